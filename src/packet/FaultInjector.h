@@ -1,0 +1,22 @@
+#pragma once
+// Test hook: makes the Nth read, write, rename or close of the file and archive layers fail.
+// Inactive unless a test arms it; the cost when inactive is one branch per operation.
+
+#include <cstdint>
+
+namespace velmora {
+
+enum class FaultPoint { Read, Write, Rename, Close };
+
+class FaultInjector {
+public:
+    // Fail the nth (1-based) operation of the given kind from now on; counting restarts.
+    static void arm(FaultPoint point, std::uint64_t nth);
+    static void disarm();
+    // Counts one operation of the kind; true when this one must fail.
+    static bool shouldFail(FaultPoint point);
+    // Operations of the kind counted since the last arm() or disarm().
+    static std::uint64_t count(FaultPoint point);
+};
+
+}  // namespace velmora

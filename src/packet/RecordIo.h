@@ -1,0 +1,31 @@
+#pragma once
+// Reading and writing one whole record at the file's current position.
+
+#include "packet/FtiRecord.h"
+#include "packet/InfAreaRecord.h"
+#include "packet/InfHeader.h"
+#include "packet/InputFile.h"
+#include "packet/MixRecord.h"
+#include "packet/OutputFile.h"
+#include "packet/XtiRecord.h"
+
+namespace velmora {
+
+// A read delivers a record, or reports the end of the file (fewer bytes left than a whole
+// record: nothing is delivered), or a read error.
+enum class ReadResult { Record, EndOfFile, Failed };
+
+ReadResult ReadInfHeader(InputFile& file, InfHeader& header);
+ReadResult ReadAreaRecord(InputFile& file, InfAreaRecord& record);
+ReadResult ReadMixRecord(InputFile& file, MixRecord& record);
+ReadResult ReadFtiRecord(InputFile& file, FtiRecord& record);
+ReadResult ReadXtiRecord(InputFile& file, XtiRecord& record);
+
+// Writes the header's fields in order, with reservedTail as zero bytes.
+bool WriteInfHeader(OutputFile& file, const InfHeader& header);
+bool WriteAreaRecord(OutputFile& file, const InfAreaRecord& record);
+bool WriteMixRecord(OutputFile& file, const MixRecord& record);
+bool WriteFtiRecord(OutputFile& file, const FtiRecord& record);
+bool WriteXtiRecord(OutputFile& file, const XtiRecord& record);
+
+}  // namespace velmora

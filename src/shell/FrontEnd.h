@@ -1,0 +1,59 @@
+#pragma once
+// What the operations (destination choice, Merge, Purge) need from the user's side.
+// The Qt main window, velmora-cli and the tests' scripted front end implement it.
+
+#include <optional>
+#include <string>
+
+namespace velmora {
+
+class FrontEnd {
+public:
+    virtual ~FrontEnd() = default;
+
+    // Status label Label1(0) and the progress label Label5 of the Merge.
+    virtual void setStatus(const std::string& text) = 0;
+    virtual void setPacketText(const std::string& text) = 0;
+
+    // The progress gauge. The maximum is already a whole number.
+    virtual void setGaugeMaximum(int maximum) = 0;
+    virtual void setGaugeValue(int value) = 0;
+    virtual int gaugeValue() const = 0;
+    virtual int gaugeMaximum() const = 0;
+
+    // Busy state: every button but Help, both language buttons and the source list disabled,
+    // gauge marked busy. Leaving it also restores the default pointer.
+    virtual void setBusy(bool busy) = 0;
+    // The hourglass pointer over the main window.
+    virtual void setHourglass(bool on) = 0;
+
+    // Message boxes titled "Velmora": OK only, and Yes/No (true for Yes).
+    virtual void showMessage(const std::string& text) = 0;
+    virtual bool askYesNo(const std::string& text) = 0;
+    // Input box; nullopt when cancelled.
+    virtual std::optional<std::string> askText(const std::string& prompt,
+                                               const std::string& defaultAnswer) = 0;
+
+    // The source packet list Files.
+    virtual int sourceCount() const = 0;
+    virtual std::string sourceEntry(int index) const = 0;
+    virtual bool isSourceSelected(int index) const = 0;
+    virtual void deselectSource(int index) = 0;
+    // The list's current entry, -1 when it has none.
+    virtual int currentSourceIndex() const = 0;
+    virtual void setSourceFolder(const std::string& folder) = 0;
+    virtual void setSourcePattern(const std::string& pattern) = 0;
+    // Reads the folder again; entries keep no selection.
+    virtual void refreshSources() = 0;
+    // Counts the selected entries into Label4, "( n Sel.)".
+    virtual void recountSelection() = 0;
+
+    // The DestPacket label. When its text changes, the implementation runs the change
+    // handler: pattern SourcePatternForDestination(settings' destination, false) + refresh.
+    virtual void setDestPacketText(const std::string& text) = 0;
+
+    // One pass through the event loop.
+    virtual void yield() = 0;
+};
+
+}  // namespace velmora

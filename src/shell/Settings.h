@@ -1,0 +1,43 @@
+#pragma once
+// The three settings, each held as a working value and as the fixed-width field that the
+// settings file receives at Exit.
+
+#include <filesystem>
+#include <string>
+
+namespace velmora {
+
+inline constexpr std::size_t kLanguageFieldWidth = 10;
+inline constexpr std::size_t kPathFieldWidth = 80;
+inline constexpr std::size_t kLanguageReadLimit = 9;
+inline constexpr std::size_t kPathReadLimit = 79;
+inline constexpr const char* kSettingsFileName = "Velmora.ini";
+inline constexpr const char* kSettingsSection = "Velmora";
+inline constexpr const char* kNoDestination = "*";
+
+class Settings {
+public:
+    // Working values: what the rest of the program reads.
+    std::string language = "Inglese";
+    std::string workDirectory;
+    std::string destinationPacket = kNoDestination;
+
+    // Stored fields: written to the settings file at Exit.
+    std::string languageField = "Inglese";
+    std::string workDirectoryField;
+    std::string destinationField = kNoDestination;
+
+    // Set during the run: the field gets the value padded (or cut) to its width.
+    void setLanguage(const std::string& value);
+    void setWorkDirectory(const std::string& value);
+    void setDestinationPacket(const std::string& value);
+
+    // Start-up: reads the settings file of the program folder (defaults for absent keys).
+    void load(const std::filesystem::path& programFolder);
+    // Exit: writes the three stored fields. False when the file could not be written.
+    bool save(const std::filesystem::path& programFolder) const;
+
+    static std::string padded(const std::string& value, std::size_t width);
+};
+
+}  // namespace velmora

@@ -1,0 +1,66 @@
+#pragma once
+// Every text the program shows, as Italian/English pairs. Texts are quoted as users know them.
+
+#include <string>
+#include <string_view>
+
+namespace velmora {
+
+enum class Text {
+    // Main window captions, in the order they are written.
+    LanguageHeading,
+    WorkDirectoryHeading,
+    DestinationHeading,
+    MergeButton,
+    SourceListHeading,
+    StatusFrame,
+    ExitButton,
+    Ready,
+    PurgeButton,
+    // Work directory chooser.
+    ChooseWorkDirectory,
+    // Destination chooser.
+    ChooseDestination,
+    ValidatingDestination,
+    NotAPacket,
+    RenameOfferBefore,        // + PacketPrefix + "999 ?"
+    RenameOfferAfter,
+    NameTakenBefore,          // + PacketPrefix + "999" + NameTakenAfter
+    NameTakenAfter,
+    // Staging.
+    ReselectDestination,
+    DestinationInvalid,
+    SourceInvalid,
+    // Merge.
+    SpecifyDestination,
+    SpecifySource,
+    SameSourceAndDestination,
+    PacketOrdinalBefore,      // "Packet " n " of " m "."
+    PacketOrdinalMiddle,
+    PacketOrdinalAfter,
+    UnpackingAndChecking,
+    Merging,
+    WritingDestination,
+    MergeDoneBefore,          // + count + MergeDoneAfter
+    MergeDoneAfter,
+    // Purge.
+    KeepDaysPrompt,
+    PurgeQuestionBefore,      // + days + PurgeQuestionAfter
+    PurgeQuestionAfter,
+    Purging,
+    PurgeDoneBefore,          // + kept + PurgeDoneMiddle + deleted + PurgeDoneAfter
+    PurgeDoneMiddle,
+    PurgeDoneAfter,
+    // Failures the program reports beyond the original set.
+    SourceTooLarge,
+    PackFailed,
+    WriteFailed,
+    HelpMissing,
+};
+
+// The text in the language the name selects (language rule).
+std::string_view Tr(Text id, std::string_view language);
+std::string_view TrItalian(Text id);
+std::string_view TrEnglish(Text id);
+
+}  // namespace velmora

@@ -1,0 +1,35 @@
+#include "staging/SourceList.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include "staging/Wildcard.h"
+
+namespace velmora {
+
+std::vector<std::string> ListSourcePackets(const std::string& folder, const std::string& pattern) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const auto name = it->path().filename().string();
+        if (name.empty() || name[0] == '.') continue;
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError)) continue;
+        if (WildcardMatch(pattern, name)) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return std::lexicographical_compare(
+            a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
+                return std::tolower(x) < std::tolower(y);
+            });
+    });
+    return names;
+}
+
+std::string SelectionCountText(int count) {
+    return "( " + std::to_string(count) + " Sel.)";
+}
+
+}  // namespace velmora

@@ -1,0 +1,70 @@
+#pragma once
+// The three work areas under the program folder, and the staging operations on them:
+// work1 holds a source packet during a Merge pass, work2 the destination packet (kept between
+// runs), work3 what the Merge and the Purge write. Every name test is case-insensitive.
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "packet/Status.h"
+
+namespace velmora {
+
+class WorkAreas {
+public:
+    using Yield = std::function<void()>;
+
+    explicit WorkAreas(std::filesystem::path programFolder, Yield yield = {});
+
+    std::filesystem::path sourceArea() const;       // work1
+    std::filesystem::path destinationArea() const;  // work2
+    std::filesystem::path outputArea() const;       // work3
+
+    // Empties and removes work1 and work3; never touches work2; never fails.
+    void clear();
+    // Creates the area if missing and deletes every file in it; errors ignored.
+    void prepareEmpty(const std::filesystem::path& area);
+    // Creates work3 (empty).
+    Status createOutputArea();
+
+    // Extracts the archive's members matching spec ("*.*" or "*.xti") into the area under
+    // their bare names. Reports nothing: the check that follows decides.
+    void unpack(const std::filesystem::path& archive, const std::filesystem::path& area,
+                std::string_view spec);
+
+    // True when each of .inf, .mix, .fti, .dat is present in the area with the given base
+    // name (any name when none is given).
+    static bool checkPacketFiles(const std::filesystem::path& area,
+                                 const std::optional<std::string>& packetId);
+    // True when work2 holds at least one file.
+    bool destinationPresent() const;
+
+    // Rebuilds the archive from every file of work2: writes it beside the old one and renames
+    // it over only when complete. On failure the old archive is unchanged.
+    Status pack(const std::filesystem::path& archive);
+
+    // Merge: replace work2's .mix, .inf, .fti, .xti and newfiles.bw by work3's (copies).
+    Status installMergeResults(const std::string& packetId);
+    // Purge: replace work2's .dat, .mix, .fti, .xti by work3's (moves).
+    Status installPurgeResults(const std::string& packetId);
+
+    // The file of the area whose name equals name without regard to case.
+    static std::optional<std::filesystem::path> findFile(const std::filesystem::path& area,
+                                                         std::string_view name);
+    // The path under which a packet file is found in the area, or where it would be created
+    // (new files take the case of the area's .inf).
+    static std::filesystem::path packetFile(const std::filesystem::path& area,
+                                            const std::string& packetId, std::string_view ext);
+    // Files of the area (regular files only), sorted by name.
+    static std::vector<std::string> listFiles(const std::filesystem::path& area);
+
+private:
+    std::filesystem::path programFolder_;
+    Yield yield_;
+};
+
+}  // namespace velmora
