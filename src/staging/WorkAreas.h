@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "packet/Status.h"
+#include "staging/ArchiveControl.h"
 
 namespace velmora {
 
@@ -52,19 +53,25 @@ public:
     // Purge: replace work2's .dat, .mix, .fti, .xti by work3's (moves).
     Status installPurgeResults(const std::string& packetId);
 
-    // The file of the area whose name equals name without regard to case.
+    // The file of the area whose name equals name without regard to case (an exact match
+    // first, when two spellings are there).
     static std::optional<std::filesystem::path> findFile(const std::filesystem::path& area,
                                                          std::string_view name);
-    // The path under which a packet file is found in the area, or where it would be created
-    // (new files take the case of the area's .inf).
+    // The path under which a packet file (ext as ".mix") is found in the area, or where it
+    // would be created: new files take the case of the area's .inf (KESTROVE.INF gives
+    // KESTROVE.MIX), or packetId + ext as given when there is none.
     static std::filesystem::path packetFile(const std::filesystem::path& area,
                                             const std::string& packetId, std::string_view ext);
-    // Files of the area (regular files only), sorted by name.
+    // Files of the area (regular files only: no folders, links or our scratch files),
+    // sorted by name.
     static std::vector<std::string> listFiles(const std::filesystem::path& area);
 
 private:
+    void yieldOnce() const;
+
     std::filesystem::path programFolder_;
     Yield yield_;
+    ArchiveControl control_;  // its progress event yields too
 };
 
 }  // namespace velmora

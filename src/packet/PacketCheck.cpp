@@ -1,0 +1,325 @@
+#include "packet/PacketCheck.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <system_error>
+
+#include "packet/InputFile.h"
+#include "packet/RecordIo.h"
+
+namespace velmora {
+namespace {
+
+bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+// An area number as a reader would show it: up to the first zero byte, trailing blanks cut.
+std::string shownArea(std::string_view number) {
+    std::string s(number.substr(0, number.find('\0')));
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return "'" + s + "'";
+}
+
+class Checker {
+public:
+    Checker(PacketCheckResult& result, std::string_view packetId)
+        : result_(result), packetId_(packetId) {}
+
+    void run();
+
+private:
+    void add(PacketFaultKind kind, std::string detail) {
+        result_.faults.push_back({kind, std::move(detail)});
+    }
+    void unreadable(const std::filesystem::path& file) {
+        add(PacketFaultKind::UnreadableMember, file.filename().string() + " could not be read");
+    }
+    // Opens a member; reports it unreadable when that fails.
+    bool open(InputFile& file, const std::filesystem::path& path) {
+        if (file.open(path)) return true;
+        unreadable(path);
+        return false;
+    }
+
+    bool checkInf();
+    bool checkMix();
+    void checkFti();
+    void checkXti();
+    void checkMixOrder();
+
+    PacketCheckResult& result_;
+    std::string packetId_;
+    const PacketMembers& members() const { return result_.members; }
+};
+
+void Checker::run() {
+    const std::array<std::pair<const std::optional<std::filesystem::path>*, const char*>, 4>
+        required{{{&members().inf, ".inf"},
+                  {&members().mix, ".mix"},
+                  {&members().fti, ".fti"},
+                  {&members().dat, ".dat"}}};
+    for (const auto& [member, ext] : required) {
+        if (!*member) add(PacketFaultKind::MissingMember, packetId_ + ext + " is missing");
+    }
+    const bool headerRead = members().inf && checkInf();
+    const bool mixRead = members().mix && checkMix();
+    if (mixRead && members().fti) checkFti();
+    if (members().xti) checkXti();
+    if (headerRead && mixRead) checkMixOrder();
+}
+
+bool Checker::checkInf() {
+    const auto& path = *members().inf;
+    InputFile inf;
+    if (!open(inf, path)) return false;
+    InfHeader header;
+    switch (ReadInfHeader(inf, header)) {
+        case ReadResult::Failed:
+            unreadable(path);
+            return false;
+        case ReadResult::EndOfFile:
+            add(PacketFaultKind::ShortInf,
+                path.filename().string() + " holds " + std::to_string(inf.size()) +
+                    " bytes, less than its " + std::to_string(kInfHeaderSize) + "-byte header");
+            return false;
+        case ReadResult::Record:
+            break;
+    }
+    struct Declared {
+        const char* name;
+        int value;
+        int standard;
+    };
+    for (const auto& d :
+         {Declared{"headerLength", header.headerLength(), kStandardHeaderLength},
+          Declared{"areaRecordLength", header.areaRecordLength(), kStandardAreaRecordLength},
+          Declared{"mixRecordLength", header.mixRecordLength(), kStandardMixRecordLength},
+          Declared{"ftiRecordLength", header.ftiRecordLength(), kStandardFtiRecordLength}}) {
+        if (d.value != 0 && d.value != d.standard) {
+            add(PacketFaultKind::DeclaredLength,
+                "the header declares " + std::string(d.name) + " " + std::to_string(d.value) +
+                    "; expected 0 or " + std::to_string(d.standard));
+        }
+    }
+    return true;
+}
+
+bool Checker::checkMix() {
+    const auto& path = *members().mix;
+    InputFile mix;
+    if (!open(mix, path)) return false;
+    if (mix.size() % kMixRecordSize != 0) {
+        add(PacketFaultKind::PartialMixRecord,
+            path.filename().string() + " is " + std::to_string(mix.size()) +
+                " bytes long, not a whole number of " + std::to_string(kMixRecordSize) +
+                "-byte records; the last " + std::to_string(mix.size() % kMixRecordSize) +
+                " bytes are ignored");
+    }
+    MixRecord record;
+    std::int64_t total = 0;
+    for (;;) {
+        const auto got = ReadMixRecord(mix, record);
+        if (got == ReadResult::Failed) {
+            unreadable(path);
+            return false;
+        }
+        if (got == ReadResult::EndOfFile) break;
+        total += record.totalMessages();
+    }
+    result_.messageCount = total;
+    return true;
+}
+
+void Checker::checkFti() {
+    const auto& path = *members().fti;
+    InputFile fti;
+    if (!open(fti, path)) return;
+    const std::int64_t announced = result_.messageCount;
+    const auto held = static_cast<std::int64_t>(fti.size() / kFtiRecordSize);
+    if (held < announced) {
+        add(PacketFaultKind::ShortFti, path.filename().string() + " holds " + std::to_string(held) +
+                                           " records; the .mix announces " +
+                                           std::to_string(announced) + " messages");
+    }
+    if (!members().dat) return;
+    InputFile dat;
+    if (!open(dat, *members().dat)) return;
+    const std::uint64_t datSize = dat.size();
+    dat.close();
+
+    // Only the records the .mix addresses are ever read by the engines.
+    std::int64_t outside = 0;
+    std::string first;
+    FtiRecord record;
+    for (std::int64_t k = 0; k < std::min(held, announced); ++k) {
+        if (ReadFtiRecord(fti, record) != ReadResult::Record) {
+            unreadable(path);
+            return;
+        }
+        std::string why;
+        if (record.textOffsetOverflows()) {
+            why = "textOffset has its top bit set";
+        } else if (record.textLengthOverflows()) {
+            why = "textLength has its top bit set";
+        } else {
+            const auto end = static_cast<std::uint64_t>(record.textOffset()) +
+                             static_cast<std::uint64_t>(record.textLength());
+            if (end > datSize) {
+                why = "text at offset " + std::to_string(record.textOffset()) + ", " +
+                      std::to_string(record.textLength()) + " bytes, ends past the " +
+                      std::to_string(datSize) + "-byte .dat";
+            }
+        }
+        if (!why.empty() && outside++ == 0) first = "message " + std::to_string(k + 1) + ": " + why;
+    }
+    if (outside > 0) {
+        add(PacketFaultKind::TextOutsideDat, std::to_string(outside) + " text(s) outside " +
+                                                 members().dat->filename().string() +
+                                                 "; the first is " + first);
+    }
+}
+
+void Checker::checkXti() {
+    const auto& path = *members().xti;
+    InputFile xti;
+    if (!open(xti, path)) return;
+    if (xti.size() % kXtiRecordSize != 0) {
+        add(PacketFaultKind::OddXtiLength, path.filename().string() + " is " +
+                                               std::to_string(xti.size()) +
+                                               " bytes long, an odd length");
+    }
+}
+
+// Walks the .inf's area list once: each .mix area must be found further on than the one before.
+void Checker::checkMixOrder() {
+    InputFile inf;
+    InputFile mix;
+    if (!open(inf, *members().inf) || !open(mix, *members().mix)) return;
+    InfHeader header;
+    if (ReadInfHeader(inf, header) != ReadResult::Record) {
+        unreadable(*members().inf);
+        return;
+    }
+    MixRecord group;
+    InfAreaRecord area;
+    for (;;) {
+        const auto got = ReadMixRecord(mix, group);
+        if (got == ReadResult::Failed) return unreadable(*members().mix);
+        if (got == ReadResult::EndOfFile) return;
+        for (;;) {
+            const auto next = ReadAreaRecord(inf, area);
+            if (next == ReadResult::Failed) return unreadable(*members().inf);
+            if (next == ReadResult::EndOfFile) {
+                add(PacketFaultKind::MixOutOfOrder,
+                    "area " + shownArea(group.areaNumber()) + " of " +
+                        members().mix->filename().string() +
+                        " is out of the .inf's area order or not listed in the .inf");
+                return;
+            }
+            if (area.areaNumber() == group.areaNumber()) break;
+        }
+    }
+}
+
+}  // namespace
+
+bool BlocksEngines(PacketFaultKind kind) {
+    switch (kind) {
+        case PacketFaultKind::MissingMember:
+        case PacketFaultKind::UnreadableMember:
+        case PacketFaultKind::ShortInf:
+        case PacketFaultKind::DeclaredLength:
+        case PacketFaultKind::ShortFti:
+        case PacketFaultKind::TextOutsideDat:
+            return true;
+        case PacketFaultKind::PartialMixRecord:  // read as the end of the .mix
+        case PacketFaultKind::OddXtiLength:      // the half record is dropped
+        case PacketFaultKind::MixOutOfOrder:     // joined record by record all the same
+            return false;
+    }
+    return true;
+}
+
+std::string_view FaultKindName(PacketFaultKind kind) {
+    switch (kind) {
+        case PacketFaultKind::MissingMember:
+            return "missing-member";
+        case PacketFaultKind::UnreadableMember:
+            return "unreadable-member";
+        case PacketFaultKind::ShortInf:
+            return "short-inf";
+        case PacketFaultKind::DeclaredLength:
+            return "declared-length";
+        case PacketFaultKind::PartialMixRecord:
+            return "partial-mix-record";
+        case PacketFaultKind::ShortFti:
+            return "short-fti";
+        case PacketFaultKind::TextOutsideDat:
+            return "text-outside-dat";
+        case PacketFaultKind::OddXtiLength:
+            return "odd-xti-length";
+        case PacketFaultKind::MixOutOfOrder:
+            return "mix-out-of-order";
+    }
+    return "unknown";
+}
+
+std::optional<std::filesystem::path> FindMemberIgnoringCase(const std::filesystem::path& folder,
+                                                            std::string_view name) {
+    std::optional<std::filesystem::path> found;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const auto candidate = it->path().filename().string();
+        std::error_code typeError;
+        if (!sameNameIgnoringCase(candidate, name) || !it->is_regular_file(typeError)) continue;
+        if (candidate == name) return it->path();  // an exact match wins
+        if (!found || candidate < found->filename().string()) found = it->path();
+    }
+    return found;
+}
+
+PacketMembers LocatePacketMembers(const std::filesystem::path& folder, std::string_view packetId) {
+    const std::string id(packetId);
+    PacketMembers m;
+    m.inf = FindMemberIgnoringCase(folder, id + ".inf");
+    m.mix = FindMemberIgnoringCase(folder, id + ".mix");
+    m.fti = FindMemberIgnoringCase(folder, id + ".fti");
+    m.dat = FindMemberIgnoringCase(folder, id + ".dat");
+    m.xti = FindMemberIgnoringCase(folder, id + ".xti");
+    m.newFiles = FindMemberIgnoringCase(folder, "newfiles.bw");
+    return m;
+}
+
+bool PacketCheckResult::has(PacketFaultKind kind) const {
+    return std::any_of(faults.begin(), faults.end(),
+                       [kind](const PacketFault& f) { return f.kind == kind; });
+}
+
+bool PacketCheckResult::blocksEngines() const {
+    return std::any_of(faults.begin(), faults.end(),
+                       [](const PacketFault& f) { return BlocksEngines(f.kind); });
+}
+
+std::string PacketCheckResult::summary() const {
+    std::string s;
+    for (const auto& f : faults) {
+        if (!s.empty()) s += "; ";
+        s += f.detail;
+    }
+    return s;
+}
+
+PacketCheckResult CheckPacket(const std::filesystem::path& folder, std::string_view packetId) {
+    PacketCheckResult result;
+    result.members = LocatePacketMembers(folder, packetId);
+    Checker(result, packetId).run();
+    return result;
+}
+
+}  // namespace velmora

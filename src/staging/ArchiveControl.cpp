@@ -1,0 +1,25 @@
+#include "staging/ArchiveControl.h"
+
+#include <utility>
+
+#include "staging/ArchiveExtractor.h"
+#include "staging/ArchiveWriter.h"
+
+namespace velmora {
+
+ArchiveControl::ArchiveControl(Progress progress) : progress_(std::move(progress)) {}
+
+Status ArchiveControl::setAction(Action action) {
+    action_ = action;
+    switch (action) {
+        case Action::Extract:
+            return ArchiveExtractor(folder_, progress_).run(archive_, fileSpec_);
+        case Action::Add:
+            return ArchiveWriter(progress_).run(archive_, folder_, fileSpec_);
+        case Action::None:
+            break;
+    }
+    return Status::Ok();
+}
+
+}  // namespace velmora

@@ -1,0 +1,67 @@
+#pragma once
+// The archive control: the one way to ZIP archives. Four settings — the archive, the folder,
+// the file specification and the action — are set in that order; setting the action runs it
+// at once, even when it equals the previous one, and returns when it has finished. The
+// settings stay as they were left between uses.
+//
+// Extract writes each member whose bare file name matches the specification into the folder
+// under that bare name. Only plain files come out: folder entries, links and devices are
+// skipped, and any folder part, "..", drive or root in a member's name falls away, so nothing
+// is ever written outside the folder. A member that replaces a file already there (same name
+// without regard to case) takes that file's name. Of members whose bare names differ only in
+// case, the first in archive order is taken. When a matching member declares more than
+// kMaxMemberSize bytes, or all of them together more than the folder's free space, nothing
+// is extracted.
+//
+// Add builds the archive from every plain file of the folder whose name matches the
+// specification, each under its bare name, deflated at level 6, without folder entries. The
+// new archive is written beside the old one and renamed over it only when complete; on any
+// failure the old archive is left byte for byte as it was.
+//
+// The progress callback is the control's progress event: it is raised after each extracted
+// member and as an archive is written, and is the place to yield to the event loop.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "packet/Status.h"
+
+namespace velmora {
+
+// Members declaring more than this are refused (a packet never comes near it).
+inline constexpr std::uint64_t kMaxMemberSize = std::uint64_t{2} << 30;
+static_assert(kMaxMemberSize == 2147483648u);
+// Deflate level for the archives we write: level 9 is much slower for a few percent.
+inline constexpr int kDeflateLevel = 6;
+static_assert(kDeflateLevel >= 1 && kDeflateLevel <= 9);
+
+class ArchiveControl {
+public:
+    enum class Action : std::int16_t { None = 0, Add = 2, Extract = 6 };
+    using Progress = std::function<void()>;
+
+    explicit ArchiveControl(Progress progress = {});
+
+    void setArchive(std::filesystem::path archive) { archive_ = std::move(archive); }
+    void setFolder(std::filesystem::path folder) { folder_ = std::move(folder); }
+    void setFileSpec(std::string spec) { fileSpec_ = std::move(spec); }
+    // Runs the action on the current settings; None does nothing and succeeds.
+    Status setAction(Action action);
+
+    const std::filesystem::path& archive() const { return archive_; }
+    const std::filesystem::path& folder() const { return folder_; }
+    const std::string& fileSpec() const { return fileSpec_; }
+    Action action() const { return action_; }
+
+private:
+    Progress progress_;
+    std::filesystem::path archive_;
+    std::filesystem::path folder_;
+    std::string fileSpec_ = "*.*";
+    Action action_ = Action::None;
+};
+
+}  // namespace velmora

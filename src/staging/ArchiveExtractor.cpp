@@ -1,0 +1,135 @@
+#include "staging/ArchiveExtractor.h"
+
+#include <sys/stat.h>
+
+#include <memory>
+#include <system_error>
+#include <utility>
+
+#include "packet/OutputFile.h"
+#include "staging/ArchiveControl.h"
+#include "staging/AreaFiles.h"
+#include "staging/Wildcard.h"
+
+namespace velmora {
+namespace {
+
+// MS-DOS attribute bit of a folder, kept by the low byte of non-Unix external attributes.
+constexpr zip_uint32_t kDosDirectoryAttribute = 0x10;
+constexpr unsigned kUnixModeShift = 16;
+
+struct ArchiveCloser {
+    void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+struct MemberCloser {
+    void operator()(zip_file_t* file) const { zip_fclose(file); }
+};
+
+// True for entries that are plain files: not folders, links, devices or pipes.
+bool IsPlainFile(zip_t* archive, zip_uint64_t index, std::string_view name) {
+    if (!name.empty() && (name.back() == '/' || name.back() == '\\')) return false;
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0) {
+        return false;
+    }
+    if (system == ZIP_OPSYS_UNIX) {
+        const auto type = (attributes >> kUnixModeShift) & S_IFMT;
+        return type == 0 || type == S_IFREG;
+    }
+    return (attributes & kDosDirectoryAttribute) == 0;
+}
+
+}  // namespace
+
+ArchiveExtractor::ArchiveExtractor(std::filesystem::path folder, std::function<void()> progress)
+    : folder_(std::move(folder)), progress_(std::move(progress)) {}
+
+Status ArchiveExtractor::run(const std::filesystem::path& archivePath, std::string_view pattern) {
+    int code = 0;
+    std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open(archivePath.c_str(), ZIP_RDONLY, &code));
+    if (!archive) {
+        zip_error_t error;
+        zip_error_init_with_code(&error, code);
+        Status failed =
+            Status::Fail("cannot open " + archivePath.string() + ": " + zip_error_strerror(&error));
+        zip_error_fini(&error);
+        return failed;
+    }
+    std::vector<Member> members;
+    if (Status planned = plan(archive.get(), pattern, members); !planned) return planned;
+
+    std::error_code ec;
+    std::filesystem::create_directories(folder_, ec);
+    Status outcome = Status::Ok();
+    for (const auto& member : members) {
+        Status done = extractMember(archive.get(), member);
+        if (!done && outcome) outcome = std::move(done);
+        if (progress_) progress_();
+    }
+    return outcome;
+}
+
+Status ArchiveExtractor::plan(zip_t* archive, std::string_view pattern,
+                              std::vector<Member>& members) const {
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    std::uint64_t total = 0;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const auto index = static_cast<zip_uint64_t>(i);
+        zip_stat_t st;
+        if (zip_stat_index(archive, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME) ||
+            !(st.valid & ZIP_STAT_SIZE) || !IsPlainFile(archive, index, st.name)) {
+            continue;
+        }
+        std::string name = BareName(st.name);
+        if (name.empty() || IsScratchName(name) || !WildcardMatch(pattern, name)) continue;
+        bool taken = false;
+        for (const auto& member : members) taken = taken || EqualsIgnoreCase(member.name, name);
+        if (taken) continue;
+        if (st.size > kMaxMemberSize) {
+            return Status::Fail("member " + std::string(st.name) + " declares " +
+                                std::to_string(st.size) + " bytes");
+        }
+        total += st.size;
+        members.push_back(Member{index, std::move(name), st.size});
+    }
+    std::error_code ec;
+    const auto space = std::filesystem::space(folder_, ec);
+    if (!ec && total > space.available) {
+        return Status::Fail("members declare " + std::to_string(total) + " bytes, only " +
+                            std::to_string(space.available) + " free");
+    }
+    return Status::Ok();
+}
+
+Status ArchiveExtractor::extractMember(zip_t* archive, const Member& member) {
+    const auto scratch = MakeScratchFile(folder_, ".part");
+    if (!scratch) return Status::Fail("cannot create a file in " + folder_.string());
+
+    std::unique_ptr<zip_file_t, MemberCloser> in(zip_fopen_index(archive, member.index, 0));
+    bool good = in != nullptr;
+    OutputFile out(*scratch, OutputFile::Mode::Create);
+    std::uint64_t left = member.size;
+    while (good && left > 0) {
+        const auto piece = static_cast<zip_uint64_t>(left < buffer_.size() ? left : buffer_.size());
+        const zip_int64_t got = zip_fread(in.get(), buffer_.data(), piece);
+        good = got > 0 && out.write(buffer_.data(), static_cast<std::size_t>(got));
+        if (good) left -= static_cast<std::uint64_t>(got);
+    }
+    // Reading on to the end makes libzip check the CRC; more data than declared is refused.
+    std::uint8_t extra = 0;
+    good = good && zip_fread(in.get(), &extra, 1) == 0;
+    good = out.close() && good;
+
+    if (good) {
+        const auto existing = FindAreaFile(folder_, member.name);
+        good = RenameFile(*scratch, folder_ / existing.value_or(member.name));
+    }
+    if (!good) {
+        RemoveQuietly(*scratch);
+        return Status::Fail("cannot extract " + member.name);
+    }
+    return Status::Ok();
+}
+
+}  // namespace velmora

@@ -1,0 +1,43 @@
+#pragma once
+// The archive control's Extract: plain members matching a specification, written into one
+// folder under their bare names, each through a scratch file renamed into place.
+
+#include <zip.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "packet/Status.h"
+#include "packet/TransferBuffer.h"
+
+namespace velmora {
+
+class ArchiveExtractor {
+public:
+    ArchiveExtractor(std::filesystem::path folder, std::function<void()> progress);
+
+    // Extracts what matches pattern from the archive (see ArchiveControl for the rules). Fails
+    // when the archive cannot be read, when it declares sizes we refuse (then nothing is
+    // written), or when a member could not be written (the others still are).
+    Status run(const std::filesystem::path& archive, std::string_view pattern);
+
+private:
+    struct Member {
+        zip_uint64_t index;
+        std::string name;  // bare name
+        std::uint64_t size;
+    };
+
+    Status plan(zip_t* archive, std::string_view pattern, std::vector<Member>& members) const;
+    Status extractMember(zip_t* archive, const Member& member);
+
+    std::filesystem::path folder_;
+    std::function<void()> progress_;
+    TransferBuffer buffer_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,143 @@
+#include "staging/ArchiveSink.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "packet/FaultInjector.h"
+#include "staging/AreaFiles.h"
+
+namespace velmora {
+
+ArchiveSink::ArchiveSink(std::filesystem::path folder, unsigned mode)
+    : folder_(std::move(folder)), mode_(mode) {
+    zip_error_init(&error_);
+}
+
+ArchiveSink::~ArchiveSink() {
+    discard();
+    zip_error_fini(&error_);
+}
+
+zip_source_t* ArchiveSink::source(zip_error_t* error) {
+    return zip_source_function_create(&ArchiveSink::Callback, this, error);
+}
+
+void ArchiveSink::discard() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!file_.empty()) RemoveQuietly(file_);
+    file_.clear();
+    committed_ = false;
+}
+
+bool ArchiveSink::moveTo(const std::filesystem::path& target) {
+    if (!committed_ || !RenameFile(file_, target)) return false;
+    file_.clear();
+    committed_ = false;
+    return true;
+}
+
+zip_int64_t ArchiveSink::Callback(void* state, void* data, zip_uint64_t length,
+                                  zip_source_cmd_t command) {
+    return static_cast<ArchiveSink*>(state)->handle(data, length, command);
+}
+
+zip_int64_t ArchiveSink::handle(void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    switch (command) {
+        case ZIP_SOURCE_STAT:
+            // The archive is always new: libzip then starts from an empty one.
+            zip_error_set(&error_, ZIP_ER_READ, ENOENT);
+            return -1;
+        case ZIP_SOURCE_OPEN:
+        case ZIP_SOURCE_CLOSE:
+        case ZIP_SOURCE_READ:
+        case ZIP_SOURCE_SEEK:
+        case ZIP_SOURCE_TELL:
+        case ZIP_SOURCE_FREE:  // we own ourselves
+            return 0;
+        case ZIP_SOURCE_BEGIN_WRITE: {
+            discard();
+            const auto file = MakeScratchFile(folder_, ".tmp");
+            if (file) {
+                file_ = *file;
+                fd_ = ::open(file_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+            }
+            if (fd_ < 0 || ::fchmod(fd_, static_cast<mode_t>(mode_)) != 0) {
+                zip_error_set(&error_, ZIP_ER_TMPOPEN, errno);
+                discard();
+                return -1;
+            }
+            return 0;
+        }
+        case ZIP_SOURCE_WRITE: {
+            if (FaultInjector::shouldFail(FaultPoint::Write)) {
+                zip_error_set(&error_, ZIP_ER_WRITE, EIO);
+                return -1;
+            }
+            const auto* bytes = static_cast<const char*>(data);
+            zip_uint64_t left = length;
+            while (left > 0) {
+                const ssize_t put = ::write(fd_, bytes, left);
+                if (put < 0 && errno == EINTR) continue;
+                if (put <= 0) {
+                    zip_error_set(&error_, ZIP_ER_WRITE, put < 0 ? errno : ENOSPC);
+                    return -1;
+                }
+                bytes += put;
+                left -= static_cast<zip_uint64_t>(put);
+            }
+            return static_cast<zip_int64_t>(length);
+        }
+        case ZIP_SOURCE_SEEK_WRITE: {
+            auto* args = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, length, &error_);
+            if (!args) return -1;
+            if (::lseek(fd_, static_cast<off_t>(args->offset), args->whence) < 0) {
+                zip_error_set(&error_, ZIP_ER_SEEK, errno);
+                return -1;
+            }
+            return 0;
+        }
+        case ZIP_SOURCE_TELL_WRITE: {
+            const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+            if (at < 0) {
+                zip_error_set(&error_, ZIP_ER_TELL, errno);
+                return -1;
+            }
+            return static_cast<zip_int64_t>(at);
+        }
+        case ZIP_SOURCE_COMMIT_WRITE: {
+            // On disk before it can replace the old archive, or a crash could leave neither.
+            bool good = ::fsync(fd_) == 0;
+            if (FaultInjector::shouldFail(FaultPoint::Close)) good = false;
+            if (::close(fd_) != 0) good = false;
+            fd_ = -1;
+            if (!good) {
+                zip_error_set(&error_, ZIP_ER_WRITE, EIO);
+                discard();
+                return -1;
+            }
+            committed_ = true;
+            return 0;
+        }
+        case ZIP_SOURCE_ROLLBACK_WRITE:
+            discard();
+            return 0;
+        case ZIP_SOURCE_REMOVE:
+            // An archive without members: there is nothing of ours to remove.
+            discard();
+            return 0;
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&error_, data, length);
+        case ZIP_SOURCE_SUPPORTS:
+            return ZIP_SOURCE_SUPPORTS_WRITABLE;
+        default:
+            zip_error_set(&error_, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+    }
+}
+
+}  // namespace velmora

@@ -1,0 +1,132 @@
+#include "staging/AreaTransaction.h"
+
+#include <system_error>
+#include <utility>
+
+#include "packet/FaultInjector.h"
+#include "packet/InputFile.h"
+#include "packet/OutputFile.h"
+#include "packet/TransferBuffer.h"
+#include "staging/AreaFiles.h"
+#include "staging/Wildcard.h"
+
+namespace fs = std::filesystem;
+
+namespace velmora {
+namespace {
+
+bool CopyFile(const fs::path& from, const fs::path& to) {
+    InputFile in(from);
+    if (!in.isOpen()) return false;
+    OutputFile out(to, OutputFile::Mode::Create);
+    TransferBuffer buffer;
+    const bool copied = out.ok() && buffer.copy(in, out, in.size());
+    return out.close() && copied;
+}
+
+bool Exists(const fs::path& file) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(file, ec));
+}
+
+// Undoing must not stop half way, and must not be failed by the fault injector.
+void PlainRename(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    fs::rename(from, to, ec);
+}
+
+}  // namespace
+
+AreaTransaction::AreaTransaction(fs::path area) : area_(std::move(area)) {}
+
+AreaTransaction::~AreaTransaction() {
+    if (!done_) rollback();
+}
+
+Status AreaTransaction::stageCopy(const fs::path& source, const fs::path& target) {
+    return stage(source, target, false);
+}
+
+Status AreaTransaction::stageMove(const fs::path& source, const fs::path& target) {
+    return stage(source, target, true);
+}
+
+Status AreaTransaction::stage(const fs::path& source, const fs::path& target, bool move) {
+    const auto staged = MakeScratchFile(area_, ".new");
+    if (!staged) return Status::Fail("cannot create a file in " + area_.string());
+    Entry entry{source, *staged, target, {}, false, false, false};
+    bool good = false;
+    if (move) {
+        std::error_code ec;
+        if (FaultInjector::shouldFail(FaultPoint::Rename)) {
+            ec = std::make_error_code(std::errc::io_error);
+        } else {
+            fs::rename(source, *staged, ec);
+        }
+        entry.moved = !ec;
+        // Across file systems a move is a copy, and the source goes once all is in place.
+        entry.removeSource = ec == std::errc::cross_device_link;
+        good = entry.moved || (entry.removeSource && CopyFile(source, *staged));
+    } else {
+        good = CopyFile(source, *staged);
+    }
+    if (!good) {
+        RemoveQuietly(*staged);
+        return Status::Fail("cannot " + std::string(move ? "move " : "copy ") + source.string() +
+                            " to " + area_.string());
+    }
+    entries_.push_back(std::move(entry));
+    return Status::Ok();
+}
+
+bool AreaTransaction::place(Entry& entry) {
+    if (Exists(entry.target)) {
+        const auto backup = MakeScratchFile(area_, ".old");
+        if (!backup) return false;
+        if (!RenameFile(entry.target, *backup)) {
+            RemoveQuietly(*backup);
+            return false;
+        }
+        entry.backup = *backup;
+    }
+    if (!RenameFile(entry.staged, entry.target)) return false;
+    entry.placed = true;
+    return true;
+}
+
+Status AreaTransaction::commit() {
+    for (auto& entry : entries_) {
+        if (!place(entry)) {
+            const auto name = entry.target.filename().string();
+            rollback();  // entry is gone after this
+            return Status::Fail("cannot put " + name + " in place");
+        }
+    }
+    done_ = true;
+    for (const auto& entry : entries_) {
+        if (!entry.backup.empty()) RemoveQuietly(entry.backup);
+        if (entry.removeSource) RemoveQuietly(entry.source);
+        const auto name = entry.target.filename().string();
+        for (const auto& other : ListAreaFiles(area_)) {
+            if (other != name && EqualsIgnoreCase(other, name)) RemoveQuietly(area_ / other);
+        }
+    }
+    return Status::Ok();
+}
+
+void AreaTransaction::rollback() {
+    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
+        auto& entry = *it;
+        if (entry.placed) PlainRename(entry.target, entry.staged);
+        if (!entry.backup.empty()) PlainRename(entry.backup, entry.target);
+        if (entry.moved) {
+            PlainRename(entry.staged, entry.source);
+        } else {
+            RemoveQuietly(entry.staged);
+        }
+    }
+    entries_.clear();
+    done_ = true;
+}
+
+}  // namespace velmora

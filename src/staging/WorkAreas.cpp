@@ -1,0 +1,199 @@
+#include "staging/WorkAreas.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <system_error>
+#include <utility>
+
+#include "staging/AreaFiles.h"
+#include "staging/AreaTransaction.h"
+#include "staging/Wildcard.h"
+
+namespace fs = std::filesystem;
+
+namespace velmora {
+namespace {
+
+constexpr std::string_view kSourceFolder = "work1";
+constexpr std::string_view kDestinationFolder = "work2";
+constexpr std::string_view kOutputFolder = "work3";
+constexpr std::string_view kInfExtension = ".inf";
+constexpr std::string_view kNewFilesName = "newfiles.bw";
+constexpr std::array<std::string_view, 4> kRequiredExtensions = {".inf", ".mix", ".fti", ".dat"};
+constexpr std::array<std::string_view, 4> kMergeResults = {".mix", ".inf", ".fti", ".xti"};
+constexpr std::array<std::string_view, 4> kPurgeResults = {".mix", ".fti", ".xti", ".dat"};
+
+// text in capitals when model's letters are all capitals, in small letters when they are
+// all small, else as it is.
+std::string CasedLike(std::string_view model, std::string_view text) {
+    bool anyLetter = false, allUpper = true, allLower = true;
+    for (const char c : model) {
+        const auto u = static_cast<unsigned char>(c);
+        if (!std::isalpha(u)) continue;
+        anyLetter = true;
+        allUpper = allUpper && std::isupper(u);
+        allLower = allLower && std::islower(u);
+    }
+    std::string result(text);
+    for (auto& c : result) {
+        const auto u = static_cast<unsigned char>(c);
+        if (anyLetter && allUpper) c = static_cast<char>(std::toupper(u));
+        if (anyLetter && allLower) c = static_cast<char>(std::tolower(u));
+    }
+    return result;
+}
+
+// Where a file that is no packet file goes in the area: its present name (case aside), or
+// the name cased like the packet's .inf.
+fs::path OtherAreaFile(const fs::path& area, const std::string& packetId, std::string_view name) {
+    if (auto existing = FindAreaFile(area, name)) return area / *existing;
+    if (auto inf = FindAreaFile(area, packetId + std::string(kInfExtension))) {
+        return area / CasedLike(*inf, name);
+    }
+    return area / std::string(name);
+}
+
+void RemoveFilesIn(const fs::path& folder) {
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+        std::error_code statError;
+        if (it->is_symlink(statError) || !it->is_directory(statError)) RemoveQuietly(it->path());
+    }
+}
+
+}  // namespace
+
+WorkAreas::WorkAreas(fs::path programFolder, Yield yield)
+    : programFolder_(std::move(programFolder)), yield_(std::move(yield)), control_(yield_) {}
+
+fs::path WorkAreas::sourceArea() const {
+    return programFolder_ / kSourceFolder;
+}
+fs::path WorkAreas::destinationArea() const {
+    return programFolder_ / kDestinationFolder;
+}
+fs::path WorkAreas::outputArea() const {
+    return programFolder_ / kOutputFolder;
+}
+
+void WorkAreas::yieldOnce() const {
+    if (yield_) yield_();
+}
+
+void WorkAreas::clear() {
+    // remove_all takes a link away without following it, so work2 is safe even then.
+    for (const auto& area : {sourceArea(), outputArea()}) {
+        std::error_code ec;
+        fs::remove_all(area, ec);
+    }
+}
+
+void WorkAreas::prepareEmpty(const fs::path& area) {
+    std::error_code ec;
+    fs::create_directories(area, ec);
+    RemoveFilesIn(area);
+}
+
+Status WorkAreas::createOutputArea() {
+    prepareEmpty(outputArea());
+    std::error_code ec;
+    if (!fs::is_directory(outputArea(), ec)) {
+        return Status::Fail("cannot create " + outputArea().string());
+    }
+    return Status::Ok();
+}
+
+void WorkAreas::unpack(const fs::path& archive, const fs::path& area, std::string_view spec) {
+    control_.setArchive(archive);
+    control_.setFolder(area);
+    control_.setFileSpec(std::string(spec));
+    // Nothing to report: missing files show in the check that follows.
+    static_cast<void>(control_.setAction(ArchiveControl::Action::Extract));
+    yieldOnce();
+}
+
+bool WorkAreas::checkPacketFiles(const fs::path& area, const std::optional<std::string>& packetId) {
+    const auto files = ListAreaFiles(area);
+    bool valid = true;
+    for (const auto extension : kRequiredExtensions) {
+        const auto wanted =
+            packetId ? *packetId + std::string(extension) : "*" + std::string(extension);
+        const auto count = std::count_if(files.begin(), files.end(), [&](const std::string& f) {
+            return packetId ? EqualsIgnoreCase(f, wanted) : WildcardMatch(wanted, f);
+        });
+        valid = valid && count > 0;
+    }
+    return valid;
+}
+
+bool WorkAreas::destinationPresent() const {
+    return !ListAreaFiles(destinationArea()).empty();
+}
+
+Status WorkAreas::pack(const fs::path& archive) {
+    control_.setArchive(archive);
+    control_.setFolder(destinationArea());
+    control_.setFileSpec("*.*");
+    Status packed = control_.setAction(ArchiveControl::Action::Add);
+    yieldOnce();
+    return packed;
+}
+
+Status WorkAreas::installMergeResults(const std::string& packetId) {
+    AreaTransaction transaction(destinationArea());
+    // Every target is named before anything changes in work2.
+    std::vector<std::pair<std::string, fs::path>> results;
+    for (const auto extension : kMergeResults) {
+        results.emplace_back(packetId + std::string(extension),
+                             packetFile(destinationArea(), packetId, extension));
+    }
+    results.emplace_back(kNewFilesName, OtherAreaFile(destinationArea(), packetId, kNewFilesName));
+    for (const auto& [name, target] : results) {
+        const auto result = FindAreaFile(outputArea(), name);
+        if (!result) return Status::Fail(name + " missing in " + outputArea().string());
+        if (Status staged = transaction.stageCopy(outputArea() / *result, target); !staged) {
+            return staged;
+        }
+    }
+    return transaction.commit();
+}
+
+Status WorkAreas::installPurgeResults(const std::string& packetId) {
+    AreaTransaction transaction(destinationArea());
+    for (const auto extension : kPurgeResults) {
+        const auto name = packetId + std::string(extension);
+        const auto result = FindAreaFile(outputArea(), name);
+        if (!result) return Status::Fail(name + " missing in " + outputArea().string());
+        const auto target = packetFile(destinationArea(), packetId, extension);
+        if (Status staged = transaction.stageMove(outputArea() / *result, target); !staged) {
+            return staged;
+        }
+    }
+    return transaction.commit();
+}
+
+std::optional<fs::path> WorkAreas::findFile(const fs::path& area, std::string_view name) {
+    if (auto found = FindAreaFile(area, name)) return area / *found;
+    return std::nullopt;
+}
+
+fs::path WorkAreas::packetFile(const fs::path& area, const std::string& packetId,
+                               std::string_view ext) {
+    const auto name = packetId + std::string(ext);
+    if (auto existing = FindAreaFile(area, name)) return area / *existing;
+    if (auto inf = FindAreaFile(area, packetId + std::string(kInfExtension))) {
+        // The .inf's own spelling of the packet id, and an extension cased like its own.
+        const auto base = inf->substr(0, inf->size() - kInfExtension.size());
+        const auto infExtension = std::string_view(*inf).substr(base.size());
+        return area / (base + CasedLike(infExtension, ext));
+    }
+    return area / name;
+}
+
+std::vector<std::string> WorkAreas::listFiles(const fs::path& area) {
+    return ListAreaFiles(area);
+}
+
+}  // namespace velmora

@@ -1,0 +1,360 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "packet/FaultInjector.h"
+#include "staging/ArchiveControl.h"
+#include "support/PacketBuilder.h"
+#include "support/TempDir.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadBytes;
+using test::ReadZip;
+using test::TempDir;
+using test::WriteBytes;
+using test::WriteZip;
+
+// ---- A hand-made ZIP, for members no honest archiver writes -----------------------------
+
+constexpr std::uint16_t kMadeByDos = 20;
+constexpr std::uint16_t kMadeByUnix = (3 << 8) | 20;
+
+struct RawMember {
+    std::string name;
+    std::string data;                             // stored as it is
+    std::optional<std::uint32_t> declaredSize{};  // uncompressed size; default data.size()
+    std::optional<std::uint32_t> crc{};           // default: the data's CRC
+    std::uint16_t madeBy = kMadeByDos;
+    std::uint32_t externalAttributes = 0;
+};
+
+std::uint32_t Crc32(const std::string& data) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const unsigned char c : data) {
+        crc ^= c;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void Put16(std::string& out, std::uint32_t v) {
+    out += static_cast<char>(v & 0xFF);
+    out += static_cast<char>((v >> 8) & 0xFF);
+}
+void Put32(std::string& out, std::uint32_t v) {
+    Put16(out, v & 0xFFFF);
+    Put16(out, v >> 16);
+}
+
+std::string RawZip(const std::vector<RawMember>& members) {
+    std::string local, central;
+    for (const auto& m : members) {
+        const auto crc = m.crc.value_or(Crc32(m.data));
+        const auto size = m.declaredSize.value_or(static_cast<std::uint32_t>(m.data.size()));
+        const auto offset = static_cast<std::uint32_t>(local.size());
+        auto common = [&](std::string& out) {
+            Put16(out, 20);    // version needed
+            Put16(out, 0);     // flags
+            Put16(out, 0);     // stored
+            Put16(out, 0);     // time
+            Put16(out, 0x21);  // date: 1 Jan 1980
+            Put32(out, crc);
+            Put32(out, static_cast<std::uint32_t>(m.data.size()));
+            Put32(out, size);
+            Put16(out, static_cast<std::uint32_t>(m.name.size()));
+            Put16(out, 0);  // extra field length
+        };
+        Put32(local, 0x04034b50);
+        common(local);
+        local += m.name + m.data;
+        Put32(central, 0x02014b50);
+        Put16(central, m.madeBy);
+        common(central);
+        Put16(central, 0);  // comment length
+        Put16(central, 0);  // disk
+        Put16(central, 0);  // internal attributes
+        Put32(central, m.externalAttributes);
+        Put32(central, offset);
+        central += m.name;
+    }
+    std::string out = local + central;
+    Put32(out, 0x06054b50);
+    Put16(out, 0);
+    Put16(out, 0);
+    Put16(out, static_cast<std::uint32_t>(members.size()));
+    Put16(out, static_cast<std::uint32_t>(members.size()));
+    Put32(out, static_cast<std::uint32_t>(central.size()));
+    Put32(out, static_cast<std::uint32_t>(local.size()));
+    Put16(out, 0);
+    return out;
+}
+
+// Every path under root, relative, with "/" after folders.
+std::set<std::string> Tree(const fs::path& root) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        auto name = fs::relative(entry.path(), root).generic_string();
+        if (entry.is_directory() && !entry.is_symlink()) name += "/";
+        names.insert(name);
+    }
+    return names;
+}
+
+Status Extract(const fs::path& archive, const fs::path& folder, const std::string& pattern,
+               int* events = nullptr) {
+    ArchiveControl control([events] {
+        if (events) ++*events;
+    });
+    control.setArchive(archive);
+    control.setFolder(folder);
+    control.setFileSpec(pattern);
+    return control.setAction(ArchiveControl::Action::Extract);
+}
+
+Status Add(const fs::path& archive, const fs::path& folder, int* events = nullptr) {
+    ArchiveControl control([events] {
+        if (events) ++*events;
+    });
+    control.setArchive(archive);
+    control.setFolder(folder);
+    control.setFileSpec("*.*");
+    return control.setAction(ArchiveControl::Action::Add);
+}
+
+struct FaultGuard {
+    FaultGuard(FaultPoint point, std::uint64_t nth) { FaultInjector::arm(point, nth); }
+    ~FaultGuard() { FaultInjector::disarm(); }
+};
+
+// ---- Extract ---------------------------------------------------------------------------
+
+TEST(ArchiveControlExtract, WritesNothingOutsideTheFolder) {
+    TempDir dir;
+    const auto outside = (dir / "outside.txt").string();
+    WriteBytes(dir / "evil.zip", RawZip({
+                                     {"../../x", "up"},
+                                     {"/tmp/x", "root"},  // same bare name as the first: skipped
+                                     {"a/b/c.txt", "deep"},
+                                     {"C:\\evil.txt", "drive"},
+                                     {"sub\\..\\..\\win.txt", "back"},
+                                     {outside, "absolute"},
+                                     {"dir/", "", {}, {}, kMadeByUnix, 040755u << 16},
+                                     {"folder", "", {}, {}, kMadeByDos, 0x10},
+                                     {"link", "/etc/passwd", {}, {}, kMadeByUnix, 0120777u << 16},
+                                     {"..", "dots"},
+                                 }));
+    int events = 0;
+    EXPECT_TRUE(Extract(dir / "evil.zip", dir / "area", "*.*", &events));
+
+    EXPECT_EQ(Tree(dir.path()),
+              (std::set<std::string>{"evil.zip", "area/", "area/x", "area/c.txt", "area/evil.txt",
+                                     "area/win.txt", "area/outside.txt"}));
+    EXPECT_EQ(ReadBytes(dir / "area" / "x"), "up");
+    EXPECT_EQ(ReadBytes(dir / "area" / "c.txt"), "deep");
+    EXPECT_EQ(ReadBytes(dir / "area" / "outside.txt"), "absolute");
+    EXPECT_EQ(events, 5);  // one progress event per extracted member
+}
+
+TEST(ArchiveControlExtract, SpecificationMatchesWithoutRegardToCase) {
+    for (const std::string xti : {"kestrove.xti", "KESTROVE.XTI", "Kestrove.Xti"}) {
+        SCOPED_TRACE(xti);
+        TempDir dir;
+        WriteZip(dir / "p.zip", {{"KESTROVE.INF", "i"}, {xti, "x"}, {"kestrove.dat", "d"}});
+        EXPECT_TRUE(Extract(dir / "p.zip", dir / "area", "*.xti"));
+        EXPECT_EQ(Tree(dir / "area"), std::set<std::string>{xti});
+    }
+}
+
+TEST(ArchiveControlExtract, ReplacesAnExistingFileUnderItsOwnName) {
+    TempDir dir;
+    fs::create_directory(dir / "area");
+    WriteBytes(dir / "area" / "KESTROVE.XTI", "old");
+    WriteZip(dir / "p.zip", {{"kestrove.xti", "new"}});
+    EXPECT_TRUE(Extract(dir / "p.zip", dir / "area", "*.*"));
+    EXPECT_EQ(Tree(dir / "area"), std::set<std::string>{"KESTROVE.XTI"});
+    EXPECT_EQ(ReadBytes(dir / "area" / "KESTROVE.XTI"), "new");
+}
+
+TEST(ArchiveControlExtract, OfMembersDifferingOnlyInCaseTakesTheFirst) {
+    TempDir dir;
+    WriteZip(dir / "p.zip", {{"Kestrove.dat", "first"}, {"KESTROVE.DAT", "second"}});
+    EXPECT_TRUE(Extract(dir / "p.zip", dir / "area", "*.*"));
+    EXPECT_EQ(Tree(dir / "area"), std::set<std::string>{"Kestrove.dat"});
+    EXPECT_EQ(ReadBytes(dir / "area" / "Kestrove.dat"), "first");
+}
+
+TEST(ArchiveControlExtract, RefusesTheWholeArchiveWhenAMemberDeclaresGigabytes) {
+    TempDir dir;
+    WriteBytes(dir / "bomb.zip",
+               RawZip({{"kestrove.inf", "fine"}, {"kestrove.dat", "tiny", 0xC0000000u}}));
+    const Status refused = Extract(dir / "bomb.zip", dir / "area", "*.*");
+    EXPECT_FALSE(refused);
+    EXPECT_NE(refused.detail().find("declares 3221225472 bytes"), std::string::npos)
+        << refused.detail();
+    EXPECT_TRUE(!fs::exists(dir / "area") || fs::is_empty(dir / "area"));
+
+    // Only members that match count: the .xti alone comes out.
+    WriteBytes(dir / "bomb.zip",
+               RawZip({{"kestrove.xti", "xx"}, {"kestrove.dat", "tiny", 0xC0000000u}}));
+    EXPECT_TRUE(Extract(dir / "bomb.zip", dir / "area", "*.xti"));
+    EXPECT_EQ(Tree(dir / "area"), std::set<std::string>{"kestrove.xti"});
+}
+
+TEST(ArchiveControlExtract, DropsMembersThatDoNotHoldWhatTheyDeclare) {
+    struct Case {
+        const char* what;
+        RawMember member;
+    };
+    const Case cases[] = {
+        {"more bytes than declared", {"a.dat", "hello", 3}},
+        {"wrong CRC", {"a.dat", "hello", {}, 0x12345678u}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        fs::create_directory(dir / "area");
+        WriteBytes(dir / "area" / "a.dat", "kept");
+        WriteBytes(dir / "p.zip", RawZip({c.member, {"b.dat", "good"}}));
+        EXPECT_FALSE(Extract(dir / "p.zip", dir / "area", "*.*"));
+        EXPECT_EQ(Tree(dir / "area"), (std::set<std::string>{"a.dat", "b.dat"}));
+        EXPECT_EQ(ReadBytes(dir / "area" / "a.dat"), "kept");
+        EXPECT_EQ(ReadBytes(dir / "area" / "b.dat"), "good");
+    }
+}
+
+TEST(ArchiveControlExtract, FailsQuietlyOnAMissingOrBrokenArchive) {
+    TempDir dir;
+    WriteBytes(dir / "junk.zip", "this is no archive");
+    EXPECT_FALSE(Extract(dir / "missing.zip", dir / "area", "*.*"));
+    EXPECT_FALSE(Extract(dir / "junk.zip", dir / "area", "*.*"));
+    EXPECT_TRUE(!fs::exists(dir / "area") || fs::is_empty(dir / "area"));
+}
+
+// ---- Add -------------------------------------------------------------------------------
+
+// Files with enough text to deflate and to take several reads and writes.
+void FillFolder(const fs::path& folder) {
+    fs::create_directories(folder);
+    std::string text;
+    for (int i = 0; text.size() < 300000; ++i) text += "Line " + std::to_string(i * 7919) + "\r\n";
+    WriteBytes(folder / "KESTROVE.DAT", text);
+    WriteBytes(folder / "KESTROVE.INF", std::string(1230, 'i'));
+    WriteBytes(folder / "newfiles.bw", "");
+}
+
+TEST(ArchiveControlAdd, WritesADeflatedArchiveOldReadersOpen) {
+    TempDir dir;
+    FillFolder(dir / "work2");
+    fs::create_directory(dir / "work2" / "subfolder");
+    fs::create_symlink(dir / "work2" / "KESTROVE.INF", dir / "work2" / "link.inf");
+    int events = 0;
+    ASSERT_TRUE(Add(dir / "kestrove.999", dir / "work2", &events));
+    EXPECT_GT(events, 0);
+
+    const auto members = ReadZip(dir / "kestrove.999");
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : members) {
+        names.push_back(name);
+        EXPECT_EQ(bytes, ReadBytes(dir / "work2" / name)) << name;
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"KESTROVE.DAT", "KESTROVE.INF", "newfiles.bw"}));
+
+    const auto raw = ReadBytes(dir / "kestrove.999");
+    EXPECT_EQ(raw.substr(0, 4), std::string("PK\3\4", 4));
+    EXPECT_EQ(raw[4], 20) << "version needed: plain deflate, no zip64";
+    EXPECT_EQ(raw.find(std::string("PK\6\6", 4)), std::string::npos) << "zip64 end record";
+
+    int error = 0;
+    zip_t* archive = zip_open((dir / "kestrove.999").c_str(), ZIP_RDONLY, &error);
+    ASSERT_NE(archive, nullptr);
+    for (zip_uint64_t i = 0; i < members.size(); ++i) {
+        zip_stat_t st;
+        ASSERT_EQ(zip_stat_index(archive, i, 0, &st), 0);
+        EXPECT_TRUE(st.comp_method == ZIP_CM_DEFLATE || st.comp_method == ZIP_CM_STORE);
+        if (st.size > 1000) {
+            EXPECT_EQ(st.comp_method, ZIP_CM_DEFLATE) << st.name;
+            EXPECT_LT(st.comp_size, st.size / 2) << st.name;
+        }
+    }
+    zip_discard(archive);
+    EXPECT_EQ(Tree(dir.path()).count("kestrove.999"), 1u);
+    EXPECT_EQ(std::count_if(fs::directory_iterator(dir.path()), fs::directory_iterator(),
+                            [](const auto& e) { return e.path().filename() != "work2"; }),
+              1);
+}
+
+TEST(ArchiveControlAdd, ReplacesTheOldArchiveKeepingItsPermissions) {
+    TempDir dir;
+    FillFolder(dir / "work2");
+    WriteBytes(dir / "kestrove.999", "old archive");
+    fs::permissions(dir / "kestrove.999", fs::perms(0640));
+    ASSERT_TRUE(Add(dir / "kestrove.999", dir / "work2"));
+    EXPECT_EQ(ReadZip(dir / "kestrove.999").size(), 3u);
+    EXPECT_EQ(fs::status(dir / "kestrove.999").permissions() & fs::perms::all, fs::perms(0640));
+}
+
+TEST(ArchiveControlAdd, AnyFailureLeavesTheOldArchiveByteForByte) {
+    struct Case {
+        FaultPoint point;
+        std::uint64_t nth;
+    };
+    // Reads come 64 KiB at a time, so the third read is half way through KESTROVE.DAT.
+    const Case cases[] = {{FaultPoint::Read, 1},  {FaultPoint::Read, 3},  {FaultPoint::Write, 1},
+                          {FaultPoint::Write, 4}, {FaultPoint::Close, 1}, {FaultPoint::Rename, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "point " << static_cast<int>(c.point) << " #" << c.nth);
+        TempDir dir;
+        FillFolder(dir / "work2");
+        WriteZip(dir / "kestrove.999", {{"KESTROVE.INF", "the old packet"}});
+        const auto before = ReadBytes(dir / "kestrove.999");
+        const auto tree = Tree(dir.path());
+        {
+            FaultGuard fault(c.point, c.nth);
+            EXPECT_FALSE(Add(dir / "kestrove.999", dir / "work2"));
+            EXPECT_GE(FaultInjector::count(c.point), c.nth) << "the fault was never reached";
+        }
+        EXPECT_EQ(ReadBytes(dir / "kestrove.999"), before);
+        EXPECT_EQ(Tree(dir.path()), tree) << "a scratch file was left behind";
+    }
+}
+
+TEST(ArchiveControlAdd, NothingToAddKeepsTheOldArchive) {
+    TempDir dir;
+    fs::create_directory(dir / "work2");
+    fs::create_directory(dir / "work2" / "only-a-folder");
+    WriteBytes(dir / "kestrove.999", "old archive");
+    EXPECT_FALSE(Add(dir / "kestrove.999", dir / "work2"));
+    EXPECT_EQ(ReadBytes(dir / "kestrove.999"), "old archive");
+}
+
+TEST(ArchiveControl, ActionNoneDoesNothingAndSettingsStay) {
+    TempDir dir;
+    FillFolder(dir / "work2");
+    ArchiveControl control;
+    control.setArchive(dir / "kestrove.999");
+    control.setFolder(dir / "work2");
+    control.setFileSpec("*.*");
+    EXPECT_TRUE(control.setAction(ArchiveControl::Action::None));
+    EXPECT_FALSE(fs::exists(dir / "kestrove.999"));
+    EXPECT_EQ(control.action(), ArchiveControl::Action::None);
+    EXPECT_EQ(control.folder(), dir / "work2");
+    // Setting the same action again runs it again.
+    ASSERT_TRUE(control.setAction(ArchiveControl::Action::Add));
+    fs::remove(dir / "kestrove.999");
+    ASSERT_TRUE(control.setAction(ArchiveControl::Action::Add));
+    EXPECT_TRUE(fs::exists(dir / "kestrove.999"));
+}
+
+}  // namespace
+}  // namespace velmora
