@@ -1,0 +1,21 @@
+#pragma once
+// The source's message texts appended, in place, to the destination's text file.
+
+#include <cstdint>
+#include <filesystem>
+
+#include "packet/Status.h"
+#include "packet/TransferBuffer.h"
+
+namespace velmora {
+
+// Appends the whole source .dat, byte for byte, behind the destination .dat's last byte, at most
+// 65400 bytes at a time through the buffer. On failure the destination may hold part of the
+// texts: the caller cuts it back with CutFileBack.
+Status AppendMessageTexts(const std::filesystem::path& sourceDat,
+                          const std::filesystem::path& destinationDat, TransferBuffer& buffer);
+
+// Shortens the file to its former length, undoing an append.
+Status CutFileBack(const std::filesystem::path& file, std::uint64_t length);
+
+}  // namespace velmora

@@ -1,0 +1,90 @@
+#include "merge/MergeLimits.h"
+
+#include <optional>
+
+#include "merge/AreaOrderedMerge.h"
+#include "packet/RecordIo.h"
+
+namespace velmora {
+namespace {
+
+class MixList {
+public:
+    explicit MixList(const std::filesystem::path& path) : file_(path) {}
+
+    // False on a read failure.
+    bool advance() {
+        MixRecord next;
+        const auto got = ReadMixRecord(file_, next);
+        if (got == ReadResult::Record) {
+            current_ = next;
+        } else {
+            current_.reset();
+        }
+        return got != ReadResult::Failed && file_.isOpen();
+    }
+    const std::optional<MixRecord>& current() const { return current_; }
+    std::optional<std::string_view> number() const {
+        if (!current_) return std::nullopt;
+        return current_->areaNumber();
+    }
+
+private:
+    InputFile file_;
+    std::optional<MixRecord> current_;
+};
+
+std::string shown(std::string_view number) {
+    return std::string(number.substr(0, number.find('\0')));
+}
+
+}  // namespace
+
+MergeFitResult CheckMergeFits(const std::filesystem::path& sourceMix,
+                              const std::filesystem::path& destinationMix,
+                              std::uint64_t sourceDatLength, std::uint64_t destinationDatLength) {
+    if (sourceDatLength + destinationDatLength > static_cast<std::uint64_t>(kMaxLongValue)) {
+        return {MergeFit::TooLarge, "the merged .dat would be " +
+                                        std::to_string(sourceDatLength + destinationDatLength) +
+                                        " bytes long"};
+    }
+    MixList source(sourceMix);
+    MixList destination(destinationMix);
+    const MergeFitResult readFailed{MergeFit::ReadFailed, "cannot read a .mix"};
+    if (!source.advance() || !destination.advance()) return readFailed;
+    std::int64_t messages = 0;
+    while (source.current() || destination.current()) {
+        switch (NextAreaTake(source.number(), destination.number())) {
+            case AreaTake::Destination:
+                messages += destination.current()->totalMessages();
+                if (!destination.advance()) return readFailed;
+                break;
+            case AreaTake::Source:
+                messages += source.current()->totalMessages();
+                if (!source.advance()) return readFailed;
+                break;
+            case AreaTake::Both: {
+                const auto& s = *source.current();
+                const auto& d = *destination.current();
+                const std::int64_t total = s.totalMessages() + d.totalMessages();
+                const std::int64_t personal = s.personalMessages() + d.personalMessages();
+                if (total > kMaxWordValue || personal > kMaxWordValue) {
+                    return {MergeFit::TooLarge, "area " + shown(s.areaNumber()) + " would hold " +
+                                                    std::to_string(total) + " messages, " +
+                                                    std::to_string(personal) + " personal"};
+                }
+                messages += total;
+                if (!source.advance() || !destination.advance()) return readFailed;
+                break;
+            }
+        }
+    }
+    // The last group's ftiOffset is below 186 × messages; keep the whole .fti addressable.
+    if (messages * static_cast<std::int64_t>(kFtiRecordSize) > kMaxLongValue) {
+        return {MergeFit::TooLarge,
+                "the merged .fti would hold " + std::to_string(messages) + " messages"};
+    }
+    return {};
+}
+
+}  // namespace velmora

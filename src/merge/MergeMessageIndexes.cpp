@@ -1,0 +1,195 @@
+#include "merge/MergeMessageIndexes.h"
+
+#include <string>
+
+#include "merge/AreaOrderedMerge.h"
+#include "merge/MergeLimits.h"
+#include "packet/RecordIo.h"
+
+namespace velmora {
+namespace {
+
+constexpr int kMessagesPerProgressStep = 15;
+
+// One packet's three index files, read strictly in sequence.
+class IndexSide {
+public:
+    IndexSide(const std::filesystem::path& mix, const std::filesystem::path& fti,
+              const std::optional<std::filesystem::path>& xti)
+        : mixPath_(mix), ftiPath_(fti), mix_(mix), fti_(fti) {
+        if (xti) {
+            xtiPath_ = *xti;
+            xti_.open(*xti);
+            hasXti_ = true;
+        }
+    }
+
+    Status advanceGroup() {
+        MixRecord next;
+        switch (ReadMixRecord(mix_, next)) {
+            case ReadResult::Record:
+                group_ = next;
+                return Status::Ok();
+            case ReadResult::EndOfFile:
+                group_.reset();
+                return Status::Ok();
+            case ReadResult::Failed:
+                break;
+        }
+        return Status::Fail("cannot read " + mixPath_.string());
+    }
+    const std::optional<MixRecord>& group() const { return group_; }
+    std::optional<std::string_view> number() const {
+        if (!group_) return std::nullopt;
+        return group_->areaNumber();
+    }
+
+    Status nextMessage(FtiRecord& record) {
+        switch (ReadFtiRecord(fti_, record)) {
+            case ReadResult::Record:
+                return Status::Ok();
+            case ReadResult::EndOfFile:
+                return Status::Fail(ftiPath_.string() + " holds fewer records than its .mix");
+            case ReadResult::Failed:
+                break;
+        }
+        return Status::Fail("cannot read " + ftiPath_.string());
+    }
+
+    // The message's reader pair: the next two bytes of the .xti, zeros once it is missing or
+    // spent (a last odd byte counts as spent).
+    Status nextPair(XtiRecord& pair) {
+        pair = XtiRecord{};
+        if (!hasXti_) return Status::Ok();
+        switch (ReadXtiRecord(xti_, pair)) {
+            case ReadResult::Record:
+                return Status::Ok();
+            case ReadResult::EndOfFile:
+                hasXti_ = false;
+                return Status::Ok();
+            case ReadResult::Failed:
+                break;
+        }
+        return Status::Fail("cannot read " + xtiPath_.string());
+    }
+
+private:
+    std::filesystem::path mixPath_;
+    std::filesystem::path ftiPath_;
+    std::filesystem::path xtiPath_;
+    InputFile mix_;
+    InputFile fti_;
+    InputFile xti_;
+    bool hasXti_ = false;
+    std::optional<MixRecord> group_;
+};
+
+class IndexMerge {
+public:
+    IndexMerge(const IndexMergeFiles& files, std::int64_t destinationDatLength,
+               const std::function<void()>& everyFifteen)
+        : files_(files),
+          source_(files.sourceMix, files.sourceFti, files.sourceXti),
+          destination_(files.destinationMix, files.destinationFti, files.destinationXti),
+          mixOut_(files.outputMix, OutputFile::Mode::Create),
+          ftiOut_(files.outputFti, OutputFile::Mode::Create),
+          xtiOut_(files.outputXti, OutputFile::Mode::Create),
+          datBase_(destinationDatLength),
+          everyFifteen_(everyFifteen) {}
+
+    Status run();
+
+private:
+    Status copyMessages(IndexSide& side, int n, bool fromSource);
+    Status writeGroup(MixRecord group);
+    bool outputsOk() const { return mixOut_.ok() && ftiOut_.ok() && xtiOut_.ok(); }
+
+    const IndexMergeFiles& files_;
+    IndexSide source_;
+    IndexSide destination_;
+    OutputFile mixOut_;
+    OutputFile ftiOut_;
+    OutputFile xtiOut_;
+    std::int64_t datBase_;
+    std::int64_t indexOffset_ = 0;
+    const std::function<void()>& everyFifteen_;
+};
+
+Status IndexMerge::run() {
+    if (auto s = source_.advanceGroup(); !s) return s;
+    if (auto s = destination_.advanceGroup(); !s) return s;
+    while ((source_.group() || destination_.group()) && outputsOk()) {
+        switch (NextAreaTake(source_.number(), destination_.number())) {
+            case AreaTake::Destination: {
+                const MixRecord d = *destination_.group();
+                if (auto s = writeGroup(d); !s) return s;
+                if (auto s = copyMessages(destination_, d.totalMessages(), false); !s) return s;
+                if (auto s = destination_.advanceGroup(); !s) return s;
+                break;
+            }
+            case AreaTake::Source: {
+                const MixRecord s = *source_.group();
+                if (auto st = writeGroup(s); !st) return st;
+                if (auto st = copyMessages(source_, s.totalMessages(), true); !st) return st;
+                if (auto st = source_.advanceGroup(); !st) return st;
+                break;
+            }
+            case AreaTake::Both: {
+                const MixRecord s = *source_.group();
+                const MixRecord d = *destination_.group();
+                MixRecord both = s;
+                both.setTotalMessages(s.totalMessages() + d.totalMessages());
+                both.setPersonalMessages(s.personalMessages() + d.personalMessages());
+                if (auto st = writeGroup(both); !st) return st;
+                if (auto st = copyMessages(source_, s.totalMessages(), true); !st) return st;
+                if (auto st = copyMessages(destination_, d.totalMessages(), false); !st) return st;
+                if (auto st = source_.advanceGroup(); !st) return st;
+                if (auto st = destination_.advanceGroup(); !st) return st;
+                break;
+            }
+        }
+    }
+    const bool mixClosed = mixOut_.close();
+    const bool ftiClosed = ftiOut_.close();
+    const bool xtiClosed = xtiOut_.close();
+    if (!mixClosed) return Status::Fail("cannot write " + files_.outputMix.string());
+    if (!ftiClosed) return Status::Fail("cannot write " + files_.outputFti.string());
+    if (!xtiClosed) return Status::Fail("cannot write " + files_.outputXti.string());
+    return Status::Ok();
+}
+
+// Writes the group's record, pointing it at the first of its records in the output .fti.
+Status IndexMerge::writeGroup(MixRecord group) {
+    if (indexOffset_ > kMaxLongValue) return Status::Fail("the merged .fti is too large");
+    group.setFtiOffset(static_cast<std::int32_t>(indexOffset_));
+    WriteMixRecord(mixOut_, group);
+    return Status::Ok();
+}
+
+Status IndexMerge::copyMessages(IndexSide& side, int n, bool fromSource) {
+    FtiRecord message;
+    XtiRecord pair;
+    for (int k = 1; k <= n; ++k) {
+        if (auto s = side.nextMessage(message); !s) return s;
+        if (fromSource) {
+            const std::int64_t offset = datBase_ + message.textOffset();
+            if (offset > kMaxLongValue) return Status::Fail("a text offset does not fit");
+            message.setTextOffset(static_cast<std::int32_t>(offset));
+        }
+        WriteFtiRecord(ftiOut_, message);
+        if (auto s = side.nextPair(pair); !s) return s;
+        WriteXtiRecord(xtiOut_, pair);
+        if (k % kMessagesPerProgressStep == 0 && everyFifteen_) everyFifteen_();
+    }
+    indexOffset_ += static_cast<std::int64_t>(kFtiRecordSize) * n;
+    return Status::Ok();
+}
+
+}  // namespace
+
+Status MergeMessageIndexes(const IndexMergeFiles& files, std::int64_t destinationDatLength,
+                           const std::function<void()>& everyFifteen) {
+    return IndexMerge(files, destinationDatLength, everyFifteen).run();
+}
+
+}  // namespace velmora

@@ -1,0 +1,35 @@
+#pragma once
+// The merged message indexes: .mix, .fti and .xti of both packets joined area by area.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "packet/Status.h"
+
+namespace velmora {
+
+struct IndexMergeFiles {
+    std::filesystem::path sourceMix;
+    std::filesystem::path sourceFti;
+    std::optional<std::filesystem::path> sourceXti;  // none when the packet has no .xti
+    std::filesystem::path destinationMix;
+    std::filesystem::path destinationFti;
+    std::optional<std::filesystem::path> destinationXti;
+    std::filesystem::path outputMix;
+    std::filesystem::path outputFti;
+    std::filesystem::path outputXti;
+};
+
+// Joins the two .mix lists by the area-ordered merge; within a shared area the source's messages
+// come first. Every .fti record is written as read except a source record's textOffset, which
+// becomes destinationDatLength + its own textOffset: the whole source .dat is appended behind the
+// destination's. Each message takes its side's next .xti pair, or two zero bytes once that side's
+// .xti is missing or spent. Output ftiOffsets are 186 × the records written before.
+// everyFifteen (may be empty) runs after every 15th message of one side of one area.
+// The packets must have passed CheckPacket and CheckMergeFits.
+Status MergeMessageIndexes(const IndexMergeFiles& files, std::int64_t destinationDatLength,
+                           const std::function<void()>& everyFifteen);
+
+}  // namespace velmora

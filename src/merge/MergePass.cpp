@@ -1,0 +1,138 @@
+#include "merge/MergePass.h"
+
+#include <cctype>
+#include <optional>
+#include <system_error>
+
+#include "merge/AppendMessageTexts.h"
+#include "merge/CopyReaderFiles.h"
+#include "merge/CountMessages.h"
+#include "merge/JoinNewFilesLists.h"
+#include "merge/MergeAreaLists.h"
+#include "merge/MergeLimits.h"
+#include "merge/MergeMessageIndexes.h"
+#include "packet/PacketCheck.h"
+
+namespace velmora {
+namespace {
+
+bool hasUpper(std::string_view s) {
+    for (const char c : s) {
+        if (std::isupper(static_cast<unsigned char>(c))) return true;
+    }
+    return false;
+}
+
+std::string upper(std::string s) {
+    for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// Members the destination lacks are spelt in the case of its .inf's extension: KESTROVE.INF
+// gives KESTROVE.XTI and NEWFILES.BW.
+std::string inCaseOf(const std::filesystem::path& inf, const std::string& lowerName) {
+    return hasUpper(inf.extension().string()) ? upper(lowerName) : lowerName;
+}
+
+MergePassResult fail(MergePassOutcome outcome, std::string detail,
+                     std::uint64_t datLengthBefore = 0) {
+    return MergePassResult{outcome, 0, std::move(detail), datLengthBefore};
+}
+
+// Turns a packet's check into the pass's verdict; nullopt when the packet may be merged.
+std::optional<MergePassResult> verdict(const PacketCheckResult& check, MergePassOutcome invalid,
+                                       const char* side) {
+    if (check.has(PacketFaultKind::UnreadableMember)) {
+        return fail(MergePassOutcome::Failed, std::string(side) + ": " + check.summary());
+    }
+    if (check.blocksEngines()) return fail(invalid, std::string(side) + ": " + check.summary());
+    return std::nullopt;
+}
+
+}  // namespace
+
+MergePassResult RunMergePass(const std::filesystem::path& sourceArea,
+                             const std::filesystem::path& destinationArea,
+                             const std::filesystem::path& outputArea, const std::string& packetId,
+                             TransferBuffer& buffer, const MergePassHooks& hooks) {
+    // Nothing is written before both packets are known sound and their merge known to fit.
+    const auto sourceCheck = CheckPacket(sourceArea, packetId);
+    if (auto v = verdict(sourceCheck, MergePassOutcome::SourceInvalid, "source")) return *v;
+    const auto destinationCheck = CheckPacket(destinationArea, packetId);
+    if (auto v = verdict(destinationCheck, MergePassOutcome::DestinationInvalid, "destination")) {
+        return *v;
+    }
+    const auto& source = sourceCheck.members;
+    const auto& destination = destinationCheck.members;
+
+    std::error_code ec;
+    const auto sourceDatLength = std::filesystem::file_size(*source.dat, ec);
+    if (ec) return fail(MergePassOutcome::Failed, "cannot read " + source.dat->string());
+    const auto datLengthBefore = std::filesystem::file_size(*destination.dat, ec);
+    if (ec) return fail(MergePassOutcome::Failed, "cannot read " + destination.dat->string());
+
+    const auto fit =
+        CheckMergeFits(*source.mix, *destination.mix, sourceDatLength, datLengthBefore);
+    if (fit.fit == MergeFit::TooLarge) return fail(MergePassOutcome::SourceTooLarge, fit.detail);
+    if (fit.fit == MergeFit::ReadFailed) return fail(MergePassOutcome::Failed, fit.detail);
+
+    const auto& inf = *destination.inf;
+    // Outputs take the names of the destination's members, which they replace.
+    const auto out = [&](const std::optional<std::filesystem::path>& existing,
+                         const std::string& otherwise) {
+        return outputArea / (existing ? existing->filename().string() : otherwise);
+    };
+
+    InfHeader sourceHeader;
+    if (auto s = MergeAreaLists(*source.inf, inf, out(destination.inf, {}), sourceHeader); !s) {
+        return fail(MergePassOutcome::Failed, s.detail(), datLengthBefore);
+    }
+
+    std::int64_t count = 0;
+    if (auto s = CountMessages(*source.mix, *destination.mix, count); !s) {
+        return fail(MergePassOutcome::Failed, s.detail(), datLengthBefore);
+    }
+    // CheckMergeFits keeps 186 × count within a long, so the count fits as well.
+    const auto messageCount = static_cast<std::int32_t>(count);
+    if (hooks.counted) hooks.counted(messageCount);
+    if (hooks.indexMergeStarting) hooks.indexMergeStarting();
+
+    IndexMergeFiles files{*source.mix,
+                          *source.fti,
+                          source.xti,
+                          *destination.mix,
+                          *destination.fti,
+                          destination.xti,
+                          out(destination.mix, {}),
+                          out(destination.fti, {}),
+                          out(destination.xti, inf.stem().string() + inCaseOf(inf, ".xti"))};
+    if (auto s = MergeMessageIndexes(files, static_cast<std::int64_t>(datLengthBefore),
+                                     hooks.everyFifteen);
+        !s) {
+        return fail(MergePassOutcome::Failed, s.detail(), datLengthBefore);
+    }
+
+    // From here on the destination's .dat grows in place: every failure cuts it back.
+    const auto undo = [&](const Status& failure) {
+        std::string detail = failure.detail();
+        if (auto s = CutFileBack(*destination.dat, datLengthBefore); !s) {
+            detail += "; " + s.detail();
+        }
+        return fail(MergePassOutcome::Failed, detail, datLengthBefore);
+    };
+    if (auto s = AppendMessageTexts(*source.dat, *destination.dat, buffer); !s) return undo(s);
+    if (hooks.textsAppended) hooks.textsAppended();
+
+    if (auto s = JoinNewFilesLists(source.newFiles, destination.newFiles,
+                                   out(destination.newFiles, inCaseOf(inf, "newfiles.bw")));
+        !s) {
+        return undo(s);
+    }
+
+    // Reader files last, so a pass that fails leaves the destination's bulletins as they were.
+    CopyReaderFiles(sourceHeader, sourceArea, destinationArea, packetId);
+
+    return MergePassResult{MergePassOutcome::Merged, messageCount, {}, datLengthBefore};
+}
+
+}  // namespace velmora

@@ -1,0 +1,224 @@
+#include "merge/MergeRun.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "merge/MergePass.h"
+#include "packet/TransferBuffer.h"
+#include "staging/PacketNames.h"
+#include "staging/Wildcard.h"
+#include "staging/WorkAreas.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The state of one press of the Merge button.
+class MergeRunner {
+public:
+    explicit MergeRunner(Session& s) : s_(s), areas_(s.programFolder, [&s] { s.ui.yield(); }) {}
+
+    MergeRunOutcome run() {
+        s_.ui.setBusy(true);
+        areas_.clear();
+        TransferBuffer buffer;
+        const int entries = s_.ui.sourceCount();
+        for (int i = 0; i < entries; ++i) {
+            if (s_.ui.isSourceSelected(i)) ++packetsToMerge_;
+        }
+        areas_.unpack(archivePath(s_.settings.destinationPacket), areas_.destinationArea(),
+                      "*.xti");
+
+        bool stopped = false;
+        for (int i = 0; i < entries && !stopped; ++i) {
+            if (s_.ui.isSourceSelected(i)) stopped = !pass(i, buffer);
+        }
+        MergeRunOutcome outcome = MergeRunOutcome::Stopped;
+        if (!stopped) outcome = finish();
+        wayOut();
+        return outcome;
+    }
+
+private:
+    fs::path archivePath(const std::string& name) const {
+        return fs::path(s_.settings.workDirectory) / name;
+    }
+
+    void reject(int i) {
+        --packetsToMerge_;
+        --ordinal_;
+        s_.ui.deselectSource(i);
+    }
+
+    // Stop at entry i after a message: the entry is not merged and the run ends.
+    bool stopAt(int i, Text message) {
+        s_.ui.setHourglass(false);
+        s_.ui.showMessage(s_.text(message));
+        reject(i);
+        return false;
+    }
+
+    // One source packet. False when the run must stop.
+    bool pass(int i, TransferBuffer& buffer) {
+        ++ordinal_;
+        s_.ui.setPacketText(s_.text(Text::PacketOrdinalBefore) + std::to_string(ordinal_) +
+                            s_.text(Text::PacketOrdinalMiddle) + std::to_string(packetsToMerge_) +
+                            s_.text(Text::PacketOrdinalAfter));
+        s_.ui.setStatus(s_.text(Text::UnpackingAndChecking));
+        const std::string& destination = s_.settings.destinationPacket;
+        if (destination == kNoDestination) return stopAt(i, Text::SpecifyDestination);
+        if (s_.ui.currentSourceIndex() == -1) return stopAt(i, Text::SpecifySource);
+        const std::string entry = s_.ui.sourceEntry(i);
+        if (EqualsIgnoreCase(entry, destination)) {
+            s_.ui.showMessage(s_.text(Text::SameSourceAndDestination));
+            reject(i);
+            return true;
+        }
+
+        const std::string packetId = PacketId(destination);
+        s_.ui.setHourglass(true);
+        areas_.prepareEmpty(areas_.sourceArea());
+        areas_.unpack(archivePath(entry), areas_.sourceArea(), "*.*");
+        if (!WorkAreas::checkPacketFiles(areas_.sourceArea(), packetId)) {
+            s_.ui.setHourglass(false);
+            s_.ui.showMessage(s_.text(Text::SourceInvalid));
+            reject(i);
+            return true;
+        }
+        if (!areas_.destinationPresent()) {
+            s_.ui.setHourglass(false);
+            s_.ui.showMessage(s_.text(Text::ReselectDestination));
+            packetsToMerge_ = 0;
+            return false;
+        }
+        if (!WorkAreas::checkPacketFiles(areas_.destinationArea(), packetId)) {
+            return stopAt(i, Text::DestinationInvalid);
+        }
+        if (!areas_.createOutputArea()) return failPass(i);
+
+        MergePassHooks hooks;
+        hooks.counted = [this](std::int32_t count) {
+            s_.ui.setGaugeValue(0);
+            s_.ui.setGaugeMaximum(count / 5);
+        };
+        hooks.indexMergeStarting = [this] { s_.ui.setStatus(s_.text(Text::Merging)); };
+        hooks.everyFifteen = [this] {
+            s_.ui.setGaugeValue(s_.ui.gaugeValue() + 3);
+            s_.ui.yield();
+        };
+        hooks.textsAppended = [this] {
+            s_.ui.setGaugeValue(s_.ui.gaugeMaximum());
+            s_.ui.yield();
+        };
+        const MergePassResult result =
+            RunMergePass(areas_.sourceArea(), areas_.destinationArea(), areas_.outputArea(),
+                         packetId, buffer, hooks);
+        switch (result.outcome) {
+            case MergePassOutcome::Merged:
+                break;
+            case MergePassOutcome::SourceInvalid:
+            case MergePassOutcome::SourceTooLarge:
+                s_.ui.setHourglass(false);
+                s_.ui.showMessage(s_.text(result.outcome == MergePassOutcome::SourceInvalid
+                                              ? Text::SourceInvalid
+                                              : Text::SourceTooLarge));
+                reject(i);
+                areas_.clear();
+                return true;
+            case MergePassOutcome::DestinationInvalid:
+                areas_.clear();
+                return stopAt(i, Text::DestinationInvalid);
+            case MergePassOutcome::Failed:
+                return failPass(i);
+        }
+        if (!areas_.installMergeResults(packetId)) return failPass(i);
+        areas_.clear();
+        reportedCount_ = result.messageCount;
+        merged_.push_back(entry);
+        return true;
+    }
+
+    // A read or write failed after the checks: nothing of this run may reach the packet.
+    // The destination work area is staged afresh from the archive, which is unchanged, so
+    // that it matches it again (merged passes before this one are dropped with it: their
+    // sources are still there and still selected).
+    bool failPass(int i) {
+        areas_.clear();
+        restoreDestination();
+        s_.ui.setHourglass(false);
+        s_.ui.showMessage(s_.text(Text::WriteFailed));
+        reject(i);
+        packetsToMerge_ = 0;
+        return false;
+    }
+
+    void restoreDestination() {
+        areas_.prepareEmpty(areas_.destinationArea());
+        areas_.unpack(archivePath(s_.settings.destinationPacket), areas_.destinationArea(), "*.*");
+    }
+
+    MergeRunOutcome finish() {
+        s_.ui.setStatus(s_.text(Text::WritingDestination));
+        MergeRunOutcome outcome = MergeRunOutcome::NothingMerged;
+        if (packetsToMerge_ > 0) {
+            s_.ui.setPacketText("");
+            if (const Status packed = areas_.pack(archivePath(s_.settings.destinationPacket));
+                !packed) {
+                restoreDestination();
+                s_.ui.setHourglass(false);
+                s_.ui.showMessage(s_.text(Text::PackFailed));
+                areas_.clear();
+                return MergeRunOutcome::Stopped;
+            }
+            s_.ui.setHourglass(false);
+            const bool remove = s_.ui.askYesNo(s_.text(Text::MergeDoneBefore) +
+                                               std::to_string(reportedCount_) +
+                                               s_.text(Text::MergeDoneAfter));
+            s_.ui.setStatus(s_.text(Text::Ready));
+            if (remove) deleteMergedSources();
+            outcome = MergeRunOutcome::Rebuilt;
+        }
+        areas_.clear();
+        return outcome;
+    }
+
+    // Deletes the source packets merged in this run: the entries still selected, which are
+    // exactly those (every other one was deselected on the way).
+    void deleteMergedSources() {
+        const int entries = s_.ui.sourceCount();
+        for (int i = 0; i < entries; ++i) {
+            if (!s_.ui.isSourceSelected(i)) continue;
+            const std::string entry = s_.ui.sourceEntry(i);
+            if (std::find(merged_.begin(), merged_.end(), entry) == merged_.end()) continue;
+            if (EqualsIgnoreCase(entry, s_.settings.destinationPacket)) continue;
+            std::error_code ec;
+            fs::remove(archivePath(entry), ec);
+        }
+        s_.ui.refreshSources();
+    }
+
+    void wayOut() {
+        areas_.clear();
+        s_.ui.setHourglass(false);
+        s_.ui.setBusy(false);
+        s_.ui.setPacketText("");
+        s_.ui.recountSelection();
+    }
+
+    Session& s_;
+    WorkAreas areas_;
+    int packetsToMerge_ = 0;
+    int ordinal_ = 0;
+    std::int32_t reportedCount_ = 0;
+    std::vector<std::string> merged_;
+};
+
+}  // namespace
+
+MergeRunOutcome RunMerge(Session& session) { return MergeRunner(session).run(); }
+
+}  // namespace velmora
