@@ -1,0 +1,35 @@
+#pragma once
+// Rewrites a packet's message index, texts and reader marks without the messages that are too
+// old. Reads the destination work area, writes the output work area; never writes the input.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "packet/Status.h"
+#include "packet/TransferBuffer.h"
+
+namespace velmora {
+
+struct FilterResult {
+    Status status = Status::Ok();
+    std::int32_t keptTotal = 0;  // messages in the packet after filtering
+};
+
+// Reads packetId's .mix, .fti, .dat and (optional) .xti from destinationArea, names matched
+// without regard to case, and writes the four files under the same names into outputArea,
+// keeping the messages whose age (differenza; an age that cannot be told counts as 0) is below
+// keepDays. Every .mix record is written, with its count of kept messages and the .fti offset of
+// its first one; the kept texts are laid back to back from offset 0; the .xti gets one pair per
+// kept message, two zero bytes where the input has none. everyFifteen (may be empty) is called
+// after every 15th message of an area. Fails when a read or write fails or the packet is damaged
+// (fewer .fti records than the .mix counts, a kept text outside the .dat); the output files are
+// then incomplete and must not be used.
+FilterResult FilterOldMessages(const std::filesystem::path& destinationArea,
+                               const std::filesystem::path& outputArea, const std::string& packetId,
+                               double keepDays, std::chrono::year_month_day today,
+                               TransferBuffer& buffer, const std::function<void()>& everyFifteen);
+
+}  // namespace velmora

@@ -1,0 +1,129 @@
+#include "purge/PurgeRun.h"
+
+#include <filesystem>
+#include <string>
+
+#include "packet/InputFile.h"
+#include "packet/PacketCheck.h"
+#include "packet/RecordIo.h"
+#include "packet/TransferBuffer.h"
+#include "purge/KeepDays.h"
+#include "purge/MessageFilter.h"
+#include "staging/PacketNames.h"
+#include "staging/WorkAreas.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::int32_t CountPacketMessages(const fs::path& mixFile) {
+    InputFile mix(mixFile);
+    MixRecord record;
+    std::int32_t total = 0;
+    while (ReadMixRecord(mix, record) == ReadResult::Record) total += record.totalMessages();
+    return total;
+}
+
+class PurgeRunner {
+public:
+    explicit PurgeRunner(Session& s) : s_(s), areas_(s.programFolder, [&s] { s.ui.yield(); }) {}
+
+    PurgeRunOutcome run() {
+        const PurgeRunOutcome outcome = press();
+        areas_.clear();
+        s_.ui.setHourglass(false);
+        s_.ui.setBusy(false);
+        return outcome;
+    }
+
+private:
+    fs::path archive() const {
+        return fs::path(s_.settings.workDirectory) / s_.settings.destinationPacket;
+    }
+
+    PurgeRunOutcome stop(Text message) {
+        s_.ui.setHourglass(false);
+        s_.ui.showMessage(s_.text(message));
+        return PurgeRunOutcome::Stopped;
+    }
+
+    // Puts the destination work area back in step with the archive, which is unchanged.
+    void restoreDestination() {
+        areas_.clear();
+        areas_.prepareEmpty(areas_.destinationArea());
+        areas_.unpack(archive(), areas_.destinationArea(), "*.*");
+    }
+
+    PurgeRunOutcome press() {
+        const auto answer =
+            s_.ui.askText(s_.text(Text::KeepDaysPrompt), "30");
+        const double keepDays = answer ? LeadingNumber(*answer) : 0.0;
+        if (keepDays == 0.0) return PurgeRunOutcome::Declined;
+        if (!s_.ui.askYesNo(s_.text(Text::PurgeQuestionBefore) + FormatDays(keepDays) +
+                            s_.text(Text::PurgeQuestionAfter))) {
+            return PurgeRunOutcome::Declined;
+        }
+
+        s_.ui.setStatus(s_.text(Text::UnpackingAndChecking));
+        s_.ui.setBusy(true);
+        areas_.clear();
+        if (s_.settings.destinationPacket == kNoDestination) {
+            s_.ui.showMessage(s_.text(Text::SpecifyDestination));
+            return PurgeRunOutcome::Stopped;
+        }
+        const std::string packetId = PacketId(s_.settings.destinationPacket);
+        s_.ui.setHourglass(true);
+        areas_.unpack(archive(), areas_.destinationArea(), "*.xti");
+        if (!areas_.destinationPresent()) return stop(Text::ReselectDestination);
+        if (!WorkAreas::checkPacketFiles(areas_.destinationArea(), packetId) ||
+            CheckPacket(areas_.destinationArea(), packetId).blocksEngines()) {
+            return stop(Text::DestinationInvalid);
+        }
+        if (!areas_.createOutputArea()) return stop(Text::WriteFailed);
+
+        const std::int32_t totalBefore = CountPacketMessages(
+            WorkAreas::packetFile(areas_.destinationArea(), packetId, ".mix"));
+        s_.ui.setGaugeValue(0);
+        s_.ui.setGaugeMaximum(totalBefore / 5);
+        s_.ui.setStatus(s_.text(Text::Purging));
+        TransferBuffer buffer;
+        const FilterResult filtered = FilterOldMessages(
+            areas_.destinationArea(), areas_.outputArea(), packetId, keepDays, s_.clock.today(),
+            buffer, [this] {
+                s_.ui.setGaugeValue(s_.ui.gaugeValue() + 3);
+                s_.ui.yield();
+            });
+        if (!filtered.status) return stop(Text::WriteFailed);
+        s_.ui.setGaugeValue(s_.ui.gaugeMaximum());
+
+        s_.ui.setStatus(s_.text(Text::WritingDestination));
+        s_.ui.yield();
+        // The old archive stays in place until the new one is complete.
+        if (!areas_.installPurgeResults(packetId)) {
+            restoreDestination();
+            return stop(Text::WriteFailed);
+        }
+        if (!areas_.pack(archive())) {
+            restoreDestination();
+            return stop(Text::PackFailed);
+        }
+        areas_.clear();
+        s_.ui.setHourglass(false);
+        s_.ui.showMessage(s_.text(Text::PurgeDoneBefore) + std::to_string(filtered.keptTotal) +
+                          s_.text(Text::PurgeDoneMiddle) +
+                          std::to_string(totalBefore - filtered.keptTotal) +
+                          s_.text(Text::PurgeDoneAfter));
+        s_.ui.setStatus(s_.text(Text::Ready));
+        return PurgeRunOutcome::Rebuilt;
+    }
+
+    Session& s_;
+    WorkAreas areas_;
+};
+
+}  // namespace
+
+PurgeRunOutcome RunPurge(Session& session) { return PurgeRunner(session).run(); }
+
+}  // namespace velmora

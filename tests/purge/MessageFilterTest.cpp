@@ -1,0 +1,406 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "packet/FaultInjector.h"
+#include "purge/MessageFilter.h"
+#include "support/PacketBuilder.h"
+#include "support/PacketReader.h"
+#include "support/TempDir.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::sys_days;
+using std::chrono::year;
+using std::chrono::year_month_day;
+using test::AreaSpec;
+using test::LogicalPacket;
+using test::Msg;
+using test::PacketSpec;
+using test::ReadBytes;
+using test::TempDir;
+using test::WriteBytes;
+
+constexpr year_month_day kToday = year{2026} / 3 / 15;
+
+// A FidoNet date the given number of days before kToday (negative: after).
+std::string DaysAgo(int days) {
+    static const char* const kNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const year_month_day d{sys_days{kToday} - std::chrono::days{days}};
+    char text[32];
+    std::snprintf(text, sizeof text, "%02u %s %02d  12:00:00", unsigned{d.day()},
+                  kNames[unsigned{d.month()} - 1], int{d.year()} % 100);
+    return text;
+}
+
+test::MessageSpec Aged(const std::string& subject, int days) {
+    auto m = Msg("Text of " + subject + ".\r", DaysAgo(days));
+    m.subject = subject;
+    return m;
+}
+
+// An area of n generated messages, all of them a day old.
+AreaSpec YoungArea(const std::string& number, int n) {
+    auto area = test::Area(number, n);
+    for (auto& m : area.messages) m.date = DaysAgo(1);
+    return area;
+}
+
+std::vector<std::string> Subjects(const LogicalPacket& p) {
+    std::vector<std::string> out;
+    for (const auto& g : p.groups) {
+        for (const auto& m : g.messages) out.push_back(m.record.subject());
+    }
+    return out;
+}
+
+std::map<std::string, std::string> FilesOf(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        files[e.path().filename().string()] = ReadBytes(e.path());
+    }
+    return files;
+}
+
+// One packet in a scratch work2, filtered into work3.
+class FilterBench {
+public:
+    explicit FilterBench(const PacketSpec& spec) : spec_(spec) {
+        test::WritePacketFolder(spec_, work2());
+        fs::create_directories(work3());
+    }
+
+    fs::path work2() const { return dir_ / "work2"; }
+    fs::path work3() const { return dir_ / "work3"; }
+    fs::path member(const std::string& ext) const {
+        return work2() / ((spec_.capitals ? Upper(spec_.id + ext) : spec_.id + ext));
+    }
+
+    FilterResult run(double keepDays, const std::function<void()>& everyFifteen = {}) {
+        return FilterOldMessages(work2(), work3(), spec_.id, keepDays, kToday, buffer_,
+                                 everyFifteen);
+    }
+
+    LogicalPacket input() const { return test::ReadPacketFolder(work2(), spec_.id); }
+    // The filtered packet, read with work2's .inf beside it.
+    LogicalPacket output() const {
+        const auto inf = member(".inf");
+        fs::copy_file(inf, work3() / inf.filename(), fs::copy_options::overwrite_existing);
+        return test::ReadPacketFolder(work3(), spec_.id);
+    }
+
+private:
+    static std::string Upper(std::string s) {
+        for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return s;
+    }
+
+    PacketSpec spec_;
+    TempDir dir_;
+    TransferBuffer buffer_;
+};
+
+// The kept texts lie back to back from 0 in .fti order and each .mix offset counts the records
+// of the groups before it.
+void ExpectBackToBack(const LogicalPacket& p) {
+    std::int64_t dat = 0;
+    std::int32_t fti = 0;
+    for (const auto& g : p.groups) {
+        EXPECT_EQ(g.record.ftiOffset(), fti);
+        for (const auto& m : g.messages) {
+            EXPECT_EQ(m.record.textOffset(), dat);
+            dat += m.record.textLength();
+            fti += static_cast<std::int32_t>(kFtiRecordSize);
+        }
+    }
+    EXPECT_EQ(static_cast<std::int64_t>(p.datSize), dat);
+}
+
+TEST(MessageFilter, KeepsTheMessagesYoungerThanTheDaysAsked) {
+    PacketSpec spec;
+    AreaSpec area;
+    area.number = "1";
+    area.messages = {Aged("future", -3), Aged("today", 0),    Aged("week", 7),
+                     Aged("eight", 8),   Aged("month-1", 29), Aged("month", 30)};
+    area.messages.push_back(Msg("Undated.\r", std::string(20, '\0')));
+    area.messages.back().subject = "undated";
+    area.messages.push_back(Msg("Bad date.\r", "30 Feb 26  12:00:00"));
+    area.messages.back().subject = "baddate";
+    spec.areas = {area};
+
+    struct Case {
+        double keepDays;
+        std::vector<std::string> kept;
+    };
+    const Case cases[] = {
+        {30, {"future", "today", "week", "eight", "month-1", "baddate"}},
+        {7.5, {"future", "today", "week", "baddate"}},
+        {-0.5, {"future"}},
+        {-5, {}},
+        {600, {"future", "today", "week", "eight", "month-1", "month", "baddate"}},
+        {601, {"future", "today", "week", "eight", "month-1", "month", "undated", "baddate"}},
+    };
+    for (const auto& c : cases) {
+        FilterBench bench(spec);
+        const auto result = bench.run(c.keepDays);
+        ASSERT_TRUE(result.status.ok()) << c.keepDays << ": " << result.status.detail();
+        EXPECT_EQ(result.keptTotal, static_cast<std::int32_t>(c.kept.size())) << c.keepDays;
+        const auto out = bench.output();
+        EXPECT_EQ(Subjects(out), c.kept) << c.keepDays;
+        ExpectBackToBack(out);
+    }
+}
+
+TEST(MessageFilter, KeptMessagesKeepEveryFieldTextAndMarkButTheirTextOffset) {
+    PacketSpec spec;
+    spec.datGap = 7;
+    spec.reverseDat = true;
+    spec.areas = {YoungArea("1", 4), YoungArea("20", 3), YoungArea("300", 5)};
+    spec.areas[0].personal = 3;
+    spec.areas[1].personal = 2;
+    // Old messages scattered over the areas.
+    spec.areas[0].messages[1].date = DaysAgo(40);
+    spec.areas[1].messages[0].date = DaysAgo(31);
+    spec.areas[2].messages[4].date = DaysAgo(100);
+    spec.areas[2].messages[2].date = DaysAgo(30);
+
+    FilterBench bench(spec);
+    const auto result = bench.run(30);
+    ASSERT_TRUE(result.status.ok()) << result.status.detail();
+    EXPECT_EQ(result.keptTotal, 8);
+
+    const auto in = bench.input();
+    const auto out = bench.output();
+    ASSERT_EQ(out.groups.size(), 3u);
+    const std::vector<std::vector<std::size_t>> keptOf = {{0, 2, 3}, {1, 2}, {0, 1, 3}};
+    for (std::size_t g = 0; g < 3; ++g) {
+        const auto& before = in.groups[g];
+        const auto& after = out.groups[g];
+        EXPECT_EQ(after.record.areaNumber(), before.record.areaNumber());
+        EXPECT_EQ(after.record.personalMessages(), before.record.personalMessages());
+        ASSERT_EQ(after.messages.size(), keptOf[g].size());
+        for (std::size_t k = 0; k < keptOf[g].size(); ++k) {
+            const auto& was = before.messages[keptOf[g][k]];
+            const auto& is = after.messages[k];
+            FtiRecord expected = was.record;
+            expected.setTextOffset(is.record.textOffset());
+            EXPECT_EQ(is.record, expected) << g << "/" << k;
+            EXPECT_EQ(is.text, was.text);
+            EXPECT_EQ(is.xti, was.xti);
+            EXPECT_TRUE(is.hasXti);
+        }
+    }
+    EXPECT_EQ(out.xtiSize, 2u * 8);
+    ExpectBackToBack(out);
+}
+
+TEST(MessageFilter, AnAreaEmptiedKeepsItsMixRecord) {
+    PacketSpec spec;
+    spec.areas = {YoungArea("1", 2), YoungArea("2", 3), YoungArea("3", 2)};
+    for (auto* a : {&spec.areas[0], &spec.areas[2]}) {
+        for (auto& m : a->messages) m.date = DaysAgo(45);
+    }
+    spec.areas[0].personal = 1;
+    FilterBench bench(spec);
+    const auto result = bench.run(30);
+    ASSERT_TRUE(result.status.ok()) << result.status.detail();
+    EXPECT_EQ(result.keptTotal, 3);
+    const auto out = bench.output();
+    ASSERT_EQ(out.groups.size(), 3u);
+    const int totals[] = {0, 3, 0};
+    const std::int32_t offsets[] = {0, 0, 3 * 186};
+    for (std::size_t g = 0; g < 3; ++g) {
+        EXPECT_EQ(out.groups[g].record.totalMessages(), totals[g]) << g;
+        EXPECT_EQ(out.groups[g].record.ftiOffset(), offsets[g]) << g;
+    }
+    EXPECT_EQ(out.groups[0].record.personalMessages(), 1);  // carried as it was
+}
+
+TEST(MessageFilter, ReaderMarksFollowTheirMessagesAndMissingOnesAreZero) {
+    // Three messages, the middle one old; its pair must be skipped, not shifted onto the third.
+    PacketSpec spec;
+    spec.capitals = true;
+    AreaSpec area;
+    area.number = "5";
+    area.messages = {Aged("a", 1), Aged("b", 90), Aged("c", 2)};
+    area.messages[0].xti = {0x11, 0x12};
+    area.messages[1].xti = {0x21, 0x22};
+    area.messages[2].xti = {0x31, 0x32};
+    spec.areas = {area};
+
+    struct Case {
+        const char* what;
+        bool withXti;
+        std::size_t xtiBytes;  // the input .xti cut to this size
+        std::array<std::uint8_t, 2> first, third;
+    };
+    const Case cases[] = {
+        {"whole .xti", true, 6, {0x11, 0x12}, {0x31, 0x32}},
+        {"half a pair missing", true, 5, {0x11, 0x12}, {0, 0}},
+        {"only the first pair", true, 2, {0x11, 0x12}, {0, 0}},
+        {"empty .xti", true, 0, {0, 0}, {0, 0}},
+        {"no .xti", false, 0, {0, 0}, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        spec.withXti = c.withXti;
+        FilterBench bench(spec);
+        if (c.withXti) {
+            const auto xti = bench.member(".xti");
+            WriteBytes(xti, ReadBytes(xti).substr(0, c.xtiBytes));
+        }
+        const auto result = bench.run(30);
+        ASSERT_TRUE(result.status.ok()) << c.what << ": " << result.status.detail();
+        const auto out = bench.output();
+        ASSERT_EQ(Subjects(out), (std::vector<std::string>{"a", "c"})) << c.what;
+        EXPECT_EQ(out.groups[0].messages[0].xti, c.first) << c.what;
+        EXPECT_EQ(out.groups[0].messages[1].xti, c.third) << c.what;
+        EXPECT_EQ(out.xtiSize, 4u) << c.what;
+        // The outputs carry the members' names as the packet spells them.
+        EXPECT_EQ(FilesOf(bench.work3()).count("KESTROVE.XTI"), 1u) << c.what;
+        EXPECT_EQ(FilesOf(bench.work3()).size(), 5u) << c.what;  // four, and the .inf copied
+    }
+}
+
+TEST(MessageFilter, OutputsReplaceFilesOfTheSameNameInAnyCase) {
+    PacketSpec spec;
+    spec.areas = {YoungArea("1", 2)};
+    FilterBench bench(spec);
+    WriteBytes(bench.work3() / "KESTROVE.MIX", "stale");
+    WriteBytes(bench.work3() / "kestrove.dat", "stale text");
+    ASSERT_TRUE(bench.run(30).status.ok());
+    const auto files = FilesOf(bench.work3());
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : files) names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"kestrove.dat", "kestrove.fti", "kestrove.mix",
+                                               "kestrove.xti"}));
+    EXPECT_EQ(files.at("kestrove.mix"), ReadBytes(bench.member(".mix")));
+}
+
+TEST(MessageFilter, ALongTextIsCopiedWhole) {
+    std::string text(100000, '\0');
+    for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>('A' + i % 23);
+    PacketSpec spec;
+    AreaSpec area;
+    area.number = "1";
+    area.messages = {Aged("old", 50), Aged("long", 1), Aged("short", 2)};
+    area.messages[0].text = std::string(70000, 'o');
+    area.messages[1].text = text;
+    spec.areas = {area};
+    FilterBench bench(spec);
+    ASSERT_TRUE(bench.run(30).status.ok());
+    const auto out = bench.output();
+    ASSERT_EQ(out.groups[0].messages.size(), 2u);
+    EXPECT_EQ(out.groups[0].messages[0].text, text);
+    EXPECT_EQ(out.groups[0].messages[1].text, "Text of short.\r");
+    ExpectBackToBack(out);
+}
+
+TEST(MessageFilter, NothingOldGivesTheInputsLaidOutBackToBack) {
+    PacketSpec spec;
+    spec.areas = {YoungArea("1", 3), YoungArea("2", 0), YoungArea("7", 4)};
+    struct Case {
+        const char* what;
+        std::size_t gap;
+        bool reverse;
+    };
+    for (const auto& c : {Case{"already back to back", 0, false}, Case{"gaps", 5, false},
+                          Case{"reversed with gaps", 3, true}}) {
+        spec.datGap = c.gap;
+        spec.reverseDat = c.reverse;
+        FilterBench bench(spec);
+        const auto result = bench.run(30);
+        ASSERT_TRUE(result.status.ok()) << c.what;
+        EXPECT_EQ(result.keptTotal, 7) << c.what;
+        const auto in = FilesOf(bench.work2());
+        const auto out = FilesOf(bench.work3());
+        EXPECT_EQ(out.at("kestrove.mix"), in.at("kestrove.mix")) << c.what;
+        EXPECT_EQ(out.at("kestrove.xti"), in.at("kestrove.xti")) << c.what;
+        if (c.gap == 0 && !c.reverse) {
+            EXPECT_EQ(out.at("kestrove.fti"), in.at("kestrove.fti")) << c.what;
+            EXPECT_EQ(out.at("kestrove.dat"), in.at("kestrove.dat")) << c.what;
+        }
+        const auto before = bench.input();
+        const auto after = bench.output();
+        EXPECT_EQ(test::DescribeAll(after), test::DescribeAll(before)) << c.what;
+        ExpectBackToBack(after);
+    }
+}
+
+TEST(MessageFilter, ProgressAfterEveryFifteenthMessageOfAnArea) {
+    PacketSpec spec;
+    spec.areas = {YoungArea("1", 40), YoungArea("2", 14), YoungArea("3", 16)};
+    FilterBench bench(spec);
+    int calls = 0;
+    const auto result = bench.run(30, [&] { ++calls; });
+    ASSERT_TRUE(result.status.ok());
+    EXPECT_EQ(result.keptTotal, 70);
+    EXPECT_EQ(calls, 3);  // after the 15th and 30th of the first area, the 15th of the third
+    EXPECT_TRUE(bench.run(30, {}).status.ok());  // no progress callback at all
+}
+
+TEST(MessageFilter, FailedReadsAndWritesGiveAFailureAndLeaveTheInputsAlone) {
+    PacketSpec spec;
+    spec.areas = {YoungArea("1", 20), YoungArea("2", 5)};
+    struct Case {
+        FaultPoint point;
+        std::uint64_t nth;
+    };
+    for (const auto& c :
+         {Case{FaultPoint::Write, 1}, Case{FaultPoint::Write, 4}, Case{FaultPoint::Close, 1},
+          Case{FaultPoint::Close, 4}, Case{FaultPoint::Read, 1}, Case{FaultPoint::Read, 3}}) {
+        FilterBench bench(spec);
+        const auto before = FilesOf(bench.work2());
+        FaultInjector::arm(c.point, c.nth);
+        const auto result = bench.run(30);
+        FaultInjector::disarm();
+        EXPECT_FALSE(result.status.ok()) << static_cast<int>(c.point) << "#" << c.nth;
+        EXPECT_EQ(FilesOf(bench.work2()), before);
+    }
+}
+
+TEST(MessageFilter, DamagedPacketsGiveAFailure) {
+    PacketSpec spec;
+    spec.areas = {YoungArea("1", 3), YoungArea("2", 2)};
+    struct Case {
+        const char* what;
+        std::function<void(FilterBench&)> damage;
+    };
+    const auto cut = [](const fs::path& file, std::size_t size) {
+        WriteBytes(file, ReadBytes(file).substr(0, size));
+    };
+    const auto poke = [](const fs::path& file, std::size_t at, char byte) {
+        auto bytes = ReadBytes(file);
+        bytes[at] = byte;
+        WriteBytes(file, bytes);
+    };
+    const Case cases[] = {
+        {"no .mix", [](FilterBench& b) { fs::remove(b.member(".mix")); }},
+        {"no .dat", [](FilterBench& b) { fs::remove(b.member(".dat")); }},
+        {".fti a record short", [&](FilterBench& b) { cut(b.member(".fti"), 4 * 186); }},
+        {".fti half a record short", [&](FilterBench& b) { cut(b.member(".fti"), 4 * 186 + 93); }},
+        {".mix counts more", [&](FilterBench& b) { poke(b.member(".mix"), 14 + 6, 9); }},
+        {"text beyond the .dat",
+         [&](FilterBench& b) { cut(b.member(".dat"), ReadBytes(b.member(".dat")).size() - 1); }},
+        {"text offset with the top bit",
+         [&](FilterBench& b) { poke(b.member(".fti"), 170 + 3, '\x80'); }},
+        {"text length with the top bit",
+         [&](FilterBench& b) { poke(b.member(".fti"), 174 + 3, '\xff'); }},
+    };
+    for (const auto& c : cases) {
+        FilterBench bench(spec);
+        c.damage(bench);
+        const auto result = bench.run(30);
+        EXPECT_FALSE(result.status.ok()) << c.what;
+        EXPECT_EQ(result.keptTotal, 0) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace velmora
