@@ -1,0 +1,62 @@
+#pragma once
+// The command line's side of an operation: texts go to standard output one line each,
+// questions are answered from the options (or asked on the terminal), the sources given on
+// the command line are the selected entries of the source list.
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/FrontEnd.h"
+
+namespace velmora {
+
+class CliFrontEnd : public FrontEnd {
+public:
+    enum class Answer { Yes, No, AskTerminal };
+
+    CliFrontEnd(std::ostream& out, Answer questions, std::optional<std::string> inputAnswer = {})
+        : out_(out), questions_(questions), inputAnswer_(std::move(inputAnswer)) {}
+
+    // The source list: every entry selected, the last one current.
+    void setSources(std::vector<std::string> entries);
+
+    void setStatus(const std::string& text) override { line(text); }
+    void setPacketText(const std::string& text) override { line(text); }
+    void setGaugeMaximum(int maximum) override { gaugeMax_ = maximum; }
+    void setGaugeValue(int value) override { gauge_ = value; }
+    int gaugeValue() const override { return gauge_; }
+    int gaugeMaximum() const override { return gaugeMax_; }
+    void setBusy(bool) override {}
+    void setHourglass(bool) override {}
+    void showMessage(const std::string& text) override { line(text); }
+    bool askYesNo(const std::string& text) override;
+    std::optional<std::string> askText(const std::string& prompt,
+                                       const std::string& defaultAnswer) override;
+    int sourceCount() const override { return static_cast<int>(entries_.size()); }
+    std::string sourceEntry(int index) const override;
+    bool isSourceSelected(int index) const override;
+    void deselectSource(int index) override;
+    int currentSourceIndex() const override { return entries_.empty() ? -1 : 0; }
+    void setSourceFolder(const std::string&) override {}
+    void setSourcePattern(const std::string&) override {}
+    // The command line's sources are fixed: a refresh keeps them, minus deleted files.
+    void refreshSources() override {}
+    void recountSelection() override {}
+    void setDestPacketText(const std::string&) override {}
+    void yield() override {}
+
+private:
+    void line(const std::string& text);
+
+    std::ostream& out_;
+    Answer questions_;
+    std::optional<std::string> inputAnswer_;
+    std::vector<std::string> entries_;
+    std::vector<bool> selected_;
+    int gauge_ = 0;
+    int gaugeMax_ = 0;
+};
+
+}  // namespace velmora

@@ -1,0 +1,16 @@
+#pragma once
+// The commands of velmora-cli. Each takes the arguments after its name and returns the exit
+// status: 0 done, 1 the operation stopped or changed nothing, 2 a usage error.
+
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+int MergeCommand(const std::vector<std::string>& args);
+int PurgeCommand(const std::vector<std::string>& args);
+
+// The usage text printed by --help and after a usage error.
+extern const char* const kUsage;
+
+}  // namespace velmora

@@ -1,0 +1,61 @@
+#include <filesystem>
+#include <iostream>
+
+#include "cli/CliFrontEnd.h"
+#include "cli/Commands.h"
+#include "cli/ScratchFolder.h"
+#include "shell/Language.h"
+#include "merge/MergeRun.h"
+#include "staging/DestinationChooser.h"
+
+namespace velmora {
+
+namespace fs = std::filesystem;
+
+int MergeCommand(const std::vector<std::string>& args) {
+    bool deleteSources = false;
+    std::string language = std::string(kEnglishName);
+    std::vector<std::string> operands;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--delete-sources") {
+            deleteSources = true;
+        } else if (args[i] == "--lang" && i + 1 < args.size()) {
+            language = args[++i];
+        } else if (args[i].rfind("--", 0) == 0) {
+            std::cerr << "velmora-cli: unknown option " << args[i] << "\n" << kUsage;
+            return 2;
+        } else {
+            operands.push_back(args[i]);
+        }
+    }
+    if (operands.size() < 2) {
+        std::cerr << "velmora-cli merge: needs DEST and at least one SOURCE\n" << kUsage;
+        return 2;
+    }
+
+    ScratchFolder scratch;
+    if (!scratch.ok()) {
+        std::cerr << "velmora-cli: cannot create a temporary folder\n";
+        return 1;
+    }
+    const fs::path dest = fs::weakly_canonical(fs::absolute(operands[0]));
+    Settings settings;
+    settings.setLanguage(language);
+    settings.setWorkDirectory(dest.parent_path().string());
+    CliFrontEnd ui(std::cout, deleteSources ? CliFrontEnd::Answer::Yes : CliFrontEnd::Answer::No);
+    SystemClock clock;
+    Session session{scratch.path(), settings, ui, clock};
+    if (!ConfirmDestination(session, dest.filename().string(), false)) return 1;
+
+    // Sources in the destination's folder are named as the list names them; others by path.
+    std::vector<std::string> entries;
+    for (std::size_t i = 1; i < operands.size(); ++i) {
+        const fs::path source = fs::weakly_canonical(fs::absolute(operands[i]));
+        entries.push_back(source.parent_path() == dest.parent_path() ? source.filename().string()
+                                                                     : source.string());
+    }
+    ui.setSources(std::move(entries));
+    return RunMerge(session) == MergeRunOutcome::Rebuilt ? 0 : 1;
+}
+
+}  // namespace velmora

@@ -1,0 +1,82 @@
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+#include "cli/CliFrontEnd.h"
+#include "cli/Commands.h"
+#include "cli/ScratchFolder.h"
+#include "shell/Language.h"
+#include "purge/PurgeRun.h"
+#include "staging/DestinationChooser.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::optional<std::chrono::year_month_day> parseDate(const std::string& text) {
+    int y = 0;
+    unsigned m = 0, d = 0;
+    char tail = 0;
+    if (std::sscanf(text.c_str(), "%4d-%2u-%2u%c", &y, &m, &d, &tail) != 3) return std::nullopt;
+    const std::chrono::year_month_day date{std::chrono::year{y}, std::chrono::month{m},
+                                           std::chrono::day{d}};
+    if (!date.ok()) return std::nullopt;
+    return date;
+}
+
+}  // namespace
+
+int PurgeCommand(const std::vector<std::string>& args) {
+    bool yes = false;
+    std::string language = std::string(kEnglishName);
+    std::optional<std::chrono::year_month_day> today;
+    std::vector<std::string> operands;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--yes") {
+            yes = true;
+        } else if (args[i] == "--lang" && i + 1 < args.size()) {
+            language = args[++i];
+        } else if (args[i] == "--today" && i + 1 < args.size()) {
+            today = parseDate(args[++i]);
+            if (!today) {
+                std::cerr << "velmora-cli purge: --today takes a date YYYY-MM-DD\n" << kUsage;
+                return 2;
+            }
+        } else if (args[i].rfind("--", 0) == 0 && args[i].size() > 2) {
+            std::cerr << "velmora-cli: unknown option " << args[i] << "\n" << kUsage;
+            return 2;
+        } else {
+            operands.push_back(args[i]);
+        }
+    }
+    if (operands.size() != 2) {
+        std::cerr << "velmora-cli purge: needs DEST and DAYS\n" << kUsage;
+        return 2;
+    }
+
+    ScratchFolder scratch;
+    if (!scratch.ok()) {
+        std::cerr << "velmora-cli: cannot create a temporary folder\n";
+        return 1;
+    }
+    const fs::path dest = fs::weakly_canonical(fs::absolute(operands[0]));
+    Settings settings;
+    settings.setLanguage(language);
+    settings.setWorkDirectory(dest.parent_path().string());
+    CliFrontEnd ui(std::cout, yes ? CliFrontEnd::Answer::Yes : CliFrontEnd::Answer::AskTerminal,
+                   operands[1]);
+    std::unique_ptr<Clock> clock;
+    if (today) {
+        clock = std::make_unique<FixedClock>(*today);
+    } else {
+        clock = std::make_unique<SystemClock>();
+    }
+    Session session{scratch.path(), settings, ui, *clock};
+    if (!ConfirmDestination(session, dest.filename().string(), false)) return 1;
+    return RunPurge(session) == PurgeRunOutcome::Rebuilt ? 0 : 1;
+}
+
+}  // namespace velmora
