@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake g++ make pkg-config qt6-base-dev libzip-dev libgtest-dev zip unzip xvfb xauth)
+packages=(cmake g++ make pkg-config qt6-base-dev libzip-dev libgtest-dev zip unzip xvfb xauth x11-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

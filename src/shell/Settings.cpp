@@ -1,6 +1,39 @@
 #include "shell/Settings.h"
 
+#include <optional>
+#include <system_error>
+
+#include "shell/IniFile.h"
+#include "staging/Wildcard.h"
+
 namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kLanguageKey = "Lingua";
+constexpr const char* kWorkDirectoryKey = "Percorso";
+constexpr const char* kDestinationKey = "Destinazione";
+constexpr const char* kDefaultLanguage = "Inglese";
+
+// The settings file of the folder. Its name is matched without regard to case, as a copy
+// brought over from another system may be called VELMORA.INI; a new one is Velmora.ini.
+fs::path settingsFile(const fs::path& programFolder) {
+    const fs::path exact = programFolder / kSettingsFileName;
+    std::error_code ec;
+    if (fs::is_regular_file(exact, ec)) return exact;
+    std::optional<fs::path> found;
+    for (fs::directory_iterator it(programFolder, ec), end; !ec && it != end; it.increment(ec)) {
+        const auto name = it->path().filename().string();
+        if (!EqualsIgnoreCase(name, kSettingsFileName)) continue;
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError)) continue;
+        if (!found || it->path() < *found) found = it->path();
+    }
+    return found.value_or(exact);
+}
+
+}  // namespace
 
 std::string Settings::padded(const std::string& value, std::size_t width) {
     std::string out = value.substr(0, width);
@@ -21,6 +54,28 @@ void Settings::setWorkDirectory(const std::string& value) {
 void Settings::setDestinationPacket(const std::string& value) {
     destinationPacket = value;
     destinationField = padded(value, kPathFieldWidth);
+}
+
+void Settings::load(const fs::path& programFolder) {
+    const IniFile file(settingsFile(programFolder));
+    languageField = file.read(kSettingsSection, kLanguageKey, kDefaultLanguage, kLanguageReadLimit);
+    // The program folder stands in for a missing work directory whole, however deep it lies:
+    // only a value read from the file is limited in length. The field keeps what fits in it.
+    const auto stored = file.find(kSettingsSection, kWorkDirectoryKey, kPathReadLimit);
+    workDirectory = stored ? *stored : programFolder.string();
+    workDirectoryField = workDirectory.substr(0, kPathFieldWidth);
+    destinationField = file.read(kSettingsSection, kDestinationKey, kNoDestination, kPathReadLimit);
+    language = languageField;
+    destinationPacket = destinationField;
+}
+
+bool Settings::save(const fs::path& programFolder) const {
+    // The three keys in one replacement of the file: an Exit cut short leaves either the old
+    // settings or the new ones.
+    return IniFile(settingsFile(programFolder))
+        .write(kSettingsSection, {{kLanguageKey, languageField},
+                                  {kWorkDirectoryKey, workDirectoryField},
+                                  {kDestinationKey, destinationField}});
 }
 
 }  // namespace velmora

@@ -1,0 +1,46 @@
+#pragma once
+// A list of the files of one folder whose names match a pattern (case ignored), sorted by
+// name, hidden files aside. Setting the folder or the pattern reads the folder again and
+// leaves nothing selected.
+
+#include <QListWidget>
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+class FileListBox : public QListWidget {
+    Q_OBJECT
+public:
+    FileListBox(const QString& name, QAbstractItemView::SelectionMode mode, QWidget* parent);
+
+    const std::string& folder() const { return folder_; }
+    const std::string& pattern() const { return pattern_; }
+
+    // False, and the list unchanged, when the path is not a folder.
+    bool setFolder(const std::string& folder);
+    void setPattern(const std::string& pattern);
+    void refresh();
+
+    std::vector<std::string> entries() const;
+    std::string entry(int index) const;
+    bool isEntrySelected(int index) const;
+    void deselect(int index);
+    int selectedCount() const;
+    // The text of the current entry when it is selected; empty otherwise.
+    std::string chosenEntry() const;
+
+signals:
+    // The user clicked the list or moved its selection with the keyboard.
+    void userClicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    std::string folder_;
+    std::string pattern_ = "*.*";
+};
+
+}  // namespace velmora

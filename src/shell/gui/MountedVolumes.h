@@ -1,0 +1,26 @@
+#pragma once
+// The volumes a user picks a work directory from, standing in for drive letters: the root
+// folder, the home folder, and the mount points of removable and network volumes.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmora {
+
+class MountedVolumes {
+public:
+    // From the text of /proc/self/mounts: "/", then home (when given), then the mount points
+    // under /media, /run/media or /mnt and those of network file systems, sorted, each once.
+    static std::vector<std::string> FromMountTable(std::string_view mountTable,
+                                                   const std::string& home);
+    // The running system's volumes ($HOME as the home folder).
+    static std::vector<std::string> Current();
+    // The volume that holds the path: the longest volume that is the path or one of its
+    // parents; "/" when none is.
+    static std::string VolumeOf(const std::string& path, const std::vector<std::string>& volumes);
+    // A mount table field with its octal escapes ("\040" for a blank) decoded.
+    static std::string Unescape(std::string_view field);
+};
+
+}  // namespace velmora

@@ -1,0 +1,23 @@
+#include "shell/gui/ThreedCommand.h"
+
+namespace velmora {
+
+ThreedCommand::ThreedCommand(const QString& name, Look look, QWidget* parent)
+    : QToolButton(parent) {
+    setObjectName(name);
+    setFocusPolicy(Qt::StrongFocus);
+    setAutoRaise(false);
+    switch (look) {
+        case Look::PictureOnly:
+            setToolButtonStyle(Qt::ToolButtonIconOnly);
+            break;
+        case Look::PictureAndText:
+            setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+            break;
+        case Look::TextOnly:
+            setToolButtonStyle(Qt::ToolButtonTextOnly);
+            break;
+    }
+}
+
+}  // namespace velmora

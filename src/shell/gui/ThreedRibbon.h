@@ -1,0 +1,21 @@
+#pragma once
+// A two-state button showing a picture: pressed or released. A click flips the state and
+// reports the new one; the owner may then set it as it likes.
+
+#include <QPixmap>
+#include <QString>
+#include <QToolButton>
+
+namespace velmora {
+
+class ThreedRibbon : public QToolButton {
+    Q_OBJECT
+public:
+    ThreedRibbon(const QString& name, QWidget* parent);
+
+    bool isPressed() const { return isChecked(); }
+    void setPressed(bool pressed) { setChecked(pressed); }
+    void setPicture(const QPixmap& picture);
+};
+
+}  // namespace velmora

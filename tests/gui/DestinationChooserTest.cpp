@@ -1,0 +1,221 @@
+// The destination chooser window DPacket, and the OK flow seen on the main window.
+
+#include <QTest>
+
+#include "GuiSupport.h"
+#include "shell/gui/DPacket.h"
+#include "shell/gui/ThreedCommand.h"
+#include "support/PacketBuilder.h"
+#include "support/TempDir.h"
+
+namespace velmora::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A work directory with two packets of one base name, a file that is no archive, and a
+// program folder whose settings point at it with no destination.
+struct Fixture {
+    TempDir program;
+    TempDir work;
+
+    Fixture() {
+        PacketSpec spec;
+        spec.areas = {Area("1", 2)};
+        WritePacketArchive(spec, work / "kestrove.mo1");
+        WritePacketArchive(spec, work / "KESTROVE.TU2");
+        WriteBytes(work / "readme.txt", "not a packet");
+        WriteBytes(work / ".hidden", "x");
+        WriteBytes(program / "Velmora.ini",
+                   "[Velmora]\nPercorso=" + work.path().string() + "\nDestinazione=*\n");
+    }
+};
+
+void Choose(DPacket& chooser, const QString& name) {
+    auto& list = chooser.fileList();
+    const auto items = list.findItems(name, Qt::MatchExactly);
+    QVERIFY(items.size() == 1);
+    list.setCurrentItem(items.front());
+    items.front()->setSelected(true);
+}
+
+void Ok(QWidget& chooser) {
+    Child<ThreedCommand>(chooser, "SSCommand1").click();
+}
+
+QString Text(Velmora& w, const char* label) {
+    return Child<QLabel>(w, label).text();
+}
+
+}  // namespace
+
+class DestinationChooserTest : public QObject {
+    Q_OBJECT
+private slots:
+    void loadPreparesTheWindow();
+    void headingFollowsTheLanguage();
+    void cancelAndCloseChangeNothing();
+    void okWithAPacketKeptUnderItsName();
+    void okWithNothingChosenOrANonArchive_data();
+    void okWithNothingChosenOrANonArchive();
+    void theButtonOpensTheChooserAndOkRenames();
+};
+
+void DestinationChooserTest::loadPreparesTheWindow() {
+    Fixture f;
+    for (const char* area : {"work1", "work2", "work3"}) {
+        fs::create_directories(f.program / area);
+        WriteBytes(f.program / area / "left.over", "x");
+    }
+    auto w = MakeWindow(f.program.path());
+    w->setWorkDirectoryText(QStringLiteral("first line\nsecond"));
+    DPacket chooser(*w);
+    QCOMPARE(chooser.windowTitle(), QStringLiteral("Velmora"));
+    QVERIFY(chooser.isModal());
+    QCOMPARE(Child<QLabel>(chooser, "Label1").text(), QStringLiteral("Choose destination file:"));
+    QCOMPARE(Child<QLabel>(chooser, "Label2").text(), QStringLiteral("first line\nsecond"));
+    QCOMPARE(Entries(chooser.fileList()),
+             QStringList({"kestrove.mo1", "KESTROVE.TU2", "readme.txt"}));
+    QCOMPARE(chooser.fileList().selectionMode(), QAbstractItemView::SingleSelection);
+    QCOMPARE(Child<ThreedCommand>(chooser, "SSCommand1").caption(), QStringLiteral("&OK"));
+    QCOMPARE(Child<ThreedCommand>(chooser, "SSCommand2").caption(), QStringLiteral("&Cancel"));
+    // The scratch areas are cleared; the destination area is kept.
+    QVERIFY(!fs::exists(f.program / "work1"));
+    QVERIFY(!fs::exists(f.program / "work3"));
+    QVERIFY(fs::exists(f.program / "work2" / "left.over"));
+}
+
+void DestinationChooserTest::headingFollowsTheLanguage() {
+    Fixture f;
+    auto w = MakeWindow(f.program.path());
+    w->chooseItalian();
+    DPacket chooser(*w);
+    QCOMPARE(Child<QLabel>(chooser, "Label1").text(),
+             QStringLiteral("Scegli il file di destinazione:"));
+}
+
+void DestinationChooserTest::cancelAndCloseChangeNothing() {
+    Fixture f;
+    WriteBytes(f.program / "Velmora.ini",
+               "[Velmora]\nPercorso=" + f.work.path().string() + "\nDestinazione=kestrove.mo1\n");
+    fs::create_directories(f.program / "work2");
+    WriteBytes(f.program / "work2" / "kestrove.inf", "kept");
+    auto w = MakeWindow(f.program.path());
+    const QStringList entries = Entries(w->files());
+    for (bool byCloseBox : {false, true}) {
+        DPacket chooser(*w);
+        chooser.show();
+        Choose(chooser, QStringLiteral("KESTROVE.TU2"));
+        if (byCloseBox) {
+            chooser.close();
+        } else {
+            Child<ThreedCommand>(chooser, "SSCommand2").click();
+        }
+        QCOMPARE(chooser.result(), int(QDialog::Rejected));
+        QVERIFY(!chooser.isVisible());
+    }
+    QCOMPARE(w->settings().destinationPacket, std::string("kestrove.mo1"));
+    QCOMPARE(Text(*w, "DestPacket"), QStringLiteral("kestrove.mo1"));
+    QCOMPARE(Text(*w, "Label4"), QStringLiteral("(0 Sel.)"));
+    QCOMPARE(Entries(w->files()), entries);
+    QCOMPARE(ReadBytes(f.program / "work2" / "kestrove.inf"), std::string("kept"));
+    QVERIFY(fs::exists(f.work / "KESTROVE.TU2"));
+}
+
+void DestinationChooserTest::okWithAPacketKeptUnderItsName() {
+    Fixture f;
+    auto w = MakeWindow(f.program.path());
+    ModalAnswerer answerer;
+    bool busyWhileAsked = false;
+    bool hiddenWhileAsked = false;
+    DPacket chooser(*w);
+    chooser.show();
+    answerer.then([&](QWidget& box) {
+        busyWhileAsked = w->isBusy() && w->cursor().shape() == Qt::WaitCursor;
+        hiddenWhileAsked = !chooser.isVisible();
+        dynamic_cast<QMessageBox&>(box).button(QMessageBox::No)->click();
+    });
+    Choose(chooser, QStringLiteral("kestrove.mo1"));
+    Ok(chooser);
+
+    QCOMPARE(answerer.seen,
+             QStringList{"Velmora|Do you wont rename selected file into kestrove.999 ?"});
+    QVERIFY(busyWhileAsked);
+    QVERIFY(hiddenWhileAsked);
+    QCOMPARE(chooser.result(), int(QDialog::Accepted));
+    QVERIFY(!chooser.isVisible());
+    QCOMPARE(w->settings().destinationPacket, std::string("kestrove.mo1"));
+    QCOMPARE(Text(*w, "DestPacket"), QStringLiteral("kestrove.mo1"));
+    QCOMPARE(w->files().pattern(), std::string("kestrove.*"));
+    QCOMPARE(Entries(w->files()), QStringList({"kestrove.mo1", "KESTROVE.TU2"}));
+    QCOMPARE(Text(*w, "Label4"), QStringLiteral("( 0 Sel.)"));
+    QCOMPARE(Text(*w, "Label1(0)"), QStringLiteral("Ready"));
+    QVERIFY(!w->isBusy());
+    QCOMPARE(w->cursor().shape(), Qt::ArrowCursor);
+    QVERIFY(Child<QWidget>(*w, "SSCommand5").isEnabled());
+    QVERIFY(fs::exists(f.program / "work2" / "kestrove.inf"));
+    QVERIFY(fs::exists(f.work / "kestrove.mo1"));
+}
+
+void DestinationChooserTest::okWithNothingChosenOrANonArchive_data() {
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<bool>("italian");
+    QTest::newRow("nothing") << QString() << false;
+    QTest::newRow("not an archive") << "readme.txt" << false;
+    QTest::newRow("not an archive, Italian") << "readme.txt" << true;
+}
+
+void DestinationChooserTest::okWithNothingChosenOrANonArchive() {
+    QFETCH(QString, chosen);
+    QFETCH(bool, italian);
+    Fixture f;
+    WriteBytes(f.program / "Velmora.ini",
+               "[Velmora]\nPercorso=" + f.work.path().string() + "\nDestinazione=kestrove.mo1\n");
+    auto w = MakeWindow(f.program.path());
+    if (italian) w->chooseItalian();
+    ModalAnswerer answerer;
+    answerer.press(QMessageBox::Ok);
+    DPacket chooser(*w);
+    chooser.show();
+    if (!chosen.isEmpty()) Choose(chooser, chosen);
+    Ok(chooser);
+    QCOMPARE(answerer.seen,
+             QStringList{italian ? "Velmora|Il file specificato non e' un pacchetto Blue Wave"
+                                 : "Velmora|Specified File is invalid"});
+    QCOMPARE(w->settings().destinationPacket, std::string("*"));
+    QCOMPARE(Text(*w, "DestPacket"), QStringLiteral("*"));
+    QCOMPARE(w->files().pattern(), std::string("NONE.*"));
+    QCOMPARE(w->sourceCount(), 0);
+    QCOMPARE(Text(*w, "Label4"), QStringLiteral("( 0 Sel.)"));
+    QCOMPARE(Text(*w, "Label1(0)"), italian ? QStringLiteral("Pronto") : QStringLiteral("Ready"));
+    QVERIFY(!w->isBusy());
+}
+
+void DestinationChooserTest::theButtonOpensTheChooserAndOkRenames() {
+    Fixture f;
+    auto w = MakeWindow(f.program.path());
+    ModalAnswerer answerer;
+    answerer.then([](QWidget& window) {
+        auto& chooser = dynamic_cast<DPacket&>(window);
+        Choose(chooser, QStringLiteral("KESTROVE.TU2"));
+        Ok(chooser);
+    });
+    answerer.press(QMessageBox::Yes);
+    Child<ThreedCommand>(*w, "SSCommand2").click();
+    QCOMPARE(answerer.pending(), 0);
+    QCOMPARE(answerer.seen,
+             QStringList{"Velmora|Do you wont rename selected file into KESTROVE.999 ?"});
+    QVERIFY(fs::exists(f.work / "KESTROVE.999"));
+    QVERIFY(!fs::exists(f.work / "KESTROVE.TU2"));
+    QCOMPARE(Text(*w, "DestPacket"), QStringLiteral("KESTROVE.999"));
+    QCOMPARE(Entries(w->files()), QStringList({"KESTROVE.999", "kestrove.mo1"}));
+
+    Child<ThreedCommand>(*w, "SSCommand5").click();
+    QVERIFY(ReadBytes(f.program / "Velmora.ini").find("Destinazione=KESTROVE.999") !=
+            std::string::npos);
+}
+
+}  // namespace velmora::test
+
+QTEST_MAIN(velmora::test::DestinationChooserTest)
+#include "DestinationChooserTest.moc"

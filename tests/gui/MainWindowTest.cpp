@@ -1,0 +1,485 @@
+// The main window: start-up, settings, language, Exit, Help, busy state, front end.
+
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBrowser>
+
+#include "GuiSupport.h"
+#include "shell/gui/Gauge.h"
+#include "shell/gui/HelpWindow.h"
+#include "shell/gui/ThreedCommand.h"
+#include "shell/gui/ThreedFrame.h"
+#include "shell/gui/ThreedRibbon.h"
+#include "shell/gui/Twips.h"
+#include "support/TempDir.h"
+
+namespace velmora::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+QString LabelText(Velmora& w, const char* name) {
+    return Child<QLabel>(w, name).text();
+}
+
+// The caption a control shows, whatever its kind.
+QString CaptionOf(Velmora& w, const char* name) {
+    QWidget& c = Child<QWidget>(w, name);
+    if (auto* b = qobject_cast<ThreedCommand*>(&c)) return b->caption();
+    if (auto* f = qobject_cast<ThreedFrame*>(&c)) return f->caption();
+    return qobject_cast<QLabel*>(&c)->text();
+}
+
+std::string SettingsText(const fs::path& folder) {
+    return ReadBytes(folder / "Velmora.ini");
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void everyControlIsAtItsPlace_data();
+    void everyControlIsAtItsPlace();
+    void startsInEnglishWithoutSettings();
+    void exitWritesTheThreeKeys();
+    void languageOfTheSettingsFile_data();
+    void languageOfTheSettingsFile();
+    void languageButtonsRewriteEveryCaption();
+    void longWorkDirectoryIsUsedWholeAndStoredCut();
+    void listFollowsTheStoredDestination_data();
+    void listFollowsTheStoredDestination();
+    void missingWorkDirectoryListsTheProgramFolder();
+    void clickingTheListRecountsTheSelection();
+    void destPacketChangeHandlerRunsOnlyOnAChange();
+    void busyStateDisablesAllButHelp();
+    void closeRequestIsRefusedWhileBusyElseIsExit();
+    void helpShowsTheFileOfTheLanguage();
+    void helpWithoutFilesSaysSo();
+    void messageAndInputBoxes();
+    void mergeAndPurgeButtonsStartTheOperations();
+};
+
+void MainWindowTest::everyControlIsAtItsPlace_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("twips");
+    const auto row = [](const char* name, int l, int t, int w, int h) {
+        QTest::newRow(name) << QString::fromLatin1(name) << QRect(l, t, w, h);
+    };
+    row("Label2", 0, 120, 5772, 612);
+    row("SSCommand4", 5160, 120, 612, 612);
+    row("Linguaggio(0)", 120, 1200, 1692, 252);
+    row("SSRibbon2", 1920, 1080, 612, 372);
+    row("SSRibbon1", 2520, 1080, 612, 372);
+    row("Linguaggio(2)", 3360, 1080, 1932, 192);  // sizes itself to its text
+    row("Label4", 4800, 1080, 972, 252);
+    row("Files", 3360, 1320, 2412, 1968);
+    row("Label3(0)", 120, 1560, 1932, 252);
+    row("SSCommand1", 2520, 1440, 612, 372);
+    row("WorkDirectory", 120, 1800, 3012, 492);
+    row("Label3(1)", 120, 2280, 2052, 252);
+    row("SSCommand2", 2520, 2160, 612, 372);
+    row("DestPacket", 120, 2520, 3132, 252);
+    row("SSFrame1", 2040, 3360, 3012, 972);
+    row("Label1(0)", 120, 240, 2772, 372);  // inside SSFrame1
+    row("Label5", 120, 600, 2772, 252);     // inside SSFrame1
+    row("SSCommand6", 120, 3480, 972, 852);
+    row("Purge", 1200, 3480, 732, 852);
+    row("SSCommand5", 5160, 3480, 612, 852);
+    row("Gauge1", 120, 4440, 5652, 492);
+}
+
+void MainWindowTest::everyControlIsAtItsPlace() {
+    QFETCH(QString, name);
+    QFETCH(QRect, twips);
+    TempDir dir;
+    auto w = MakeWindow(dir.path());
+    auto* c = w->findChild<QWidget*>(name);
+    QVERIFY(c);
+    const double dpi = w->logicalDpiY();
+    QCOMPARE(c->pos(), TwipsRect(twips.x(), twips.y(), 0, 0, dpi).topLeft());
+    if (name != QLatin1String("Linguaggio(2)")) {
+        QCOMPARE(c->size(), TwipsRect(0, 0, twips.width(), twips.height(), dpi).size());
+    }
+}
+
+void MainWindowTest::startsInEnglishWithoutSettings() {
+    TempDir dir;
+    auto w = MakeWindow(dir.path());
+    QCOMPARE(w->windowTitle(), QStringLiteral("Velmora - 32Bit"));
+    QCOMPARE(LabelText(*w, "Label2"), QStringLiteral("Velmora 2.0"));
+    QVERIFY(Child<ThreedRibbon>(*w, "SSRibbon1").isPressed());
+    QVERIFY(!Child<ThreedRibbon>(*w, "SSRibbon2").isPressed());
+    QCOMPARE(LabelText(*w, "WorkDirectory"), QString::fromStdString(dir.path().string()));
+    QCOMPARE(LabelText(*w, "DestPacket"), QStringLiteral("*"));
+    QCOMPARE(w->files().pattern(), std::string("NONE.*"));
+    QCOMPARE(w->files().folder(), dir.path().string());
+    QCOMPARE(LabelText(*w, "Label4"), QStringLiteral("(0 Sel.)"));
+    QCOMPARE(LabelText(*w, "Label1(0)"), QStringLiteral("Ready"));
+    QCOMPARE(LabelText(*w, "Label5"), QString());
+    QCOMPARE(Child<Gauge>(*w, "Gauge1").value(), 0);
+    QVERIFY(!w->isBusy());
+    // No close, minimise or maximise button.
+    const auto flags = w->windowFlags();
+    QVERIFY(!(flags & (Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
+                       Qt::WindowMaximizeButtonHint | Qt::WindowSystemMenuHint)));
+    QCOMPARE(w->minimumSize(), w->maximumSize());
+}
+
+void MainWindowTest::exitWritesTheThreeKeys() {
+    TempDir dir;
+    auto w = MakeWindow(dir.path());
+    QSignalSpy ended(w.get(), &Velmora::exitRequested);
+    QVERIFY(!fs::exists(dir / "Velmora.ini"));
+    Child<ThreedCommand>(*w, "SSCommand5").click();
+    QCOMPARE(ended.count(), 1);
+    QVERIFY(!w->isVisible());
+    QCOMPARE(SettingsText(dir.path()),
+             "[Velmora]\nLingua=Inglese\nPercorso=" + dir.path().string() + "\nDestinazione=*\n");
+}
+
+void MainWindowTest::languageOfTheSettingsFile_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("italian");
+    QTest::newRow("mixed case") << "iTaLiAnO" << true;
+    QTest::newRow("capitals") << "ITALIANO" << true;
+    QTest::newRow("another language") << "Deutsch" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("cut to nine, blank kept") << "Italiano  x" << false;
+}
+
+void MainWindowTest::languageOfTheSettingsFile() {
+    QFETCH(QString, stored);
+    QFETCH(bool, italian);
+    TempDir dir;
+    WriteBytes(dir / "Velmora.ini", "[Velmora]\nLingua=" + stored.toStdString() + "\n");
+    auto w = MakeWindow(dir.path());
+    QCOMPARE(Child<ThreedRibbon>(*w, "SSRibbon2").isPressed(), italian);
+    QCOMPARE(Child<ThreedRibbon>(*w, "SSRibbon1").isPressed(), !italian);
+    QCOMPARE(LabelText(*w, "Label1(0)"),
+             italian ? QStringLiteral("Pronto") : QStringLiteral("Ready"));
+    Child<ThreedCommand>(*w, "SSCommand5").click();
+    // Written back as read (at most nine characters), since no language button was pressed.
+    const std::string expected = "Lingua=" + stored.left(9).toStdString() + "\n";
+    QVERIFY(SettingsText(dir.path()).find(expected) != std::string::npos);
+}
+
+void MainWindowTest::languageButtonsRewriteEveryCaption() {
+    // The order in which sceglilingua writes the captions.
+    QStringList order;
+    for (const auto& c : Velmora::CaptionOrder()) order << QString::fromLatin1(c.control);
+    QCOMPARE(order, QStringList({"Linguaggio(0)", "Label3(0)", "Label3(1)", "SSCommand6",
+                                 "Linguaggio(2)", "SSFrame1", "SSCommand5", "Label1(0)", "Purge"}));
+
+    TempDir dir;
+    WriteBytes(dir / "Velmora.ini", "[Velmora]\nLingua=Klingon\n");
+    auto w = MakeWindow(dir.path());
+    auto& english = Child<ThreedRibbon>(*w, "SSRibbon1");
+    auto& italian = Child<ThreedRibbon>(*w, "SSRibbon2");
+    const QStringList italianCaptions{"Linguaggio:",
+                                      "Directory di Lavoro:",
+                                      "Pacchetto di destinaz.:",
+                                      "Unisci!",
+                                      "File sorgente:",
+                                      "Stato:",
+                                      "Esci",
+                                      "Pronto",
+                                      "Pulisci"};
+    const QStringList englishCaptions{"Language:", "Work Directory:", "Destination Packet:",
+                                      "Merge!",    "Source File:",    "Status:",
+                                      "Exit",      "Ready",           "Purge"};
+    const auto captions = [&] {
+        QStringList out;
+        for (const auto& c : Velmora::CaptionOrder()) out << CaptionOf(*w, c.control);
+        return out;
+    };
+    QCOMPARE(captions(), englishCaptions);
+
+    QTest::mouseClick(&italian, Qt::LeftButton);
+    QCOMPARE(captions(), italianCaptions);
+    QVERIFY(italian.isPressed());
+    QVERIFY(!english.isPressed());
+    QCOMPARE(w->settings().language, std::string("Italiano"));
+    QCOMPARE(w->settings().languageField, std::string("Italiano  "));
+
+    QTest::mouseClick(&english, Qt::LeftButton);
+    QCOMPARE(captions(), englishCaptions);
+    QVERIFY(english.isPressed());
+    QVERIFY(!italian.isPressed());
+
+    // The button already pressed: stays pressed, and the name becomes "Inglese".
+    QTest::mouseClick(&english, Qt::LeftButton);
+    QVERIFY(english.isPressed());
+    QVERIFY(!italian.isPressed());
+    QCOMPARE(w->settings().languageField, std::string("Inglese   "));
+
+    QTest::mouseClick(&italian, Qt::LeftButton);
+    Child<ThreedCommand>(*w, "SSCommand5").click();
+    QVERIFY(SettingsText(dir.path()).find("Lingua=Italiano  \n") != std::string::npos);
+}
+
+void MainWindowTest::longWorkDirectoryIsUsedWholeAndStoredCut() {
+    TempDir dir;
+    fs::path deep = dir.path();
+    while (deep.string().size() < 100) deep /= "abcdefghi";
+    deep = deep.string().substr(0, 100);
+    fs::create_directories(deep);
+    WriteBytes(deep / "KESTROVE.999", "x");
+    // The program folder is the deep one; its settings file says nothing of the work directory.
+    WriteBytes(deep / "Velmora.ini", "[Velmora]\nDestinazione=kestrove.999\n");
+    auto w = MakeWindow(deep);
+    QCOMPARE(w->settings().workDirectory, deep.string());
+    QCOMPARE(LabelText(*w, "WorkDirectory"), QString::fromStdString(deep.string()));
+    QCOMPARE(Entries(w->files()), QStringList{"KESTROVE.999"});
+    Child<ThreedCommand>(*w, "SSCommand5").click();
+    QVERIFY(SettingsText(deep).find("\nPercorso=" + deep.string().substr(0, 80) + "\n") !=
+            std::string::npos);
+}
+
+void MainWindowTest::listFollowsTheStoredDestination_data() {
+    QTest::addColumn<QString>("destination");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QStringList>("entries");
+    const QStringList kestrove{"kestrove.999", "KESTROVE.MO1", "kestrove.tu2"};
+    QTest::newRow("packet") << "kestrove.999"
+                            << "kestrove.*" << kestrove;
+    QTest::newRow("other case") << "KESTROVE.MO1"
+                                << "KESTROVE.*" << kestrove;
+    QTest::newRow("no dot") << "kestrove"
+                            << "*"
+                            << QStringList{"kestrove.999", "KESTROVE.MO1", "kestrove.tu2",
+                                           "other.mo1"};
+    QTest::newRow("none") << "*"
+                          << "NONE.*" << QStringList{};
+}
+
+void MainWindowTest::listFollowsTheStoredDestination() {
+    QFETCH(QString, destination);
+    QFETCH(QString, pattern);
+    QFETCH(QStringList, entries);
+    TempDir program, work;
+    for (const char* name :
+         {"kestrove.999", "KESTROVE.MO1", "kestrove.tu2", "other.mo1", ".kestrove.hidden"}) {
+        WriteBytes(work / name, "x");
+    }
+    fs::create_directory(work / "kestrove.dir");
+    WriteBytes(program / "Velmora.ini", "[Velmora]\nPercorso=" + work.path().string() +
+                                            "\nDestinazione=" + destination.toStdString() + "\n");
+    auto w = MakeWindow(program.path());
+    QCOMPARE(LabelText(*w, "DestPacket"), destination);
+    QCOMPARE(QString::fromStdString(w->files().pattern()), pattern);
+    QCOMPARE(Entries(w->files()), entries);
+    QCOMPARE(w->files().selectedItems().size(), 0);
+}
+
+void MainWindowTest::missingWorkDirectoryListsTheProgramFolder() {
+    TempDir program;
+    WriteBytes(program / "kestrove.mo1", "x");
+    const std::string gone = (program / "gone").string();
+    WriteBytes(program / "Velmora.ini",
+               "[Velmora]\nPercorso=" + gone + "\nDestinazione=kestrove.999\n");
+    auto w = MakeWindow(program.path());
+    QCOMPARE(LabelText(*w, "WorkDirectory"), QString::fromStdString(gone));
+    QCOMPARE(w->settings().workDirectory, gone);
+    QCOMPARE(w->files().folder(), program.path().string());
+    QCOMPARE(Entries(w->files()), QStringList{"kestrove.mo1"});
+}
+
+void MainWindowTest::clickingTheListRecountsTheSelection() {
+    TempDir program;
+    for (const char* name : {"k.1", "k.2", "k.3", "k.4"}) WriteBytes(program / name, "x");
+    WriteBytes(program / "Velmora.ini", "[Velmora]\nDestinazione=k.1\n");
+    auto w = MakeWindow(program.path());
+    auto& files = w->files();
+    auto* viewport = files.viewport();
+    const auto at = [&](int row) { return files.visualItemRect(files.item(row)).center(); };
+    QCOMPARE(LabelText(*w, "Label4"), QStringLiteral("(0 Sel.)"));
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, at(0));
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, at(2));
+    QCOMPARE(LabelText(*w, "Label4"), QStringLiteral("( 3 Sel.)"));
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, at(1));
+    QCOMPARE(LabelText(*w, "Label4"), QStringLiteral("( 2 Sel.)"));
+    QCOMPARE(w->sourceCount(), 4);
+    QVERIFY(w->isSourceSelected(0) && !w->isSourceSelected(1) && w->isSourceSelected(2));
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, at(3));
+    QCOMPARE(LabelText(*w, "Label4"), QStringLiteral("( 1 Sel.)"));
+    QCOMPARE(w->currentSourceIndex(), 3);
+    QCOMPARE(w->sourceEntry(3), std::string("k.4"));
+
+    // The Merge deselects quietly; the count changes only when it recounts.
+    w->deselectSource(3);
+    QCOMPARE(LabelText(*w, "Label4"), QStringLiteral("( 1 Sel.)"));
+    w->recountSelection();
+    QCOMPARE(LabelText(*w, "Label4"), QStringLiteral("( 0 Sel.)"));
+}
+
+void MainWindowTest::destPacketChangeHandlerRunsOnlyOnAChange() {
+    TempDir program;
+    WriteBytes(program / "kestrove.999", "x");
+    WriteBytes(program / "other.mo1", "x");
+    WriteBytes(program / "Velmora.ini", "[Velmora]\nDestinazione=kestrove.999\n");
+    auto w = MakeWindow(program.path());
+    w->files().item(0)->setSelected(true);
+    w->setDestPacketText("kestrove.999");  // same text: no handler, selection kept
+    QCOMPARE(w->files().selectedItems().size(), 1);
+
+    // The handler reads the settings, not the caption.
+    w->settings().setDestinationPacket("other.mo1");
+    w->setDestPacketText("something else");
+    QCOMPARE(w->files().pattern(), std::string("other.*"));
+    QCOMPARE(Entries(w->files()), QStringList{"other.mo1"});
+
+    // No destination: the handler's own pattern is the empty one, which lists nothing.
+    w->settings().setDestinationPacket("*");
+    w->setDestPacketText("*");
+    QCOMPARE(w->files().pattern(), std::string());
+    QCOMPARE(w->sourceCount(), 0);
+}
+
+void MainWindowTest::busyStateDisablesAllButHelp() {
+    TempDir program;
+    auto w = MakeWindow(program.path());
+    const QStringList disabled{"SSCommand6", "SSRibbon2",  "SSRibbon1", "SSCommand1",
+                               "SSCommand2", "SSCommand5", "Files",     "Purge"};
+    auto& gauge = Child<Gauge>(*w, "Gauge1");
+    w->setBusy(true);
+    w->setHourglass(true);
+    for (const auto& name : disabled)
+        QVERIFY2(!Child<QWidget>(*w, qPrintable(name)).isEnabled(), qPrintable(name));
+    QVERIFY(Child<QWidget>(*w, "SSCommand4").isEnabled());
+    QVERIFY(gauge.isBusy());
+    QCOMPARE(w->cursor().shape(), Qt::WaitCursor);
+    QVERIFY(w->isBusy());
+
+    w->setBusy(false);
+    for (const auto& name : disabled) QVERIFY(Child<QWidget>(*w, qPrintable(name)).isEnabled());
+    QVERIFY(!gauge.isBusy());
+    QCOMPARE(w->cursor().shape(), Qt::ArrowCursor);
+
+    w->setGaugeMaximum(8);
+    w->setGaugeValue(2);
+    QCOMPARE(w->gaugeMaximum(), 8);
+    QCOMPARE(w->gaugeValue(), 2);
+    QCOMPARE(gauge.fraction(), 0.25);
+    w->setGaugeMaximum(0);
+    QCOMPARE(gauge.fraction(), 0.0);
+    w->setStatus("step");
+    w->setPacketText("Packet 1 of 2.");
+    QCOMPARE(LabelText(*w, "Label1(0)"), QStringLiteral("step"));
+    QCOMPARE(LabelText(*w, "Label5"), QStringLiteral("Packet 1 of 2."));
+}
+
+void MainWindowTest::closeRequestIsRefusedWhileBusyElseIsExit() {
+    TempDir program;
+    auto w = MakeWindow(program.path());
+    QSignalSpy ended(w.get(), &Velmora::exitRequested);
+    w->setBusy(true);
+    QVERIFY(!w->close());
+    QVERIFY(w->isVisible());
+    QCOMPARE(ended.count(), 0);
+    QVERIFY(!fs::exists(program / "Velmora.ini"));
+
+    w->setBusy(false);
+    Child<ThreedRibbon>(*w, "SSRibbon2").click();
+    QVERIFY(w->close());
+    QCOMPARE(ended.count(), 1);
+    QVERIFY(SettingsText(program.path()).find("Lingua=Italiano  \n") != std::string::npos);
+}
+
+void MainWindowTest::helpShowsTheFileOfTheLanguage() {
+    TempDir program;
+    for (const char* name : {"helpeng.html", "helpita.html"}) {
+        fs::copy_file(fs::path(VELMORA_HELP_SOURCE_DIR) / name, program / name);
+    }
+    auto w = MakeWindow(program.path());
+    auto& help = Child<ThreedCommand>(*w, "SSCommand4");
+    help.click();
+    QVERIFY(w->helpWindow());
+    QVERIFY(w->helpWindow()->isVisible());
+    QCOMPARE(w->helpWindow()->file(), program / "helpeng.html");
+    QVERIFY(w->helpWindow()->browser().toPlainText().contains(QStringLiteral("work directory")));
+
+    // Help stays at hand during an operation, and follows the language.
+    Child<ThreedRibbon>(*w, "SSRibbon2").click();
+    w->setBusy(true);
+    QVERIFY(help.isEnabled());
+    help.click();
+    QCOMPARE(w->helpWindow()->file(), program / "helpita.html");
+    QVERIFY(
+        w->helpWindow()->browser().toPlainText().contains(QStringLiteral("directory di lavoro")));
+    w->setBusy(false);
+}
+
+void MainWindowTest::helpWithoutFilesSaysSo() {
+    TempDir program;
+    auto w = MakeWindow(program.path());
+    ModalAnswerer answerer;
+    answerer.press(QMessageBox::Ok);
+    Child<ThreedCommand>(*w, "SSCommand4").click();
+    QCOMPARE(answerer.seen, QStringList{"Velmora|The help file could not be found."});
+    QVERIFY(!w->helpWindow());
+}
+
+void MainWindowTest::messageAndInputBoxes() {
+    TempDir program;
+    auto w = MakeWindow(program.path());
+    ModalAnswerer answerer;
+    answerer.then([](QWidget& box) {
+        auto& m = dynamic_cast<QMessageBox&>(box);
+        QCOMPARE(m.standardButtons(), QMessageBox::Ok);
+        m.button(QMessageBox::Ok)->click();
+    });
+    w->showMessage("Specified File is invalid");
+    answerer.then([](QWidget& box) {
+        auto& m = dynamic_cast<QMessageBox&>(box);
+        QCOMPARE(m.standardButtons(), QMessageBox::Yes | QMessageBox::No);
+        m.button(QMessageBox::Yes)->click();
+    });
+    QVERIFY(w->askYesNo("Replace?"));
+    answerer.press(QMessageBox::No);
+    QVERIFY(!w->askYesNo("Replace?"));
+    QCOMPARE(answerer.seen, QStringList({"Velmora|Specified File is invalid", "Velmora|Replace?",
+                                         "Velmora|Replace?"}));
+
+    answerer.then([](QWidget& box) {
+        auto& input = dynamic_cast<QInputDialog&>(box);
+        QCOMPARE(input.windowTitle(), QStringLiteral("Velmora"));
+        QCOMPARE(input.labelText(), QStringLiteral("Keep messages of last days:"));
+        QCOMPARE(input.textValue(), QStringLiteral("30"));
+        input.setTextValue(QStringLiteral("12"));
+        input.accept();
+    });
+    QCOMPARE(w->askText("Keep messages of last days:", "30"), std::optional<std::string>("12"));
+    answerer.then([](QWidget& box) { dynamic_cast<QInputDialog&>(box).reject(); });
+    QCOMPARE(w->askText("Keep messages of last days:", "30"), std::nullopt);
+}
+
+void MainWindowTest::mergeAndPurgeButtonsStartTheOperations() {
+    TempDir program;
+    WriteBytes(program / "NONE.1", "x");  // listed under the pattern of no destination
+    auto w = MakeWindow(program.path());
+    w->files().setCurrentRow(0);
+    ModalAnswerer answerer;
+    answerer.press(QMessageBox::Ok);
+    Child<ThreedCommand>(*w, "SSCommand6").click();
+    QCOMPARE(answerer.seen, QStringList{"Velmora|You must specify a destination file."});
+    QVERIFY(!w->isBusy());
+
+    QString prompt;
+    answerer.then([&](QWidget& box) {
+        auto& input = dynamic_cast<QInputDialog&>(box);
+        prompt = input.labelText();
+        input.reject();
+    });
+    Child<ThreedCommand>(*w, "Purge").click();
+    QCOMPARE(prompt, QStringLiteral("Keep messages of last days:"));
+    QCOMPARE(answerer.pending(), 0);
+    QVERIFY(!w->isBusy());
+}
+
+}  // namespace velmora::test
+
+QTEST_MAIN(velmora::test::MainWindowTest)
+#include "MainWindowTest.moc"

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Starts the real program in a virtual X server from a folder of its own, checks the window's
+# title as the X server holds it, lets the program press Exit, and checks the settings file.
+#   smoke.sh PATH_TO_VELMORA
+# Exit code 77 (skipped) only when xvfb-run is not installed.
+set -uo pipefail
+
+program="$1"
+if ! command -v xvfb-run >/dev/null 2>&1; then
+  echo "xvfb-run is not installed: skipped"
+  exit 77
+fi
+
+folder="$(mktemp -d)"
+here="$(cd "$(dirname "$0")" && pwd)"
+# In a sanitizer build, leaks of the desktop's system libraries are not ours to report.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/lsan.supp"
+trap 'rm -rf "$folder"' EXIT
+cp "$program" "$folder/velmora"
+
+# Inside the X server: start the program, look for its window by title (with xwininfo when
+# present), then wait for the program, which presses Exit after a few seconds.
+cat > "$folder/inside.sh" <<'INSIDE'
+set -u
+cd "$1"
+VELMORA_SMOKE_EXIT_MS=3000 ./velmora > output.txt 2>&1 &
+pid=$!
+if command -v xwininfo >/dev/null 2>&1; then
+  found=no
+  for _ in $(seq 1 50); do
+    if xwininfo -root -tree 2>/dev/null | grep -q '"Velmora - 32Bit"'; then found=yes; break; fi
+    sleep 0.1
+  done
+  echo "window found: $found" >> checks.txt
+fi
+wait "$pid"
+echo "exit code: $?" >> checks.txt
+INSIDE
+
+env -u QT_QPA_PLATFORM timeout 90 xvfb-run -a bash "$folder/inside.sh" "$folder"
+status=$?
+
+fail() { echo "FAIL: $*"; echo "--- program output"; cat "$folder/output.txt" 2>/dev/null; exit 1; }
+[ "$status" -eq 0 ] || fail "xvfb-run ended with $status"
+cat "$folder/checks.txt"
+grep -q '^exit code: 0$' "$folder/checks.txt" || fail "the program did not end cleanly"
+if grep -q '^window found:' "$folder/checks.txt"; then
+  grep -q '^window found: yes$' "$folder/checks.txt" || fail "no window titled \"Velmora - 32Bit\""
+fi
+grep -qx 'title: Velmora - 32Bit' "$folder/output.txt" || fail "the window's title is wrong"
+[ -f "$folder/Velmora.ini" ] || fail "Exit wrote no Velmora.ini"
+expected="$(printf '[Velmora]\nLingua=Inglese\nPercorso=%s\nDestinazione=*' "$folder")"
+[ "$(cat "$folder/Velmora.ini")" = "$expected" ] || fail "Velmora.ini holds: $(cat "$folder/Velmora.ini")"
+echo "smoke test passed"
