@@ -19,6 +19,13 @@ bool liesUnderUsr(const fs::path& folder) {
     return part != folder.end() && *part == "usr";
 }
 
+// An installed copy has its data folder beside its bin folder, wherever the prefix is
+// (~/.local, /opt/velmora, ...): such a copy never keeps its files among the executables.
+bool isInstalledCopy(const fs::path& folder) {
+    std::error_code ec;
+    return fs::is_directory(folder / ".." / kInstalledDataFolder, ec);
+}
+
 }  // namespace
 
 fs::path ProgramFolder::Tidy(const fs::path& folder) {
@@ -57,7 +64,9 @@ bool ProgramFolder::IsWritable(const fs::path& folder) {
 
 fs::path ProgramFolder::Choose(const fs::path& executableFolder, const fs::path& userDataFolder) {
     const fs::path folder = Tidy(executableFolder);
-    if (!folder.empty() && !liesUnderUsr(folder) && IsWritable(folder)) return folder;
+    if (!folder.empty() && !liesUnderUsr(folder) && !isInstalledCopy(folder) && IsWritable(folder)) {
+        return folder;
+    }
     std::error_code ec;
     fs::create_directories(userDataFolder, ec);
     return Tidy(userDataFolder);

@@ -1,7 +1,8 @@
 #pragma once
 // Where the settings file, the work areas and the help live. A copy of the program in a folder
 // the user can write (a portable copy, a build folder) keeps them beside the executable; an
-// installed one (under /usr, or in a folder the user cannot write) keeps them in the user's
+// installed one (under /usr, beside an installed share/velmora, or in a folder the user cannot
+// write) keeps them in the user's
 // data folder, $XDG_DATA_HOME/Velmora or ~/.local/share/Velmora.
 
 #include <filesystem>
@@ -20,7 +21,8 @@ public:
     static std::filesystem::path UserDataFolder();
 
     // The program folder for an executable in executableFolder: that folder when it can be
-    // written and does not lie under /usr, else userDataFolder, created when missing.
+    // written, does not lie under /usr and is not an installed copy's bin folder (one with
+    // ../share/velmora), else userDataFolder, created when missing.
     static std::filesystem::path Choose(const std::filesystem::path& executableFolder,
                                         const std::filesystem::path& userDataFolder);
     // Choose(ExecutableFolder(), UserDataFolder()).

@@ -57,6 +57,14 @@ TEST(ProgramFolderTest, OtherwiseTheUserDataFolderIsCreated) {
     }
 }
 
+TEST(ProgramFolderTest, AnInstalledCopyInAWritablePrefixUsesTheUserDataFolder) {
+    TempDir prefix, data;
+    fs::create_directories(prefix / "bin");
+    fs::create_directories(prefix / "share" / "velmora");
+    EXPECT_EQ(ProgramFolder::Choose(prefix / "bin", data / "Velmora"), data / "Velmora");
+    EXPECT_FALSE(fs::exists(prefix / "bin" / "Velmora.ini"));
+}
+
 TEST(ProgramFolderTest, UserDataFolderFollowsXdgThenHome) {
     {
         ScopedEnv xdg("XDG_DATA_HOME", "/x/data/");
