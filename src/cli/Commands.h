@@ -9,6 +9,10 @@ namespace velmora {
 
 int MergeCommand(const std::vector<std::string>& args);
 int PurgeCommand(const std::vector<std::string>& args);
+// 0 when the packet could be read, 1 when not.
+int InfoCommand(const std::vector<std::string>& args);
+// 0 when the packet is sound, 1 when it has a fault or cannot be read.
+int CheckCommand(const std::vector<std::string>& args);
 
 // The usage text printed by --help and after a usage error.
 extern const char* const kUsage;

@@ -1,4 +1,5 @@
-// velmora-cli: the Merge and the Purge of Velmora from the command line.
+// velmora-cli: the Merge and the Purge of Velmora from the command line, and a look inside a
+// packet (info, check).
 
 #include <iostream>
 #include <string>
@@ -11,6 +12,8 @@ namespace velmora {
 const char* const kUsage =
     "usage: velmora-cli merge [--delete-sources] [--lang NAME] DEST SOURCE...\n"
     "       velmora-cli purge [--yes] [--today YYYY-MM-DD] [--lang NAME] DEST DAYS\n"
+    "       velmora-cli info [--json] PACKET\n"
+    "       velmora-cli check PACKET\n"
     "       velmora-cli --help\n";
 
 }  // namespace velmora
@@ -30,6 +33,24 @@ const char* const kHelp =
     "          0 or no number changes nothing. The confirmation is answered by --yes, or\n"
     "          asked on the terminal; without a terminal and without --yes it is refused.\n"
     "          --today sets the date ages are counted to (default: today).\n"
+    "  info    Shows what PACKET holds, read from the archive in place: the packet id, the\n"
+    "          login name, system name, host address (zone:net/node.point) and packet\n"
+    "          version of its header; each area with its number, tag, title, message count\n"
+    "          and personal count (from the message index), the total; the archive's\n"
+    "          members with their sizes. Texts are shown in UTF-8. With --json, one JSON\n"
+    "          document with the same and one entry per message (area, number, from, to,\n"
+    "          subject, date, textLength). Exit status 0, or 1 when the packet cannot be\n"
+    "          read (the reason on standard error).\n"
+    "  check   Judges PACKET as merge and purge judge a packet before they write: its\n"
+    "          .inf, .mix, .fti and .dat under the archive's own name (the part before the\n"
+    "          first dot, any case), the record lengths its header declares, the .fti\n"
+    "          against the counts of the .mix, every text inside the .dat, the length of the\n"
+    "          .xti, the areas of the .mix in the order of the .inf. Prints one line per\n"
+    "          fault, \"KIND: detail\", KIND one of missing-member, unreadable-member,\n"
+    "          short-inf, declared-length, partial-mix-record, short-fti, text-outside-dat,\n"
+    "          odd-xti-length, mix-out-of-order; a fault that merge and purge get past ends\n"
+    "          in \"(merge and purge go on)\". Prints \"ok\" when the packet is sound. Exit\n"
+    "          status 0 when sound, 1 when not or when PACKET is no readable archive.\n"
     "\n"
     "  --lang NAME   texts in Italian when NAME is Italiano (any case), else in English.\n"
     "\n"
@@ -37,8 +58,8 @@ const char* const kHelp =
     "in a temporary folder of its own and never touches the window's settings or work areas.\n"
     "DEST is replaced only by a complete new archive; on any failure it stays as it was.\n"
     "\n"
-    "Exit status: 0 when DEST was rebuilt; 1 when the operation stopped or changed nothing;\n"
-    "2 for a usage error.\n";
+    "Exit status of merge and purge: 0 when DEST was rebuilt; 1 when the operation stopped or\n"
+    "changed nothing. Every command: 2 for a usage error.\n";
 
 }  // namespace
 
@@ -56,6 +77,8 @@ int main(int argc, char** argv) {
     }
     if (command == "merge") return velmora::MergeCommand(args);
     if (command == "purge") return velmora::PurgeCommand(args);
+    if (command == "info") return velmora::InfoCommand(args);
+    if (command == "check") return velmora::CheckCommand(args);
     std::cerr << "velmora-cli: unknown command " << command << "\n" << velmora::kUsage;
     return 2;
 }

@@ -1,0 +1,184 @@
+#include "cli/InfoReport.h"
+
+#include <algorithm>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "cli/JsonWriter.h"
+
+namespace velmora {
+namespace {
+
+// A text from the packet made safe for a terminal: control characters become '?'.
+std::string Printable(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7F) c = '?';
+    }
+    return out;
+}
+
+// Columns on a terminal: one per character (UTF-8 continuation bytes take none).
+std::size_t Columns(std::string_view text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+}
+
+std::string PadRight(std::string text, std::size_t width) {
+    const std::size_t used = Columns(text);
+    if (used < width) text.append(width - used, ' ');
+    return text;
+}
+
+std::string PadLeft(const std::string& text, std::size_t width) {
+    const std::size_t used = Columns(text);
+    return used < width ? std::string(width - used, ' ') + text : text;
+}
+
+constexpr std::string_view kGap = "  ";
+
+}  // namespace
+
+void WriteInfoText(std::ostream& out, const PacketInfoReader& packet) {
+    const PacketInfo& info = packet.info();
+    out << "Packet id:       " << Printable(packet.packetId()) << '\n'
+        << "Login name:      " << Printable(info.loginName()) << '\n'
+        << "System name:     " << Printable(info.systemName()) << '\n'
+        << "Host address:    " << info.hostAddress() << '\n'
+        << "Packet version:  " << info.packetVersion() << '\n'
+        << '\n';
+
+    const std::string total = std::to_string(info.totalMessages());
+    const std::string personal = std::to_string(info.totalPersonal());
+    std::size_t numberWidth = std::string_view("Total").size();
+    std::size_t tagWidth = std::string_view("Tag").size();
+    std::size_t messagesWidth = std::max(std::string_view("Messages").size(), total.size());
+    std::size_t personalWidth = std::max(std::string_view("Personal").size(), personal.size());
+    for (const auto& area : info.areas()) {
+        numberWidth = std::max(numberWidth, Columns(area.number));
+        tagWidth = std::max(tagWidth, Columns(area.tag));
+    }
+    const auto row = [&](const std::string& number, const std::string& tag,
+                         const std::string& messages, const std::string& personalCount,
+                         const std::string& title) {
+        std::string line = PadRight(Printable(number), numberWidth) + std::string(kGap) +
+                           PadRight(Printable(tag), tagWidth) + std::string(kGap) +
+                           PadLeft(messages, messagesWidth) + std::string(kGap) +
+                           PadLeft(personalCount, personalWidth);
+        if (!title.empty()) line += std::string(kGap) + Printable(title);
+        out << line << '\n';
+    };
+    row("Area", "Tag", "Messages", "Personal", "Title");
+    for (const auto& area : info.areas()) {
+        row(area.number, area.tag, std::to_string(area.messages), std::to_string(area.personal),
+            area.listed ? area.title : "(only in the .mix, not in the .inf)");
+    }
+    row("Total", "", total, personal, "");
+    out << '\n';
+
+    std::size_t nameWidth = std::string_view("Member").size();
+    for (const auto& member : packet.archive().members()) {
+        nameWidth = std::max(nameWidth, Columns(member.name));
+    }
+    out << PadRight("Member", nameWidth) << kGap << "Size\n";
+    for (const auto& member : packet.archive().members()) {
+        out << PadRight(Printable(member.name), nameWidth) << kGap << member.size << '\n';
+    }
+}
+
+Status WriteInfoJson(std::ostream& out, const PacketInfoReader& packet) {
+    if (Status readable = packet.verifyIndex(); !readable) return readable;
+    const PacketInfo& info = packet.info();
+    JsonWriter json(out);
+    json.beginObject();
+    json.key("packetId");
+    json.string(packet.packetId());
+    json.key("loginName");
+    json.string(info.loginName());
+    json.key("systemName");
+    json.string(info.systemName());
+    json.key("hostAddress");
+    json.string(info.hostAddress());
+    json.key("host");
+    json.beginObject(JsonWriter::Layout::Inline);
+    for (const auto& [name, value] : {std::pair<const char*, int>{"zone", info.hostZone()},
+                                      {"net", info.hostNet()},
+                                      {"node", info.hostNode()},
+                                      {"point", info.hostPoint()}}) {
+        json.key(name);
+        json.number(value);
+    }
+    json.endObject();
+    json.key("packetVersion");
+    json.number(info.packetVersion());
+
+    json.key("areas");
+    json.beginArray();
+    for (const auto& area : info.areas()) {
+        json.beginObject(JsonWriter::Layout::Inline);
+        json.key("number");
+        json.string(area.number);
+        json.key("tag");
+        json.string(area.tag);
+        json.key("title");
+        json.string(area.title);
+        json.key("messages");
+        json.number(area.messages);
+        json.key("personal");
+        json.number(area.personal);
+        json.key("listed");
+        json.boolean(area.listed);
+        json.endObject();
+    }
+    json.endArray();
+    json.key("total");
+    json.beginObject(JsonWriter::Layout::Inline);
+    json.key("messages");
+    json.number(info.totalMessages());
+    json.key("personal");
+    json.number(info.totalPersonal());
+    json.endObject();
+
+    json.key("members");
+    json.beginArray();
+    for (const auto& member : packet.archive().members()) {
+        json.beginObject(JsonWriter::Layout::Inline);
+        json.key("name");
+        json.string(member.name);
+        json.key("size");
+        json.number(static_cast<std::int64_t>(member.size));
+        json.endObject();
+    }
+    json.endArray();
+
+    json.key("messages");
+    json.beginArray();
+    const Status walked = packet.forEachMessage([&json](const MessageSummary& m) {
+        json.beginObject(JsonWriter::Layout::Inline);
+        json.key("area");
+        json.string(m.area);
+        json.key("number");
+        json.number(m.number);
+        json.key("from");
+        json.string(m.from);
+        json.key("to");
+        json.string(m.to);
+        json.key("subject");
+        json.string(m.subject);
+        json.key("date");
+        json.string(m.date);
+        json.key("textLength");
+        json.number(m.textLength);
+        json.endObject();
+    });
+    if (!walked) return walked;
+    json.endArray();
+    json.endObject();
+    json.finish();
+    return Status::Ok();
+}
+
+}  // namespace velmora

@@ -1,0 +1,17 @@
+#pragma once
+// The two forms of `velmora-cli info`: a table for people, one JSON document for scripts.
+
+#include <iosfwd>
+
+#include "cli/PacketInfoReader.h"
+#include "packet/Status.h"
+
+namespace velmora {
+
+// The header's names and host address, the areas with their counts, the total, the members.
+void WriteInfoText(std::ostream& out, const PacketInfoReader& packet);
+// The same and one entry per message. Writes nothing when the .fti cannot be read through;
+// fails then, and also should the .fti fail on the second reading (the document is then cut).
+Status WriteInfoJson(std::ostream& out, const PacketInfoReader& packet);
+
+}  // namespace velmora

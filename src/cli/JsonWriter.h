@@ -1,0 +1,53 @@
+#pragma once
+// Writes one JSON document to a stream as it goes, so that a long list never has to be held.
+// Objects and arrays are laid out one member a line, or on one line when opened inline.
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmora {
+
+class JsonWriter {
+public:
+    enum class Layout { Block, Inline };
+
+    explicit JsonWriter(std::ostream& out) : out_(out) {}
+
+    void beginObject(Layout layout = Layout::Block);
+    void endObject();
+    void beginArray(Layout layout = Layout::Block);
+    void endArray();
+    // The name of the next member of the open object.
+    void key(std::string_view name);
+    void string(std::string_view utf8);
+    void number(std::int64_t value);
+    void boolean(bool value);
+    // Ends the document with a line end.
+    void finish();
+
+    // A JSON string literal: quotes, and escapes for '"', '\' and control characters. The
+    // text must be UTF-8 already (packet texts are converted from code page 437, and the
+    // archive hands over member names in UTF-8).
+    static std::string Quote(std::string_view utf8);
+
+private:
+    struct Level {
+        bool inlineLayout;
+        bool empty;
+        char closer;
+    };
+
+    void beforeValue();
+    void open(char opener, char closer, Layout layout);
+    void close(char closer);
+    void newLine(std::size_t depth);
+
+    std::ostream& out_;
+    std::vector<Level> levels_;
+    bool afterKey_ = false;
+};
+
+}  // namespace velmora

@@ -1,0 +1,53 @@
+#pragma once
+// One archive member read in sequence straight from the archive, record by record, without
+// unpacking it to disk. Must not outlive the PacketArchive that opened it.
+
+#include <zip.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "packet/RecordIo.h"
+
+namespace velmora {
+
+class MemberStream {
+public:
+    MemberStream() = default;
+    explicit MemberStream(zip_file_t* file) : file_(file), failed_(file == nullptr) {}
+    ~MemberStream();
+    MemberStream(const MemberStream&) = delete;
+    MemberStream& operator=(const MemberStream&) = delete;
+    MemberStream(MemberStream&& other) noexcept;
+    MemberStream& operator=(MemberStream&& other) noexcept;
+
+    // Reads up to n bytes; fewer only at the end of the member or on failure.
+    std::size_t read(void* destination, std::size_t n);
+    // True once a read has failed: a damaged member (bad data or checksum) or no member.
+    bool failed() const { return failed_; }
+    std::uint64_t position() const { return position_; }
+
+    // A whole record, or the end (fewer bytes left than a record: nothing delivered).
+    template <typename Record>
+    ReadResult readRecord(Record& record) {
+        Record incoming;
+        const std::size_t got = read(incoming.bytes().data(), Record::kSize);
+        if (failed_) return ReadResult::Failed;
+        if (got < Record::kSize) return ReadResult::EndOfFile;
+        record = incoming;
+        return ReadResult::Record;
+    }
+
+    // Reads on to the end of the member, which makes the archive check its checksum. False
+    // when the member is damaged.
+    bool readToEnd();
+
+private:
+    void close();
+
+    zip_file_t* file_ = nullptr;
+    bool failed_ = true;
+    std::uint64_t position_ = 0;
+};
+
+}  // namespace velmora

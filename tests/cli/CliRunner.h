@@ -1,0 +1,24 @@
+#pragma once
+// Runs a velmora-cli binary as a user would, standard output and standard error apart.
+
+#include <filesystem>
+#include <string>
+
+namespace velmora::test {
+
+struct CliRun {
+    int status = -1;  // exit status; -1 when the program did not exit normally
+    std::string out;
+    std::string err;
+};
+
+// The binary CTest names in VELMORA_CLI; empty when it is not set.
+std::filesystem::path CliBinary();
+// Runs binary with the arguments (already quoted for the shell), standard input empty.
+CliRun RunProgram(const std::filesystem::path& binary, const std::string& arguments);
+// RunProgram(CliBinary(), arguments).
+CliRun RunCli(const std::string& arguments);
+// A path quoted for the shell.
+std::string Quoted(const std::filesystem::path& path);
+
+}  // namespace velmora::test

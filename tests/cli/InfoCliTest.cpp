@@ -1,0 +1,357 @@
+// velmora-cli info: what a packet holds, read from the archive in place.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CliRunner.h"
+#include "MiniJson.h"
+#include "PacketFixtures.h"
+#include "packet/Cp437.h"
+#include "support/PacketBuilder.h"
+#include "support/PacketReader.h"
+#include "support/TempDir.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Quoted;
+using test::RunCli;
+
+// Three areas: one with messages and personal mail, one the .mix leaves out, one more whose
+// title and the login name hold code page 437 letters.
+test::PacketSpec SamplePacket() {
+    test::PacketSpec spec;
+    spec.areas = {test::Area("1", 2), test::Area("4", 0), test::Area("12", 3, "NEWS")};
+    spec.areas[0].personal = 1;
+    spec.areas[1].inMix = false;
+    spec.areas[2].personal = 2;
+    spec.areas[2].title = "Caf\x82 talk";
+    spec.loginName = "Ren\x82 M\x94ller";
+    spec.header.setHostAddress(2, 332, 100, 5);
+    spec.header.setPacketVersion(3);
+    return spec;
+}
+
+test::JsonValue ParsedOrFail(const std::string& document) {
+    std::string error;
+    auto value = test::ParseJson(document, &error);
+    if (!value) {
+        ADD_FAILURE() << "not JSON: " << error << "\n" << document;
+        return {};
+    }
+    return *value;
+}
+
+TEST(CliInfo, TextShowsHeaderAreasTotalAndMembers) {
+    test::TempDir dir;
+    const auto spec = SamplePacket();
+    test::WritePacketArchive(spec, dir / "kestrove.999");
+    std::size_t datSize = 0;
+    for (const auto& area : spec.areas) {
+        for (const auto& m : area.messages) datSize += m.text.size();
+    }
+
+    const auto run = RunCli("info " + Quoted(dir / "kestrove.999"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::string datRow = "kestrove.dat  " + std::to_string(datSize) + "\n";
+    EXPECT_EQ(run.out,
+              "Packet id:       kestrove\n"
+              "Login name:      Ren\u00e9 M\u00f6ller\n"
+              "System name:     Kestrove BBS\n"
+              "Host address:    2:332/100.5\n"
+              "Packet version:  3\n"
+              "\n"
+              "Area   Tag      Messages  Personal  Title\n"
+              "1      TAG1            2         1  Area 1\n"
+              "4      TAG4            0         0  Area 4\n"
+              "12     TAGNEWS         3         2  Caf\u00e9 talk\n"
+              "Total                  5         3\n"
+              "\n"
+              "Member        Size\n"
+              "kestrove.inf  1470\n"
+              "kestrove.mix  28\n"
+              "kestrove.fti  930\n" +
+                  datRow + "kestrove.xti  10\n");
+}
+
+struct TableRow {
+    std::int64_t messages;
+    std::int64_t personal;
+};
+
+// The rows of the text's area table by area number ("Total" too): the two counts follow the
+// number and the tag. Every area of these packets has a tag.
+std::map<std::string, TableRow> AreaTable(const std::string& text) {
+    std::map<std::string, TableRow> rows;
+    std::istringstream lines(text);
+    std::string line;
+    bool inTable = false;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string number, tag;
+        TableRow row{};
+        if (line.rfind("Area ", 0) == 0) {
+            inTable = true;
+        } else if (inTable && line.rfind("Total ", 0) == 0) {
+            words >> number >> row.messages >> row.personal;
+            rows[number] = row;
+            break;
+        } else if (inTable) {
+            words >> number >> tag >> row.messages >> row.personal;
+            rows[number] = row;
+        }
+    }
+    return rows;
+}
+
+// The counts of both forms against the packet's own index, on packets of several shapes.
+TEST(CliInfo, CountsAreThoseOfTheIndex) {
+    std::vector<test::PacketSpec> packets(4, SamplePacket());
+    packets[1].capitals = true;
+    packets[2].areas = {test::Area("7", 20), test::Area("3", 1), test::Area("250", 0)};
+    packets[2].areas[0].personal = 4;
+    packets[3].areas.clear();  // no areas, no messages
+    for (const auto& spec : packets) {
+        SCOPED_TRACE(spec.areas.size());
+        test::TempDir dir;
+        test::WritePacketArchive(spec, dir / "kestrove.999");
+        const auto index = test::ReadPacketArchive(dir / "kestrove.999", "kestrove");
+
+        const auto text = RunCli("info " + Quoted(dir / "kestrove.999"));
+        const auto json = RunCli("info --json " + Quoted(dir / "kestrove.999"));
+        ASSERT_EQ(text.status, 0) << text.err;
+        ASSERT_EQ(json.status, 0) << json.err;
+        const auto table = AreaTable(text.out);
+        const auto doc = ParsedOrFail(json.out);
+
+        std::map<std::string, TableRow> fromJson;
+        for (const auto& area : doc["areas"].items) {
+            fromJson[area["number"].text] = {area["messages"].integer(),
+                                             area["personal"].integer()};
+        }
+        std::map<std::string, TableRow> fromIndex;
+        for (const auto& area : index.areas) fromIndex[ShownText(area.areaNumber())] = {0, 0};
+        TableRow total{0, 0};
+        for (const auto& group : index.groups) {
+            auto& row = fromIndex[ShownText(group.record.areaNumber())];
+            row.messages += group.record.totalMessages();
+            row.personal += group.record.personalMessages();
+            total.messages += group.record.totalMessages();
+            total.personal += group.record.personalMessages();
+        }
+        ASSERT_EQ(fromJson.size(), fromIndex.size());
+        ASSERT_EQ(table.size(), fromIndex.size() + 1) << text.out;
+        for (const auto& [number, row] : fromIndex) {
+            EXPECT_EQ(fromJson[number].messages, row.messages) << number;
+            EXPECT_EQ(fromJson[number].personal, row.personal) << number;
+            EXPECT_EQ(table.at(number).messages, row.messages) << number;
+            EXPECT_EQ(table.at(number).personal, row.personal) << number;
+        }
+        EXPECT_EQ(table.at("Total").messages, total.messages);
+        EXPECT_EQ(table.at("Total").personal, total.personal);
+        EXPECT_EQ(doc["total"]["messages"].integer(), total.messages);
+        EXPECT_EQ(doc["total"]["personal"].integer(), total.personal);
+        EXPECT_EQ(static_cast<std::int64_t>(doc["messages"].items.size()), total.messages);
+    }
+}
+
+TEST(CliInfo, JsonHasEveryMessageInIndexOrder) {
+    test::TempDir dir;
+    auto spec = SamplePacket();
+    auto& odd = spec.areas[2].messages[1];
+    odd.from = "Jos\x82 \"Q\" Back\\slash";
+    odd.to = "Tab\there  ";  // trailing blanks are padding
+    odd.subject = std::string("ctl \x01\x1b[2J end");
+    odd.date = "31 Dec 99  23:59:59";
+    odd.number = 4242;
+    odd.text = std::string(700, 'x');
+    test::WritePacketArchive(spec, dir / "kestrove.999");
+    const auto index = test::ReadPacketArchive(dir / "kestrove.999", "kestrove");
+
+    const auto run = RunCli("info --json " + Quoted(dir / "kestrove.999"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto doc = ParsedOrFail(run.out);
+    EXPECT_EQ(doc["packetId"].text, "kestrove");
+    EXPECT_EQ(doc["loginName"].text, "Ren\u00e9 M\u00f6ller");
+    EXPECT_EQ(doc["systemName"].text, "Kestrove BBS");
+    EXPECT_EQ(doc["hostAddress"].text, "2:332/100.5");
+    EXPECT_EQ(doc["host"]["point"].integer(), 5);
+    EXPECT_EQ(doc["packetVersion"].integer(), 3);
+    EXPECT_EQ(doc["areas"][1]["title"].text, "Area 4");
+    EXPECT_TRUE(doc["areas"][1]["listed"].boolean);
+    EXPECT_EQ(doc["areas"][2]["title"].text, "Caf\u00e9 talk");
+    EXPECT_EQ(doc["members"].items.size(), 5u);
+    EXPECT_EQ(doc["members"][0]["name"].text, "kestrove.inf");
+    EXPECT_EQ(doc["members"][0]["size"].integer(), 1470);
+
+    std::vector<std::string> expected;
+    for (const auto& group : index.groups) {
+        for (const auto& m : group.messages) {
+            expected.push_back(ShownText(group.record.areaNumber()) + "|" +
+                               std::to_string(m.record.messageNumber()) + "|" +
+                               ShownText(m.record.from()) + "|" + ShownText(m.record.to()) + "|" +
+                               ShownText(m.record.subject()) + "|" + ShownText(m.record.date()) +
+                               "|" + std::to_string(m.text.size()));
+        }
+    }
+    std::vector<std::string> listed;
+    for (const auto& m : doc["messages"].items) {
+        listed.push_back(m["area"].text + "|" + std::to_string(m["number"].integer()) + "|" +
+                         m["from"].text + "|" + m["to"].text + "|" + m["subject"].text + "|" +
+                         m["date"].text + "|" + std::to_string(m["textLength"].integer()));
+    }
+    EXPECT_EQ(listed, expected);
+    EXPECT_EQ(doc["messages"][3]["from"].text, "Jos\u00e9 \"Q\" Back\\slash");
+    EXPECT_EQ(doc["messages"][3]["to"].text, "Tab\there");
+    EXPECT_EQ(doc["messages"][3]["subject"].text, std::string("ctl \x01\x1b[2J end"));
+    EXPECT_EQ(doc["messages"][3]["textLength"].integer(), 700);
+    EXPECT_EQ(run.out.find('\x1b'), std::string::npos);  // escaped, never raw
+
+    // The table shows no control character to the terminal either.
+    const auto text = RunCli("info " + Quoted(dir / "kestrove.999"));
+    EXPECT_EQ(text.status, 0);
+    EXPECT_EQ(text.out.find('\x1b'), std::string::npos);
+}
+
+TEST(CliInfo, AGroupOutsideTheAreaListStillCounts) {
+    test::TempDir dir;
+    const auto folder = dir / "packet";
+    test::WritePacketFolder(SamplePacket(), folder);
+    test::PatchFile(folder / "kestrove.mix", 14, std::string("77\0", 3));  // was area 12
+    test::ZipFolder(folder, dir / "kestrove.999");
+
+    const auto json = RunCli("info --json " + Quoted(dir / "kestrove.999"));
+    ASSERT_EQ(json.status, 0) << json.err;
+    const auto doc = ParsedOrFail(json.out);
+    ASSERT_EQ(doc["areas"].items.size(), 4u);
+    EXPECT_EQ(doc["areas"][2]["messages"].integer(), 0);  // 12, now without a group
+    EXPECT_EQ(doc["areas"][3]["number"].text, "77");
+    EXPECT_EQ(doc["areas"][3]["messages"].integer(), 3);
+    EXPECT_FALSE(doc["areas"][3]["listed"].boolean);
+    EXPECT_EQ(doc["total"]["messages"].integer(), 5);
+    EXPECT_EQ(doc["messages"][4]["area"].text, "77");
+
+    const auto text = RunCli("info " + Quoted(dir / "kestrove.999"));
+    EXPECT_NE(text.out.find("\n77   "), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("3         2  (only in the .mix, not in the .inf)\n"),
+              std::string::npos)
+        << text.out;
+}
+
+TEST(CliInfo, JsonParsesForPython) {
+    if (std::system("python3 -c '' >/dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
+    test::TempDir dir;
+    test::WritePacketArchive(SamplePacket(), dir / "kestrove.999");
+    const std::string command = test::Quoted(test::CliBinary()) + " info --json " +
+                                Quoted(dir / "kestrove.999") +
+                                " | python3 -m json.tool >/dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
+TEST(CliInfo, Cp437TableCoversTheUpperHalfOnce) {
+    std::set<std::string> seen;
+    for (int b = 0x80; b <= 0xFF; ++b) {
+        const std::string utf8 = Cp437ToUtf8(std::string(1, static_cast<char>(b)));
+        ASSERT_TRUE(test::ParseJson("\"" + utf8 + "\"")) << b;  // well-formed UTF-8
+        EXPECT_GE(utf8.size(), 2u) << b;
+        seen.insert(utf8);
+    }
+    EXPECT_EQ(seen.size(), 128u);
+    struct Case {
+        std::string bytes;
+        std::string utf8;
+    };
+    for (const auto& c :
+         {Case{"\x80\x82\x94\x9a", "\u00c7\u00e9\u00f6\u00dc"},
+          Case{"\x9e\xa9\xb0\xc9\xcd\xbb", "\u20a7\u2310\u2591\u2554\u2550\u2557"},
+          Case{"\xe1\xe3\xec\xf8\xfb\xfe\xff", "\u00df\u03c0\u221e\u00b0\u221a\u25a0\u00a0"},
+          Case{"plain \x01 ascii", "plain \x01 ascii"}}) {
+        EXPECT_EQ(Cp437ToUtf8(c.bytes), c.utf8);
+    }
+    EXPECT_EQ(ShownText(std::string("Caf\x82  \0junk", 11)), "Caf\u00e9");
+}
+
+TEST(CliInfo, PacketIdFollowsTheArchiveOrItsOnlyInf) {
+    struct Case {
+        const char* archive;
+        bool capitals;
+        std::string id;  // the members' base name
+        std::string shown;
+    };
+    for (const auto& c : {Case{"Kestrove.999", true, "kestrove", "KESTROVE"},
+                          Case{"kestrove.mo1", false, "kestrove", "kestrove"},
+                          Case{"renamed.zip", false, "kestrove", "kestrove"}}) {
+        SCOPED_TRACE(c.archive);
+        test::TempDir dir;
+        auto spec = SamplePacket();
+        spec.capitals = c.capitals;
+        spec.id = c.id;
+        test::WritePacketArchive(spec, dir / c.archive);
+        const auto run = RunCli("info --json " + Quoted(dir / c.archive));
+        ASSERT_EQ(run.status, 0) << run.err;
+        const auto doc = ParsedOrFail(run.out);
+        EXPECT_EQ(doc["packetId"].text, c.shown);
+        EXPECT_EQ(doc["total"]["messages"].integer(), 5);
+    }
+}
+
+TEST(CliInfo, UnreadablePacketsAndUsage) {
+    test::TempDir dir;
+    test::WriteBytes(dir / "junk.999", "not an archive");
+    const auto spec = SamplePacket();
+    const auto packet = [&](const std::string& name, auto damage) {
+        const auto folder = dir / (name + ".d");
+        test::WritePacketFolder(spec, folder);
+        damage(folder);
+        test::ZipFolder(folder, dir / name);
+        return Quoted(dir / name);
+    };
+    const auto noMix = packet("kestrove.nm", [](auto& d) { fs::remove(d / "kestrove.mix"); });
+    const auto twoInf =
+        packet("other.ti", [](auto& d) { fs::copy_file(d / "kestrove.inf", d / "second.inf"); });
+    const auto shortInf =
+        packet("kestrove.si", [](auto& d) { fs::resize_file(d / "kestrove.inf", 1229); });
+    const auto noFti = packet("kestrove.nf", [](auto& d) { fs::remove(d / "kestrove.fti"); });
+    test::WritePacketArchive(spec, dir / "kestrove.bad");
+    test::SpoilMemberData(dir / "kestrove.bad", "kestrove.fti");
+    const auto spoiledFti = Quoted(dir / "kestrove.bad");
+
+    struct Case {
+        std::string args;
+        int status;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {"info", 2, "usage:"},
+        {"info --json", 2, "usage:"},
+        {"info --bogus " + noMix, 2, "unknown option --bogus"},
+        {"info " + noMix + " " + noMix, 2, "usage:"},
+        {"info " + Quoted(dir / "absent.999"), 1, "cannot open"},
+        {"info " + Quoted(dir / "junk.999"), 1, "cannot open"},
+        {"info " + noMix, 1, "the archive holds no kestrove.mix"},
+        {"info " + twoInf, 1, "the archive holds no other.inf"},
+        {"info " + shortInf, 1, "kestrove.inf holds 1229 bytes, less than its 1230-byte header"},
+        {"info --json " + noFti, 1, "the archive holds no kestrove.fti"},
+        // Read through before anything is written: no half document.
+        {"info --json " + spoiledFti, 1, "cannot read kestrove.fti from the archive"},
+    };
+    for (const auto& c : cases) {
+        const auto run = RunCli(c.args);
+        EXPECT_EQ(run.status, c.status) << c.args << "\n" << run.err;
+        EXPECT_NE(run.err.find(c.err), std::string::npos) << c.args << "\n" << run.err;
+        EXPECT_EQ(run.out, "") << c.args;
+    }
+    // The table needs no .fti.
+    EXPECT_EQ(RunCli("info " + noFti).status, 0);
+}
+
+}  // namespace
+}  // namespace velmora
