@@ -3,10 +3,9 @@
 
 #include "cli/CliFrontEnd.h"
 #include "cli/Commands.h"
-#include "cli/ScratchFolder.h"
+#include "cli/CliSession.h"
 #include "shell/Language.h"
 #include "merge/MergeRun.h"
-#include "staging/DestinationChooser.h"
 
 namespace velmora {
 
@@ -33,19 +32,11 @@ int MergeCommand(const std::vector<std::string>& args) {
         return 2;
     }
 
-    ScratchFolder scratch;
-    if (!scratch.ok()) {
-        std::cerr << "velmora-cli: cannot create a temporary folder\n";
-        return 1;
-    }
-    const fs::path dest = fs::weakly_canonical(fs::absolute(operands[0]));
-    Settings settings;
-    settings.setLanguage(language);
-    settings.setWorkDirectory(dest.parent_path().string());
     CliFrontEnd ui(std::cout, deleteSources ? CliFrontEnd::Answer::Yes : CliFrontEnd::Answer::No);
     SystemClock clock;
-    Session session{scratch.path(), settings, ui, clock};
-    if (!ConfirmDestination(session, dest.filename().string(), false)) return 1;
+    CliSession cli(operands[0], language, ui, clock);
+    if (!cli.stage()) return 1;
+    const fs::path& dest = cli.destination();
 
     // Sources in the destination's folder are named as the list names them; others by path.
     std::vector<std::string> entries;
@@ -55,7 +46,7 @@ int MergeCommand(const std::vector<std::string>& args) {
                                                                      : source.string());
     }
     ui.setSources(std::move(entries));
-    return RunMerge(session) == MergeRunOutcome::Rebuilt ? 0 : 1;
+    return RunMerge(cli.session()) == MergeRunOutcome::Rebuilt ? 0 : 1;
 }
 
 }  // namespace velmora

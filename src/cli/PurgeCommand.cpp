@@ -6,15 +6,13 @@
 
 #include "cli/CliFrontEnd.h"
 #include "cli/Commands.h"
-#include "cli/ScratchFolder.h"
+#include "cli/CliSession.h"
 #include "shell/Language.h"
 #include "purge/PurgeRun.h"
-#include "staging/DestinationChooser.h"
 
 namespace velmora {
 namespace {
 
-namespace fs = std::filesystem;
 
 std::optional<std::chrono::year_month_day> parseDate(const std::string& text) {
     int y = 0;
@@ -57,15 +55,6 @@ int PurgeCommand(const std::vector<std::string>& args) {
         return 2;
     }
 
-    ScratchFolder scratch;
-    if (!scratch.ok()) {
-        std::cerr << "velmora-cli: cannot create a temporary folder\n";
-        return 1;
-    }
-    const fs::path dest = fs::weakly_canonical(fs::absolute(operands[0]));
-    Settings settings;
-    settings.setLanguage(language);
-    settings.setWorkDirectory(dest.parent_path().string());
     CliFrontEnd ui(std::cout, yes ? CliFrontEnd::Answer::Yes : CliFrontEnd::Answer::AskTerminal,
                    operands[1]);
     std::unique_ptr<Clock> clock;
@@ -74,9 +63,9 @@ int PurgeCommand(const std::vector<std::string>& args) {
     } else {
         clock = std::make_unique<SystemClock>();
     }
-    Session session{scratch.path(), settings, ui, *clock};
-    if (!ConfirmDestination(session, dest.filename().string(), false)) return 1;
-    return RunPurge(session) == PurgeRunOutcome::Rebuilt ? 0 : 1;
+    CliSession cli(operands[0], language, ui, *clock);
+    if (!cli.stage()) return 1;
+    return RunPurge(cli.session()) == PurgeRunOutcome::Rebuilt ? 0 : 1;
 }
 
 }  // namespace velmora

@@ -1,0 +1,25 @@
+#include "cli/CliSession.h"
+
+#include <iostream>
+
+#include "staging/DestinationChooser.h"
+
+namespace velmora {
+
+CliSession::CliSession(const std::string& destination, const std::string& language, FrontEnd& ui,
+                       const Clock& clock)
+    : destination_(std::filesystem::weakly_canonical(std::filesystem::absolute(destination))),
+      session_{scratch_.path(), settings_, ui, clock} {
+    settings_.setLanguage(language);
+    settings_.setWorkDirectory(destination_.parent_path().string());
+}
+
+bool CliSession::stage() {
+    if (!scratch_.ok()) {
+        std::cerr << "velmora-cli: cannot create a temporary folder\n";
+        return false;
+    }
+    return ConfirmDestination(session_, destination_.filename().string(), false);
+}
+
+}  // namespace velmora

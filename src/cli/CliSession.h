@@ -1,0 +1,34 @@
+#pragma once
+// What merge and purge share on the command line: a scratch program folder of their own,
+// settings pointing at DEST's folder, and DEST staged as the destination chooser stages it
+// (without the offer of a new name).
+
+#include <filesystem>
+#include <string>
+
+#include "cli/ScratchFolder.h"
+#include "shell/Session.h"
+
+namespace velmora {
+
+class CliSession {
+public:
+    CliSession(const std::string& destination, const std::string& language, FrontEnd& ui,
+               const Clock& clock);
+
+    // Creates the scratch folder and stages DEST into its destination work area. False (after
+    // a message on standard error or through the front end) when that fails.
+    bool stage();
+
+    Session& session() { return session_; }
+    // DEST as an absolute path without "." or ".." parts.
+    const std::filesystem::path& destination() const { return destination_; }
+
+private:
+    ScratchFolder scratch_;
+    std::filesystem::path destination_;
+    Settings settings_;
+    Session session_;
+};
+
+}  // namespace velmora
