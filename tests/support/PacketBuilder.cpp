@@ -156,9 +156,14 @@ void WriteZip(const std::filesystem::path& archive,
     zip_t* za = zip_open(archive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     if (!za) throw std::runtime_error("zip_open failed");
     for (const auto& [name, bytes] : members) {
-        void* copy = std::malloc(bytes.empty() ? 1 : bytes.size());
-        std::memcpy(copy, bytes.data(), bytes.size());
-        zip_source_t* src = zip_source_buffer(za, copy, bytes.size(), 1);
+        zip_source_t* src = nullptr;
+        if (bytes.empty()) {
+            src = zip_source_buffer(za, nullptr, 0, 0);
+        } else {
+            void* copy = std::malloc(bytes.size());
+            std::memcpy(copy, bytes.data(), bytes.size());
+            src = zip_source_buffer(za, copy, bytes.size(), 1);
+        }
         const auto index = zip_file_add(za, name.c_str(), src, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
         if (index < 0) {
             zip_source_free(src);
