@@ -30,8 +30,13 @@ public:
         for (int i = 0; i < entries; ++i) {
             if (s_.ui.isSourceSelected(i)) ++packetsToMerge_;
         }
-        areas_.unpack(archivePath(s_.settings.destinationPacket), areas_.destinationArea(),
-                      "*.xti");
+        // The reader may have marked messages since the packet was chosen: its marks come from
+        // the archive. If they cannot be taken, merging would rebuild the packet without them.
+        if (!takeReaderMarks()) {
+            s_.ui.showMessage(s_.text(Text::WriteFailed));
+            wayOut();
+            return MergeRunOutcome::Stopped;
+        }
 
         bool stopped = false;
         for (int i = 0; i < entries && !stopped; ++i) {
@@ -46,6 +51,17 @@ public:
 private:
     fs::path archivePath(const std::string& name) const {
         return fs::path(s_.settings.workDirectory) / name;
+    }
+
+    // Extracts the destination archive's .xti into work2. False only when the archive is
+    // there and could not be read or written out whole; no archive (no destination set, or
+    // the file gone) is left to the checks of the passes.
+    bool takeReaderMarks() {
+        const fs::path archive = archivePath(s_.settings.destinationPacket);
+        const Status taken = areas_.unpack(archive, areas_.destinationArea(), "*.xti");
+        std::error_code ec;
+        return taken || s_.settings.destinationPacket == kNoDestination ||
+               !fs::is_regular_file(archive, ec);
     }
 
     void reject(int i) {
@@ -82,7 +98,12 @@ private:
         const std::string packetId = PacketId(destination);
         s_.ui.setHourglass(true);
         areas_.prepareEmpty(areas_.sourceArea());
-        areas_.unpack(archivePath(entry), areas_.sourceArea(), "*.*");
+        // A damaged or foreign archive is judged by the check below; a failure to write what
+        // it holds into the work area is not the packet's fault and stops the run.
+        if (const Status unpacked = areas_.unpack(archivePath(entry), areas_.sourceArea(), "*.*");
+            unpacked.ioFailure()) {
+            return failPass(i);
+        }
         if (!WorkAreas::checkPacketFiles(areas_.sourceArea(), packetId)) {
             s_.ui.setHourglass(false);
             s_.ui.showMessage(s_.text(Text::SourceInvalid));
@@ -158,7 +179,8 @@ private:
 
     void restoreDestination() {
         areas_.prepareEmpty(areas_.destinationArea());
-        areas_.unpack(archivePath(s_.settings.destinationPacket), areas_.destinationArea(), "*.*");
+        (void)areas_.unpack(archivePath(s_.settings.destinationPacket), areas_.destinationArea(),
+                            "*.*");
     }
 
     MergeRunOutcome finish() {

@@ -236,8 +236,10 @@ bool BlocksEngines(PacketFaultKind kind) {
         case PacketFaultKind::DeclaredLength:
         case PacketFaultKind::ShortFti:
         case PacketFaultKind::TextOutsideDat:
+        // A cut .mix record hides the messages of its group: rewriting the packet without
+        // them would lose them.
+        case PacketFaultKind::PartialMixRecord:
             return true;
-        case PacketFaultKind::PartialMixRecord:  // read as the end of the .mix
         case PacketFaultKind::OddXtiLength:      // the half record is dropped
         case PacketFaultKind::MixOutOfOrder:     // joined record by record all the same
             return false;

@@ -100,8 +100,12 @@ private:
         MixRecord mix;
         for (;;) {
             const auto read = ReadMixRecord(inputs_[kMix], mix);
-            if (read == ReadResult::EndOfFile) return Status::Ok();
             if (read == ReadResult::Failed) return Status::Fail("cannot read " + names_[kMix]);
+            if (read == ReadResult::EndOfFile) {
+                // The look-ahead past the last message must have met the end, not an error.
+                return fti_ == ReadResult::Failed ? Status::Fail("cannot read " + names_[kFti])
+                                                  : Status::Ok();
+            }
             if (auto status = filterArea(mix); !status) return status;
         }
     }

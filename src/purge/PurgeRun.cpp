@@ -3,9 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "packet/InputFile.h"
 #include "packet/PacketCheck.h"
-#include "packet/RecordIo.h"
 #include "packet/TransferBuffer.h"
 #include "purge/KeepDays.h"
 #include "purge/MessageFilter.h"
@@ -16,14 +14,6 @@ namespace velmora {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::int32_t CountPacketMessages(const fs::path& mixFile) {
-    InputFile mix(mixFile);
-    MixRecord record;
-    std::int32_t total = 0;
-    while (ReadMixRecord(mix, record) == ReadResult::Record) total += record.totalMessages();
-    return total;
-}
 
 class PurgeRunner {
 public:
@@ -52,7 +42,7 @@ private:
     void restoreDestination() {
         areas_.clear();
         areas_.prepareEmpty(areas_.destinationArea());
-        areas_.unpack(archive(), areas_.destinationArea(), "*.*");
+        (void)areas_.unpack(archive(), areas_.destinationArea(), "*.*");
     }
 
     PurgeRunOutcome press() {
@@ -74,16 +64,23 @@ private:
         }
         const std::string packetId = PacketId(s_.settings.destinationPacket);
         s_.ui.setHourglass(true);
-        areas_.unpack(archive(), areas_.destinationArea(), "*.xti");
+        // The reader's marks come from the archive; without them the rebuilt packet would
+        // lose the marks made since the packet was chosen.
+        std::error_code ec;
+        if (!areas_.unpack(archive(), areas_.destinationArea(), "*.xti") &&
+            fs::is_regular_file(archive(), ec)) {
+            return stop(Text::WriteFailed);
+        }
         if (!areas_.destinationPresent()) return stop(Text::ReselectDestination);
-        if (!WorkAreas::checkPacketFiles(areas_.destinationArea(), packetId) ||
-            CheckPacket(areas_.destinationArea(), packetId).blocksEngines()) {
+        if (!WorkAreas::checkPacketFiles(areas_.destinationArea(), packetId)) {
             return stop(Text::DestinationInvalid);
         }
+        const PacketCheckResult check = CheckPacket(areas_.destinationArea(), packetId);
+        if (check.has(PacketFaultKind::UnreadableMember)) return stop(Text::WriteFailed);
+        if (check.blocksEngines()) return stop(Text::DestinationInvalid);
         if (!areas_.createOutputArea()) return stop(Text::WriteFailed);
 
-        const std::int32_t totalBefore = CountPacketMessages(
-            WorkAreas::packetFile(areas_.destinationArea(), packetId, ".mix"));
+        const auto totalBefore = static_cast<std::int32_t>(check.messageCount);
         s_.ui.setGaugeValue(0);
         s_.ui.setGaugeMaximum(totalBefore / 5);
         s_.ui.setStatus(s_.text(Text::Purging));

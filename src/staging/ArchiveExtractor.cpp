@@ -64,7 +64,10 @@ Status ArchiveExtractor::run(const std::filesystem::path& archivePath, std::stri
     Status outcome = Status::Ok();
     for (const auto& member : members) {
         Status done = extractMember(archive.get(), member);
-        if (!done && outcome) outcome = std::move(done);
+        // A failure of our own side outweighs a damaged member: it is what the caller must hear.
+        if (!done && (outcome || (done.ioFailure() && !outcome.ioFailure()))) {
+            outcome = std::move(done);
+        }
         if (progress_) progress_();
     }
     return outcome;
@@ -104,30 +107,35 @@ Status ArchiveExtractor::plan(zip_t* archive, std::string_view pattern,
 
 Status ArchiveExtractor::extractMember(zip_t* archive, const Member& member) {
     const auto scratch = MakeScratchFile(folder_, ".part");
-    if (!scratch) return Status::Fail("cannot create a file in " + folder_.string());
+    if (!scratch) return Status::IoFail("cannot create a file in " + folder_.string());
 
     std::unique_ptr<zip_file_t, MemberCloser> in(zip_fopen_index(archive, member.index, 0));
     bool good = in != nullptr;
+    bool written = true;  // false once our own side (the scratch file) has failed
     OutputFile out(*scratch, OutputFile::Mode::Create);
     std::uint64_t left = member.size;
     while (good && left > 0) {
         const auto piece = static_cast<zip_uint64_t>(left < buffer_.size() ? left : buffer_.size());
         const zip_int64_t got = zip_fread(in.get(), buffer_.data(), piece);
-        good = got > 0 && out.write(buffer_.data(), static_cast<std::size_t>(got));
+        good = got > 0;
+        written = !good || out.write(buffer_.data(), static_cast<std::size_t>(got));
+        good = good && written;
         if (good) left -= static_cast<std::uint64_t>(got);
     }
     // Reading on to the end makes libzip check the CRC; more data than declared is refused.
     std::uint8_t extra = 0;
     good = good && zip_fread(in.get(), &extra, 1) == 0;
-    good = out.close() && good;
+    written = out.close() && written;
+    good = good && written;
 
     if (good) {
         const auto existing = FindAreaFile(folder_, member.name);
-        good = RenameFile(*scratch, folder_ / existing.value_or(member.name));
+        written = good = RenameFile(*scratch, folder_ / existing.value_or(member.name));
     }
     if (!good) {
         RemoveQuietly(*scratch);
-        return Status::Fail("cannot extract " + member.name);
+        return written ? Status::Fail("cannot extract " + member.name)
+                       : Status::IoFail("cannot write " + member.name + " in " + folder_.string());
     }
     return Status::Ok();
 }

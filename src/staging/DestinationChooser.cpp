@@ -70,7 +70,8 @@ bool ConfirmDestination(Session& s, const std::string& chosenName, bool offerRen
 
     areas.prepareEmpty(areas.destinationArea());
     if (isBareName(chosenName)) {
-        areas.unpack(fs::path(s.settings.workDirectory) / chosenName, areas.destinationArea(),
+        // A failed extraction shows as missing files in the check that follows.
+        (void)areas.unpack(fs::path(s.settings.workDirectory) / chosenName, areas.destinationArea(),
                      "*.*");
     }
     const bool valid = isBareName(chosenName) &&

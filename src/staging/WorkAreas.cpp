@@ -105,13 +105,13 @@ Status WorkAreas::createOutputArea() {
     return Status::Ok();
 }
 
-void WorkAreas::unpack(const fs::path& archive, const fs::path& area, std::string_view spec) {
+Status WorkAreas::unpack(const fs::path& archive, const fs::path& area, std::string_view spec) {
     control_.setArchive(archive);
     control_.setFolder(area);
     control_.setFileSpec(std::string(spec));
-    // Nothing to report: missing files show in the check that follows.
-    static_cast<void>(control_.setAction(ArchiveControl::Action::Extract));
+    Status extracted = control_.setAction(ArchiveControl::Action::Extract);
     yieldOnce();
+    return extracted;
 }
 
 bool WorkAreas::checkPacketFiles(const fs::path& area, const std::optional<std::string>& packetId) {

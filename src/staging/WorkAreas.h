@@ -33,8 +33,9 @@ public:
     Status createOutputArea();
 
     // Extracts the archive's members matching spec ("*.*" or "*.xti") into the area under
-    // their bare names. Reports nothing: the check that follows decides.
-    void unpack(const std::filesystem::path& archive, const std::filesystem::path& area,
+    // their bare names. Most callers leave the verdict to the check that follows; the status
+    // tells those that must know whether the archive could be read and written out whole.
+    Status unpack(const std::filesystem::path& archive, const std::filesystem::path& area,
                 std::string_view spec);
 
     // True when each of .inf, .mix, .fti, .dat is present in the area with the given base

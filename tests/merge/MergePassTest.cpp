@@ -282,11 +282,19 @@ TEST(MergePass, FaultsTheEnginesGetPastDoNotStopTheMerge) {
     test::WritePacketFolder(SmallPacket("S", {"1", "3"}), w.work1);
     test::WritePacketFolder(SmallPacket("D", {"1", "2"}), w.work2);
     WriteBytes(w.work1 / "kestrove.xti", ReadBytes(w.work1 / "kestrove.xti") + "x");
-    WriteBytes(w.work2 / "kestrove.mix", ReadBytes(w.work2 / "kestrove.mix") + "9xx");
     const auto result = RunPass(w);
     ASSERT_EQ(result.outcome, MergePassOutcome::Merged) << result.detail;
     EXPECT_EQ(result.messageCount, 8);
     EXPECT_EQ(fs::file_size(w.work3 / "kestrove.xti"), 16u);
+}
+
+TEST(MergePass, ACutMixRecordIsRefusedRatherThanLosingItsGroup) {
+    WorkTree w;
+    test::WritePacketFolder(SmallPacket("S", {"1", "3"}), w.work1);
+    test::WritePacketFolder(SmallPacket("D", {"1", "2"}), w.work2);
+    const auto mix = ReadBytes(w.work2 / "kestrove.mix");
+    WriteBytes(w.work2 / "kestrove.mix", mix.substr(0, mix.size() - 5));
+    EXPECT_EQ(RunPass(w).outcome, MergePassOutcome::DestinationInvalid);
 }
 
 TEST(MergePass, AMergeThatCannotBeWrittenIsRefusedAndTheDestinationKept) {

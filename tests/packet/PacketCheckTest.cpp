@@ -99,7 +99,7 @@ TEST(PacketCheck, EachFaultIsReportedOnceWithItsKindAndWeight) {
         {"ftiRecordLength 190", [](auto& d) { Patch(d / "kestrove.inf", 982, Word(190)); },
          PacketFaultKind::DeclaredLength, true},
         {"short .mix record", [](auto& d) { Append(d / "kestrove.mix", "9xx"); },
-         PacketFaultKind::PartialMixRecord, false},
+         PacketFaultKind::PartialMixRecord, true},
         {".fti one record short", [](auto& d) { Resize(d / "kestrove.fti", 4 * 186); },
          PacketFaultKind::ShortFti, true},
         {"last text past the .dat's end",

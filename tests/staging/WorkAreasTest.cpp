@@ -108,7 +108,7 @@ TEST(WorkAreas, UnpackXtiBringsOnlyTheXtiWhateverItsCase) {
         spec.newFiles = std::vector<std::string>{"FILE.ZIP  A file"};
         test::WritePacketArchive(spec, dir / "kestrove.999");
 
-        areas.unpack(dir / "kestrove.999", areas.destinationArea(), "*.xti");
+        EXPECT_TRUE(areas.unpack(dir / "kestrove.999", areas.destinationArea(), "*.xti"));
         EXPECT_EQ(WorkAreas::listFiles(areas.destinationArea()),
                   std::vector<std::string>{capitals ? "KESTROVE.XTI" : "kestrove.xti"});
         EXPECT_GE(yields, 1);
@@ -167,7 +167,7 @@ TEST(WorkAreas, ADestinationWhoseMembersBearAnotherNamePassesOnlyTheAnyNameCheck
     spec.areas = {test::Area("1", 2)};
     test::WritePacketArchive(spec, dir / "kestrove.999");
     areas.prepareEmpty(areas.destinationArea());
-    areas.unpack(dir / "kestrove.999", areas.destinationArea(), "*.*");
+    EXPECT_TRUE(areas.unpack(dir / "kestrove.999", areas.destinationArea(), "*.*"));
     EXPECT_TRUE(WorkAreas::checkPacketFiles(areas.destinationArea(), std::nullopt));
     EXPECT_FALSE(WorkAreas::checkPacketFiles(areas.destinationArea(), "kestrove"));
 }
@@ -204,7 +204,7 @@ TEST(WorkAreas, PackHoldsExactlyWork2AndUnpacksToTheSameBytes) {
     EXPECT_EQ(packed, work2);
 
     areas.prepareEmpty(areas.sourceArea());
-    areas.unpack(dir / "kestrove.999", areas.sourceArea(), "*.*");
+    EXPECT_TRUE(areas.unpack(dir / "kestrove.999", areas.sourceArea(), "*.*"));
     EXPECT_EQ(Snapshot(areas.sourceArea()), work2);
 }
 
