@@ -1,0 +1,103 @@
+// The Purge's message filter on a fuzzed packet, a fuzzed number of days and a fuzzed today.
+// The inputs are never written. On a packet the check would pass, the filter keeps exactly the
+// messages younger than the days asked (by differenza), in order and unchanged but for their
+// text offset, lays their texts back to back and counts them right in every .mix record.
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "Expect.h"
+#include "FuzzInput.h"
+#include "MemoryPacket.h"
+#include "PacketFiles.h"
+#include "Scratch.h"
+#include "purge/MessageAge.h"
+#include "purge/MessageFilter.h"
+
+namespace velmora::fuzz {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::map<std::string, std::string> Snapshot(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        files[entry.path().filename().string()] = Scratch::ReadFile(entry.path());
+    }
+    return files;
+}
+
+}  // namespace
+}  // namespace velmora::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace velmora;
+    using namespace velmora::fuzz;
+    using namespace std::chrono;
+    const FuzzInput input(data, size);
+    // Days in quarters, negative ones too; today anywhere from 1900 on, for 200 years.
+    const auto quarters = static_cast<std::int16_t>(input.option(0) | input.option(1) << 8);
+    const double keepDays = quarters / 4.0;
+    const int dayNumber = (input.option(2) | input.option(3) << 8 | input.option(4) << 16) % 73000;
+    const year_month_day today{sys_days{1900y / January / 1} + days{dayNumber}};
+    PacketBytes packet = PacketFiles::FromInput(input, 0, (input.option(5) & 1) == 0);
+    packet.inf = std::string(1230, '\0');  // the filter never reads it; MemoryPacket wants one
+    const auto work2 = Scratch::Fresh("work2");
+    const auto work3 = Scratch::Fresh("work3");
+    PacketFiles::Write(packet, work2, (input.option(5) & 2) != 0);
+    const auto before = Snapshot(work2);
+
+    TransferBuffer buffer;
+    int progress = 0;
+    const FilterResult result = FilterOldMessages(work2, work3, kFuzzPacketId, keepDays, today,
+                                                  buffer, [&] { ++progress; });
+    VELMORA_EXPECT(Snapshot(work2) == before, "the filter wrote into its input");
+
+    const MemoryPacket in(packet);
+    if (!in.takeable()) return 0;  // refused before the filter runs; here only no crash counts
+    VELMORA_EXPECT(result.status.ok(), "the filter failed on a sound packet");
+
+    std::vector<MemoryPacket::Message> kept;
+    std::vector<int> keptPerGroup(in.groups().size(), 0);
+    std::size_t k = 0;
+    for (std::size_t g = 0; g < in.groups().size(); ++g) {
+        for (int i = 0; i < in.groups()[g].second; ++i, ++k) {
+            const auto& m = in.messages()[k];
+            if (differenza(m.date(), today).value_or(0) < keepDays) {
+                kept.push_back(m);
+                ++keptPerGroup[g];
+            }
+        }
+    }
+    VELMORA_EXPECT(result.keptTotal == static_cast<std::int32_t>(kept.size()),
+                   "kept count is wrong");
+
+    PacketBytes out = PacketFiles::Read(work3);
+    out.inf = packet.inf;
+    const MemoryPacket filtered(out);
+    VELMORA_EXPECT(filtered.takeable(), "the filtered packet is damaged");
+    VELMORA_EXPECT(filtered.messages() == kept, "the kept messages differ from the young ones");
+    VELMORA_EXPECT(out.xti && out.xti->size() == 2 * kept.size(), "not one .xti pair per message");
+    VELMORA_EXPECT(filtered.groups().size() == in.groups().size(), "a .mix record was dropped");
+    std::uint32_t records = 0;
+    for (std::size_t g = 0; g < in.groups().size(); ++g) {
+        VELMORA_EXPECT(filtered.groups()[g].first == in.groups()[g].first, "an area changed");
+        VELMORA_EXPECT(filtered.groups()[g].second == keptPerGroup[g], "an area's count is wrong");
+        VELMORA_EXPECT(MemoryPacket::Long(*out.mix, g * 14 + 10) == 186 * records,
+                       "an ftiOffset is wrong");
+        records += static_cast<std::uint32_t>(keptPerGroup[g]);
+    }
+    // Texts back to back from offset 0, in .fti order.
+    std::uint32_t at = 0;
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        VELMORA_EXPECT(MemoryPacket::Long(*out.fti, i * 186 + 170) == at, "texts not back to back");
+        at += static_cast<std::uint32_t>(kept[i].text.size());
+    }
+    VELMORA_EXPECT(out.dat && out.dat->size() == at, "the .dat holds more than the kept texts");
+    int steps = 0;
+    for (const auto& group : in.groups()) steps += group.second / 15;
+    VELMORA_EXPECT(progress == steps, "progress not told after every 15th message of an area");
+    return 0;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// ZIP archives as an attacker or a broken packer writes them: any member names, folder
+// entries, and sizes declared that the data does not have.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace velmora::test {
+
+class HostileArchive {
+public:
+    // (name, bytes); a name ending in '/' is written as a folder entry.
+    using Entries = std::vector<std::pair<std::string, std::string>>;
+
+    static void Write(const std::filesystem::path& archive, const Entries& entries);
+    // Makes the member named name declare `size` bytes when unpacked, in its local header and
+    // in the central directory, leaving its data as it is.
+    static void DeclareSize(const std::filesystem::path& archive, const std::string& name,
+                            std::uint32_t size);
+};
+
+}  // namespace velmora::test

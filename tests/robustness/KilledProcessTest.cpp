@@ -1,0 +1,202 @@
+// velmora-cli merge and purge killed (SIGKILL) at many moments of their run, on packets of a
+// few megabytes. Whenever it dies, the destination archive is there and is either exactly the
+// old one or a complete new one holding every message it should; the source is untouched.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CliProcess.h"
+#include "staging/AreaFiles.h"
+#include "support/PacketBuilder.h"
+#include "support/PacketReader.h"
+#include "support/TempDir.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadBytes;
+using Clock = std::chrono::steady_clock;
+
+// Texts of some kilobytes: words of random letters, which deflate about as badly as mail
+// in several languages does, so that the archives themselves are megabytes long.
+std::string Prose(std::uint32_t& seed, std::size_t length) {
+    std::string text;
+    while (text.size() < length) {
+        seed = seed * 1103515245u + 12345u;
+        const std::uint32_t r = seed >> 8;
+        for (std::uint32_t i = 0; i < 2 + r % 8; ++i)
+            text += static_cast<char>('a' + (r >> (i * 2)) % 26);
+        text += (r % 11 == 0) ? ".\r" : " ";
+    }
+    return text;
+}
+
+// areas × perArea messages of 1.5 to 2.5 KB each; every other message dated oldDate.
+test::PacketSpec BigPacket(std::uint32_t seed, int firstArea, int areas, int perArea,
+                           const std::string& oldDate) {
+    test::PacketSpec spec;
+    for (int a = 0; a < areas; ++a) {
+        auto area = test::Area(std::to_string(firstArea + a), 0);
+        for (int i = 0; i < perArea; ++i) {
+            auto m =
+                test::Msg(Prose(seed, 1500 + seed % 1000), i % 2 ? oldDate : "10 Aug 96  08:00:00");
+            m.number = i + 1;
+            m.subject = "Subject " + std::to_string(seed % 100000);
+            m.xti = {static_cast<std::uint8_t>(seed), static_cast<std::uint8_t>(seed >> 8)};
+            area.messages.push_back(std::move(m));
+        }
+        spec.areas.push_back(std::move(area));
+    }
+    spec.newFiles = std::vector<std::string>{"BIG.ZIP  a big file"};
+    return spec;
+}
+
+bool ScratchArchiveBeingWritten(const fs::path& folder) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (IsScratchName(it->path().filename().string())) return true;
+    }
+    return false;
+}
+
+struct Scenario {
+    const char* name;
+    std::vector<std::string> args;  // after the command; DEST and SOURCE are in the work folder
+};
+
+class KilledProcess : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        templates_ = new test::TempDir;
+        test::WritePacketArchive(BigPacket(1, 1, 4, 400, "05 Jan 96  08:00:00"),
+                                 *templates_ / "kestrove.999");
+        test::WritePacketArchive(BigPacket(2, 3, 4, 400, "05 Jan 96  08:00:00"),
+                                 *templates_ / "kestrove.mo1");
+    }
+    static void TearDownTestSuite() {
+        delete templates_;
+        templates_ = nullptr;
+    }
+
+    // The work folder as the templates have it; leftovers of a killed run are removed.
+    void Restore() {
+        fs::remove_all(work_);
+        fs::create_directories(work_);
+        fs::create_directories(tmp_);
+        fs::copy(templates_->path(), work_, fs::copy_options::recursive);
+    }
+
+    std::vector<std::string> Args(const std::vector<std::string>& tail) const {
+        std::vector<std::string> args;
+        for (const auto& a : tail) {
+            if (a == "DEST") {
+                args.push_back((work_ / "kestrove.999").string());
+            } else if (a == "SOURCE") {
+                args.push_back((work_ / "kestrove.mo1").string());
+            } else {
+                args.push_back(a);
+            }
+        }
+        return args;
+    }
+
+    // Kills the operation at many moments and judges the destination each time.
+    void KillAtManyMoments(const std::vector<std::string>& tail, std::size_t messagesAfter) {
+        ASSERT_FALSE(test::CliProcess::Path().empty()) << "VELMORA_CLI is not set";
+        const bool canCheck = test::CliProcess::HasCommand("check");
+        const auto oldDestination = ReadBytes(templates_->path() / "kestrove.999");
+        const auto oldSource = ReadBytes(templates_->path() / "kestrove.mo1");
+
+        // A run to its end: how long it takes and what it gives.
+        Restore();
+        const auto started = Clock::now();
+        const auto clean = test::CliProcess::Run(Args(tail), tmp_);
+        const auto duration = Clock::now() - started;
+        ASSERT_EQ(clean.exitStatus, 0) << clean.output;
+        const auto expected =
+            test::DescribeAll(test::ReadPacketArchive(work_ / "kestrove.999", "kestrove"));
+        ASSERT_EQ(expected.size(), messagesAfter);
+
+        // Moments spread over the run and a little past its usual end, then moments after the
+        // new archive has been begun beside the old one.
+        constexpr int kSpread = 12;
+        constexpr int kWhileWriting = 6;
+        int sawOld = 0;
+        int sawNew = 0;
+        int leftovers = 0;
+        for (int k = 0; k < kSpread + kWhileWriting; ++k) {
+            SCOPED_TRACE("kill " + std::to_string(k));
+            Restore();
+            test::CliProcess child(Args(tail), tmp_, tmp_);
+            ASSERT_TRUE(child.started());
+            if (k < kSpread) {
+                std::this_thread::sleep_until(Clock::now() + duration * k * 5 / (4 * kSpread));
+            } else {
+                while (!child.finished() && !ScratchArchiveBeingWritten(work_)) {
+                    std::this_thread::yield();
+                }
+                // 0, 1, 3, 7, 15, 31 ms after.
+                std::this_thread::sleep_for(std::chrono::milliseconds((1 << (k - kSpread)) - 1));
+            }
+            child.kill();
+            child.wait();
+
+            ASSERT_TRUE(fs::exists(work_ / "kestrove.999")) << "the destination archive is missing";
+            // A scratch archive may be left beside it: hidden, never listed nor taken as a packet.
+            leftovers += ScratchArchiveBeingWritten(work_) ? 1 : 0;
+            EXPECT_TRUE(ReadBytes(work_ / "kestrove.mo1") == oldSource) << "the source changed";
+            if (ReadBytes(work_ / "kestrove.999") == oldDestination) {
+                ++sawOld;
+                continue;
+            }
+            ++sawNew;
+            std::vector<std::string> got;
+            try {
+                got =
+                    test::DescribeAll(test::ReadPacketArchive(work_ / "kestrove.999", "kestrove"));
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << "the destination archive is broken: " << e.what();
+                continue;
+            }
+            EXPECT_TRUE(got == expected) << "the new archive is incomplete: " << got.size()
+                                         << " messages of " << expected.size();
+            if (canCheck) {
+                const auto check =
+                    test::CliProcess::Run({"check", (work_ / "kestrove.999").string()});
+                EXPECT_EQ(check.exitStatus, 0) << check.output;
+            }
+        }
+        RecordProperty("old", sawOld);
+        RecordProperty("new", sawNew);
+        std::cout << "killed " << sawOld + sawNew << " times: " << sawOld << " old, " << sawNew
+                  << " new; a whole run takes "
+                  << std::chrono::duration_cast<std::chrono::milliseconds>(duration).count()
+                  << " ms on archives of " << oldDestination.size() << " and " << oldSource.size()
+                  << " bytes; " << leftovers << " scratch archives left behind\n";
+    }
+
+    static test::TempDir* templates_;
+    test::TempDir scratch_;
+    fs::path work_ = scratch_ / "work";
+    fs::path tmp_ = scratch_ / "tmp";
+};
+
+test::TempDir* KilledProcess::templates_ = nullptr;
+
+TEST_F(KilledProcess, MergeLeavesTheOldPacketOrTheWholeNewOne) {
+    KillAtManyMoments({"merge", "DEST", "SOURCE"}, 3200);
+}
+
+TEST_F(KilledProcess, PurgeLeavesTheOldPacketOrTheWholeNewOne) {
+    KillAtManyMoments({"purge", "--yes", "--today", "1996-08-15", "DEST", "30"}, 800);
+}
+
+}  // namespace
+}  // namespace velmora
