@@ -4,8 +4,8 @@
 // at once, even when it equals the previous one, and returns when it has finished. The
 // settings stay as they were left between uses.
 //
-// Extract writes each member whose bare file name matches the specification into the folder
-// under that bare name. Only plain files come out: folder entries, links and devices are
+// Extract writes each member whose bare file name matches the file specification into the
+// folder under that bare name. Only plain files come out: folder entries, links and devices are
 // skipped, and any folder part, "..", drive or root in a member's name falls away, so nothing
 // is ever written outside the folder. A member that replaces a file already there (same name
 // without regard to case) takes that file's name. Of members whose bare names differ only in
