@@ -1,46 +1,16 @@
 #include "cli/PacketArchive.h"
 
-#include <sys/stat.h>
-
+#include "staging/ArchiveEntries.h"
 #include "staging/AreaFiles.h"
 #include "staging/Wildcard.h"
 
 namespace velmora {
-namespace {
-
-// MS-DOS attribute bit of a folder, kept by the low byte of non-Unix external attributes.
-constexpr zip_uint32_t kDosDirectoryAttribute = 0x10;
-constexpr unsigned kUnixModeShift = 16;
-
-// The same test the archive control makes before it extracts an entry.
-bool IsPlainFile(zip_t* archive, zip_uint64_t index, std::string_view name) {
-    if (!name.empty() && (name.back() == '/' || name.back() == '\\')) return false;
-    zip_uint8_t system = 0;
-    zip_uint32_t attributes = 0;
-    if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0) {
-        return false;
-    }
-    if (system == ZIP_OPSYS_UNIX) {
-        const auto type = (attributes >> kUnixModeShift) & S_IFMT;
-        return type == 0 || type == S_IFREG;
-    }
-    return (attributes & kDosDirectoryAttribute) == 0;
-}
-
-}  // namespace
 
 Status PacketArchive::open(const std::filesystem::path& path) {
     members_.clear();
-    int code = 0;
-    archive_.reset(zip_open(path.c_str(), ZIP_RDONLY, &code));
-    if (!archive_) {
-        zip_error_t error;
-        zip_error_init_with_code(&error, code);
-        Status failed =
-            Status::Fail("cannot open " + path.string() + ": " + zip_error_strerror(&error));
-        zip_error_fini(&error);
-        return failed;
-    }
+    Status opened = Status::Ok();
+    archive_ = OpenArchiveForReading(path, opened);
+    if (!archive_) return opened;
     const zip_int64_t count = zip_get_num_entries(archive_.get(), 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         const auto index = static_cast<zip_uint64_t>(i);
@@ -55,7 +25,7 @@ Status PacketArchive::open(const std::filesystem::path& path) {
         member.size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
         member.plainFile = (st.valid & ZIP_STAT_SIZE) && !member.bareName.empty() &&
                            !IsScratchName(member.bareName) &&
-                           IsPlainFile(archive_.get(), index, st.name);
+                           IsPlainArchiveFile(archive_.get(), index, st.name);
         members_.push_back(std::move(member));
     }
     return Status::Ok();

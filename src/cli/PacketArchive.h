@@ -13,6 +13,7 @@
 
 #include "cli/MemberStream.h"
 #include "packet/Status.h"
+#include "staging/ArchiveEntries.h"
 
 namespace velmora {
 
@@ -38,11 +39,7 @@ public:
     MemberStream openMember(const Member& member) const;
 
 private:
-    struct Closer {
-        void operator()(zip_t* archive) const { zip_discard(archive); }
-    };
-
-    std::unique_ptr<zip_t, Closer> archive_;
+    ReadArchive archive_;
     std::vector<Member> members_;
 };
 

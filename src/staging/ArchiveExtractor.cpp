@@ -1,44 +1,21 @@
 #include "staging/ArchiveExtractor.h"
 
-#include <sys/stat.h>
-
 #include <memory>
 #include <system_error>
 #include <utility>
 
 #include "packet/OutputFile.h"
 #include "staging/ArchiveControl.h"
+#include "staging/ArchiveEntries.h"
 #include "staging/AreaFiles.h"
 #include "staging/Wildcard.h"
 
 namespace velmora {
 namespace {
 
-// MS-DOS attribute bit of a folder, kept by the low byte of non-Unix external attributes.
-constexpr zip_uint32_t kDosDirectoryAttribute = 0x10;
-constexpr unsigned kUnixModeShift = 16;
-
-struct ArchiveCloser {
-    void operator()(zip_t* archive) const { zip_discard(archive); }
-};
 struct MemberCloser {
     void operator()(zip_file_t* file) const { zip_fclose(file); }
 };
-
-// True for entries that are plain files: not folders, links, devices or pipes.
-bool IsPlainFile(zip_t* archive, zip_uint64_t index, std::string_view name) {
-    if (!name.empty() && (name.back() == '/' || name.back() == '\\')) return false;
-    zip_uint8_t system = 0;
-    zip_uint32_t attributes = 0;
-    if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0) {
-        return false;
-    }
-    if (system == ZIP_OPSYS_UNIX) {
-        const auto type = (attributes >> kUnixModeShift) & S_IFMT;
-        return type == 0 || type == S_IFREG;
-    }
-    return (attributes & kDosDirectoryAttribute) == 0;
-}
 
 }  // namespace
 
@@ -46,16 +23,9 @@ ArchiveExtractor::ArchiveExtractor(std::filesystem::path folder, std::function<v
     : folder_(std::move(folder)), progress_(std::move(progress)) {}
 
 Status ArchiveExtractor::run(const std::filesystem::path& archivePath, std::string_view pattern) {
-    int code = 0;
-    std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open(archivePath.c_str(), ZIP_RDONLY, &code));
-    if (!archive) {
-        zip_error_t error;
-        zip_error_init_with_code(&error, code);
-        Status failed =
-            Status::Fail("cannot open " + archivePath.string() + ": " + zip_error_strerror(&error));
-        zip_error_fini(&error);
-        return failed;
-    }
+    Status opened = Status::Ok();
+    ReadArchive archive = OpenArchiveForReading(archivePath, opened);
+    if (!archive) return opened;
     std::vector<Member> members;
     if (Status planned = plan(archive.get(), pattern, members); !planned) return planned;
 
@@ -81,7 +51,7 @@ Status ArchiveExtractor::plan(zip_t* archive, std::string_view pattern,
         const auto index = static_cast<zip_uint64_t>(i);
         zip_stat_t st;
         if (zip_stat_index(archive, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME) ||
-            !(st.valid & ZIP_STAT_SIZE) || !IsPlainFile(archive, index, st.name)) {
+            !(st.valid & ZIP_STAT_SIZE) || !IsPlainArchiveFile(archive, index, st.name)) {
             continue;
         }
         std::string name = BareName(st.name);
