@@ -37,7 +37,9 @@ MemoryPacket::MemoryPacket(const PacketBytes& p) {
         }
     }
     if (p.dat) datSize_ = p.dat->size();
+    // A .mix cut inside a record hides a group's messages: such a packet is refused.
     bool good = p.inf && p.mix && p.fti && p.dat && p.inf->size() >= kHeader &&
+                p.mix->size() % kMix == 0 &&
                 DeclaredLengthsStandard(*p.inf) &&
                 static_cast<std::int64_t>(p.fti->size() / kFti) >= announced_;
     const std::string noMarks(2, '\0');
