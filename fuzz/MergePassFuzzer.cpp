@@ -20,14 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::map<std::string, std::string> Snapshot(const fs::path& folder) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        files[entry.path().filename().string()] = Scratch::ReadFile(entry.path());
-    }
-    return files;
-}
-
 std::vector<MemoryPacket::Message> Sorted(std::vector<MemoryPacket::Message> messages) {
     std::sort(messages.begin(), messages.end());
     return messages;
@@ -52,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A bulletin the source header may name, and one the destination already holds.
     Scratch::WriteFile(work1 / "bull.1", "source bulletin");
     if (options & 16) Scratch::WriteFile(work2 / "BULL.1", "destination bulletin");
-    const auto before = Snapshot(work2);
+    const auto before = Scratch::Snapshot(work2);
 
     TransferBuffer buffer;
     std::int32_t counted = -1;
@@ -65,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     VELMORA_EXPECT(result.outcome != MergePassOutcome::Failed,
                    "a pass failed without any I/O error");
     if (result.outcome != MergePassOutcome::Merged) {
-        VELMORA_EXPECT(Snapshot(work2) == before,
+        VELMORA_EXPECT(Scratch::Snapshot(work2) == before,
                        "a pass that did not merge changed the destination");
         if (!s.takeable()) {
             VELMORA_EXPECT(result.outcome == MergePassOutcome::SourceInvalid,
@@ -87,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     VELMORA_EXPECT(result.datLengthBefore == d.datSize(), "the .dat length before is wrong");
 
     // Nothing but the .dat (and the bulletin) changes in work2 during a pass.
-    auto after = Snapshot(work2);
+    auto after = Scratch::Snapshot(work2);
     for (const auto& [name, bytes] : before) {
         if (name == "BULL.1") continue;  // the source's bull.1 replaces it, whatever its case
         const auto it = after.find(name);

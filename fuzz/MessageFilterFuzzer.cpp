@@ -21,14 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::map<std::string, std::string> Snapshot(const fs::path& folder) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        files[entry.path().filename().string()] = Scratch::ReadFile(entry.path());
-    }
-    return files;
-}
-
 }  // namespace
 }  // namespace velmora::fuzz
 
@@ -47,13 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto work2 = Scratch::Fresh("work2");
     const auto work3 = Scratch::Fresh("work3");
     PacketFiles::Write(packet, work2, (input.option(5) & 2) != 0);
-    const auto before = Snapshot(work2);
+    const auto before = Scratch::Snapshot(work2);
 
     TransferBuffer buffer;
     int progress = 0;
     const FilterResult result = FilterOldMessages(work2, work3, kFuzzPacketId, keepDays, today,
                                                   buffer, [&] { ++progress; });
-    VELMORA_EXPECT(Snapshot(work2) == before, "the filter wrote into its input");
+    VELMORA_EXPECT(Scratch::Snapshot(work2) == before, "the filter wrote into its input");
 
     const MemoryPacket in(packet);
     if (!in.takeable()) return 0;  // refused before the filter runs; here only no crash counts

@@ -5,6 +5,7 @@
 // empties the sub-folders it uses.
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,8 @@ public:
 
     static void WriteFile(const std::filesystem::path& file, std::string_view bytes);
     static std::string ReadFile(const std::filesystem::path& file);
+    // Every file of the folder by name, with its bytes: to show a folder was left alone.
+    static std::map<std::string, std::string> Snapshot(const std::filesystem::path& folder);
 };
 
 }  // namespace velmora::fuzz
