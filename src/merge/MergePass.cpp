@@ -34,9 +34,8 @@ std::string inCaseOf(const std::filesystem::path& inf, const std::string& lowerN
     return hasUpper(inf.extension().string()) ? upper(lowerName) : lowerName;
 }
 
-MergePassResult fail(MergePassOutcome outcome, std::string detail,
-                     std::uint64_t datLengthBefore = 0) {
-    return MergePassResult{outcome, 0, std::move(detail), datLengthBefore};
+MergePassResult fail(MergePassOutcome outcome, std::string detail) {
+    return MergePassResult{outcome, 0, std::move(detail)};
 }
 
 // Turns a packet's check into the pass's verdict; nullopt when the packet may be merged.
@@ -85,12 +84,12 @@ MergePassResult RunMergePass(const std::filesystem::path& sourceArea,
 
     InfHeader sourceHeader;
     if (auto s = MergeAreaLists(*source.inf, inf, out(destination.inf, {}), sourceHeader); !s) {
-        return fail(MergePassOutcome::Failed, s.detail(), datLengthBefore);
+        return fail(MergePassOutcome::Failed, s.detail());
     }
 
     std::int64_t count = 0;
     if (auto s = CountMessages(*source.mix, *destination.mix, count); !s) {
-        return fail(MergePassOutcome::Failed, s.detail(), datLengthBefore);
+        return fail(MergePassOutcome::Failed, s.detail());
     }
     // CheckMergeFits keeps 186 × count within a long, so the count fits as well.
     const auto messageCount = static_cast<std::int32_t>(count);
@@ -109,7 +108,7 @@ MergePassResult RunMergePass(const std::filesystem::path& sourceArea,
     if (auto s = MergeMessageIndexes(files, static_cast<std::int64_t>(datLengthBefore),
                                      hooks.everyFifteen);
         !s) {
-        return fail(MergePassOutcome::Failed, s.detail(), datLengthBefore);
+        return fail(MergePassOutcome::Failed, s.detail());
     }
 
     // From here on the destination's .dat grows in place: every failure cuts it back.
@@ -118,7 +117,7 @@ MergePassResult RunMergePass(const std::filesystem::path& sourceArea,
         if (auto s = CutFileBack(*destination.dat, datLengthBefore); !s) {
             detail += "; " + s.detail();
         }
-        return fail(MergePassOutcome::Failed, detail, datLengthBefore);
+        return fail(MergePassOutcome::Failed, detail);
     };
     if (auto s = AppendMessageTexts(*source.dat, *destination.dat, buffer); !s) return undo(s);
     if (hooks.textsAppended) hooks.textsAppended();
@@ -132,7 +131,7 @@ MergePassResult RunMergePass(const std::filesystem::path& sourceArea,
     // Reader files last, so a pass that fails leaves the destination's bulletins as they were.
     CopyReaderFiles(sourceHeader, sourceArea, destinationArea, packetId);
 
-    return MergePassResult{MergePassOutcome::Merged, messageCount, {}, datLengthBefore};
+    return MergePassResult{MergePassOutcome::Merged, messageCount, {}};
 }
 
 }  // namespace velmora

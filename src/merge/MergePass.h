@@ -29,7 +29,6 @@ struct MergePassResult {
     MergePassOutcome outcome;
     std::int32_t messageCount = 0;      // messages of the merged packet (Merged only)
     std::string detail;                 // why the pass did not merge, in English
-    std::uint64_t datLengthBefore = 0;  // work2's .dat length before the pass
 };
 
 // Merges the source packet in sourceArea (work1) into the destination packet in destinationArea
@@ -40,7 +39,7 @@ struct MergePassResult {
 // a damaged source gives SourceInvalid, a damaged destination DestinationInvalid, a merge that
 // cannot be written SourceTooLarge, each with work2 untouched. Then the area lists, the count, the
 // indexes, the in-place .dat append, the new-files lists and, last, the reader files copied into
-// work2. A failed read or write gives Failed with work2's .dat cut back to datLengthBefore.
+// work2. A failed read or write gives Failed with work2's .dat cut back to its length before the pass.
 // The caller installs outputArea's files into work2; if that fails it cuts the .dat back itself.
 MergePassResult RunMergePass(const std::filesystem::path& sourceArea,
                              const std::filesystem::path& destinationArea,

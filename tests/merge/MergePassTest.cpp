@@ -173,7 +173,6 @@ TEST(MergePass, RandomPacketsRoundTripThroughOneOrTwoPasses) {
 
             const auto result = RunPass(w);
             ASSERT_EQ(result.outcome, MergePassOutcome::Merged) << result.detail;
-            EXPECT_EQ(result.datLengthBefore, destination.datSize);
             test::InstallResults(w.work3, w.work2);
             const auto merged = ReadPacketFolder(w.work2, "kestrove");
             std::size_t total = 0;

@@ -155,16 +155,11 @@ TEST_F(MergeRunTest, AFailedRebuildReportsNoSuccessAndKeepsEverything) {
     f.ui.select({"kestrove.mo1"});
     f.ui.answers = {true};
     // The archive's rename is the last of a run: count them in a successful run on a copy.
-    std::uint64_t renamesOfARun = 0;
-    {
-        test::DriverFixture probe;
-        fs::copy(f.work, probe.work, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        ASSERT_TRUE(ConfirmDestination(probe.session, "kestrove.999", false));
-        probe.ui.select({"kestrove.mo1"});
-        FaultInjector::disarm();
-        RunMerge(probe.session);
-        renamesOfARun = FaultInjector::count(FaultPoint::Rename);
-    }
+    const auto renamesOfARun =
+        f.countOnACopy(FaultPoint::Rename, "kestrove.999", [](test::DriverFixture& copy) {
+            copy.ui.select({"kestrove.mo1"});
+            EXPECT_EQ(RunMerge(copy.session), MergeRunOutcome::Rebuilt);
+        });
     ASSERT_GT(renamesOfARun, 0u);
     FaultInjector::arm(FaultPoint::Rename, renamesOfARun);
     EXPECT_EQ(RunMerge(f.session), MergeRunOutcome::Stopped);

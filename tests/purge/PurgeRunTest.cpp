@@ -116,17 +116,13 @@ TEST_F(PurgeRunTest, NothingOldStillRebuildsBackToBack) {
 }
 
 TEST_F(PurgeRunTest, AFailedRebuildKeepsTheOldPacket) {
-    std::uint64_t renamesOfARun = 0;
-    {
-        test::DriverFixture probe;
-        fs::copy(f.work, probe.work, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-        ASSERT_TRUE(ConfirmDestination(probe.session, "kestrove.999", false));
-        probe.ui.inputs = {"30"};
-        probe.ui.answers = {true};
-        FaultInjector::disarm();
-        ASSERT_EQ(RunPurge(probe.session), PurgeRunOutcome::Rebuilt);
-        renamesOfARun = FaultInjector::count(FaultPoint::Rename);
-    }
+    const auto renamesOfARun =
+        f.countOnACopy(FaultPoint::Rename, "kestrove.999", [](test::DriverFixture& copy) {
+            copy.ui.inputs = {"30"};
+            copy.ui.answers = {true};
+            EXPECT_EQ(RunPurge(copy.session), PurgeRunOutcome::Rebuilt);
+        });
+    ASSERT_GT(renamesOfARun, 0u);
     f.ui.inputs = {"30"};
     f.ui.answers = {true};
     FaultInjector::arm(FaultPoint::Rename, renamesOfARun);  // the archive's, the last one

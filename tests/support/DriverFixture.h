@@ -3,9 +3,13 @@
 // everything an operation needs, in a temporary folder.
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
+#include "packet/FaultInjector.h"
+#include "staging/DestinationChooser.h"
 #include "shell/Session.h"
 #include "support/PacketBuilder.h"
 #include "support/ScriptedFrontEnd.h"
@@ -26,6 +30,20 @@ public:
     }
 
     std::filesystem::path work2() const { return program / "work2"; }
+
+    // How many operations of the kind a run makes, counted in a clean run on a copy of this
+    // work directory with the destination staged afresh: tells a test where the last one is.
+    std::uint64_t countOnACopy(FaultPoint point, const std::string& destination,
+                               const std::function<void(DriverFixture&)>& run) const {
+        DriverFixture copy(settings.language);
+        std::filesystem::copy(work, copy.work,
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing);
+        if (!ConfirmDestination(copy.session, destination, false)) return 0;
+        FaultInjector::disarm();
+        run(copy);
+        return FaultInjector::count(point);
+    }
 
     TempDir root;
     std::filesystem::path program;
