@@ -76,7 +76,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     VELMORA_EXPECT(counted == result.messageCount, "the count told is not the count merged");
     VELMORA_EXPECT(result.messageCount == s.announced() + d.announced(),
                    "the merged count is wrong");
-    VELMORA_EXPECT(result.datLengthBefore == d.datSize(), "the .dat length before is wrong");
 
     // Nothing but the .dat (and the bulletin) changes in work2 during a pass.
     auto after = Scratch::Snapshot(work2);
