@@ -13,7 +13,7 @@ targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=(packet_check merge_pass message_filter message_age archive_extract)
 build="${FUZZ_BUILD:-build-fuzz}"
 
-packages=(clang libclang-rt-14-dev cmake make pkg-config libzip-dev)
+packages=(clang libclang-rt-14-dev cmake make pkg-config libzip-dev zlib1g-dev libdeflate-dev)
 scripts/install-packages.sh "${packages[@]}"
 
 cmake -S fuzz -B "$build" -DCMAKE_CXX_COMPILER=clang++ >/dev/null

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "merge/MergePass.h"
 #include "packet/TransferBuffer.h"
+#include "staging/MemberManifest.h"
 #include "staging/PacketNames.h"
 #include "staging/Wildcard.h"
 #include "staging/WorkAreas.h"
@@ -17,10 +19,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
+std::optional<FileOrigin> TextsOrigin(const fs::path& area, const std::string& packetId) {
+    return MemberManifest::Current(area, packetId + ".dat");
+}
+
 // The state of one press of the Merge button.
 class MergeRunner {
 public:
-    explicit MergeRunner(Session& s) : s_(s), areas_(s.programFolder, [&s] { s.ui.yield(); }) {}
+    explicit MergeRunner(Session& s) : s_(s), areas_(s.programFolder, [&s] { s.ui.yield(); }) {
+        areas_.setPackProgress([&s](std::uint64_t done, std::uint64_t total) {
+            s.ui.packProgress(done, total);
+        });
+    }
 
     MergeRunOutcome run() {
         s_.ui.setBusy(true);
@@ -135,6 +145,10 @@ private:
             s_.ui.setGaugeValue(s_.ui.gaugeMaximum());
             s_.ui.yield();
         };
+        // What the destination's and the source's texts were unpacked from, so that packing can
+        // join their compressed streams rather than deflate the merged texts again.
+        const auto textsBefore = TextsOrigin(areas_.destinationArea(), packetId);
+        const auto textsAppended = TextsOrigin(areas_.sourceArea(), packetId);
         const MergePassResult result =
             RunMergePass(areas_.sourceArea(), areas_.destinationArea(), areas_.outputArea(),
                          packetId, buffer, hooks);
@@ -157,6 +171,9 @@ private:
                 return failPass(i);
         }
         if (!areas_.installMergeResults(packetId)) return failPass(i);
+        if (textsBefore && textsAppended) {
+            MemberManifest::RecordAppended(areas_.destinationArea(), *textsBefore, *textsAppended);
+        }
         areas_.clear();
         reportedCount_ = result.messageCount;
         merged_.push_back(entry);

@@ -17,7 +17,11 @@ namespace fs = std::filesystem;
 
 class PurgeRunner {
 public:
-    explicit PurgeRunner(Session& s) : s_(s), areas_(s.programFolder, [&s] { s.ui.yield(); }) {}
+    explicit PurgeRunner(Session& s) : s_(s), areas_(s.programFolder, [&s] { s.ui.yield(); }) {
+        areas_.setPackProgress([&s](std::uint64_t done, std::uint64_t total) {
+            s.ui.packProgress(done, total);
+        });
+    }
 
     PurgeRunOutcome run() {
         const PurgeRunOutcome outcome = press();

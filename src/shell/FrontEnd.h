@@ -2,6 +2,7 @@
 // What the operations (destination choice, Merge, Purge) need from the user's side.
 // The Qt main window, velmora-cli and the tests' scripted front end implement it.
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -54,6 +55,13 @@ public:
 
     // One pass through the event loop.
     virtual void yield() = 0;
+
+    // While the destination archive is written: bytes of its data done, of all there are.
+    // Called often; a front end that shows no such progress can ignore it.
+    virtual void packProgress(std::uint64_t done, std::uint64_t total) {
+        (void)done;
+        (void)total;
+    }
 };
 
 }  // namespace velmora

@@ -14,12 +14,15 @@
 // is extracted.
 //
 // Add builds the archive from every plain file of the folder whose name matches the
-// specification, each under its bare name, deflated at level 6, without folder entries. The
-// new archive is written beside the old one and renamed over it only when complete; on any
-// failure the old archive is left byte for byte as it was.
+// specification, each under its bare name, deflated, without folder entries. A file still
+// as it was extracted keeps its member's compressed bytes, date and attributes; the merged
+// texts join the deflate streams they came from. The new archive is written beside the old
+// one and renamed over it only when complete; on any failure the old archive is left byte for
+// byte as it was.
 //
 // The progress callback is the control's progress event: it is raised after each extracted
-// member and as an archive is written, and is the place to yield to the event loop.
+// member and as an archive is written, and is the place to yield to the event loop. The
+// write progress tells, as an archive is written, how many of its data bytes are done.
 
 #include <cstdint>
 #include <filesystem>
@@ -34,16 +37,16 @@ namespace velmora {
 // Members declaring more than this are refused (a packet never comes near it).
 inline constexpr std::uint64_t kMaxMemberSize = std::uint64_t{2} << 30;
 static_assert(kMaxMemberSize == 2147483648u);
-// Deflate level for the archives we write: level 9 is much slower for a few percent.
-inline constexpr int kDeflateLevel = 6;
-static_assert(kDeflateLevel >= 1 && kDeflateLevel <= 9);
 
 class ArchiveControl {
 public:
     enum class Action : std::int16_t { None = 0, Add = 2, Extract = 6 };
     using Progress = std::function<void()>;
+    using WriteProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
 
     explicit ArchiveControl(Progress progress = {});
+
+    void setWriteProgress(WriteProgress written) { written_ = std::move(written); }
 
     void setArchive(std::filesystem::path archive) { archive_ = std::move(archive); }
     void setFolder(std::filesystem::path folder) { folder_ = std::move(folder); }
@@ -58,6 +61,7 @@ public:
 
 private:
     Progress progress_;
+    WriteProgress written_;
     std::filesystem::path archive_;
     std::filesystem::path folder_;
     std::string fileSpec_ = "*.*";

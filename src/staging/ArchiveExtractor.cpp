@@ -8,6 +8,7 @@
 #include "staging/ArchiveControl.h"
 #include "staging/ArchiveEntries.h"
 #include "staging/AreaFiles.h"
+#include "staging/MemberManifest.h"
 #include "staging/Wildcard.h"
 
 namespace velmora {
@@ -32,14 +33,17 @@ Status ArchiveExtractor::run(const std::filesystem::path& archivePath, std::stri
     std::error_code ec;
     std::filesystem::create_directories(folder_, ec);
     Status outcome = Status::Ok();
+    std::vector<std::pair<std::string, ArchivedPiece>> extracted;
     for (const auto& member : members) {
         Status done = extractMember(archive.get(), member);
+        if (done) extracted.push_back({member.name, {{}, member.stored, member.size, member.crc}});
         // A failure of our own side outweighs a damaged member: it is what the caller must hear.
         if (!done && (outcome || (done.ioFailure() && !outcome.ioFailure()))) {
             outcome = std::move(done);
         }
         if (progress_) progress_();
     }
+    RecordExtracted(folder_, archivePath, std::move(extracted));
     return outcome;
 }
 
@@ -64,7 +68,8 @@ Status ArchiveExtractor::plan(zip_t* archive, std::string_view pattern,
                                 std::to_string(st.size) + " bytes");
         }
         total += st.size;
-        members.push_back(Member{index, std::move(name), st.size});
+        const std::uint32_t crc = (st.valid & ZIP_STAT_CRC) ? st.crc : 0;
+        members.push_back(Member{index, std::move(name), st.size, st.name, crc});
     }
     std::error_code ec;
     const auto space = std::filesystem::space(folder_, ec);

@@ -30,6 +30,8 @@ private:
         zip_uint64_t index;
         std::string name;  // bare name
         std::uint64_t size;
+        std::string stored;  // name in the archive
+        std::uint32_t crc;
     };
 
     Status plan(zip_t* archive, std::string_view pattern, std::vector<Member>& members) const;

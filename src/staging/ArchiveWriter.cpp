@@ -2,14 +2,18 @@
 
 #include <sys/stat.h>
 
+#include <optional>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "staging/ArchiveControl.h"
 #include "staging/ArchiveSink.h"
 #include "staging/AreaFiles.h"
-#include "staging/MemberSource.h"
+#include "staging/MemberManifest.h"
+#include "staging/ParallelDeflateSource.h"
+#include "staging/ReusedMemberSource.h"
 #include "staging/Wildcard.h"
 
 namespace velmora {
@@ -36,9 +40,71 @@ std::vector<std::string> FilesToAdd(const std::filesystem::path& folder, std::st
     return names;
 }
 
+// After the new archive is in place, the folder's files are what its members hold.
+void RecordPacked(const std::filesystem::path& archivePath, const std::filesystem::path& folder,
+                  std::vector<FileOrigin> packed) {
+    Status ignored = Status::Ok();
+    const ReadArchive archive = OpenArchiveForReading(archivePath, ignored);
+    if (!archive) return;
+    for (auto& origin : packed) {
+        zip_stat_t st;
+        if (zip_stat(archive.get(), origin.file.c_str(), 0, &st) != 0) continue;
+        origin.pieces = {{std::filesystem::absolute(archivePath).string(), st.name, st.size, st.crc}};
+    }
+    MemberManifest::Record(folder, std::move(packed));
+}
+
 }  // namespace
 
-ArchiveWriter::ArchiveWriter(std::function<void()> progress) : progress_(std::move(progress)) {}
+ArchiveWriter::ArchiveWriter(std::function<void()> progress, WriteProgress written)
+    : progress_(std::move(progress)), written_(std::move(written)) {}
+
+void ArchiveWriter::advance(std::uint64_t bytes) {
+    done_ += bytes;
+    if (written_) written_(done_ < total_ ? done_ : total_, total_);
+}
+
+Status ArchiveWriter::addMembers(zip_t* archive, const std::filesystem::path& archivePath,
+                                 const std::filesystem::path& folder,
+                                 const std::vector<std::string>& names, MemberReuse& reuse) {
+    struct Planned {
+        std::string name;
+        std::optional<ReusePlan> reused;
+    };
+    std::vector<Planned> planned;
+    total_ = done_ = 0;
+    for (const auto& name : names) {
+        Planned entry{name, std::nullopt};
+        if (Status judged = reuse.plan(folder, name, entry.reused); !judged) {
+            return Status::Fail("cannot pack " + name + " into " + archivePath.string() + ": " +
+                                judged.detail());
+        }
+        std::error_code ec;
+        total_ += entry.reused ? entry.reused->member.compressedSize()
+                               : std::filesystem::file_size(folder / name, ec);
+        planned.push_back(std::move(entry));
+    }
+    const auto advance = [this](std::uint64_t bytes) { this->advance(bytes); };
+    for (auto& entry : planned) {
+        zip_source_t* member =
+            entry.reused ? ReusedMemberSource::Create(archive, entry.reused->member, advance)
+                         : ParallelDeflateSource::Create(archive, folder / entry.name, advance);
+        const zip_int64_t index =
+            member ? zip_file_add(archive, entry.name.c_str(), member, ZIP_FL_ENC_GUESS) : -1;
+        if (index < 0) {
+            if (member) zip_source_free(member);
+            return Status::Fail("cannot add " + entry.name + ": " + ArchiveError(archive));
+        }
+        const auto& attributes = entry.reused ? entry.reused->attributes : std::nullopt;
+        if (attributes && zip_file_set_external_attributes(
+                              archive, static_cast<zip_uint64_t>(index), 0, attributes->first,
+                              attributes->second) != 0) {
+            return Status::Fail("cannot keep the attributes of " + entry.name + ": " +
+                                ArchiveError(archive));
+        }
+    }
+    return Status::Ok();
+}
 
 void ArchiveWriter::OnProgress(zip_t*, double, void* state) {
     const auto* writer = static_cast<const ArchiveWriter*>(state);
@@ -75,22 +141,15 @@ Status ArchiveWriter::run(const std::filesystem::path& archivePath,
     zip_register_progress_callback_with_state(archive, kProgressStep, &ArchiveWriter::OnProgress,
                                               nullptr, this);
 
+    // Opened before the old archive can be replaced, and kept open until the new one is closed.
+    MemberReuse reuse(archivePath);
+    std::vector<FileOrigin> packed;
     for (const auto& name : names) {
-        zip_source_t* member = MemberSource::Create(archive, folder / name);
-        const zip_int64_t index =
-            member ? zip_file_add(archive, name.c_str(), member, ZIP_FL_ENC_GUESS) : -1;
-        if (index < 0) {
-            if (member) zip_source_free(member);
-            Status failed = Status::Fail("cannot add " + name + ": " + ArchiveError(archive));
-            zip_discard(archive);
-            return failed;
-        }
-        if (zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE,
-                                     kDeflateLevel) != 0) {
-            Status failed = Status::Fail("cannot deflate " + name + ": " + ArchiveError(archive));
-            zip_discard(archive);
-            return failed;
-        }
+        if (auto origin = MemberManifest::Identify(folder / name)) packed.push_back(*origin);
+    }
+    if (Status added = addMembers(archive, archivePath, folder, names, reuse); !added) {
+        zip_discard(archive);
+        return added;
     }
     if (zip_close(archive) != 0) {
         Status failed = Status::Fail("cannot write the archive: " + ArchiveError(archive));
@@ -101,6 +160,7 @@ Status ArchiveWriter::run(const std::filesystem::path& archivePath,
     if (!sink.moveTo(archivePath)) {
         return Status::Fail("cannot put the new archive in place of " + archivePath.string());
     }
+    RecordPacked(archivePath, folder, std::move(packed));
     return Status::Ok();
 }
 

@@ -1,20 +1,29 @@
 #pragma once
 // The archive control's Add: a new archive from the plain files of one folder, written
-// beside the archive it replaces and renamed over it only once complete and closed.
+// beside the archive it replaces and renamed over it only once complete and closed. A file
+// that is still what it was unpacked from keeps that member's compressed bytes (see
+// MemberReuse); every other file is deflated on all cores (ParallelDeflateSource).
 
 #include <zip.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "packet/Status.h"
+#include "staging/MemberReuse.h"
 
 namespace velmora {
 
 class ArchiveWriter {
 public:
-    explicit ArchiveWriter(std::function<void()> progress);
+    // Bytes of the new archive's data written so far, of all there are to write.
+    using WriteProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
+
+    explicit ArchiveWriter(std::function<void()> progress, WriteProgress written = {});
 
     // Writes every plain file of folder whose name matches pattern into archive (see
     // ArchiveControl). On failure archive is exactly as before and no scratch file is left.
@@ -23,8 +32,15 @@ public:
 
 private:
     static void OnProgress(zip_t* archive, double done, void* state);
+    Status addMembers(zip_t* archive, const std::filesystem::path& archivePath,
+                      const std::filesystem::path& folder, const std::vector<std::string>& names,
+                      MemberReuse& reuse);
+    void advance(std::uint64_t bytes);
 
     std::function<void()> progress_;
+    WriteProgress written_;
+    std::uint64_t done_ = 0;
+    std::uint64_t total_ = 0;
 };
 
 }  // namespace velmora

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "packet/Status.h"
@@ -48,6 +49,10 @@ public:
     // Rebuilds the archive from every file of work2: writes it beside the old one and renames
     // it over only when complete. On failure the old archive is unchanged.
     Status pack(const std::filesystem::path& archive);
+    // Told, while pack() writes, how many of the archive's data bytes are written of all.
+    void setPackProgress(ArchiveControl::WriteProgress progress) {
+        control_.setWriteProgress(std::move(progress));
+    }
 
     // Merge: replace work2's .mix, .inf, .fti, .xti and newfiles.bw by work3's (copies).
     Status installMergeResults(const std::string& packetId);

@@ -12,6 +12,7 @@
 
 #include "packet/FaultInjector.h"
 #include "staging/ArchiveControl.h"
+#include "staging/MemberManifest.h"
 #include "support/PacketBuilder.h"
 #include "support/TempDir.h"
 
@@ -104,6 +105,8 @@ std::string RawZip(const std::vector<RawMember>& members) {
 std::set<std::string> Tree(const fs::path& root) {
     std::set<std::string> names;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        // What an area's files were unpacked from: bookkeeping, not a file of the packet.
+        if (entry.path() == MemberManifest::Path(entry.path().parent_path())) continue;
         auto name = fs::relative(entry.path(), root).generic_string();
         if (entry.is_directory() && !entry.is_symlink()) name += "/";
         names.insert(name);

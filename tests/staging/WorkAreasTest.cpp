@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "packet/FaultInjector.h"
+#include "staging/MemberManifest.h"
 #include "support/PacketBuilder.h"
 #include "support/TempDir.h"
 
@@ -30,6 +31,8 @@ Files Snapshot(const fs::path& folder) {
     Files files;
     if (!fs::exists(folder)) return files;
     for (const auto& entry : fs::directory_iterator(folder)) {
+        // What the area's files were unpacked from: bookkeeping, not a file of the packet.
+        if (entry.path() == MemberManifest::Path(folder)) continue;
         files[entry.path().filename().string()] =
             entry.is_directory() ? "<dir>" : ReadBytes(entry.path());
     }

@@ -1,0 +1,57 @@
+#pragma once
+// Decides, for a file of the folder being packed, whether its compressed bytes can be taken
+// from archives instead of deflating it again: the file must be exactly as MemberManifest
+// recorded it, and each member it came from must still be there with the same size and CRC.
+// An unchanged file is then copied as it is, with its member's date and attributes; a file
+// that holds several members one after another (the merged texts) gets their deflate
+// streams joined. A stream that must be cut for a join is followed to its end once, which
+// also checks it, unless it ends the way ours do.
+
+#include <zip.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "packet/Status.h"
+#include "staging/ArchiveEntries.h"
+#include "staging/MemberManifest.h"
+#include "staging/ReusedMemberSource.h"
+
+namespace velmora {
+
+struct ReusePlan {
+    ReusedMember member;
+    // The old member's system and attributes, for a member copied as it is.
+    std::optional<std::pair<zip_uint8_t, zip_uint32_t>> attributes;
+};
+
+class MemberReuse {
+public:
+    // replaced: the archive being written over, where unpacked files are looked for when
+    // their recorded archive is gone.
+    explicit MemberReuse(std::filesystem::path replaced);
+
+    // plan is left empty when the file must be deflated. Fails only when a stream to be
+    // joined turns out damaged (wrong CRC or length, cut short): the caller must not pack.
+    Status plan(const std::filesystem::path& folder, const std::string& name,
+                std::optional<ReusePlan>& plan);
+
+private:
+    struct Located {
+        zip_t* archive = nullptr;
+        zip_uint64_t index = 0;
+        zip_stat_t stat{};
+    };
+
+    zip_t* archive(const std::string& path);
+    std::optional<Located> locate(const ArchivedPiece& piece);
+    std::optional<Located> locateIn(zip_t* archive, const ArchivedPiece& piece);
+    Status cutPoint(const Located& member, DeflateJoint& joint);
+
+    std::filesystem::path replaced_;
+    std::map<std::string, ReadArchive> archives_;  // a null entry: could not be opened
+};
+
+}  // namespace velmora

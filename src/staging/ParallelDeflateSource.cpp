@@ -1,0 +1,229 @@
+#include "staging/ParallelDeflateSource.h"
+
+#include <libdeflate.h>
+#include <sys/stat.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <deque>
+#include <exception>
+#include <future>
+#include <memory>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "packet/InputFile.h"
+#include "staging/DeflateJoint.h"
+#include "staging/DeflateScanner.h"
+
+namespace velmora {
+namespace {
+
+// Threads beyond this gain little and would only hold more pieces in memory.
+constexpr unsigned kMaxThreads = 8;
+
+struct Piece {
+    std::vector<std::uint8_t> bytes;  // deflated, ending on a byte boundary, not final
+    std::uint64_t size = 0;           // inflated
+    std::uint32_t crc = 0;
+    bool good = false;
+};
+
+struct CompressorDeleter {
+    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+
+// Deflates one piece and makes it a stream another can follow.
+Piece DeflatePiece(std::vector<std::uint8_t> input) {
+    Piece piece;
+    piece.size = input.size();
+    std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(
+        libdeflate_alloc_compressor(kFastDeflateLevel));
+    if (!compressor) return piece;
+    const std::size_t bound =
+        libdeflate_deflate_compress_bound(compressor.get(), input.size());
+    piece.bytes.resize(bound);
+    const std::size_t size = libdeflate_deflate_compress(
+        compressor.get(), input.data(), input.size(), piece.bytes.data(), bound);
+    if (size == 0) return piece;
+    piece.bytes.resize(size);
+    // Following the stream finds its final block and checks it against the input.
+    auto scan = std::make_unique<DeflateScanner>();
+    scan->feed(piece.bytes.data(), piece.bytes.size());
+    if (!scan->finished() || scan->damaged() || scan->inflatedSize() != input.size()) {
+        return piece;
+    }
+    const DeflateJoint joint = DeflateJoint::FromScan(*scan);
+    joint.patch(0, piece.bytes.data(), piece.bytes.size());
+    piece.bytes.resize(joint.keep);
+    piece.bytes.insert(piece.bytes.end(), joint.tail.begin(), joint.tail.end());
+    piece.crc = scan->crc();
+    piece.good = true;
+    return piece;
+}
+
+struct State {
+    std::filesystem::path path;
+    std::uint64_t size = 0;
+    std::time_t modified = 0;
+    std::function<void(std::uint64_t)> read;
+    unsigned inFlight = 2;
+
+    InputFile file;
+    bool inputDone = false;
+    std::deque<std::future<Piece>> pending;
+    std::vector<std::uint8_t> current;
+    std::size_t offset = 0;
+    bool closed = false;    // the closing block is on its way
+    bool finished = false;  // everything handed over
+    std::uint64_t taken = 0;
+    std::uint32_t crc = 0;
+    zip_error_t error{};
+
+    void reset() {
+        pending.clear();  // waits for pieces still being deflated
+        file.close();
+        inputDone = closed = finished = false;
+        current.clear();
+        offset = 0;
+        taken = 0;
+        crc = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
+    }
+
+    // Starts deflating the next piece of the file, if any. False on a read failure.
+    bool submit() {
+        if (inputDone) return true;
+        std::vector<std::uint8_t> input(kDeflatePieceSize);
+        const std::size_t got = file.read(input.data(), input.size());
+        if (file.failed()) return false;
+        if (got == 0) {
+            inputDone = true;
+            return true;
+        }
+        input.resize(got);
+        if (got < kDeflatePieceSize) inputDone = true;
+        if (read) read(got);
+        pending.push_back(std::async(std::launch::async, DeflatePiece, std::move(input)));
+        return true;
+    }
+
+    bool fill() {
+        while (pending.size() < inFlight && !inputDone) {
+            if (!submit()) return false;
+        }
+        return true;
+    }
+
+    zip_int64_t readOut(std::uint8_t* out, std::uint64_t length) {
+        std::uint64_t produced = 0;
+        while (produced < length && !finished) {
+            if (offset < current.size()) {
+                const std::uint64_t n = std::min<std::uint64_t>(length - produced,
+                                                                current.size() - offset);
+                std::copy_n(current.data() + offset, n, out + produced);
+                offset += n;
+                produced += n;
+                continue;
+            }
+            if (!fill()) return fail(ZIP_ER_READ, EIO);
+            if (!pending.empty()) {
+                Piece piece = pending.front().get();
+                pending.pop_front();
+                if (!piece.good) return fail(ZIP_ER_INTERNAL, 0);
+                crc = static_cast<std::uint32_t>(
+                    crc32_combine(crc, piece.crc, static_cast<z_off_t>(piece.size)));
+                taken += piece.size;
+                current = std::move(piece.bytes);
+            } else if (!closed) {
+                current.assign(kClosingBlock.begin(), kClosingBlock.end());
+                closed = true;
+            } else {
+                finished = true;
+                current.clear();
+            }
+            offset = 0;
+        }
+        return static_cast<zip_int64_t>(produced);
+    }
+
+    zip_int64_t fail(int code, int system) {
+        zip_error_set(&error, code, system);
+        return -1;
+    }
+};
+
+}  // namespace
+
+zip_source_t* ParallelDeflateSource::Create(zip_t* archive, const std::filesystem::path& file,
+                                            std::function<void(std::uint64_t)> read) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) {
+        zip_error_set(zip_get_error(archive), ZIP_ER_OPEN, errno);
+        return nullptr;
+    }
+    auto state = std::make_unique<State>();
+    state->path = file;
+    state->size = static_cast<std::uint64_t>(st.st_size);
+    state->modified = st.st_mtime;
+    state->read = std::move(read);
+    const unsigned cores = std::max(1u, std::min(std::thread::hardware_concurrency(), kMaxThreads));
+    state->inFlight = cores + 1;
+    zip_error_init(&state->error);
+    zip_source_t* source =
+        zip_source_function(archive, &ParallelDeflateSource::Callback, state.get());
+    if (source) state.release();  // the source's FREE command deletes it
+    return source;
+}
+
+zip_int64_t ParallelDeflateSource::Callback(void* opaque, void* data, zip_uint64_t length,
+                                            zip_source_cmd_t command) {
+    auto* state = static_cast<State*>(opaque);
+    try {
+        switch (command) {
+            case ZIP_SOURCE_OPEN:
+                state->reset();
+                if (!state->file.open(state->path)) return state->fail(ZIP_ER_OPEN, errno);
+                return 0;
+            case ZIP_SOURCE_READ:
+                return state->readOut(static_cast<std::uint8_t*>(data), length);
+            case ZIP_SOURCE_CLOSE:
+                state->pending.clear();
+                state->file.close();
+                return 0;
+            case ZIP_SOURCE_STAT: {
+                auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &state->error);
+                if (!st) return -1;
+                zip_stat_init(st);
+                st->size = state->finished ? state->taken : state->size;
+                st->mtime = state->modified;
+                st->comp_method = ZIP_CM_DEFLATE;
+                st->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME | ZIP_STAT_COMP_METHOD;
+                if (state->finished) {
+                    st->crc = state->crc;
+                    st->valid |= ZIP_STAT_CRC;
+                }
+                return sizeof(zip_stat_t);
+            }
+            case ZIP_SOURCE_ERROR:
+                return zip_error_to_data(&state->error, data, length);
+            case ZIP_SOURCE_FREE:
+                state->pending.clear();
+                zip_error_fini(&state->error);
+                delete state;
+                return 0;
+            case ZIP_SOURCE_SUPPORTS:
+                return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ,
+                                                      ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                                      ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+            default:
+                return state->fail(ZIP_ER_OPNOTSUPP, 0);
+        }
+    } catch (const std::exception&) {  // no thread, no memory, or the progress callback
+        return state->fail(ZIP_ER_INTERNAL, 0);
+    }
+}
+
+}  // namespace velmora

@@ -1,0 +1,38 @@
+#pragma once
+// A libzip source that deflates one file of a work area on every core: the file is cut into
+// pieces of kDeflatePieceSize bytes, each deflated on its own thread into a stream that
+// ends on a byte boundary without a final block, and the streams are handed over in order,
+// closed by an empty final stored block (DeflateJoint's kClosingBlock). Its stat gives the
+// method as deflate, so libzip writes the bytes as they come. Memory stays flat: only a few
+// pieces are in flight at a time, whatever the file's size.
+
+#include <zip.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+
+namespace velmora {
+
+// About 1 MiB: big enough that a piece's fresh start costs nothing to speak of in size,
+// small enough that a few in flight keep memory low.
+inline constexpr std::size_t kDeflatePieceSize = std::size_t{1} << 20;
+static_assert(kDeflatePieceSize == 1048576);
+// libdeflate's level 6 packs a little smaller than zlib's and much faster.
+inline constexpr int kFastDeflateLevel = 6;
+static_assert(kFastDeflateLevel >= 1 && kFastDeflateLevel <= 12);
+
+class ParallelDeflateSource {
+public:
+    // A source owned by the archive, or nullptr (the archive's error says why). read is told
+    // of every byte of the file taken.
+    static zip_source_t* Create(zip_t* archive, const std::filesystem::path& file,
+                                std::function<void(std::uint64_t)> read);
+
+private:
+    static zip_int64_t Callback(void* state, void* data, zip_uint64_t length,
+                                zip_source_cmd_t command);
+};
+
+}  // namespace velmora
