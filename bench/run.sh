@@ -21,6 +21,8 @@ BIG=$DATA/big/bench.999     # destination, about 200 MB of texts
 SMALL=$DATA/small/bench.999 # destination, about 20 MB
 SRC=$DATA/src/bench.mo1     # source, about 20 MB; same packet id inside
 TODAY=2025-06-30            # the packets' dates run up to here
+SIZE=${SIZE:-200}           # 200: the timed runs on BIG; 20: on SMALL
+OURS=${OURS:-0}             # 1: merge into the destination as velmora last wrote it
 
 if (( RUNS < 5 )); then echo "RUNS must be at least 5" >&2; exit 2; fi
 start_seconds=$SECONDS
@@ -62,6 +64,8 @@ make_packet "$SMALL" 20 2
 make_packet "$SRC" 20 3
 
 # --- one untimed run of each, checked, whose results feed the reference -------------------------
+if [[ $SIZE == 20 ]]; then BIG=$SMALL; fi
+
 rm -rf "$WORK"
 mkdir -p "$WORK"/{merge,purge,tmp}
 export TMPDIR=$WORK/tmp # velmora-cli's scratch folder, on the same disk as the reference's
@@ -95,7 +99,14 @@ check() { # what archive expected
     log "$1 checked: $got (messages, text bytes, .xti records)"
 }
 
-cp "$BIG" "$WORK/merge/bench.999"
+MERGE_DEST=$BIG
+if [[ $OURS == 1 ]]; then
+    # The same packet, last written by velmora (a purge that keeps every message).
+    mkdir -p "$WORK/ours" && cp "$BIG" "$WORK/ours/bench.999"
+    "$CLI" purge --yes --today "$TODAY" "$WORK/ours/bench.999" 100000 >/dev/null
+    MERGE_DEST=$WORK/ours/bench.999
+fi
+cp "$MERGE_DEST" "$WORK/merge/bench.999"
 "$CLI" merge "$WORK/merge/bench.999" "$WORK/merge/bench.mo1" >"$WORK/merge.out"
 expected=$(expect all "${BIG%.999}.json" "${SRC%.mo1}.json")
 check merge "$WORK/merge/bench.999" "$expected"
@@ -113,13 +124,17 @@ print(round(100 * sum(m['messages_by_age'][$KEEP_DAYS:]) / m['messages']))")
 
 # --- timing: the two commands alternate, one run each per round ---------------------------------
 V_MERGE="'$CLI' merge '$WORK/merge/bench.999' '$WORK/merge/bench.mo1' >/dev/null"
-P_V_MERGE="cp '$BIG' '$WORK/merge/bench.999'"
+P_V_MERGE="cp '$MERGE_DEST' '$WORK/merge/bench.999'"
 R_MERGE="unzip -qq -d '$WORK/ref-src' '$WORK/merge/bench.mo1' && zip -q -j -6 '$WORK/ref-merged.zip' '$WORK/merged/'*"
 P_R_MERGE="rm -rf '$WORK/ref-src' '$WORK/ref-merged.zip'"
 V_PURGE="'$CLI' purge --yes --today $TODAY '$WORK/purge/bench.999' $KEEP_DAYS >/dev/null"
 P_V_PURGE="cp '$BIG' '$WORK/purge/bench.999'"
 R_PURGE="unzip -qq -d '$WORK/ref-big' '$BIG' && zip -q -j -6 '$WORK/ref-purged.zip' '$WORK/purged/'*"
 P_R_PURGE="rm -rf '$WORK/ref-big' '$WORK/ref-purged.zip'"
+
+# The floor: reading and writing the destination archive's bytes once.
+C_COPY="cp '$MERGE_DEST' '$WORK/copy.999' && sync -f '$WORK/copy.999'"
+P_C_COPY="rm -f '$WORK/copy.999'"
 
 round() { # json name-a cmd-a prep-a name-b cmd-b prep-b
     hyperfine --runs 1 --style none --export-json "$1" -n "$2" -n "$5" \
@@ -135,6 +150,8 @@ for ((i = 1; i <= RUNS; i++)); do
         round "$WORK/merge-$i.json" reference "$R_MERGE" "$P_R_MERGE" velmora "$V_MERGE" "$P_V_MERGE"
         round "$WORK/purge-$i.json" reference "$R_PURGE" "$P_R_PURGE" velmora "$V_PURGE" "$P_V_PURGE"
     fi
+    hyperfine --runs 1 --style none --export-json "$WORK/copy-$i.json" -n cp \
+        --prepare "$P_C_COPY" "$C_COPY" >/dev/null
 done
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 ref_merged_size=$(stat -c %s "$WORK/ref-merged.zip")
@@ -168,6 +185,9 @@ def times(what):
             t[r["command"]][1].append(r["user"] + r["system"])
     return t
 
+copies = [json.load(open(f"{work}/copy-{i}.json"))["results"][0]["mean"] for i in range(1, runs + 1)]
+copy = statistics.median(copies)
+
 def line(label, t, target):
     (vw, vc), (rw, rc) = t["velmora"], t["reference"]
     v, r = statistics.median(vw), statistics.median(rw)
@@ -176,16 +196,17 @@ def line(label, t, target):
     ok = "ok" if v / r <= target else "MISSED"
     print(f"{label:<12} velmora {v:6.2f} s  reference {r:6.2f} s  ratio {v / r:5.3f}  "
           f"(medians of {runs}; ranges {spread(vw)} / {spread(rw)} s; target <= {target:.2f}: "
-          f"{ok}); CPU {statistics.median(vc):.2f} / {statistics.median(rc):.2f} s, ratio {cpu:5.3f}")
+          f"{ok}); CPU {statistics.median(vc):.2f} / {statistics.median(rc):.2f} s, ratio {cpu:5.3f}; "
+          f"{v / copy:.1f} x cp of the destination archive ({copy:.2f} s)")
     return v / r, ok
 
 mib = lambda kib: int(kib) / 1024
-merge_ratio, m_ok = line("merge time", times("merge"), 1.0)
+merge_ratio, m_ok = line("merge time", times("merge"), 0.10)
 size_ratio = $merged_size / $ref_merged_size
 s_ok = "ok" if size_ratio <= 1.02 else "MISSED"
 print(f"{'merge size':<12} velmora {$merged_size / 1e6:6.2f} MB reference {$ref_merged_size / 1e6:6.2f} MB "
       f"ratio {size_ratio:5.3f}  (target <= 1.02: {s_ok})")
-purge_ratio, p_ok = line("purge time", times("purge"), 1.0)
+purge_ratio, p_ok = line("purge time", times("purge"), 0.30)
 print(f"{'purge size':<12} velmora {$purged_size / 1e6:6.2f} MB reference {$ref_purged_size / 1e6:6.2f} MB "
       f"ratio {$purged_size / $ref_purged_size:5.3f}  (no target; purge dropped $dropped% of the messages)")
 mems = {}
@@ -204,5 +225,5 @@ print(f"summary: merge time x{merge_ratio:.3f} ({m_ok}), merge size x{size_ratio
       f"purge time x{purge_ratio:.3f} ({p_ok}), peak memory {peak_all:.1f} MiB "
       f"({'ok' if peak_all <= 64 else 'MISSED'}), growth {apart_all:.1f} MiB "
       f"({'ok' if apart_all <= 8 else 'MISSED'}); load $load_before -> $load_after on $(nproc) cores; "
-      f"$((SECONDS - start_seconds)) s")
+      f"$SIZE MB packet{', merged into as velmora wrote it' if $OURS else ''}; $((SECONDS - start_seconds)) s")
 EOF

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "packet/FaultInjector.h"
 #include "staging/ArchiveControl.h"
 #include "staging/DeflateJoint.h"
 #include "staging/MemberManifest.h"
@@ -298,6 +299,36 @@ TEST(ArchiveReuse, ADamagedDestinationStreamRefusesThePackAndLeavesTheArchive) {
         left.push_back(entry.path().filename().string());
     }
     EXPECT_EQ(left.size(), 4u) << "a scratch archive was left behind";
+}
+
+TEST(ArchiveReuse, EveryReadOfAJoinOrCopyFailingLeavesTheArchiveAsItWas) {
+    Scene packets;
+    packets.makeArchive(packets.destination, InfoZip(6),
+                        {{kDat, Text(300000, 1)}, {kBulletin, Text(100000, 2)}});
+    packets.makeArchive(packets.dir / "kestrove.mo1", PythonZip, {{kDat, Text(90000, 3)}});
+    for (std::uint64_t n = 1;; ++n) {
+        SCOPED_TRACE("read " + std::to_string(n) + " failing");
+        Scene scene;
+        fs::copy_file(packets.destination, scene.destination);
+        fs::copy_file(packets.dir / "kestrove.mo1", scene.dir / "kestrove.mo1");
+        ASSERT_TRUE(scene.extract(scene.destination, scene.work2));
+        scene.mergeTexts(scene.dir / "kestrove.mo1");
+        const std::string before = ReadBytes(scene.destination);
+
+        FaultInjector::arm(FaultPoint::Read, n);
+        const Status packed = scene.pack();
+        const std::uint64_t reads = FaultInjector::count(FaultPoint::Read);
+        FaultInjector::disarm();
+        if (packed) {
+            // Only once every read of the packing has been failed in turn.
+            EXPECT_GT(n, reads);
+            EXPECT_GT(n, 4u) << "the join and the copy read more than that";
+            EXPECT_EQ(Inflated(scene.destination, kDat), Text(300000, 1) + Text(90000, 3));
+            break;
+        }
+        EXPECT_EQ(ReadBytes(scene.destination), before);
+        ASSERT_LT(n, 1000u);
+    }
 }
 
 TEST(ArchiveReuse, AFileChangedSinceItWasUnpackedIsDeflatedAfresh) {
