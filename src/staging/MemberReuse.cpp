@@ -47,7 +47,7 @@ std::optional<MemberReuse::Located> MemberReuse::locateIn(zip_t* za, const Archi
     if (zip_stat_index(za, found.index, 0, &found.stat) != 0 ||
         (found.stat.valid & kNeeded) != kNeeded || found.stat.size != piece.size ||
         found.stat.crc != piece.crc || found.stat.encryption_method != ZIP_EM_NONE ||
-        found.stat.comp_method != ZIP_CM_DEFLATE) {
+        (found.stat.comp_method != ZIP_CM_DEFLATE && found.stat.comp_method != ZIP_CM_STORE)) {
         return std::nullopt;
     }
     return found;
@@ -129,7 +129,10 @@ Status MemberReuse::plan(const fs::path& folder, const std::string& name,
         return Status::Ok();
     }
 
-    // Streams joined one after the other.
+    // Streams joined one after the other; with a stored member, the file is deflated afresh.
+    for (const auto& member : members) {
+        if (member.stat.comp_method != ZIP_CM_DEFLATE) return Status::Ok();
+    }
     made.member.crc = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
     for (const auto& member : members) {
         RawSegment segment{member.archive, member.index, {}};

@@ -1,11 +1,11 @@
 #pragma once
 // Decides, for a file of the folder being packed, whether its compressed bytes can be taken
 // from archives instead of deflating it again: the file must be exactly as MemberManifest
-// recorded it, and each member it came from must still be there, deflated, with the same size
-// and CRC (a stored member, or one of another method, is deflated afresh).
+// recorded it, and each member it came from must still be there, stored or deflated, with the
+// same size and CRC.
 // An unchanged file is then copied as it is, with its member's date and attributes; a file
 // that holds several members one after another (the merged texts) gets their deflate
-// streams joined. A stream that must be cut for a join is followed to its end once, which
+// streams joined (when one of them is stored, the file is deflated afresh). A stream that must be cut for a join is followed to its end once, which
 // also checks it, unless it ends the way ours do.
 
 #include <zip.h>

@@ -104,6 +104,10 @@ TEST_F(PurgeRunTest, DropsTheOldMessagesAndReports) {
     };
     for (const std::string unchanged : {"kestrove.inf", "bulletin.1", "newfiles.bw"}) {
         EXPECT_EQ(memberBytes(members, unchanged), memberBytes(original, unchanged)) << unchanged;
+        // Copied as they were, never deflated again.
+        EXPECT_EQ(test::RawMember(f.work / "kestrove.999", unchanged),
+                  test::RawMember(f.root / "before.zip", unchanged))
+            << unchanged;
     }
 }
 

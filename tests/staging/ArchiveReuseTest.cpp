@@ -198,7 +198,7 @@ bool UnzipTests(const fs::path& archive) { return Shell("unzip -tqq " + Quoted(a
 struct JoinCase {
     const char* packer;
     Packer write;
-    bool joined;  // false: stored members, deflated afresh
+    bool joined;  // false: stored texts, deflated afresh when joined
 };
 
 std::vector<JoinCase> Packers() {
@@ -243,10 +243,11 @@ TEST(ArchiveReuse, MergedTextsJoinTheStreamsOfAnyPacker) {
                             static_cast<double>(destinationTexts.compressed +
                                                 sourceTexts.compressed),
                             16.0);
-                const Stat bulletinAfter = StatOf(scene.destination, kBulletin);
-                EXPECT_EQ(bulletinAfter.raw, bulletinBefore.raw);
-                EXPECT_EQ(bulletinAfter.modified, bulletinBefore.modified);
             }
+            const Stat bulletinAfter = StatOf(scene.destination, kBulletin);
+            EXPECT_EQ(bulletinAfter.raw, bulletinBefore.raw);
+            EXPECT_EQ(bulletinAfter.method, bulletinBefore.method);
+            EXPECT_EQ(bulletinAfter.modified, bulletinBefore.modified);
             EXPECT_EQ(Inflated(scene.destination, kBulletin), bulletin);
 
             // A second merge joins onto the stream we wrote, without following it again.

@@ -198,4 +198,20 @@ std::vector<std::pair<std::string, std::string>> ReadZip(const std::filesystem::
     return members;
 }
 
+std::string RawMember(const std::filesystem::path& archive, const std::string& name) {
+    int error = 0;
+    zip_t* za = zip_open(archive.c_str(), ZIP_RDONLY, &error);
+    std::string raw;
+    zip_stat_t st;
+    if (za && zip_stat(za, name.c_str(), ZIP_FL_NOCASE, &st) == 0) {
+        raw.resize(st.comp_size);
+        if (zip_file_t* file = zip_fopen(za, name.c_str(), ZIP_FL_NOCASE | ZIP_FL_COMPRESSED)) {
+            zip_fread(file, raw.data(), st.comp_size);
+            zip_fclose(file);
+        }
+    }
+    if (za) zip_discard(za);
+    return raw;
+}
+
 }  // namespace velmora::test

@@ -66,5 +66,8 @@ void WriteZip(const std::filesystem::path& archive,
               const std::vector<std::pair<std::string, std::string>>& members);
 // The members of a ZIP archive (name, bytes), in archive order.
 std::vector<std::pair<std::string, std::string>> ReadZip(const std::filesystem::path& archive);
+// A member's compressed bytes as stored (name compared without regard to case); empty when
+// there is no such member.
+std::string RawMember(const std::filesystem::path& archive, const std::string& name);
 
 }  // namespace velmora::test

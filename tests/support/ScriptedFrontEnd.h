@@ -4,7 +4,9 @@
 #include <deque>
 #include <filesystem>
 #include <optional>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shell/FrontEnd.h"
@@ -68,6 +70,13 @@ public:
     void recountSelection() override;
     void setDestPacketText(const std::string& text) override;
     void yield() override { log.push_back("yield"); }
+    // Not logged (it comes often): only the last report and how many there were.
+    void packProgress(std::uint64_t done, std::uint64_t total) override {
+        lastPackProgress = {done, total};
+        ++packProgressReports;
+    }
+    std::pair<std::uint64_t, std::uint64_t> lastPackProgress{};
+    int packProgressReports = 0;
 
 private:
     const Settings& settings_;
