@@ -12,6 +12,7 @@
 #include "packet/PacketCheck.h"
 #include "staging/ArchiveControl.h"
 #include "staging/AreaFiles.h"
+#include "staging/MemberManifest.h"
 #include "staging/Wildcard.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -58,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::set<std::string> folded;
     for (const auto& entry : fs::directory_iterator(folder)) {
         const auto name = entry.path().filename().string();
+        if (entry.path() == MemberManifest::Path(folder)) continue;  // what came from where
         VELMORA_EXPECT(entry.is_regular_file() && !entry.is_symlink(),
                        "something else than a plain file came out");
         VELMORA_EXPECT(!IsScratchName(name), "a scratch file was left");
