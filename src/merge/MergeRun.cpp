@@ -27,9 +27,8 @@ std::optional<FileOrigin> TextsOrigin(const fs::path& area, const std::string& p
 class MergeRunner {
 public:
     explicit MergeRunner(Session& s) : s_(s), areas_(s.programFolder, [&s] { s.ui.yield(); }) {
-        areas_.setPackProgress([&s](std::uint64_t done, std::uint64_t total) {
-            s.ui.packProgress(done, total);
-        });
+        areas_.setPackProgress(
+            [&s](std::uint64_t done, std::uint64_t total) { s.ui.packProgress(done, total); });
     }
 
     MergeRunOutcome run() {

@@ -18,9 +18,8 @@ namespace fs = std::filesystem;
 class PurgeRunner {
 public:
     explicit PurgeRunner(Session& s) : s_(s), areas_(s.programFolder, [&s] { s.ui.yield(); }) {
-        areas_.setPackProgress([&s](std::uint64_t done, std::uint64_t total) {
-            s.ui.packProgress(done, total);
-        });
+        areas_.setPackProgress(
+            [&s](std::uint64_t done, std::uint64_t total) { s.ui.packProgress(done, total); });
     }
 
     PurgeRunOutcome run() {

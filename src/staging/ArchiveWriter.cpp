@@ -49,7 +49,8 @@ void RecordPacked(const std::filesystem::path& archivePath, const std::filesyste
     for (auto& origin : packed) {
         zip_stat_t st;
         if (zip_stat(archive.get(), origin.file.c_str(), 0, &st) != 0) continue;
-        origin.pieces = {{std::filesystem::absolute(archivePath).string(), st.name, st.size, st.crc}};
+        origin.pieces = {
+            {std::filesystem::absolute(archivePath).string(), st.name, st.size, st.crc}};
     }
     MemberManifest::Record(folder, std::move(packed));
 }
@@ -97,14 +98,14 @@ Status ArchiveWriter::addMembers(zip_t* archive, const std::filesystem::path& ar
         }
         // A stored member stays stored: libzip would deflate it otherwise.
         if (entry.reused && entry.reused->member.method == ZIP_CM_STORE &&
-            zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE,
-                                     0) != 0) {
+            zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0) !=
+                0) {
             return Status::Fail("cannot store " + entry.name + ": " + ArchiveError(archive));
         }
         const auto& attributes = entry.reused ? entry.reused->attributes : std::nullopt;
-        if (attributes && zip_file_set_external_attributes(
-                              archive, static_cast<zip_uint64_t>(index), 0, attributes->first,
-                              attributes->second) != 0) {
+        if (attributes &&
+            zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0,
+                                             attributes->first, attributes->second) != 0) {
             return Status::Fail("cannot keep the attributes of " + entry.name + ": " +
                                 ArchiveError(archive));
         }

@@ -44,14 +44,15 @@ DeflateJoint DeflateJoint::FromScan(const DeflateScanner& scan) {
 void DeflateJoint::patch(std::uint64_t offset, std::uint8_t* bytes, std::size_t size) const {
     const auto within = [&](std::uint64_t at) { return at >= offset && at - offset < size; };
     if (clearByte && within(*clearByte)) {
-        bytes[*clearByte - offset] = static_cast<std::uint8_t>(bytes[*clearByte - offset] & ~clearBit);
+        bytes[*clearByte - offset] =
+            static_cast<std::uint8_t>(bytes[*clearByte - offset] & ~clearBit);
     }
     if (keep > 0 && within(keep - 1)) bytes[keep - 1 - offset] &= lastByteMask;
 }
 
 bool EndsWithClosingBlock(const std::uint8_t* last, std::size_t size) {
-    return size >= kClosingBlock.size() &&
-           std::equal(kClosingBlock.begin(), kClosingBlock.end(), last + size - kClosingBlock.size());
+    return size >= kClosingBlock.size() && std::equal(kClosingBlock.begin(), kClosingBlock.end(),
+                                                      last + size - kClosingBlock.size());
 }
 
 }  // namespace velmora

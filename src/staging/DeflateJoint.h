@@ -23,7 +23,7 @@ inline constexpr std::array<std::uint8_t, 5> kClosingBlock = {0x01, 0x00, 0x00, 
 static_assert(kClosingBlock.size() == kEmptyStoredLengths.size() + 1);
 
 struct DeflateJoint {
-    std::uint64_t keep = 0;  // bytes of the stream taken
+    std::uint64_t keep = 0;                  // bytes of the stream taken
     std::optional<std::uint64_t> clearByte;  // where the final block's last flag is
     std::uint8_t clearBit = 0;
     std::uint8_t lastByteMask = 0xff;  // applied to the last byte taken (drops its padding)

@@ -64,8 +64,8 @@ std::optional<FileOrigin> MemberManifest::Identify(const fs::path& file) {
     origin.file = file.filename().string();
     origin.size = static_cast<std::uint64_t>(st.st_size);
     origin.inode = static_cast<std::uint64_t>(st.st_ino);
-    origin.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * kNanosecondsPerSecond +
-                        st.st_mtim.tv_nsec;
+    origin.modifiedNs =
+        static_cast<std::int64_t>(st.st_mtim.tv_sec) * kNanosecondsPerSecond + st.st_mtim.tv_nsec;
     return origin;
 }
 

@@ -113,16 +113,16 @@ Status MemberReuse::plan(const fs::path& folder, const std::string& name,
     if (origin->pieces.size() == 1) {
         // The file as it was unpacked: the member as it is, with its date and attributes.
         const Located& only = members.front();
-        made.member.segments.push_back({only.archive, only.index,
-                                        DeflateJoint::Whole(only.stat.comp_size)});
+        made.member.segments.push_back(
+            {only.archive, only.index, DeflateJoint::Whole(only.stat.comp_size)});
         made.member.method = only.stat.comp_method;
         made.member.size = only.stat.size;
         made.member.crc = only.stat.crc;
         made.member.modified = only.stat.mtime;
         zip_uint8_t system = 0;
         zip_uint32_t attributes = 0;
-        if (zip_file_get_external_attributes(only.archive, only.index, 0, &system,
-                                             &attributes) == 0) {
+        if (zip_file_get_external_attributes(only.archive, only.index, 0, &system, &attributes) ==
+            0) {
             made.attributes = std::make_pair(system, attributes);
         }
         plan = std::move(made);

@@ -5,8 +5,8 @@
 // same size and CRC.
 // An unchanged file is then copied as it is, with its member's date and attributes; a file
 // that holds several members one after another (the merged texts) gets their deflate
-// streams joined (when one of them is stored, the file is deflated afresh). A stream that must be cut for a join is followed to its end once, which
-// also checks it, unless it ends the way ours do.
+// streams joined (when one of them is stored, the file is deflated afresh). A stream that must be
+// cut for a join is followed to its end once, which also checks it, unless it ends the way ours do.
 
 #include <zip.h>
 

@@ -43,11 +43,10 @@ Piece DeflatePiece(std::vector<std::uint8_t> input) {
     std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(
         libdeflate_alloc_compressor(kFastDeflateLevel));
     if (!compressor) return piece;
-    const std::size_t bound =
-        libdeflate_deflate_compress_bound(compressor.get(), input.size());
+    const std::size_t bound = libdeflate_deflate_compress_bound(compressor.get(), input.size());
     piece.bytes.resize(bound);
-    const std::size_t size = libdeflate_deflate_compress(
-        compressor.get(), input.data(), input.size(), piece.bytes.data(), bound);
+    const std::size_t size = libdeflate_deflate_compress(compressor.get(), input.data(),
+                                                         input.size(), piece.bytes.data(), bound);
     if (size == 0) return piece;
     piece.bytes.resize(size);
     // Following the stream finds its final block and checks it against the input.
@@ -121,8 +120,8 @@ struct State {
         std::uint64_t produced = 0;
         while (produced < length && !finished) {
             if (offset < current.size()) {
-                const std::uint64_t n = std::min<std::uint64_t>(length - produced,
-                                                                current.size() - offset);
+                const std::uint64_t n =
+                    std::min<std::uint64_t>(length - produced, current.size() - offset);
                 std::copy_n(current.data() + offset, n, out + produced);
                 offset += n;
                 produced += n;

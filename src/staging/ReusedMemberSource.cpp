@@ -110,8 +110,8 @@ zip_int64_t ReusedMemberSource::Callback(void* opaque, void* data, zip_uint64_t 
             st->crc = state->member.crc;
             st->comp_method = state->member.method;
             st->mtime = state->member.modified;
-            st->valid |= ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC |
-                         ZIP_STAT_COMP_METHOD | ZIP_STAT_MTIME;
+            st->valid |= ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD |
+                         ZIP_STAT_MTIME;
             return sizeof(zip_stat_t);
         }
         case ZIP_SOURCE_ERROR:

@@ -51,9 +51,13 @@ std::string Noise(std::size_t size, unsigned seed) {
     return bytes;
 }
 
-int Shell(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
+int Shell(const std::string& command) {
+    return std::system((command + " >/dev/null 2>&1").c_str());
+}
 
-std::string Quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+std::string Quoted(const fs::path& path) {
+    return "'" + path.string() + "'";
+}
 
 // Writes an archive of the given files (name, bytes) the way one packer does.
 using Packer = std::function<void(const fs::path& archive, const fs::path& files)>;
@@ -158,7 +162,8 @@ struct Scene {
         for (const auto& [name, bytes] : files) {
             WriteBytes(loose / name, bytes);
             // An old date, to see that a member copied as it is keeps it.
-            fs::last_write_time(loose / name, fs::file_time_type::clock::now() - std::chrono::hours(24 * 400));
+            fs::last_write_time(loose / name,
+                                fs::file_time_type::clock::now() - std::chrono::hours(24 * 400));
         }
         fs::remove(archive);
         packer(archive, loose);
@@ -193,7 +198,9 @@ struct Scene {
     }
 };
 
-bool UnzipTests(const fs::path& archive) { return Shell("unzip -tqq " + Quoted(archive)) == 0; }
+bool UnzipTests(const fs::path& archive) {
+    return Shell("unzip -tqq " + Quoted(archive)) == 0;
+}
 
 struct JoinCase {
     const char* packer;
@@ -202,9 +209,12 @@ struct JoinCase {
 };
 
 std::vector<JoinCase> Packers() {
-    return {{"zip -1", InfoZip(1), true},          {"zip -6", InfoZip(6), true},
-            {"zip -9", InfoZip(9), true},          {"python zipfile", PythonZip, true},
-            {"libzip", Libzip(ZIP_CM_DEFLATE), true}, {"libzip stored", Libzip(ZIP_CM_STORE), false},
+    return {{"zip -1", InfoZip(1), true},
+            {"zip -6", InfoZip(6), true},
+            {"zip -9", InfoZip(9), true},
+            {"python zipfile", PythonZip, true},
+            {"libzip", Libzip(ZIP_CM_DEFLATE), true},
+            {"libzip stored", Libzip(ZIP_CM_STORE), false},
             {"ours", Ours, true}};
 }
 
@@ -239,10 +249,10 @@ TEST(ArchiveReuse, MergedTextsJoinTheStreamsOfAnyPacker) {
             const Stat joined = StatOf(scene.destination, kDat);
             if (packer.joined) {
                 // The packer's own compression, a few bytes of joints apart.
-                EXPECT_NEAR(static_cast<double>(joined.compressed),
-                            static_cast<double>(destinationTexts.compressed +
-                                                sourceTexts.compressed),
-                            16.0);
+                EXPECT_NEAR(
+                    static_cast<double>(joined.compressed),
+                    static_cast<double>(destinationTexts.compressed + sourceTexts.compressed),
+                    16.0);
             }
             const Stat bulletinAfter = StatOf(scene.destination, kBulletin);
             EXPECT_EQ(bulletinAfter.raw, bulletinBefore.raw);

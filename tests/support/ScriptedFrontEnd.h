@@ -1,10 +1,10 @@
 #pragma once
 // A front end for tests: records every call in order and answers from a script.
 
+#include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <optional>
-#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
