@@ -64,6 +64,7 @@ make_packet "$SMALL" 20 2
 make_packet "$SRC" 20 3
 
 # --- one untimed run of each, checked, whose results feed the reference -------------------------
+BIG_PACKET=$BIG            # the memory figures take both sizes whatever SIZE says
 if [[ $SIZE == 20 ]]; then BIG=$SMALL; fi
 
 rm -rf "$WORK"
@@ -164,11 +165,11 @@ peak() { # command...: its peak resident set in KiB
 }
 cp "$SMALL" "$WORK/merge/bench.999"
 mem_merge_small=$(peak "$CLI" merge "$WORK/merge/bench.999" "$WORK/merge/bench.mo1")
-cp "$BIG" "$WORK/merge/bench.999"
+cp "$BIG_PACKET" "$WORK/merge/bench.999"
 mem_merge_big=$(peak "$CLI" merge "$WORK/merge/bench.999" "$WORK/merge/bench.mo1")
 cp "$SMALL" "$WORK/purge/bench.999"
 mem_purge_small=$(peak "$CLI" purge --yes --today "$TODAY" "$WORK/purge/bench.999" "$KEEP_DAYS")
-cp "$BIG" "$WORK/purge/bench.999"
+cp "$BIG_PACKET" "$WORK/purge/bench.999"
 mem_purge_big=$(peak "$CLI" purge --yes --today "$TODAY" "$WORK/purge/bench.999" "$KEEP_DAYS")
 
 # --- report ------------------------------------------------------------------------------------
