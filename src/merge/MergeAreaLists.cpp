@@ -4,15 +4,16 @@
 #include <string>
 
 #include "merge/AreaOrderedMerge.h"
+#include "merge/AreaPlan.h"
 #include "packet/RecordIo.h"
 
 namespace velmora {
 namespace {
 
 // One side of the merge: its file and its current area record (none once exhausted).
-class AreaList {
+class AreaSide {
 public:
-    explicit AreaList(const std::filesystem::path& path) : path_(path), file_(path) {}
+    explicit AreaSide(const std::filesystem::path& path) : path_(path), file_(path) {}
 
     Status openAtFirstArea(InfHeader& header) {
         if (!file_.isOpen()) return Status::Fail("cannot open " + path_.string());
@@ -47,13 +48,55 @@ private:
     std::optional<InfAreaRecord> current_;
 };
 
+// Lists out of area order: the records are taken by identity, each read again where it lies.
+Status MergeByIdentity(const std::filesystem::path& sourceInf,
+                       const std::filesystem::path& destinationInf,
+                       const std::filesystem::path& outputInf, InfHeader& sourceHeader,
+                       const AreaList& sourceList,
+                       const AreaList& destinationList) {
+    if (sourceList.tooLong || destinationList.tooLong) {
+        return Status::Fail("too many areas out of area order to merge");
+    }
+    InputFile source(sourceInf);
+    InputFile destination(destinationInf);
+    if (!source.isOpen()) return Status::Fail("cannot open " + sourceInf.string());
+    if (!destination.isOpen()) return Status::Fail("cannot open " + destinationInf.string());
+    if (ReadInfHeader(source, sourceHeader) != ReadResult::Record) {
+        return Status::Fail("cannot read " + sourceInf.string());
+    }
+    OutputFile out(outputInf, OutputFile::Mode::Create);
+    WriteInfHeader(out, sourceHeader);
+    for (const auto& area : MergeAreaOrder(sourceList, destinationList)) {
+        InputFile& in = area.fromSource ? source : destination;
+        InfAreaRecord record;
+        if (!in.seek(kInfHeaderSize + area.entry * kInfAreaRecordSize) ||
+            ReadAreaRecord(in, record) != ReadResult::Record) {
+            return Status::Fail("cannot read " +
+                                (area.fromSource ? sourceInf : destinationInf).string());
+        }
+        if (!WriteAreaRecord(out, record)) break;  // failures are sticky
+    }
+    if (!out.close()) return Status::Fail("cannot write " + outputInf.string());
+    return Status::Ok();
+}
+
 }  // namespace
 
 Status MergeAreaLists(const std::filesystem::path& sourceInf,
                       const std::filesystem::path& destinationInf,
                       const std::filesystem::path& outputInf, InfHeader& sourceHeader) {
-    AreaList source(sourceInf);
-    AreaList destination(destinationInf);
+    AreaList sourceList;
+    AreaList destinationList;
+    if (auto s = ReadInfAreaList(sourceInf, sourceList); !s) return s;
+    if (auto s = ReadInfAreaList(destinationInf, destinationList); !s) return s;
+    if (!sourceList.inOrder || !destinationList.inOrder) {
+        return MergeByIdentity(sourceInf, destinationInf, outputInf, sourceHeader, sourceList,
+                               destinationList);
+    }
+
+    // Both lists in area order: walked side by side as they are read.
+    AreaSide source(sourceInf);
+    AreaSide destination(destinationInf);
     InfHeader destinationHeader;  // read only to reach the first area record
     if (auto s = source.openAtFirstArea(sourceHeader); !s) return s;
     if (auto s = destination.openAtFirstArea(destinationHeader); !s) return s;

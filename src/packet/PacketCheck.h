@@ -22,6 +22,8 @@ enum class PacketFaultKind {
                        // set
     OddXtiLength,      // the .xti ends in the middle of a record
     MixOutOfOrder,     // the .mix areas do not follow the order of the .inf (or are not listed)
+    AreaTwice,         // the .inf lists an area twice, or the .mix holds two groups of one area
+    PersonalOverTotal, // a .mix group counts more personal messages than messages
 };
 
 // True when the Merge and the Purge must refuse a packet with a fault of this kind; the others
