@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "merge/AreaOrderedMerge.h"
 #include "merge/AreaPlan.h"
@@ -48,33 +49,40 @@ private:
     std::optional<InfAreaRecord> current_;
 };
 
-// Lists out of area order: the records are taken by identity, each read again where it lies.
+// The header and every area record of an .inf.
+Status ReadAreaRecords(const std::filesystem::path& inf, InfHeader& header,
+                       std::vector<InfAreaRecord>& records) {
+    AreaSide side(inf);
+    if (auto s = side.openAtFirstArea(header); !s) return s;
+    while (side.current()) {
+        records.push_back(*side.current());
+        if (auto s = side.advance(); !s) return s;
+    }
+    return Status::Ok();
+}
+
+// Lists out of area order: the records, held as they are few, are taken by identity.
 Status MergeByIdentity(const std::filesystem::path& sourceInf,
                        const std::filesystem::path& destinationInf,
                        const std::filesystem::path& outputInf, InfHeader& sourceHeader,
-                       const AreaList& sourceList,
-                       const AreaList& destinationList) {
+                       const AreaList& sourceList, const AreaList& destinationList) {
     if (sourceList.tooLong || destinationList.tooLong) {
         return Status::Fail("too many areas out of area order to merge");
     }
-    InputFile source(sourceInf);
-    InputFile destination(destinationInf);
-    if (!source.isOpen()) return Status::Fail("cannot open " + sourceInf.string());
-    if (!destination.isOpen()) return Status::Fail("cannot open " + destinationInf.string());
-    if (ReadInfHeader(source, sourceHeader) != ReadResult::Record) {
-        return Status::Fail("cannot read " + sourceInf.string());
+    std::vector<InfAreaRecord> source;
+    std::vector<InfAreaRecord> destination;
+    InfHeader destinationHeader;  // dropped
+    if (auto s = ReadAreaRecords(sourceInf, sourceHeader, source); !s) return s;
+    if (auto s = ReadAreaRecords(destinationInf, destinationHeader, destination); !s) return s;
+    // The lists were read a moment ago; the files must not have changed since.
+    if (source.size() != sourceList.entries.size() ||
+        destination.size() != destinationList.entries.size()) {
+        return Status::Fail("an .inf changed while it was merged");
     }
     OutputFile out(outputInf, OutputFile::Mode::Create);
     WriteInfHeader(out, sourceHeader);
     for (const auto& area : MergeAreaOrder(sourceList, destinationList)) {
-        InputFile& in = area.fromSource ? source : destination;
-        InfAreaRecord record;
-        if (!in.seek(kInfHeaderSize + area.entry * kInfAreaRecordSize) ||
-            ReadAreaRecord(in, record) != ReadResult::Record) {
-            return Status::Fail("cannot read " +
-                                (area.fromSource ? sourceInf : destinationInf).string());
-        }
-        if (!WriteAreaRecord(out, record)) break;  // failures are sticky
+        if (!WriteAreaRecord(out, (area.fromSource ? source : destination)[area.entry])) break;
     }
     if (!out.close()) return Status::Fail("cannot write " + outputInf.string());
     return Status::Ok();

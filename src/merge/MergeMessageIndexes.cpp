@@ -59,12 +59,14 @@ public:
 
     // Places both files at the record'th message, for a group read out of .mix order.
     Status seekMessage(std::int64_t record) {
+        // A group that follows the one read before needs no seek (and keeps the read buffer).
         const auto index = static_cast<std::uint64_t>(record);
-        if (!fti_.seek(index * kFtiRecordSize)) {
+        if (fti_.position() != index * kFtiRecordSize && !fti_.seek(index * kFtiRecordSize)) {
             return Status::Fail("cannot read " + ftiPath_.string());
         }
         hasXti_ = !xtiPath_.empty();
-        if (hasXti_ && !xti_.seek(index * kXtiRecordSize)) {
+        if (hasXti_ && xti_.position() != index * kXtiRecordSize &&
+            !xti_.seek(index * kXtiRecordSize)) {
             return Status::Fail("cannot read " + xtiPath_.string());
         }
         return Status::Ok();
