@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -171,6 +173,94 @@ TEST(UnorderedAreas, GroupsFollowTheAreaListWhenAMixDoesNot) {
     test::WriteBytes(w.work1 / "kestrove.inf",
                      inf.substr(0, 1230) + inf.substr(1230 + 80, 80) + inf.substr(1230, 80));
     ExpectMerge(w, source, destination, {"TAGS1", "TAGS2", "TAGD3"}, 99);
+}
+
+// Areas drawn from a pool in a random order, some listed twice, some without messages or
+// without a .mix group.
+PacketSpec RandomSide(std::mt19937& rng, const std::string& side) {
+    static const std::vector<std::string> pool{"1", "01", "2", "5", "9", "10", "NET", "LOCAL"};
+    std::vector<std::string> numbers;
+    for (const auto& n : pool) {
+        if (rng() % 2) numbers.push_back(n);
+    }
+    std::shuffle(numbers.begin(), numbers.end(), rng);
+    if (!numbers.empty() && rng() % 4 == 0) numbers.push_back(numbers[rng() % numbers.size()]);
+    PacketSpec spec = Side(side, numbers);
+    spec.withXti = rng() % 4 != 0;
+    for (auto& area : spec.areas) {
+        area.messages.resize(rng() % 3);
+        area.personal = area.messages.empty() ? 0 : 1;
+        area.inMix = !area.messages.empty() || rng() % 2;
+    }
+    return spec;
+}
+
+TEST(UnorderedAreas, RandomOrdersGiveEachAreaOnceAndEveryMessageInItsArea) {
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 rng(seed);
+        WorkTree w;
+        const auto source = RandomSide(rng, "S");
+        const auto destination = RandomSide(rng, "D");
+        test::WritePacketFolder(source, w.work1);
+        test::WritePacketFolder(destination, w.work2);
+        TransferBuffer buffer;
+        const auto result = RunMergePass(w.work1, w.work2, w.work3, "kestrove", buffer, {});
+        ASSERT_EQ(result.outcome, MergePassOutcome::Merged) << result.detail;
+        test::InstallResults(w.work3, w.work2);
+        const auto merged = test::ReadPacketFolder(w.work2, "kestrove");
+
+        // Each area of either list once; the destination's keep their order.
+        std::vector<std::string> listed;
+        for (const auto& a : merged.areas) listed.push_back(std::string(a.areaNumber()));
+        std::set<std::string> distinct(listed.begin(), listed.end());
+        EXPECT_EQ(distinct.size(), listed.size());
+        std::set<std::string> both;
+        std::vector<std::string> destinationOrder;
+        for (const auto* spec : {&source, &destination}) {
+            for (const auto& a : spec->areas) {
+                auto number = a.number + std::string(6 - a.number.size(), '\0');
+                both.insert(number);
+                if (spec == &destination &&
+                    std::find(destinationOrder.begin(), destinationOrder.end(), number) ==
+                        destinationOrder.end()) {
+                    destinationOrder.push_back(number);
+                }
+            }
+        }
+        EXPECT_EQ(distinct, both);
+        std::vector<std::string> kept;
+        for (const auto& n : listed) {
+            if (std::find(destinationOrder.begin(), destinationOrder.end(), n) !=
+                destinationOrder.end()) {
+                kept.push_back(n);
+            }
+        }
+        EXPECT_EQ(kept, destinationOrder);
+
+        // One group per area, in the list's order, with the area's messages, the source's first.
+        std::size_t at = 0;
+        std::set<std::string> grouped;
+        for (const auto& g : merged.groups) {
+            const std::string number(g.record.areaNumber());
+            EXPECT_TRUE(grouped.insert(number).second) << number;
+            const auto place = std::find(listed.begin() + static_cast<std::ptrdiff_t>(at),
+                                         listed.end(), number);
+            ASSERT_NE(place, listed.end()) << "group " << Trimmed(number) << " out of order";
+            at = static_cast<std::size_t>(place - listed.begin()) + 1;
+            const auto expected = MessagesOf(Trimmed(number), source,
+                                             source.withXti ? 99 : 0, destination);
+            ASSERT_EQ(g.messages.size(), expected.size()) << Trimmed(number);
+            for (std::size_t i = 0; i < expected.size(); ++i) {
+                EXPECT_EQ(g.messages[i].record.from(), expected[i].from);
+                if (destination.withXti || expected[i].from[0] == 'S') {
+                    EXPECT_EQ(g.messages[i].xti, expected[i].xti) << expected[i].from;
+                }
+            }
+        }
+        const auto check = CheckPacket(w.work2, "kestrove");
+        EXPECT_TRUE(check.sound()) << check.summary();
+    }
 }
 
 }  // namespace
