@@ -29,10 +29,10 @@ inline constexpr std::size_t kMaxAreasOutOfOrder = 65535;
 // One .inf area list or .mix group list, read front to back.
 struct AreaList {
     struct Entry {
-        std::string number;              // the 6-byte area number text
-        int totalMessages = 0;           // .mix only
-        int personalMessages = 0;        // .mix only
-        std::int64_t firstMessage = 0;   // .mix only: index of the group's first .fti record
+        std::string number;             // the 6-byte area number text
+        int totalMessages = 0;          // .mix only
+        int personalMessages = 0;       // .mix only
+        std::int64_t firstMessage = 0;  // .mix only: index of the group's first .fti record
     };
     std::vector<Entry> entries;  // every record, unless tooLong
     bool inOrder = true;         // each number after the one before in area order: none twice
@@ -76,7 +76,6 @@ struct MergedGroup {
 // order of the merged area list (MergeAreaOrder of the two .inf lists), then the areas that
 // neither .inf lists, merged the same way. All four lists must be held whole.
 std::vector<MergedGroup> MergeGroupOrder(const AreaList& sourceInf, const AreaList& destinationInf,
-                                         const AreaList& sourceMix,
-                                         const AreaList& destinationMix);
+                                         const AreaList& sourceMix, const AreaList& destinationMix);
 
 }  // namespace velmora

@@ -85,8 +85,8 @@ MergeFitResult CheckMergeFits(const std::filesystem::path& sourceMix,
     bool tooLong = false;
     for (int i = 0; i < 4; ++i) {
         if (paths[i]->empty()) continue;
-        const auto read = i < 2 ? ReadMixAreaList(*paths[i], lists[i])
-                                : ReadInfAreaList(*paths[i], lists[i]);
+        const auto read =
+            i < 2 ? ReadMixAreaList(*paths[i], lists[i]) : ReadInfAreaList(*paths[i], lists[i]);
         if (!read) return readFailed;
         inOrder = inOrder && lists[i].inOrder;
         tooLong = tooLong || lists[i].tooLong;

@@ -70,8 +70,8 @@ MergePassResult RunMergePass(const std::filesystem::path& sourceArea,
     const auto datLengthBefore = std::filesystem::file_size(*destination.dat, ec);
     if (ec) return fail(MergePassOutcome::Failed, "cannot read " + destination.dat->string());
 
-    const auto fit = CheckMergeFits(*source.mix, *destination.mix, sourceDatLength,
-                                    datLengthBefore, *source.inf, *destination.inf);
+    const auto fit = CheckMergeFits(*source.mix, *destination.mix, sourceDatLength, datLengthBefore,
+                                    *source.inf, *destination.inf);
     if (fit.fit == MergeFit::TooLarge) return fail(MergePassOutcome::SourceTooLarge, fit.detail);
     if (fit.fit == MergeFit::ReadFailed) return fail(MergePassOutcome::Failed, fit.detail);
 

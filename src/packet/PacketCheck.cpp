@@ -74,8 +74,8 @@ private:
     void checkFti();
     void checkXti();
     void checkMixOrder();
-    void areaTwice(const RepeatFinder& repeats, const std::filesystem::path& path,
-                   const char* one, const char* several);
+    void areaTwice(const RepeatFinder& repeats, const std::filesystem::path& path, const char* one,
+                   const char* several);
 
     PacketCheckResult& result_;
     std::string packetId_;
@@ -153,9 +153,8 @@ void Checker::areaTwice(const RepeatFinder& repeats, const std::filesystem::path
     if (repeats.repeated() == 1) {
         add(PacketFaultKind::AreaTwice, "area " + repeats.first() + " " + one + " " + file);
     } else {
-        add(PacketFaultKind::AreaTwice, std::to_string(repeats.repeated()) + " areas " +
-                                            several + " " + file + "; the first is " +
-                                            repeats.first());
+        add(PacketFaultKind::AreaTwice, std::to_string(repeats.repeated()) + " areas " + several +
+                                            " " + file + "; the first is " + repeats.first());
     }
 }
 
@@ -310,7 +309,7 @@ bool BlocksEngines(PacketFaultKind kind) {
         case PacketFaultKind::OddXtiLength:      // the half record is dropped
         case PacketFaultKind::MixOutOfOrder:     // joined record by record all the same
         case PacketFaultKind::AreaTwice:         // the merge takes each area once
-        case PacketFaultKind::PersonalOverTotal: // a count the engines only carry or lower
+        case PacketFaultKind::PersonalOverTotal:  // a count the engines only carry or lower
             return false;
     }
     return true;

@@ -45,7 +45,9 @@ PacketSpec Side(const std::string& side, const std::vector<std::string>& numbers
     return spec;
 }
 
-std::string Trimmed(std::string_view number) { return std::string(number.substr(0, number.find('\0'))); }
+std::string Trimmed(std::string_view number) {
+    return std::string(number.substr(0, number.find('\0')));
+}
 
 struct Expected {
     std::string from;
@@ -244,12 +246,12 @@ TEST(UnorderedAreas, RandomOrdersGiveEachAreaOnceAndEveryMessageInItsArea) {
         for (const auto& g : merged.groups) {
             const std::string number(g.record.areaNumber());
             EXPECT_TRUE(grouped.insert(number).second) << number;
-            const auto place = std::find(listed.begin() + static_cast<std::ptrdiff_t>(at),
-                                         listed.end(), number);
+            const auto place =
+                std::find(listed.begin() + static_cast<std::ptrdiff_t>(at), listed.end(), number);
             ASSERT_NE(place, listed.end()) << "group " << Trimmed(number) << " out of order";
             at = static_cast<std::size_t>(place - listed.begin()) + 1;
-            const auto expected = MessagesOf(Trimmed(number), source,
-                                             source.withXti ? 99 : 0, destination);
+            const auto expected =
+                MessagesOf(Trimmed(number), source, source.withXti ? 99 : 0, destination);
             ASSERT_EQ(g.messages.size(), expected.size()) << Trimmed(number);
             for (std::size_t i = 0; i < expected.size(); ++i) {
                 EXPECT_EQ(g.messages[i].record.from(), expected[i].from);

@@ -121,11 +121,9 @@ TEST(PacketCheck, EachFaultIsReportedOnceWithItsKindAndWeight) {
          PacketFaultKind::MixOutOfOrder, false},
         {".mix area the .inf does not list", [](auto& d) { Patch(d / "kestrove.mix", 14, "7"); },
          PacketFaultKind::MixOutOfOrder, false},
-        {".inf lists an area twice",
-         [](auto& d) { Patch(d / "kestrove.inf", 1230 + 2 * 80, "2"); },
+        {".inf lists an area twice", [](auto& d) { Patch(d / "kestrove.inf", 1230 + 2 * 80, "2"); },
          PacketFaultKind::AreaTwice, false},
-        {"more personal than messages",
-         [](auto& d) { Patch(d / "kestrove.mix", 8, Word(4)); },
+        {"more personal than messages", [](auto& d) { Patch(d / "kestrove.mix", 8, Word(4)); },
          PacketFaultKind::PersonalOverTotal, false},
     };
     for (const auto& c : cases) {
