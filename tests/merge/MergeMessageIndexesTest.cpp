@@ -270,5 +270,33 @@ TEST(CheckMergeFits, RefusesCountsAboveAWordAndLengthsAboveALong) {
     }
 }
 
+TEST(CheckMergeFits, RefusesAnAreaListTooLongToMergeOutOfOrder) {
+    WorkTree w;
+    WriteBytes(w.work1 / "s.mix", "");
+    WriteBytes(w.work2 / "d.mix", "");
+    const auto area = [](const std::string& number) {
+        InfAreaRecord r;
+        r.setAreaNumber(number);
+        return std::string(reinterpret_cast<const char*>(r.bytes().data()), r.bytes().size());
+    };
+    const std::string header(kInfHeaderSize, '\0');
+    std::string inOrder = header;
+    std::string repeated = header;
+    for (std::size_t i = 0; i <= kMaxAreasOutOfOrder; ++i) {
+        inOrder += area(std::to_string(i + 1));
+        repeated += area("5");
+    }
+    WriteBytes(w.work1 / "ordered.inf", inOrder);
+    WriteBytes(w.work1 / "repeated.inf", repeated);
+    WriteBytes(w.work2 / "d.inf", header);
+    const auto fits = [&](const char* sourceInf) {
+        return CheckMergeFits(w.work1 / "s.mix", w.work2 / "d.mix", 0, 0, w.work1 / sourceInf,
+                              w.work2 / "d.inf")
+            .fit;
+    };
+    EXPECT_EQ(fits("ordered.inf"), MergeFit::Fits);
+    EXPECT_EQ(fits("repeated.inf"), MergeFit::TooLarge);
+}
+
 }  // namespace
 }  // namespace velmora
