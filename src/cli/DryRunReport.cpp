@@ -59,7 +59,9 @@ Status Count(const PurgePreview& preview, const DryRunRequest& request, Tally& t
 }
 
 // A DAYS that reads 0 makes the purge change nothing, so nothing is listed.
-bool Purges(const DryRunRequest& request) { return request.keepDays != 0.0; }
+bool Purges(const DryRunRequest& request) {
+    return request.keepDays != 0.0;
+}
 
 }  // namespace
 
@@ -87,8 +89,7 @@ Status WriteDryRunText(std::ostream& out, const PurgePreview& preview,
                 << PadLeft(number, tally.numberWidth) << kGap
                 << PadRight(Printable(date), tally.dateWidth) << kGap
                 << PadLeft(age, tally.ageWidth) << kGap
-                << PadRight(Printable(from), tally.fromWidth) << kGap << Printable(subject)
-                << '\n';
+                << PadRight(Printable(from), tally.fromWidth) << kGap << Printable(subject) << '\n';
         };
         row("Area", "Number", "Date", "Age", "From", "Subject");
         const Status listed =
@@ -115,9 +116,9 @@ Status WriteDryRunText(std::ostream& out, const PurgePreview& preview,
     const auto row = [&](const std::string& number, const std::string& tag,
                          const std::string& messages, const std::string& dropped,
                          const std::string& kept) {
-        out << PadRight(Printable(number), numberWidth) << kGap << PadRight(Printable(tag), tagWidth)
-            << kGap << PadLeft(messages, countWidth) << kGap << PadLeft(dropped, countWidth)
-            << kGap << PadLeft(kept, countWidth) << '\n';
+        out << PadRight(Printable(number), numberWidth) << kGap
+            << PadRight(Printable(tag), tagWidth) << kGap << PadLeft(messages, countWidth) << kGap
+            << PadLeft(dropped, countWidth) << kGap << PadLeft(kept, countWidth) << '\n';
     };
     row("Area", "Tag", "Messages", "Dropped", "Kept");
     for (std::size_t a = 0; a < info.areas().size(); ++a) {

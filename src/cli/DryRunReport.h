@@ -18,7 +18,9 @@ struct DryRunRequest {
 
 // The .fti is walked twice, first for the counts and the column widths, then for the list, so
 // that no list is ever held. Fails, having written nothing, when the first walk fails.
-Status WriteDryRunText(std::ostream& out, const PurgePreview& preview, const DryRunRequest& request);
-Status WriteDryRunJson(std::ostream& out, const PurgePreview& preview, const DryRunRequest& request);
+Status WriteDryRunText(std::ostream& out, const PurgePreview& preview,
+                       const DryRunRequest& request);
+Status WriteDryRunJson(std::ostream& out, const PurgePreview& preview,
+                       const DryRunRequest& request);
 
 }  // namespace velmora

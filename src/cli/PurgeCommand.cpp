@@ -5,14 +5,14 @@
 #include <memory>
 
 #include "cli/CliFrontEnd.h"
-#include "cli/CliSession.h"
 #include "cli/Commands.h"
+#include "cli/CliSession.h"
+#include "shell/Language.h"
+#include "purge/PurgeRun.h"
 #include "cli/DryRunReport.h"
 #include "packet/PacketCheck.h"
 #include "purge/KeepDays.h"
 #include "purge/PurgePreview.h"
-#include "purge/PurgeRun.h"
-#include "shell/Language.h"
 #include "shell/Texts.h"
 #include "staging/PacketNames.h"
 #include "staging/WorkAreas.h"

@@ -58,7 +58,10 @@ TEST(CliStreams, ReportOnStandardOutputFailuresAndRefusalsOnStandardError) {
          0,
          {"Purging in progress", "Purge sucessfully. Now destination packet contains 0 messages"},
          {}},
-        {"purge --yes " + Quoted(dir / "missing.999") + " 30", 1, {}, {"Specified File is invalid"}},
+        {"purge --yes " + Quoted(dir / "missing.999") + " 30",
+         1,
+         {},
+         {"Specified File is invalid"}},
         {"info " + Quoted(dir / "kestrove.tu1"), 1, {}, {"velmora-cli info: "}},
         {"merge --bogus a b", 2, {}, {"unknown option --bogus", "usage:"}},
     };

@@ -29,22 +29,22 @@ constexpr const char* kToday = "2026-12-14";
 // Every date form the purge reads, and the ones it cannot, around the edges of the DAYS tried
 // below (ages counted to kToday).
 const std::vector<std::string> kDates = {
-    "14 Dec 26  10:00:00",   // 0
-    "15 Nov 26  10:00:00",   // 29
-    "14 Nov 26  09:00:00",   // 30
-    "01 Jan 20  00:00:00",   // years old
-    "14 dec 26  10:00:00",   // month name in small letters: 0
-    "5 Dec 26  10:00:00",    // one-digit day: 9
-    "06 Dec 126 10:00",      // three-digit year: 8
-    "06-Dec-2026 12:00",     // four-digit year: 8
-    "07 Dec 26  23:59:59",   // 7
-    "12-01-26 12:00:00",     // month first, digits: 13
-    "11/01/2026 08:00",      // the same with '/' and four digits: 43
-    std::string(20, '\0'),   // undated: 600
-    std::string(20, ' '),    // undated: 600
-    "10 Xyz 26  10:00:00",   // no month name: January, 338
-    "30 Feb 26  10:00:00",   // no such day: cannot be told, counted as 0
-    "20 Dec 26  10:00:00",   // future: -6
+    "14 Dec 26  10:00:00",  // 0
+    "15 Nov 26  10:00:00",  // 29
+    "14 Nov 26  09:00:00",  // 30
+    "01 Jan 20  00:00:00",  // years old
+    "14 dec 26  10:00:00",  // month name in small letters: 0
+    "5 Dec 26  10:00:00",   // one-digit day: 9
+    "06 Dec 126 10:00",     // three-digit year: 8
+    "06-Dec-2026 12:00",    // four-digit year: 8
+    "07 Dec 26  23:59:59",  // 7
+    "12-01-26 12:00:00",    // month first, digits: 13
+    "11/01/2026 08:00",     // the same with '/' and four digits: 43
+    std::string(20, '\0'),  // undated: 600
+    std::string(20, ' '),   // undated: 600
+    "10 Xyz 26  10:00:00",  // no month name: January, 338
+    "30 Feb 26  10:00:00",  // no such day: cannot be told, counted as 0
+    "20 Dec 26  10:00:00",  // future: -6
 };
 
 // Two areas with messages, an empty one between them. Message numbers are unique.
@@ -135,8 +135,10 @@ TEST(CliPurgeDryRun, ListsExactlyWhatThePurgeDropsAndChangesNothing) {
         for (const auto& [area, number] : listed) ++perArea[area];
         std::int64_t total = 0;
         for (const auto& area : doc["areas"].items) {
-            EXPECT_EQ(area["dropped"].integer(), perArea[area["number"].text]) << area["number"].text;
-            EXPECT_EQ(area["kept"].integer(), area["messages"].integer() - area["dropped"].integer());
+            EXPECT_EQ(area["dropped"].integer(), perArea[area["number"].text])
+                << area["number"].text;
+            EXPECT_EQ(area["kept"].integer(),
+                      area["messages"].integer() - area["dropped"].integer());
             total += area["dropped"].integer();
         }
         EXPECT_EQ(doc["areas"].items.size(), 3u);
@@ -154,7 +156,7 @@ TEST(CliPurgeDryRun, ShowsEachMessageAsWrittenWithItsAge) {
     spec.areas[0].tag = "CAFFE";
     auto old = test::Msg("old", "01 Nov 26  10:00:00");
     old.number = 7;
-    old.from = "Ren\x82 M\x94ller";           // code page 437
+    old.from = "Ren\x82 M\x94ller";              // code page 437
     old.subject = "Caf\x82 \x1b[31mred\x1b[0m";  // an escape sequence from the packet
     auto undated = test::Msg("undated", std::string(20, '\0'));
     undated.number = 8;
@@ -194,7 +196,8 @@ TEST(CliPurgeDryRun, ShowsEachMessageAsWrittenWithItsAge) {
     const auto all = RunCli("purge --dry-run --today 2026-12-14 " + dest + " -1");
     EXPECT_NE(all.out.find("1          9  31 Apr 26  10:00:00   0?  "), std::string::npos)
         << all.out;
-    const auto json = Parsed(RunCli("purge --dry-run --json --today 2026-12-14 " + dest + " -1").out);
+    const auto json =
+        Parsed(RunCli("purge --dry-run --json --today 2026-12-14 " + dest + " -1").out);
     ASSERT_EQ(json["dropped"].items.size(), 4u);
     const auto& first = json["dropped"][0];
     EXPECT_EQ(first["from"].text, "Ren\xc3\xa9 M\xc3\xb6ller");
