@@ -31,7 +31,7 @@ void CliFrontEnd::showMessage(const std::string& text) {
     if (isResult(text)) {
         Line(out_, text);
     } else if (!text.empty()) {
-        *err_ << "velmora-cli: " << text << '\n' << std::flush;
+        err_ << "velmora-cli: " << text << '\n' << std::flush;
     }
 }
 
@@ -44,13 +44,13 @@ bool CliFrontEnd::askYesNo(const std::string& text) {
         }
         return questions_ == Answer::Yes;
     }
-    Line(*err_, text);
+    Line(err_, text);
     if (!::isatty(STDIN_FILENO)) {
-        *err_ << "velmora-cli: no terminal to answer on: not confirmed (--yes answers yes)\n"
+        err_ << "velmora-cli: no terminal to answer on: not confirmed (--yes answers yes)\n"
               << std::flush;
         return false;
     }
-    *err_ << "[y/N] " << std::flush;
+    err_ << "[y/N] " << std::flush;
     std::string reply;
     std::getline(std::cin, reply);
     return !reply.empty() && (reply[0] == 'y' || reply[0] == 'Y' || reply[0] == 's' ||

@@ -19,13 +19,10 @@ public:
 
     CliFrontEnd(std::ostream& out, Answer questions, std::optional<std::string> inputAnswer = {})
         : out_(out),
-          err_(&std::cerr),
+          err_(std::cerr),
           questions_(questions),
           inputAnswer_(std::move(inputAnswer)) {}
 
-    // Where failures, refusals and questions asked on the terminal go (standard error unless
-    // set).
-    void setErrorStream(std::ostream& err) { err_ = &err; }
     // Only the result reaches standard output: no status texts, no questions answered by the
     // options.
     void setQuiet(bool quiet) { quiet_ = quiet; }
@@ -66,7 +63,7 @@ private:
     bool isResult(const std::string& text) const;
 
     std::ostream& out_;
-    std::ostream* err_;
+    std::ostream& err_;  // failures, refusals, and questions asked on the terminal
     bool quiet_ = false;
     std::string resultStart_;
     Answer questions_;
