@@ -74,11 +74,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<bool> previewKeeps;
     PurgePreview preview;
     VELMORA_EXPECT(preview.open(work2, kFuzzPacketId).ok(), "the preview cannot read the .mix");
-    VELMORA_EXPECT(preview.walk(keepDays, today,
-                                [&](const PurgePreview::Message& m) {
-                                    previewKeeps.push_back(m.verdict.keep);
-                                })
-                       .ok(),
+    const auto judged = [&](const PurgePreview::Message& m) {
+        previewKeeps.push_back(m.verdict.keep);
+    };
+    VELMORA_EXPECT(preview.walk(keepDays, today, judged).ok(),
                    "the preview failed on a sound packet");
     VELMORA_EXPECT(previewKeeps == young, "the preview judges a message otherwise");
 

@@ -47,7 +47,7 @@ bool CliFrontEnd::askYesNo(const std::string& text) {
     Line(err_, text);
     if (!::isatty(STDIN_FILENO)) {
         err_ << "velmora-cli: no terminal to answer on: not confirmed (--yes answers yes)\n"
-              << std::flush;
+             << std::flush;
         return false;
     }
     err_ << "[y/N] " << std::flush;

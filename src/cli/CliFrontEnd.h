@@ -18,10 +18,7 @@ public:
     enum class Answer { Yes, No, AskTerminal };
 
     CliFrontEnd(std::ostream& out, Answer questions, std::optional<std::string> inputAnswer = {})
-        : out_(out),
-          err_(std::cerr),
-          questions_(questions),
-          inputAnswer_(std::move(inputAnswer)) {}
+        : out_(out), err_(std::cerr), questions_(questions), inputAnswer_(std::move(inputAnswer)) {}
 
     // Only the result reaches standard output: no status texts, no questions answered by the
     // options.

@@ -71,10 +71,10 @@ TEST(CliInstall, InstalledTreeHoldsEveryFileAndRuns) {
     ASSERT_EQ(std::system(command.c_str()), 0) << test::ReadBytes(log);
 
     const fs::path root = prefix / "usr";
-    std::vector<fs::path> expected = {bin / "velmora-cli", man / "man1" / "velmora-cli.1",
-                                      folder("VELMORA_BASH_COMPLETION_DIR",
-                                             data / "bash-completion" / "completions") /
-                                          "velmora-cli"};
+    std::vector<fs::path> expected = {
+        bin / "velmora-cli", man / "man1" / "velmora-cli.1",
+        folder("VELMORA_BASH_COMPLETION_DIR", data / "bash-completion" / "completions") /
+            "velmora-cli"};
     const std::vector<fs::path> windowFiles = {
         bin / "velmora",
         data / "applications" / "velmora.desktop",
