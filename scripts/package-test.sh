@@ -33,7 +33,7 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:[A-Z]*=//p' "$build/CMakeCache.txt")
 deb="$build/velmora_${version}_$(dpkg --print-architecture).deb"
 [ -f "$deb" ] || fail "cpack did not write $deb: $(ls "$build"/*.deb 2>/dev/null)"
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libzip4 libstdc++6 libc6; do
+for lib in libzip4 libdeflate0 libstdc++6 libc6; do
     [[ $depends == *"$lib"* ]] || fail "Depends lacks $lib: $depends"
 done
 [ "$(dpkg-deb -f "$deb" Section)" = mail ] || fail "Section is not mail"
