@@ -342,6 +342,21 @@ TEST(ArchiveReuse, EveryReadOfAJoinOrCopyFailingLeavesTheArchiveAsItWas) {
     }
 }
 
+TEST(ArchiveReuse, NamesWithBlanksAndPercentSignsAreRecordedAndCopied) {
+    Scene scene;
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"bull 1.txt", Text(3000, 1)}, {"50%.txt", Text(3000, 2)}, {"tab\tend", Text(3000, 3)}};
+    scene.makeArchive(scene.destination, InfoZip(9), files);
+    ASSERT_TRUE(scene.extract(scene.destination, scene.work2));
+    std::vector<Stat> before;
+    for (const auto& [name, bytes] : files) before.push_back(StatOf(scene.destination, name));
+    ASSERT_TRUE(scene.pack());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        EXPECT_EQ(StatOf(scene.destination, files[i].first).raw, before[i].raw) << files[i].first;
+        EXPECT_EQ(Inflated(scene.destination, files[i].first), files[i].second);
+    }
+}
+
 TEST(ArchiveReuse, AFileChangedSinceItWasUnpackedIsDeflatedAfresh) {
     Scene scene;
     scene.makeArchive(scene.destination, InfoZip(9),
