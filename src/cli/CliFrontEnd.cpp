@@ -15,6 +15,10 @@ void CliFrontEnd::line(const std::string& text) {
     if (!text.empty()) out_ << text << '\n' << std::flush;
 }
 
+void CliFrontEnd::showDetail(const std::string& detail) {
+    if (!detail.empty()) std::cerr << "velmora-cli: " << detail << '\n' << std::flush;
+}
+
 bool CliFrontEnd::askYesNo(const std::string& text) {
     line(text);
     switch (questions_) {
