@@ -4,9 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 
 #include "CliRunner.h"
@@ -149,25 +147,6 @@ TEST(CliOddInput, ADestinationWithoutADotIsAPacketNamedWhole) {
     EXPECT_NE(refused.out.find("Source file is invalid"), std::string::npos) << refused.out;
 }
 
-// TMPDIR pointed elsewhere for as long as it lives.
-class TemporaryFolderSetting {
-public:
-    explicit TemporaryFolderSetting(const fs::path& folder) {
-        if (const char* old = std::getenv("TMPDIR")) old_ = old;
-        ::setenv("TMPDIR", folder.c_str(), 1);
-    }
-    ~TemporaryFolderSetting() {
-        if (old_) {
-            ::setenv("TMPDIR", old_->c_str(), 1);
-        } else {
-            ::unsetenv("TMPDIR");
-        }
-    }
-
-private:
-    std::optional<std::string> old_;
-};
-
 test::AreaSpec AreaOfText(const std::string& number, int messages, std::size_t textBytes) {
     test::AreaSpec area = test::Area(number, messages);
     for (auto& message : area.messages) message.text = std::string(textBytes, 'x') + "\r";
@@ -177,32 +156,38 @@ test::AreaSpec AreaOfText(const std::string& number, int messages, std::size_t t
 TEST(CliOddInput, AFullScratchFolderIsToldAsNoSpaceAndChangesNothing) {
     struct Case {
         const char* what;
-        int sourceMessages;  // of 64 KiB each; DEST holds 4
+        int destinationMessages;  // of 64 KiB each; the scratch folder holds 1 MiB
+        int sourceMessages;       // 0: a purge that keeps every message
     };
     const Case cases[] = {
-        {"the source does not fit", 32},     // refused before anything is unpacked
-        {"the merged texts do not fit", 9},  // unpacked, then the append fills the folder
+        {"DEST does not fit", 32, 1},
+        {"the source does not fit", 4, 32},          // refused before anything is unpacked
+        {"the merged texts do not fit", 4, 9},       // unpacked, then the append fills it
+        {"the purged packet does not fit", 9, 0},    // written beside the staged one
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         test::TinyTmpfs scratch(1u << 20);
         if (!scratch.ok()) GTEST_SKIP() << "needs root to mount a tmpfs";
         test::TempDir dir;
-        test::WritePacketArchive(Packet({AreaOfText("1", 4, 64 * 1024)}), dir / "kestrove.999");
+        test::WritePacketArchive(Packet({AreaOfText("1", c.destinationMessages, 64 * 1024)}),
+                                 dir / "kestrove.999");
         test::WritePacketArchive(Packet({AreaOfText("2", c.sourceMessages, 64 * 1024)}),
                                  dir / "kestrove.mo1");
         const auto before = ReadBytes(dir / "kestrove.999");
-        test::CliRun run;
-        {
-            TemporaryFolderSetting tmp(scratch.path());
-            run = RunCli("merge " + Quoted(dir / "kestrove.999") + " " +
-                         Quoted(dir / "kestrove.mo1"));
-        }
+        const std::string arguments =
+            c.sourceMessages > 0
+                ? "merge " + Quoted(dir / "kestrove.999") + " " + Quoted(dir / "kestrove.mo1")
+                : "purge --yes --today 1996-08-15 " + Quoted(dir / "kestrove.999") + " 30";
+        // Only velmora-cli works in the small folder; what catches its output does not.
+        const auto run = test::RunProgram(
+            "/usr/bin/env", "TMPDIR=" + Quoted(scratch.path()) + " " +
+                                Quoted(test::CliBinary()) + " " + arguments);
         EXPECT_EQ(run.status, 1) << run.out << run.err;
         EXPECT_NE(run.out.find("Not enough free space in the work folder"), std::string::npos)
             << run.out;
         EXPECT_EQ(run.out.find("invalid"), std::string::npos) << run.out;
-        EXPECT_FALSE(run.err.empty());
+        EXPECT_NE(run.err.find("velmora-cli: "), std::string::npos) << run.out << run.err;
         EXPECT_EQ(ReadBytes(dir / "kestrove.999"), before);
         EXPECT_TRUE(fs::exists(dir / "kestrove.mo1"));
     }
