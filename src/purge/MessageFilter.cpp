@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "packet/RecordIo.h"
-#include "purge/MessageAge.h"
+#include "purge/KeepRule.h"
 #include "staging/AreaFiles.h"
 #include "staging/Wildcard.h"
 
@@ -125,8 +125,7 @@ private:
             if (hasXti_ && ReadXtiRecord(inputs_[kXti], marks) == ReadResult::Failed) {
                 return Status::Fail("cannot read " + names_[kXti]);
             }
-            const int age = differenza(current_.date(), today_).value_or(0);
-            if (age < keepDays_) {
+            if (JudgeMessage(current_.date(), keepDays_, today_).keep) {
                 if (auto status = keep(marks); !status) return status;
                 ++areaKept;
             }

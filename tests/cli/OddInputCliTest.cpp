@@ -97,18 +97,18 @@ TEST(CliOddInput, TheSameFileUnderSeveralNamesIsMergedOnce) {
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_EQ(MessagesIn(dir / "kestrove.999"), 3 + 2);
     std::size_t notes = 0;
-    for (auto at = run.out.find("given more than once"); at != std::string::npos;
-         at = run.out.find("given more than once", at + 1)) {
+    for (auto at = run.err.find("given more than once"); at != std::string::npos;
+         at = run.err.find("given more than once", at + 1)) {
         ++notes;
     }
-    EXPECT_EQ(notes, 3u) << run.out;
+    EXPECT_EQ(notes, 3u) << run.err;
 
     // A hard link to DEST given as a source is DEST itself.
     fs::create_hard_link(dir / "kestrove.999", dir / "kestrove.lnk");
     const auto again =
         RunCli("merge " + Quoted(dir / "kestrove.999") + " " + Quoted(dir / "kestrove.lnk"));
     EXPECT_EQ(again.status, 1) << again.out << again.err;
-    EXPECT_NE(again.out.find("Warning: you have to specify two different files"),
+    EXPECT_NE(again.err.find("Warning: you have to specify two different files"),
               std::string::npos);
     EXPECT_EQ(MessagesIn(dir / "kestrove.999"), 3 + 2);
 }
@@ -144,7 +144,7 @@ TEST(CliOddInput, ADestinationWithoutADotIsAPacketNamedWhole) {
     const auto refused =
         RunCli("merge " + Quoted(dir / "kestrove2") + " " + Quoted(dir / "kestrove.mo1"));
     EXPECT_EQ(refused.status, 1) << refused.out << refused.err;
-    EXPECT_NE(refused.out.find("Source file is invalid"), std::string::npos) << refused.out;
+    EXPECT_NE(refused.err.find("Source file is invalid"), std::string::npos) << refused.err;
 }
 
 test::AreaSpec AreaOfText(const std::string& number, int messages, std::size_t textBytes) {
@@ -184,10 +184,12 @@ TEST(CliOddInput, AFullScratchFolderIsToldAsNoSpaceAndChangesNothing) {
             "/usr/bin/env", "TMPDIR=" + Quoted(scratch.path()) + " " +
                                 Quoted(test::CliBinary()) + " " + arguments);
         EXPECT_EQ(run.status, 1) << run.out << run.err;
-        EXPECT_NE(run.out.find("Not enough free space in the work folder"), std::string::npos)
-            << run.out;
-        EXPECT_EQ(run.out.find("invalid"), std::string::npos) << run.out;
-        EXPECT_NE(run.err.find("velmora-cli: "), std::string::npos) << run.out << run.err;
+        EXPECT_NE(run.err.find("velmora-cli: Not enough free space in the work folder"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ((run.out + run.err).find("invalid"), std::string::npos) << run.err;
+        // The message, then what it is owed to.
+        EXPECT_NE(run.err.find("\nvelmora-cli: "), std::string::npos) << run.err;
         EXPECT_EQ(ReadBytes(dir / "kestrove.999"), before);
         EXPECT_TRUE(fs::exists(dir / "kestrove.mo1"));
     }
