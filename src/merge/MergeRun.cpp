@@ -13,7 +13,6 @@
 #include "shell/FailureText.h"
 #include "staging/FileIdentity.h"
 #include "staging/PacketNames.h"
-#include "staging/Wildcard.h"
 #include "staging/WorkAreas.h"
 
 namespace velmora {
@@ -92,9 +91,8 @@ private:
     }
 
     // Stop at entry i after a message: the entry is not merged and the run ends.
-    bool stopAt(int i, Text message) {
-        s_.ui.setHourglass(false);
-        s_.ui.showMessage(s_.text(message));
+    bool stopAt(int i, Text message, const Status& why = Status::Ok()) {
+        tell(message, why);
         reject(i);
         return false;
     }
@@ -185,8 +183,7 @@ private:
                               Status::Fail(result.detail));
             case MergePassOutcome::DestinationInvalid:
                 areas_.clear();
-                s_.ui.showDetail(result.detail);
-                return stopAt(i, Text::DestinationInvalid);
+                return stopAt(i, Text::DestinationInvalid, Status::Fail(result.detail));
             case MergePassOutcome::Failed: {
                 const Status failed =
                     result.noSpace ? Status::NoSpace(result.detail) : Status::IoFail(result.detail);

@@ -195,5 +195,28 @@ TEST(CliOddInput, AFullScratchFolderIsToldAsNoSpaceAndChangesNothing) {
     }
 }
 
+TEST(CliOddInput, CheckJudgesNoPacketItCouldNotUnpack) {
+    test::TempDir dir;
+    test::WritePacketArchive(Packet({AreaOfText("1", 32, 64 * 1024)}), dir / "kestrove.999");
+    auto inflating = Packet({test::Area("1", 1)});
+    inflating.extraFiles = {{"zeros.bin", std::string(std::size_t{32} << 20, '\0')}};
+    test::WritePacketArchive(inflating, dir / "kestrove.998");
+
+    const auto refused = RunCli("check " + Quoted(dir / "kestrove.998"));
+    EXPECT_EQ(refused.status, 1) << refused.out << refused.err;
+    EXPECT_NE(refused.err.find("refused, as merge and purge refuse it"), std::string::npos)
+        << refused.err;
+    EXPECT_EQ(refused.out, "");
+
+    test::TinyTmpfs scratch(1u << 20);
+    if (!scratch.ok()) GTEST_SKIP() << "needs root to mount a tmpfs";
+    const auto full = test::RunProgram("/usr/bin/env", "TMPDIR=" + Quoted(scratch.path()) + " " +
+                                                           Quoted(test::CliBinary()) + " check " +
+                                                           Quoted(dir / "kestrove.999"));
+    EXPECT_EQ(full.status, 1) << full.out << full.err;
+    EXPECT_NE(full.err.find("cannot judge the packet"), std::string::npos) << full.err;
+    EXPECT_EQ(full.out, "");  // no fault named
+}
+
 }  // namespace
 }  // namespace velmora

@@ -67,7 +67,7 @@ TEST(UnpackBound, ASourceGivesOnlyWhatTheMergeUsesHoweverMuchElseItCarries) {
 TEST(UnpackBound, ADestinationThatWouldInflateFarBeyondItsArchiveIsRefusedUnwritten) {
     test::DriverFixture f;
     auto destination = Packet({test::Area("1", 3)});
-    destination.extraFiles = {{"zeros.bin", std::string(std::size_t{64} << 20, '\0')}};
+    destination.extraFiles = {{"zeros.bin", std::string(std::size_t{32} << 20, '\0')}};
     test::WritePacketArchive(destination, f.work / "kestrove.999");
     ASSERT_LT(fs::file_size(f.work / "kestrove.999"), std::uintmax_t{1} << 20);
 
