@@ -42,8 +42,9 @@ TEST(CliOddInput, APathThatCannotBeResolvedExitsOneWithTheReason) {
     fs::create_symlink("loop", dir / "loop");
     const auto good = Quoted(dir / "kestrove.999");
     const auto looped = Quoted(dir / "loop" / "k.999");
-    for (const auto& arguments : {"merge " + looped + " " + good, "merge " + good + " " + looped,
-                                  "purge --yes " + looped + " 30"}) {
+    for (const auto& arguments :
+         {"merge " + looped + " " + good, "merge " + good + " " + looped,
+          "purge --yes " + looped + " 30", "check " + looped, "info " + looped}) {
         SCOPED_TRACE(arguments);
         const auto before = ReadBytes(dir / "kestrove.999");
         const auto run = RunCli(arguments);
