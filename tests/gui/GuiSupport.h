@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QObject>
+#include <QPushButton>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>

@@ -4,6 +4,7 @@
 
 #include "shell/Settings.h"
 #include "shell/gui/FolderList.h"
+#include "shell/gui/ScreenFit.h"
 #include "shell/gui/ThreedCommand.h"
 #include "shell/gui/Twips.h"
 #include "shell/gui/Velmora.h"
@@ -65,6 +66,11 @@ WDirectory::WDirectory(Velmora& main, std::vector<std::string> volumes)
     const std::string& work = main_.settings().workDirectory;
     dir1_->setPath(work.empty() ? main_.programFolder().string() : work);
     dir1_->setFocus();
+}
+
+void WDirectory::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    KeepOnScreen(*this);
 }
 
 QString WDirectory::LabelText(const std::string& path) {
