@@ -120,6 +120,8 @@ void LongOperationTest::bigMergeKeepsTheWindowServedAndTheGaugeGoingForward() {
     heartbeat.stop();
     longestGap = std::max(longestGap, clock.elapsed() - last);
 
+    qInfo("merge: %d timer ticks, longest gap %lld ms, %lld ms in all", ticks, longestGap,
+          clock.elapsed());
     QCOMPARE(answerer.seen.size(), 1);
     QVERIFY(answerer.seen.front().startsWith(QStringLiteral("Velmora|Merge successfully.")));
     QCOMPARE(defaults, QStringList{"No"});

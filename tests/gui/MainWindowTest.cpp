@@ -12,6 +12,7 @@
 #include "shell/gui/ThreedCommand.h"
 #include "shell/gui/ThreedFrame.h"
 #include "shell/gui/ThreedRibbon.h"
+#include "shell/gui/ScreenFit.h"
 #include "shell/gui/TextFit.h"
 #include "shell/gui/Twips.h"
 #include "shell/gui/WindowTexts.h"
@@ -71,6 +72,8 @@ private slots:
     void pictureButtonsHaveTipsAndCaptionsAccessKeys();
     void sourceListFollowsTheFolderOnDisk();
     void controlsKeepARightMarginLikeTheLeft();
+    void placeInsideTheScreensFreeArea_data();
+    void placeInsideTheScreensFreeArea();
 };
 
 void MainWindowTest::everyControlIsAtItsPlace_data() {
@@ -623,6 +626,28 @@ void MainWindowTest::controlsKeepARightMarginLikeTheLeft() {
         const QWidget& c = Child<QWidget>(*w, name);
         QCOMPARE(w->width() - c.geometry().right() - 1, Child<QWidget>(*w, "Gauge1").x());
     }
+}
+
+void MainWindowTest::placeInsideTheScreensFreeArea_data() {
+    QTest::addColumn<QRect>("frame");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QPoint>("placed");
+    const QRect screen(0, 0, 640, 512);
+    QTest::newRow("inside") << QRect(100, 50, 393, 370) << screen << QPoint(100, 50);
+    // The main window's own place at twice the scale on 1280x1024.
+    QTest::newRow("past right and bottom") << QRect(291, 176, 393, 370) << screen
+                                           << QPoint(247, 142);
+    QTest::newRow("before left and top") << QRect(-20, -5, 100, 100) << screen << QPoint(0, 0);
+    QTest::newRow("panel on the left") << QRect(10, 10, 100, 100) << QRect(48, 0, 592, 512)
+                                       << QPoint(48, 10);
+    QTest::newRow("bigger than the screen") << QRect(50, 50, 800, 600) << screen << QPoint(0, 0);
+}
+
+void MainWindowTest::placeInsideTheScreensFreeArea() {
+    QFETCH(QRect, frame);
+    QFETCH(QRect, available);
+    QFETCH(QPoint, placed);
+    QCOMPARE(PlaceInside(frame, available), placed);
 }
 
 }  // namespace velmora::test
