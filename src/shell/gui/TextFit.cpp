@@ -20,7 +20,7 @@ bool TextFits(const QFont& font, const QString& text, QSize box) {
 
 void SetFittedText(QLabel& label, const QFont& base, const QString& text) {
     label.setWordWrap(true);
-    label.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     QFont font(base);
     const QSize box = label.contentsRect().size();
     while (font.pointSizeF() - kFitStepPoints >= kSmallestFitPoints &&

@@ -387,7 +387,7 @@ void Velmora::merge() {
     bool rebuilt = false;
     runOperation([&rebuilt](Session& s) { rebuilt = RunMerge(s) == MergeRunOutcome::Rebuilt; });
     progress_.finish(rebuilt);
-    showProgress();
+    if (rebuilt) showProgress();  // a declined or stopped run leaves the bar where it stood
     mergeButton_->setFocus();
 }
 
@@ -397,7 +397,7 @@ void Velmora::purge() {
     bool purged = false;
     runOperation([&purged](Session& s) { purged = RunPurge(s) == PurgeRunOutcome::Rebuilt; });
     progress_.finish(purged);
-    showProgress();
+    if (purged) showProgress();  // a declined or stopped run leaves the bar where it stood
     purgeButton_->setFocus();
 }
 

@@ -26,6 +26,10 @@ void armSmokeExit(velmora::Velmora& window) {
         };
         print("frame", window.frameGeometry());
         if (const QScreen* screen = window.screen()) print("screen", screen->availableGeometry());
+        // The README's pictures are taken this way.
+        if (const char* shot = std::getenv("VELMORA_SMOKE_SHOT"); shot && *shot) {
+            window.grab().save(QString::fromLocal8Bit(shot));
+        }
         if (auto* exit = window.findChild<velmora::ThreedCommand*>(QStringLiteral("SSCommand5"))) {
             exit->click();
         }
