@@ -267,8 +267,9 @@ void DestinationChooserTest::enterDoubleClickAndHighlightPickAFile() {
 void DestinationChooserTest::longWorkDirectoryIsCutWithItsTooltip() {
     Fixture f;
     auto w = MakeWindow(f.program.path());
-    const QString path = QStringLiteral("/a/very/long/folder/name/that/goes/on/and/on/and/on/"
-                                        "well/past/the/width/of/the/chooser/window/packets");
+    const QString path = QStringLiteral(
+        "/a/very/long/folder/name/that/goes/on/and/on/and/on/"
+        "well/past/the/width/of/the/chooser/window/packets");
     w->setWorkDirectoryText(path);
     DPacket chooser(*w);
     auto& label = Child<QLabel>(chooser, "Label2");

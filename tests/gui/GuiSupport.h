@@ -6,8 +6,8 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QObject>
-#include <QPushButton>
 #include <QPointer>
+#include <QPushButton>
 #include <QStringList>
 #include <QTimer>
 #include <chrono>

@@ -48,8 +48,8 @@ struct Staged {
         WritePacketArchive(destination, work / "kestrove.999");
         WritePacketFolder(destination, program / "work2");
         WritePacketArchive(source, work / "kestrove.mo1");
-        WriteBytes(program / "Velmora.ini", "[Velmora]\nPercorso=" + work.path().string() +
-                                                "\nDestinazione=kestrove.999\n");
+        WriteBytes(program / "Velmora.ini",
+                   "[Velmora]\nPercorso=" + work.path().string() + "\nDestinazione=kestrove.999\n");
     }
 };
 
@@ -64,8 +64,8 @@ void SelectSource(Velmora& w, const QString& name) {
 void EnterExpectingNo(ModalAnswerer& answerer, QStringList& defaults) {
     answerer.then([&defaults](QWidget& w) {
         auto& box = dynamic_cast<QMessageBox&>(w);
-        const bool no = static_cast<QAbstractButton*>(box.defaultButton()) ==
-                        box.button(QMessageBox::No);
+        const bool no =
+            static_cast<QAbstractButton*>(box.defaultButton()) == box.button(QMessageBox::No);
         defaults << (no ? QStringLiteral("No") : QStringLiteral("?"));
         QTest::keyClick(&box, Qt::Key_Return);
     });
@@ -126,9 +126,10 @@ void LongOperationTest::bigMergeKeepsTheWindowServedAndTheGaugeGoingForward() {
     QVERIFY(answerer.seen.front().startsWith(QStringLiteral("Velmora|Merge successfully.")));
     QCOMPARE(defaults, QStringList{"No"});
     QVERIFY(fs::exists(f.work / "kestrove.mo1"));
-    QVERIFY2(longestGap < 100, qPrintable(QStringLiteral("event loop left for %1 ms in %2 ticks")
-                                              .arg(longestGap)
-                                              .arg(ticks)));
+    QVERIFY2(
+        longestGap < 100,
+        qPrintable(
+            QStringLiteral("event loop left for %1 ms in %2 ticks").arg(longestGap).arg(ticks)));
     QVERIFY(!decreased);
     QVERIFY(!reachedMaximumEarly);
     QVERIFY2(shown.size() > 10, "the gauge hardly moved");

@@ -9,11 +9,11 @@
 #include "GuiSupport.h"
 #include "shell/gui/Gauge.h"
 #include "shell/gui/HelpWindow.h"
+#include "shell/gui/ScreenFit.h"
+#include "shell/gui/TextFit.h"
 #include "shell/gui/ThreedCommand.h"
 #include "shell/gui/ThreedFrame.h"
 #include "shell/gui/ThreedRibbon.h"
-#include "shell/gui/ScreenFit.h"
-#include "shell/gui/TextFit.h"
 #include "shell/gui/Twips.h"
 #include "shell/gui/WindowTexts.h"
 #include "support/TempDir.h"
@@ -370,6 +370,12 @@ void MainWindowTest::busyStateDisablesAllButHelp() {
     for (const auto& name : disabled)
         QVERIFY2(!Child<QWidget>(*w, qPrintable(name)).isEnabled(), qPrintable(name));
     QVERIFY(Child<QWidget>(*w, "SSCommand4").isEnabled());
+    // A disabled flag fades but keeps its colours: the Italian one's left third stays green.
+    auto& italian = Child<ThreedRibbon>(*w, "SSRibbon2");
+    const QImage faded = italian.icon().pixmap(italian.iconSize(), QIcon::Disabled).toImage();
+    const QColor green = faded.pixelColor(faded.width() / 6, faded.height() / 2);
+    QVERIFY(green.alpha() > 0 && green.alpha() < 255);
+    QVERIFY(green.green() > green.red() + 40);
     QVERIFY(gauge.isBusy());
     QCOMPARE(w->cursor().shape(), Qt::WaitCursor);
     QVERIFY(w->isBusy());
@@ -557,8 +563,8 @@ void MainWindowTest::pictureButtonsHaveTipsAndCaptionsAccessKeys() {
     auto w = MakeWindow(program.path());
     const char* pictureButtons[] = {"SSCommand4", "SSCommand1", "SSCommand2", "SSRibbon2",
                                     "SSRibbon1"};
-    const char* keyed[] = {"SSCommand6", "Purge", "SSCommand5", "Linguaggio(2)", "Label3(0)",
-                           "Label3(1)"};
+    const char* keyed[] = {"SSCommand6",    "Purge",     "SSCommand5",
+                           "Linguaggio(2)", "Label3(0)", "Label3(1)"};
     QStringList englishTips;
     for (const char* language : {"SSRibbon1", "SSRibbon2"}) {
         Child<ThreedRibbon>(*w, language).click();
@@ -593,8 +599,8 @@ void MainWindowTest::pictureButtonsHaveTipsAndCaptionsAccessKeys() {
 void MainWindowTest::sourceListFollowsTheFolderOnDisk() {
     TempDir program, work;
     for (const char* name : {"kestrove.999", "kestrove.mo1"}) WriteBytes(work / name, "x");
-    WriteBytes(program / "Velmora.ini", "[Velmora]\nPercorso=" + work.path().string() +
-                                            "\nDestinazione=kestrove.999\n");
+    WriteBytes(program / "Velmora.ini",
+               "[Velmora]\nPercorso=" + work.path().string() + "\nDestinazione=kestrove.999\n");
     auto w = MakeWindow(program.path());
     w->files().item(1)->setSelected(true);
     w->recountSelection();
@@ -635,11 +641,11 @@ void MainWindowTest::placeInsideTheScreensFreeArea_data() {
     const QRect screen(0, 0, 640, 512);
     QTest::newRow("inside") << QRect(100, 50, 393, 370) << screen << QPoint(100, 50);
     // The main window's own place at twice the scale on 1280x1024.
-    QTest::newRow("past right and bottom") << QRect(291, 176, 393, 370) << screen
-                                           << QPoint(247, 142);
+    QTest::newRow("past right and bottom")
+        << QRect(291, 176, 393, 370) << screen << QPoint(247, 142);
     QTest::newRow("before left and top") << QRect(-20, -5, 100, 100) << screen << QPoint(0, 0);
-    QTest::newRow("panel on the left") << QRect(10, 10, 100, 100) << QRect(48, 0, 592, 512)
-                                       << QPoint(48, 10);
+    QTest::newRow("panel on the left")
+        << QRect(10, 10, 100, 100) << QRect(48, 0, 592, 512) << QPoint(48, 10);
     QTest::newRow("bigger than the screen") << QRect(50, 50, 800, 600) << screen << QPoint(0, 0);
 }
 

@@ -24,11 +24,11 @@ public:
     void begin(int packets);
     bool active() const { return active_; }
 
-    void packetStarted();                        // a packet's unpacking and checking begins
-    void counted(int value, int maximum);        // the operation's own gauge for this packet
-    void writingStarted();                       // the archive is being written
+    void packetStarted();                  // a packet's unpacking and checking begins
+    void counted(int value, int maximum);  // the operation's own gauge for this packet
+    void writingStarted();                 // the archive is being written
     void written(std::int64_t done, std::int64_t total);  // bytes of the archive written
-    void tick();                                 // a sign of life without a measure
+    void tick();                                          // a sign of life without a measure
     // The operation is over; a completed one fills the bar.
     void finish(bool completed);
 

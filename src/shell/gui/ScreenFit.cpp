@@ -18,10 +18,9 @@ int PlaceAlong(int wanted, int length, int start, int available) {
 }  // namespace
 
 QPoint PlaceInside(QRect wantedFrame, QRect available) {
-    return {PlaceAlong(wantedFrame.left(), wantedFrame.width(), available.left(),
-                       available.width()),
-            PlaceAlong(wantedFrame.top(), wantedFrame.height(), available.top(),
-                       available.height())};
+    return {
+        PlaceAlong(wantedFrame.left(), wantedFrame.width(), available.left(), available.width()),
+        PlaceAlong(wantedFrame.top(), wantedFrame.height(), available.top(), available.height())};
 }
 
 void KeepOnScreen(QWidget& window) {
@@ -29,8 +28,7 @@ void KeepOnScreen(QWidget& window) {
     if (!screen) return;
     QRect frame = window.frameGeometry();
     if (frame.size() == window.geometry().size()) {
-        frame.setSize(frame.size() +
-                      QSize(2 * kGuessedBorder, kGuessedTitleBar + kGuessedBorder));
+        frame.setSize(frame.size() + QSize(2 * kGuessedBorder, kGuessedTitleBar + kGuessedBorder));
     }
     const QPoint place = PlaceInside(frame, screen->availableGeometry());
     if (place != frame.topLeft()) window.move(place);

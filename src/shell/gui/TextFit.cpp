@@ -12,9 +12,8 @@ constexpr double kFitStepPoints = 0.25;
 
 bool TextFits(const QFont& font, const QString& text, QSize box) {
     const QFontMetrics metrics(font);
-    const QRect needed = metrics.boundingRect(QRect(QPoint(0, 0), box),
-                                              Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
-                                              text);
+    const QRect needed = metrics.boundingRect(
+        QRect(QPoint(0, 0), box), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
     return needed.width() <= box.width() && needed.height() <= box.height();
 }
 
@@ -23,8 +22,7 @@ void SetFittedText(QLabel& label, const QFont& base, const QString& text) {
     label.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     QFont font(base);
     const QSize box = label.contentsRect().size();
-    while (font.pointSizeF() - kFitStepPoints >= kSmallestFitPoints &&
-           !TextFits(font, text, box)) {
+    while (font.pointSizeF() - kFitStepPoints >= kSmallestFitPoints && !TextFits(font, text, box)) {
         font.setPointSizeF(font.pointSizeF() - kFitStepPoints);
     }
     label.setFont(font);

@@ -42,8 +42,8 @@ void ThreedRibbon::paintEvent(QPaintEvent* event) {
     QToolButton::paintEvent(event);
     if (!isChecked()) return;
     QPainter p(this);
-    QPen pen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                             QPalette::Highlight));
+    QPen pen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Highlight));
     pen.setWidth(kPressedFrameWidth);
     p.setPen(pen);
     const int inset = kPressedFrameWidth / 2 + 1;

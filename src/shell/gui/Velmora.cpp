@@ -19,9 +19,9 @@
 #include "shell/gui/Pictures.h"
 #include "shell/gui/ScreenFit.h"
 #include "shell/gui/TextFit.h"
+#include "shell/gui/ThreadedFrontEnd.h"
 #include "shell/gui/ThreedCommand.h"
 #include "shell/gui/ThreedFrame.h"
-#include "shell/gui/ThreadedFrontEnd.h"
 #include "shell/gui/ThreedRibbon.h"
 #include "shell/gui/Twips.h"
 #include "shell/gui/WDirectory.h"
@@ -517,8 +517,9 @@ void Velmora::setHourglass(bool on) {
 void Velmora::showMessage(const std::string& text) {
     // The purge's report is news; every other message tells of something that went wrong.
     const bool report = QString::fromStdString(text).startsWith(say(Text::PurgeDoneBefore));
-    QMessageBox box(report ? QMessageBox::Information : QMessageBox::Warning, QString::fromLatin1(kDialogTitle),
-                    QString::fromStdString(text), QMessageBox::Ok, this);
+    QMessageBox box(report ? QMessageBox::Information : QMessageBox::Warning,
+                    QString::fromLatin1(kDialogTitle), QString::fromStdString(text),
+                    QMessageBox::Ok, this);
     box.exec();
 }
 

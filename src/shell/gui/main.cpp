@@ -14,7 +14,8 @@
 namespace {
 
 // For the start-up check of the build: when VELMORA_SMOKE_EXIT_MS is set, the window prints
-// its title, where its frame lies on the screen's free area, and presses Exit that many milliseconds after it is shown.
+// its title, where its frame lies on the screen's free area, and presses Exit that many
+// milliseconds after it is shown.
 void armSmokeExit(velmora::Velmora& window) {
     const char* delay = std::getenv("VELMORA_SMOKE_EXIT_MS");
     if (!delay || !*delay) return;
