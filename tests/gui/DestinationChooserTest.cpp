@@ -177,7 +177,12 @@ void DestinationChooserTest::okWithNothingChosenOrANonArchive() {
     auto w = MakeWindow(f.program.path());
     if (italian) w->chooseItalian();
     ModalAnswerer answerer;
-    answerer.press(QMessageBox::Ok);
+    QString detail = QStringLiteral("unset");
+    answerer.then([&detail](QWidget& box) {
+        auto& m = dynamic_cast<QMessageBox&>(box);
+        detail = m.informativeText();
+        m.button(QMessageBox::Ok)->click();
+    });
     DPacket chooser(*w);
     chooser.show();
     if (chosen.isEmpty()) {
@@ -192,6 +197,7 @@ void DestinationChooserTest::okWithNothingChosenOrANonArchive() {
     QCOMPARE(answerer.seen,
              QStringList{italian ? "Velmora|Il file specificato non e' un pacchetto Blue Wave"
                                  : "Velmora|Specified File is invalid"});
+    QCOMPARE(detail, chosen);  // the file the message is about, when there is one
     QCOMPARE(w->settings().destinationPacket, std::string("*"));
     QCOMPARE(Text(*w, "DestPacket"), QStringLiteral("*"));
     QCOMPARE(w->files().pattern(), std::string("NONE.*"));

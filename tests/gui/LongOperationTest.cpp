@@ -80,6 +80,7 @@ private slots:
     void enterOnTheDestructiveQuestionsKeepsTheMail();
     void purgeGaugeEndsFullAndFocusReturns();
     void secondOperationAndCloseAreRefusedWhileOneRuns();
+    void rejectedSourceIsNamedUnderItsMessage();
 };
 
 void LongOperationTest::bigMergeKeepsTheWindowServedAndTheGaugeGoingForward() {
@@ -233,6 +234,26 @@ void LongOperationTest::secondOperationAndCloseAreRefusedWhileOneRuns() {
     QCOMPARE(answerer.pending(), 0);
     QCOMPARE(answerer.seen, QStringList{});
     QVERIFY(!w->isRunning());
+}
+
+void LongOperationTest::rejectedSourceIsNamedUnderItsMessage() {
+    PacketSpec spec;
+    spec.areas = {Area("1", 3)};
+    Staged f(spec, spec);
+    WriteBytes(f.work / "kestrove.tu1", "not an archive");
+    auto w = MakeWindow(f.program.path());
+    SelectSource(*w, QStringLiteral("kestrove.tu1"));
+    ModalAnswerer answerer;
+    QString detail;
+    answerer.then([&detail](QWidget& box) {
+        auto& m = dynamic_cast<QMessageBox&>(box);
+        QCOMPARE(m.icon(), QMessageBox::Warning);
+        detail = m.informativeText();
+        m.button(QMessageBox::Ok)->click();
+    });
+    Child<ThreedCommand>(*w, "SSCommand6").click();
+    QCOMPARE(answerer.seen, QStringList{"Velmora|Source file is invalid"});
+    QCOMPARE(detail, QStringLiteral("kestrove.tu1"));
 }
 
 }  // namespace velmora::test

@@ -82,6 +82,7 @@ void DPacket::showEvent(QShowEvent* event) {
 
 void DPacket::accept() {
     const std::string chosen = file1_->chosenEntry();
+    main_.setFileUnderCheck(chosen);
     hide();
     main_.yield();
     main_.runOperation([&chosen](Session& s) { ConfirmDestination(s, chosen); });

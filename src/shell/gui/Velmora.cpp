@@ -520,7 +520,26 @@ void Velmora::showMessage(const std::string& text) {
     QMessageBox box(report ? QMessageBox::Information : QMessageBox::Warning,
                     QString::fromLatin1(kDialogTitle), QString::fromStdString(text),
                     QMessageBox::Ok, this);
+    box.setInformativeText(messageDetail(text));
     box.exec();
+}
+
+void Velmora::setFileUnderCheck(const std::string& name) {
+    fileUnderCheck_ = name;
+}
+
+QString Velmora::messageDetail(const std::string& text) const {
+    // The messages about a packet do not say which file they mean: a line under them does.
+    const auto is = [&](Text id) { return text == Tr(id, settings_.language); };
+    std::string file;
+    if (is(Text::SourceInvalid) || is(Text::SourceTooLarge)) {
+        file = lastSourceEntry_;
+    } else if (is(Text::DestinationInvalid) || is(Text::ReselectDestination)) {
+        file = settings_.destinationPacket;
+    } else if (is(Text::NotAPacket)) {
+        file = fileUnderCheck_;
+    }
+    return QString::fromStdString(file);
 }
 
 bool Velmora::askYesNo(const std::string& text) {
@@ -549,7 +568,8 @@ int Velmora::sourceCount() const {
 }
 
 std::string Velmora::sourceEntry(int index) const {
-    return files_->entry(index);
+    lastSourceEntry_ = files_->entry(index);
+    return lastSourceEntry_;
 }
 
 bool Velmora::isSourceSelected(int index) const {

@@ -109,6 +109,9 @@ public:
     // any thread while an operation runs.
     void reportWriting(std::int64_t done, std::int64_t total);
 
+    // The file the destination check looks at, named under its not-a-packet message.
+    void setFileUnderCheck(const std::string& name);
+
 signals:
     // Exit has written the settings: the program ends.
     void exitRequested();
@@ -130,6 +133,7 @@ private:
     void finishRun();
     void showProgress();
     bool refuseWhileRunning();
+    QString messageDetail(const std::string& text) const;
     void sourceFolderChanged();
     void operationYielded();
 
@@ -141,6 +145,9 @@ private:
     bool exiting_ = false;
     bool running_ = false;
     bool sourceFolderChangedMeanwhile_ = false;
+    // The source entry an operation read last, and the file the destination check looks at.
+    mutable std::string lastSourceEntry_;
+    std::string fileUnderCheck_;
     // The gauge as the operations set it; while one runs the bar shows progress_ instead.
     int gaugeValue_ = 0;
     int gaugeMaximum_ = 100;
