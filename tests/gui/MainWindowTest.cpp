@@ -587,6 +587,10 @@ void MainWindowTest::pictureButtonsHaveTipsAndCaptionsAccessKeys() {
             const qsizetype at = caption.indexOf(QLatin1Char('&'));
             QVERIFY2(at >= 0 && at + 1 < caption.size(), name);
             keys.insert(caption.at(at + 1).toUpper());
+            if (auto* button = qobject_cast<ThreedCommand*>(&Child<QWidget>(*w, name))) {
+                QCOMPARE(button->shortcut(),
+                         QKeySequence(Qt::ALT | Qt::Key(caption.at(at + 1).toUpper().unicode())));
+            }
         }
         QCOMPARE(keys.size(), static_cast<qsizetype>(std::size(keyed)));
     }
