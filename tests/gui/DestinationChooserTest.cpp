@@ -242,12 +242,13 @@ void DestinationChooserTest::enterDoubleClickAndHighlightPickAFile() {
     QFETCH(QString, how);
     Fixture f;
     auto w = MakeWindow(f.program.path());
-    ModalAnswerer answerer;
-    answerer.press(QMessageBox::No);  // keep the name
     DPacket chooser(*w);
     chooser.show();
     chooser.activateWindow();
     QVERIFY(QTest::qWaitForWindowExposed(&chooser));
+    // Only now: the chooser itself is a modal window the answerer must not take.
+    ModalAnswerer answerer;
+    answerer.press(QMessageBox::No);  // keep the name
     auto& list = chooser.fileList();
     list.setFocus();
     // The keyboard's way to the second file; nothing selected by a click.
