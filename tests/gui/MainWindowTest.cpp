@@ -74,6 +74,7 @@ private slots:
     void controlsKeepARightMarginLikeTheLeft();
     void placeInsideTheScreensFreeArea_data();
     void placeInsideTheScreensFreeArea();
+    void standardButtonsFollowTheLanguage();
 };
 
 void MainWindowTest::everyControlIsAtItsPlace_data() {
@@ -658,6 +659,28 @@ void MainWindowTest::placeInsideTheScreensFreeArea() {
     QFETCH(QRect, available);
     QFETCH(QPoint, placed);
     QCOMPARE(PlaceInside(frame, available), placed);
+}
+
+void MainWindowTest::standardButtonsFollowTheLanguage() {
+    TempDir program;
+    auto w = MakeWindow(program.path());
+    ModalAnswerer answerer;
+    QStringList buttons;
+    const auto record = [&buttons](QMessageBox::StandardButton answer) {
+        return [&buttons, answer](QWidget& box) {
+            auto& m = dynamic_cast<QMessageBox&>(box);
+            buttons << WithoutAccessKey(m.button(QMessageBox::Yes)->text()) +
+                           QLatin1Char('/') + WithoutAccessKey(m.button(QMessageBox::No)->text());
+            m.button(answer)->click();
+        };
+    };
+    Child<ThreedRibbon>(*w, "SSRibbon2").click();
+    answerer.then(record(QMessageBox::No));
+    QVERIFY(!w->askYesNo("Sostituire?"));
+    Child<ThreedRibbon>(*w, "SSRibbon1").click();
+    answerer.then(record(QMessageBox::No));
+    QVERIFY(!w->askYesNo("Replace?"));
+    QCOMPARE(buttons, QStringList({QStringLiteral("S\u00ec/No"), QStringLiteral("Yes/No")}));
 }
 
 }  // namespace velmora::test
