@@ -4,9 +4,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QInputDialog>
-#include <QLibraryInfo>
 #include <QMessageBox>
-#include <QTranslator>
 
 #include "merge/MergeRun.h"
 #include "purge/PurgeRun.h"
@@ -17,6 +15,7 @@
 #include "shell/gui/Gauge.h"
 #include "shell/gui/HelpWindow.h"
 #include "shell/gui/Pictures.h"
+#include "shell/gui/QtTexts.h"
 #include "shell/gui/ScreenFit.h"
 #include "shell/gui/TextFit.h"
 #include "shell/gui/ThreadedFrontEnd.h"
@@ -50,26 +49,6 @@ QFont boldFont(const QFont& base, double points) {
     font.setPointSizeF(points);
     font.setBold(true);
     return font;
-}
-
-// Qt's own texts (the standard buttons of message and input boxes) in the language in use.
-void UseQtTexts(bool italian) {
-    static QTranslator* installed = nullptr;
-    if (!QCoreApplication::instance()) return;
-    if (installed) {
-        QCoreApplication::removeTranslator(installed);
-        delete installed;
-        installed = nullptr;
-    }
-    if (!italian) return;
-    auto* translator = new QTranslator;
-    if (translator->load(QStringLiteral("qtbase_it"),
-                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
-        QCoreApplication::installTranslator(translator)) {
-        installed = translator;
-    } else {
-        delete translator;
-    }
 }
 
 }  // namespace
