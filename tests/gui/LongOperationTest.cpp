@@ -71,6 +71,50 @@ void EnterExpectingNo(ModalAnswerer& answerer, QStringList& defaults) {
     });
 }
 
+// A timer that fires every 10 ms while it lives, and remembers the longest wait between two
+// of its ticks (the start and the end count as ticks).
+class Heartbeat {
+public:
+    Heartbeat() {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { beat(); });
+        clock_.start();
+        timer_.start();
+    }
+
+    // Stops; the longest gap in milliseconds.
+    qint64 stop() {
+        timer_.stop();
+        beat();
+        return longest_;
+    }
+    int ticks() const { return ticks_; }
+    qint64 elapsed() const { return clock_.elapsed(); }
+
+private:
+    void beat() {
+        const qint64 now = clock_.elapsed();
+        longest_ = std::max(longest_, now - last_);
+        last_ = now;
+        ++ticks_;
+    }
+
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+    qint64 longest_ = 0;
+    int ticks_ = 0;
+};
+
+// Fails the test when the event loop was left alone for 100 ms or more.
+void ExpectServed(Heartbeat& heartbeat, const char* operation) {
+    const qint64 longestGap = heartbeat.stop();
+    qInfo("%s: %d timer ticks, longest gap %lld ms, %lld ms in all", operation,
+          heartbeat.ticks(), longestGap, heartbeat.elapsed());
+    QVERIFY2(longestGap < 100,
+             qPrintable(QStringLiteral("event loop left for %1 ms").arg(longestGap)));
+}
+
 }  // namespace
 
 class LongOperationTest : public QObject {
@@ -78,7 +122,7 @@ class LongOperationTest : public QObject {
 private slots:
     void bigMergeKeepsTheWindowServedAndTheGaugeGoingForward();
     void enterOnTheDestructiveQuestionsKeepsTheMail();
-    void purgeGaugeEndsFullAndFocusReturns();
+    void bigPurgeKeepsTheWindowServedAndEndsWithAFullGauge();
     void secondOperationAndCloseAreRefusedWhileOneRuns();
     void rejectedSourceIsNamedUnderItsMessage();
 };
@@ -100,37 +144,16 @@ void LongOperationTest::bigMergeKeepsTheWindowServedAndTheGaugeGoingForward() {
         shown << gauge.value();
     });
 
-    QElapsedTimer clock;
-    qint64 last = 0, longestGap = 0;
-    int ticks = 0;
-    QTimer heartbeat;
-    heartbeat.setInterval(10);
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        const qint64 now = clock.elapsed();
-        longestGap = std::max(longestGap, now - last);
-        last = now;
-        ++ticks;
-    });
-
     ModalAnswerer answerer;
     QStringList defaults;
     EnterExpectingNo(answerer, defaults);  // "delete old source(s)?": kept
-    clock.start();
-    heartbeat.start();
+    Heartbeat heartbeat;
     Child<ThreedCommand>(*w, "SSCommand6").click();
-    heartbeat.stop();
-    longestGap = std::max(longestGap, clock.elapsed() - last);
-
-    qInfo("merge: %d timer ticks, longest gap %lld ms, %lld ms in all", ticks, longestGap,
-          clock.elapsed());
+    ExpectServed(heartbeat, "merge");
     QCOMPARE(answerer.seen.size(), 1);
     QVERIFY(answerer.seen.front().startsWith(QStringLiteral("Velmora|Merge successfully.")));
     QCOMPARE(defaults, QStringList{"No"});
     QVERIFY(fs::exists(f.work / "kestrove.mo1"));
-    QVERIFY2(
-        longestGap < 100,
-        qPrintable(
-            QStringLiteral("event loop left for %1 ms in %2 ticks").arg(longestGap).arg(ticks)));
     QVERIFY(!decreased);
     QVERIFY(!reachedMaximumEarly);
     QVERIFY2(shown.size() > 10, "the gauge hardly moved");
@@ -191,8 +214,9 @@ void LongOperationTest::enterOnTheDestructiveQuestionsKeepsTheMail() {
     QCOMPARE(answerer.pending(), 0);
 }
 
-void LongOperationTest::purgeGaugeEndsFullAndFocusReturns() {
-    PacketSpec spec = BigPacket(200, 2000, 7);
+void LongOperationTest::bigPurgeKeepsTheWindowServedAndEndsWithAFullGauge() {
+    // About 10 MB of message texts, all kept: the purge still rewrites every one.
+    PacketSpec spec = BigPacket(600, 8000, 7);
     Staged f(spec, spec);
     auto w = MakeWindow(f.program.path());
     auto& gauge = Child<Gauge>(*w, "Gauge1");
@@ -204,7 +228,9 @@ void LongOperationTest::purgeGaugeEndsFullAndFocusReturns() {
     answerer.then([](QWidget& box) { dynamic_cast<QInputDialog&>(box).accept(); });  // 30
     answerer.press(QMessageBox::Yes);
     answerer.press(QMessageBox::Ok);
+    Heartbeat heartbeat;
     Child<ThreedCommand>(*w, "Purge").click();
+    ExpectServed(heartbeat, "purge");
     QCOMPARE(answerer.pending(), 0);
     QVERIFY(answerer.seen.back().contains(QStringLiteral("were deleted")));
     QVERIFY(!shown.isEmpty());
