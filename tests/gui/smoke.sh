@@ -33,6 +33,9 @@ if command -v xwininfo >/dev/null 2>&1; then
   done
   echo "window found: $found" >> checks.txt
 fi
+if command -v xprop >/dev/null 2>&1; then
+  xprop -name "Velmora - 32Bit" _MOTIF_WM_HINTS >> checks.txt 2>&1
+fi
 wait "$pid"
 echo "exit code: $?" >> checks.txt
 INSIDE
@@ -48,6 +51,11 @@ if grep -q '^window found:' "$folder/checks.txt"; then
   grep -q '^window found: yes$' "$folder/checks.txt" || fail "no window titled \"Velmora - 32Bit\""
 fi
 grep -qx 'title: Velmora - 32Bit' "$folder/output.txt" || fail "the window's title is wrong"
+# Window manager hints: may be moved; no resizing, no close, minimise or maximise button.
+if grep -q '^_MOTIF_WM_HINTS' "$folder/checks.txt"; then
+  grep -q '^_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x3, 0x4, 0xa, 0x0, 0x0$' "$folder/checks.txt" ||
+    fail "window manager hints: $(grep '^_MOTIF_WM_HINTS' "$folder/checks.txt")"
+fi
 # The whole frame on the screen's free area, at whatever QT_SCALE_FACTOR the test runs with.
 read -r fx fy fw fh < <(sed -n 's/^frame: //p' "$folder/output.txt")
 read -r sx sy sw sh < <(sed -n 's/^screen: //p' "$folder/output.txt")

@@ -24,6 +24,7 @@
 #include "shell/gui/ThreedRibbon.h"
 #include "shell/gui/Twips.h"
 #include "shell/gui/WDirectory.h"
+#include "shell/gui/WindowButtons.h"
 #include "shell/gui/WindowTexts.h"
 #include "staging/PacketNames.h"
 #include "staging/SourceList.h"
@@ -81,6 +82,7 @@ Velmora::Velmora(std::filesystem::path programFolder, const Clock& clock, QWidge
     setFixedSize(place(0, 0, kClientWidth, kClientHeight).size());
     move(place(kWindowLeft, kWindowTop, 0, 0).topLeft());
     KeepOnScreen(*this);
+    OfferOnlyTitleAndBorder(*this);
     buildControls();
     startUp();
 }
@@ -358,6 +360,7 @@ void Velmora::closeEvent(QCloseEvent* event) {
 void Velmora::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     KeepOnScreen(*this);
+    OfferOnlyTitleAndBorder(*this);
 }
 
 void Velmora::merge() {

@@ -5,6 +5,7 @@
 #include "shell/Settings.h"
 #include "shell/gui/FolderList.h"
 #include "shell/gui/ScreenFit.h"
+#include "shell/gui/WindowButtons.h"
 #include "shell/gui/ThreedCommand.h"
 #include "shell/gui/Twips.h"
 #include "shell/gui/Velmora.h"
@@ -71,6 +72,7 @@ WDirectory::WDirectory(Velmora& main, std::vector<std::string> volumes)
 void WDirectory::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     KeepOnScreen(*this);
+    OfferOnlyTitleAndBorder(*this);
 }
 
 QString WDirectory::LabelText(const std::string& path) {
