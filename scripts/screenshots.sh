@@ -24,6 +24,6 @@ for language in Inglese:en Italiano:it; do
   cp "$program" "$folder/velmora"
   (cd "$folder" && env -u QT_QPA_PLATFORM VELMORA_SMOKE_EXIT_MS=1500 \
     VELMORA_SMOKE_SHOT="$here/docs/velmora-${language##*:}.png" \
-    xvfb-run -a -s "-screen 0 1280x1024x24" ./velmora > /dev/null)
+    xvfb-run -a -n "$((100 + RANDOM % 800))" -s "-screen 0 1280x1024x24" ./velmora > /dev/null)
   echo "docs/velmora-${language##*:}.png"
 done

@@ -40,7 +40,10 @@ wait "$pid"
 echo "exit code: $?" >> checks.txt
 INSIDE
 
-env -u QT_QPA_PLATFORM timeout 90 xvfb-run -a -s "-screen 0 1280x1024x24" bash "$folder/inside.sh" "$folder"
+# From a display number of its own choosing: other programs starting their virtual servers at
+# the same moment (xvfb-run -a starts from 99) would otherwise race for the same number.
+env -u QT_QPA_PLATFORM timeout 90 xvfb-run -a -n "$((100 + RANDOM % 800))" \
+  -s "-screen 0 1280x1024x24" bash "$folder/inside.sh" "$folder"
 status=$?
 
 fail() { echo "FAIL: $*"; echo "--- program output"; cat "$folder/output.txt" 2>/dev/null; exit 1; }
