@@ -4,12 +4,14 @@
 #include <QScreen>
 #include <QTimer>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 
 #include "shell/Clock.h"
 #include "shell/ProgramFolder.h"
 #include "shell/gui/ThreedCommand.h"
 #include "shell/gui/Velmora.h"
+#include "version/Version.h"
 
 namespace {
 
@@ -40,6 +42,11 @@ void armSmokeExit(velmora::Velmora& window) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Answered before any window system is needed.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::cout << "velmora (Velmora) " << velmora::kVersion << '\n';
+        return 0;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setQuitOnLastWindowClosed(false);  // Exit is the way out
