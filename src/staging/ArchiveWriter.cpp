@@ -77,7 +77,7 @@ Status ArchiveWriter::addMembers(zip_t* archive, const std::filesystem::path& ar
     total_ = done_ = 0;
     for (const auto& name : names) {
         Planned entry{name, std::nullopt};
-        if (Status judged = reuse.plan(folder, name, entry.reused); !judged) {
+        if (Status judged = reuse.plan(name, entry.reused); !judged) {
             return Status::Fail("cannot pack " + name + " into " + archivePath.string() + ": " +
                                 judged.detail());
         }
@@ -150,7 +150,7 @@ Status ArchiveWriter::run(const std::filesystem::path& archivePath,
                                               nullptr, this);
 
     // Opened before the old archive can be replaced, and kept open until the new one is closed.
-    MemberReuse reuse(archivePath);
+    MemberReuse reuse(folder, archivePath);
     std::vector<FileOrigin> packed;
     for (const auto& name : names) {
         if (auto origin = MemberManifest::Identify(folder / name)) packed.push_back(*origin);

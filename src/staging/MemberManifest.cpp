@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <system_error>
 
 #include "staging/AreaFiles.h"
+#include "staging/AreaIndex.h"
 #include "staging/Wildcard.h"
 
 namespace fs = std::filesystem;
@@ -157,13 +159,22 @@ std::optional<FileOrigin> MemberManifest::Current(const fs::path& area, std::str
     return std::nullopt;
 }
 
+std::map<std::string, FileOrigin> MemberManifest::CurrentAll(const fs::path& area) {
+    std::map<std::string, FileOrigin> current;
+    for (auto& origin : Load(area)) {
+        if (Holds(area, origin)) current.emplace(origin.file, std::move(origin));
+    }
+    return current;
+}
+
 void MemberManifest::Record(const fs::path& area, std::vector<FileOrigin> origins) {
+    std::set<std::string> replaced;
+    for (const auto& origin : origins) replaced.insert(AreaIndex::Folded(origin.file));
     std::vector<FileOrigin> kept;
     for (auto& origin : Load(area)) {
-        const bool replaced = std::any_of(origins.begin(), origins.end(), [&](const auto& o) {
-            return EqualsIgnoreCase(o.file, origin.file);
-        });
-        if (!replaced && Holds(area, origin)) kept.push_back(std::move(origin));
+        if (!replaced.count(AreaIndex::Folded(origin.file)) && Holds(area, origin)) {
+            kept.push_back(std::move(origin));
+        }
     }
     for (auto& origin : origins) {
         if (Holds(area, origin)) kept.push_back(std::move(origin));
@@ -185,9 +196,10 @@ void RecordExtracted(const fs::path& area, const fs::path& archive,
     std::error_code ec;
     const auto where = fs::absolute(archive, ec);
     if (ec || members.empty()) return;
+    const AreaIndex present(area);
     std::vector<FileOrigin> origins;
     for (auto& [name, piece] : members) {
-        const auto file = FindAreaFile(area, name);
+        const auto file = present.find(name);
         auto origin = file ? MemberManifest::Identify(area / *file) : std::nullopt;
         if (!origin) continue;
         piece.archive = where.string();

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,6 +56,10 @@ public:
     // add up.
     static void RecordAppended(const std::filesystem::path& area, const FileOrigin& before,
                                const FileOrigin& appended);
+
+    // Every record of the area that still holds, by exact file name: read once for work on
+    // many files.
+    static std::map<std::string, FileOrigin> CurrentAll(const std::filesystem::path& area);
 
     // The record's file name in the area (hidden, with our scratch prefix).
     static std::filesystem::path Path(const std::filesystem::path& area);

@@ -24,7 +24,8 @@ using RawFile = std::unique_ptr<zip_file_t, MemberCloser>;
 
 }  // namespace
 
-MemberReuse::MemberReuse(fs::path replaced) : replaced_(std::move(replaced)) {}
+MemberReuse::MemberReuse(const fs::path& folder, fs::path replaced)
+    : origins_(MemberManifest::CurrentAll(folder)), replaced_(std::move(replaced)) {}
 
 zip_t* MemberReuse::archive(const std::string& path) {
     auto found = archives_.find(path);
@@ -95,11 +96,11 @@ Status MemberReuse::cutPoint(const Located& member, DeflateJoint& joint) {
     return Status::Ok();
 }
 
-Status MemberReuse::plan(const fs::path& folder, const std::string& name,
-                         std::optional<ReusePlan>& plan) {
+Status MemberReuse::plan(const std::string& name, std::optional<ReusePlan>& plan) {
     plan.reset();
-    const auto origin = MemberManifest::Current(folder, name);
-    if (!origin || origin->size == 0) return Status::Ok();
+    const auto found = origins_.find(name);
+    if (found == origins_.end() || found->second.size == 0) return Status::Ok();
+    const FileOrigin* origin = &found->second;
 
     std::vector<Located> members;
     for (const auto& piece : origin->pieces) {

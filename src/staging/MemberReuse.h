@@ -30,14 +30,14 @@ struct ReusePlan {
 
 class MemberReuse {
 public:
-    // replaced: the archive being written over, where unpacked files are looked for when
-    // their recorded archive is gone.
-    explicit MemberReuse(std::filesystem::path replaced);
+    // folder: the folder being packed; replaced: the archive being written over, where
+    // unpacked files are looked for when their recorded archive is gone.
+    MemberReuse(const std::filesystem::path& folder, std::filesystem::path replaced);
 
-    // plan is left empty when the file must be deflated. Fails only when a stream to be
-    // joined turns out damaged (wrong CRC or length, cut short): the caller must not pack.
-    Status plan(const std::filesystem::path& folder, const std::string& name,
-                std::optional<ReusePlan>& plan);
+    // For a file of the folder, by its exact name. plan is left empty when the file must be
+    // deflated. Fails only when a stream to be joined turns out damaged (wrong CRC or length,
+    // cut short): the caller must not pack.
+    Status plan(const std::string& name, std::optional<ReusePlan>& plan);
 
 private:
     struct Located {
@@ -51,6 +51,7 @@ private:
     std::optional<Located> locateIn(zip_t* archive, const ArchivedPiece& piece);
     Status cutPoint(const Located& member, DeflateJoint& joint);
 
+    std::map<std::string, FileOrigin> origins_;
     std::filesystem::path replaced_;
     std::map<std::string, ReadArchive> archives_;  // a null entry: could not be opened
 };

@@ -40,8 +40,9 @@ struct CompressorDeleter {
 Piece DeflatePiece(std::vector<std::uint8_t> input) {
     Piece piece;
     piece.size = input.size();
-    std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(
-        libdeflate_alloc_compressor(kFastDeflateLevel));
+    // One per thread: the window's thread deflates every small file with the same one.
+    thread_local std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor;
+    if (!compressor) compressor.reset(libdeflate_alloc_compressor(kFastDeflateLevel));
     if (!compressor) return piece;
     const std::size_t bound = libdeflate_deflate_compress_bound(compressor.get(), input.size());
     piece.bytes.resize(bound);
@@ -73,6 +74,7 @@ struct State {
 
     InputFile file;
     bool inputDone = false;
+    std::uint64_t submitted = 0;
     std::deque<std::future<Piece>> pending;
     std::vector<std::uint8_t> current;
     std::size_t offset = 0;
@@ -86,26 +88,31 @@ struct State {
         pending.clear();  // waits for pieces still being deflated
         file.close();
         inputDone = closed = finished = false;
+        submitted = 0;
         current.clear();
         offset = 0;
         taken = 0;
         crc = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
     }
 
-    // Starts deflating the next piece of the file, if any. False on a read failure.
+    // Starts deflating the next piece of the file (of the size it had when the source was
+    // made), if any. False on a read failure.
     bool submit() {
-        if (inputDone) return true;
-        std::vector<std::uint8_t> input(kDeflatePieceSize);
-        const std::size_t got = file.read(input.data(), input.size());
-        if (file.failed()) return false;
-        if (got == 0) {
+        const std::uint64_t left = size - submitted;
+        if (inputDone || left == 0) {
             inputDone = true;
             return true;
         }
-        input.resize(got);
-        if (got < kDeflatePieceSize) inputDone = true;
+        std::vector<std::uint8_t> input(
+            static_cast<std::size_t>(std::min<std::uint64_t>(left, kDeflatePieceSize)));
+        const std::size_t got = file.read(input.data(), input.size());
+        if (file.failed()) return false;
+        if (got < input.size()) return false;  // cut short since: not the file we measured
+        submitted += got;
         if (read) read(got);
-        pending.push_back(std::async(std::launch::async, DeflatePiece, std::move(input)));
+        // A file of one piece gains nothing from a thread of its own.
+        const auto policy = size <= kDeflatePieceSize ? std::launch::deferred : std::launch::async;
+        pending.push_back(std::async(policy, DeflatePiece, std::move(input)));
         return true;
     }
 
