@@ -16,12 +16,12 @@ fresh_copy() {
     cp -R "$root/src/." "$work/src/"
 }
 
-# expect_offence FILE LINE_TO_ADD REASON: the line added at the end of src/FILE is reported
-# at that line, with the reason.
+# expect_offence FILE LINE_TO_ADD REASON: the line added at the end of src/FILE (after a line
+# break, in case the file lacks its last one) is reported at that line, with the reason.
 expect_offence() {
     local file=$1 add=$2 reason=$3 out
     fresh_copy
-    printf '%s\n' "$add" >>"$work/src/$file"
+    printf '\n%s\n' "$add" >>"$work/src/$file"
     local want
     want="src/$file:$(wc -l <"$work/src/$file"): $reason"
     if out=$(bash "$check" "$work/src" 2>&1); then
