@@ -7,6 +7,7 @@
 #include "packet/TransferBuffer.h"
 #include "purge/KeepDays.h"
 #include "purge/MessageFilter.h"
+#include "shell/FailureText.h"
 #include "staging/PacketNames.h"
 #include "staging/WorkAreas.h"
 
@@ -32,9 +33,10 @@ private:
         return fs::path(s_.settings.workDirectory) / s_.settings.destinationPacket;
     }
 
-    PurgeRunOutcome stop(Text message) {
+    PurgeRunOutcome stop(Text message, const Status& failure = Status::Ok()) {
         s_.ui.setHourglass(false);
-        s_.ui.showMessage(s_.text(message));
+        s_.ui.showMessage(s_.text(FailureText(failure, message)));
+        if (!failure.detail().empty()) s_.ui.showDetail(failure.detail());
         return PurgeRunOutcome::Stopped;
     }
 
@@ -67,18 +69,24 @@ private:
         // The reader's marks come from the archive; without them the rebuilt packet would
         // lose the marks made since the packet was chosen.
         std::error_code ec;
-        if (!areas_.unpack(archive(), areas_.destinationArea(), "*.xti") &&
-            fs::is_regular_file(archive(), ec)) {
-            return stop(Text::WriteFailed);
+        if (const Status marks = areas_.unpack(archive(), areas_.destinationArea(), "*.xti");
+            !marks && fs::is_regular_file(archive(), ec)) {
+            return stop(Text::WriteFailed, marks);
         }
         if (!areas_.destinationPresent()) return stop(Text::ReselectDestination);
         if (!WorkAreas::checkPacketFiles(areas_.destinationArea(), packetId)) {
             return stop(Text::DestinationInvalid);
         }
         const PacketCheckResult check = CheckPacket(areas_.destinationArea(), packetId);
-        if (check.has(PacketFaultKind::UnreadableMember)) return stop(Text::WriteFailed);
-        if (check.blocksEngines()) return stop(Text::DestinationInvalid);
-        if (!areas_.createOutputArea()) return stop(Text::WriteFailed);
+        if (check.has(PacketFaultKind::UnreadableMember)) {
+            return stop(Text::WriteFailed, Status::IoFail(check.summary()));
+        }
+        if (check.blocksEngines()) {
+            return stop(Text::DestinationInvalid, Status::Fail(check.summary()));
+        }
+        if (const Status created = areas_.createOutputArea(); !created) {
+            return stop(Text::WriteFailed, created);
+        }
 
         const auto totalBefore = static_cast<std::int32_t>(check.messageCount);
         s_.ui.setGaugeValue(0);
@@ -91,19 +99,19 @@ private:
                 s_.ui.setGaugeValue(s_.ui.gaugeValue() + 3);
                 s_.ui.yield();
             });
-        if (!filtered.status) return stop(Text::WriteFailed);
+        if (!filtered.status) return stop(Text::WriteFailed, filtered.status);
         s_.ui.setGaugeValue(s_.ui.gaugeMaximum());
 
         s_.ui.setStatus(s_.text(Text::WritingDestination));
         s_.ui.yield();
         // The old archive stays in place until the new one is complete.
-        if (!areas_.installPurgeResults(packetId)) {
+        if (const Status installed = areas_.installPurgeResults(packetId); !installed) {
             restoreDestination();
-            return stop(Text::WriteFailed);
+            return stop(Text::WriteFailed, installed);
         }
-        if (!areas_.pack(archive())) {
+        if (const Status packed = areas_.pack(archive()); !packed) {
             restoreDestination();
-            return stop(Text::PackFailed);
+            return stop(Text::PackFailed, packed);
         }
         areas_.clear();
         s_.ui.setHourglass(false);

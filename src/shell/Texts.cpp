@@ -89,6 +89,21 @@ constexpr std::array kCatalogue{
          "Read or write error in the work area: the destination packet was left unchanged."},
     Pair{Text::HelpMissing, "Impossibile trovare il file della guida.",
          "The help file could not be found."},
+    Pair{Text::NoSpace,
+         "Spazio insufficiente nella cartella di lavoro: nessun pacchetto e' stato modificato.",
+         "Not enough free space in the work folder: no packet was changed."},
+    Pair{Text::MemberNotWritten,
+         "Impossibile scrivere un file del pacchetto nella cartella di lavoro: nessun "
+         "pacchetto e' stato modificato.",
+         "A file of the packet could not be written in the work folder: no packet was "
+         "changed."},
+    Pair{Text::UnpackTooLarge,
+         "L'archivio si espanderebbe ben oltre quanto serve a un pacchetto: e' stato "
+         "rifiutato.",
+         "The archive would unpack to far more than any packet needs: it was refused."},
+    Pair{Text::SourceGivenTwice,
+         "Il pacchetto sorgente e' indicato piu' di una volta: viene unito una volta sola.",
+         "This source packet is given more than once: it is merged only once."},
 };
 
 constexpr bool catalogueInOrder() {
@@ -98,7 +113,7 @@ constexpr bool catalogueInOrder() {
     return true;
 }
 static_assert(catalogueInOrder(), "every text has its pair, in enumeration order");
-static_assert(kCatalogue.size() == static_cast<std::size_t>(Text::HelpMissing) + 1);
+static_assert(kCatalogue.size() == static_cast<std::size_t>(Text::SourceGivenTwice) + 1);
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "packet/FaultInjector.h"
+#include "shell/FailureText.h"
 #include "staging/PacketNames.h"
 #include "staging/SourceList.h"
 #include "staging/Wildcard.h"
@@ -38,7 +39,8 @@ bool renameReplacing(const fs::path& from, const fs::path& to) {
 std::string settleName(Session& s, const std::string& chosen) {
     const std::string prefix = PacketPrefix(chosen);
     const std::string renamed = prefix + kRenamedExtension;
-    if (chosen == renamed) return chosen;
+    // A name without a dot is a packet id as it stands: renaming it "999" would lose the id.
+    if (prefix.empty() || chosen == renamed) return chosen;
     if (!s.ui.askYesNo(s.text(Text::RenameOfferBefore) + prefix + s.text(Text::RenameOfferAfter))) {
         return chosen;
     }
@@ -69,15 +71,21 @@ bool ConfirmDestination(Session& s, const std::string& chosenName, bool offerRen
     s.ui.setHourglass(true);
 
     areas.prepareEmpty(areas.destinationArea());
+    Status unpacked = Status::Ok();
     if (isBareName(chosenName)) {
-        // A failed extraction shows as missing files in the check that follows.
-        (void)areas.unpack(fs::path(s.settings.workDirectory) / chosenName, areas.destinationArea(),
-                     "*.*");
+        // A damaged archive shows as missing files in the check that follows.
+        unpacked = areas.unpack(fs::path(s.settings.workDirectory) / chosenName,
+                                areas.destinationArea(), "*.*");
     }
-    const bool valid = isBareName(chosenName) &&
+    // A failure of our own side, or an archive refused for what it would unpack to, is told
+    // as such: the user must not take a sound packet for no packet.
+    const bool refused = !unpacked && unpacked.cause() != Status::Cause::Input;
+    const bool valid = isBareName(chosenName) && !refused &&
                        WorkAreas::checkPacketFiles(areas.destinationArea(), std::nullopt);
     if (!valid) {
-        s.ui.showMessage(s.text(Text::NotAPacket));
+        s.ui.showMessage(
+            s.text(refused ? FailureText(unpacked, Text::MemberNotWritten) : Text::NotAPacket));
+        if (!unpacked) s.ui.showDetail(unpacked.detail());
         s.settings.setDestinationPacket(kNoDestination);
     } else {
         const std::string name = offerRename ? settleName(s, chosenName) : chosenName;

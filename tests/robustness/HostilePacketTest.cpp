@@ -30,6 +30,7 @@ using Entries = HostileArchive::Entries;
 enum class Verdict {
     NotAPacket,  // no packet at all: refused when it is chosen as the destination
     Damaged,     // refused by the engines' check
+    TooLarge,    // refused before anything is unpacked, for what it would unpack to
     Taken,       // taken on purpose, safely
 };
 
@@ -155,7 +156,7 @@ std::vector<Case> Cases(const fs::path& outside) {
              HostileArchive::Write(a, members);
              HostileArchive::DeclareSize(a, "kestrove.dat", 3000000000u);
          },
-         Verdict::NotAPacket},
+         Verdict::TooLarge},
         {"a broken .inf first of two names differing in case",
          [](const fs::path& a, Entries members) {
              members.insert(members.begin(), {"KESTROVE.INF", "short"});
@@ -212,6 +213,7 @@ const Role kRoles[] = {
 };
 
 std::string ExpectedMessage(const Role& role, Verdict verdict) {
+    if (verdict == Verdict::TooLarge) return "The archive would unpack to far more";
     if (role.damagedIsSource) return "Source file is invalid";
     return verdict == Verdict::NotAPacket ? "Specified File is invalid"
                                           : "Destination file is invalid";
