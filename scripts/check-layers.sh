@@ -17,14 +17,17 @@ declare -A layer=(
   [shell/gui]=5 [cli]=5      # the front ends; siblings too
 )
 
-# Known crossings, "FILE HEADER" with FILE under src/. They go when the operation drivers
-# and the destination chooser move up to the application layer, beside the Session they
-# take. An entry whose include is gone fails the check too: delete it, so that the crossing
-# cannot come back unnoticed.
+# Known crossings, "FILE HEADER" with FILE under src/. The operation drivers and the
+# destination chooser take a Session and choose the user's texts, which is the application
+# layer's work; the crossings go when they move up there. An entry whose include is gone
+# fails the check too: delete it, so that the crossing cannot come back unnoticed.
 declare -A allowed=(
   ["staging/DestinationChooser.h shell/Session.h"]=1
+  ["staging/DestinationChooser.cpp shell/FailureText.h"]=1
   ["merge/MergeRun.h shell/Session.h"]=1
+  ["merge/MergeRun.cpp shell/FailureText.h"]=1
   ["purge/PurgeRun.h shell/Session.h"]=1
+  ["purge/PurgeRun.cpp shell/FailureText.h"]=1
 )
 
 declare -A seen=()
