@@ -33,6 +33,12 @@ bool CliFrontEnd::askYesNo(const std::string& text) {
                               reply[0] == 'S');
 }
 
+bool CliFrontEnd::waitForPacket(const std::string& waitingText) {
+    if (!waitForPacket_) return false;
+    line(waitingText);
+    return true;
+}
+
 std::optional<std::string> CliFrontEnd::askText(const std::string&, const std::string&) {
     return inputAnswer_;
 }

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "staging/DestinationChooser.h"
+#include "staging/PacketLock.h"
 
 namespace velmora {
 
@@ -17,6 +18,13 @@ CliSession::CliSession(const std::string& destination, const std::string& langua
 bool CliSession::stage() {
     if (!scratch_.ok()) {
         std::cerr << "velmora-cli: cannot create a temporary folder\n";
+        return false;
+    }
+    RunLock::Outcome locked = RunLock::Outcome::Failed;
+    lock_ = LockPacket(session_, destination_, locked);
+    if (locked == RunLock::Outcome::Busy) return false;
+    if (!lock_.held()) {
+        session_.ui.showMessage(session_.text(Text::PacketLockFailed));
         return false;
     }
     return ConfirmDestination(session_, destination_.filename().string(), false);

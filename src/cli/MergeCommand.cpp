@@ -13,11 +13,14 @@ namespace fs = std::filesystem;
 
 int MergeCommand(const std::vector<std::string>& args) {
     bool deleteSources = false;
+    bool wait = true;
     std::string language = std::string(kEnglishName);
     std::vector<std::string> operands;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--delete-sources") {
             deleteSources = true;
+        } else if (args[i] == "--no-wait") {
+            wait = false;
         } else if (args[i] == "--lang" && i + 1 < args.size()) {
             language = args[++i];
         } else if (args[i].rfind("--", 0) == 0) {
@@ -33,6 +36,7 @@ int MergeCommand(const std::vector<std::string>& args) {
     }
 
     CliFrontEnd ui(std::cout, deleteSources ? CliFrontEnd::Answer::Yes : CliFrontEnd::Answer::No);
+    ui.setWaitForPacket(wait);
     SystemClock clock;
     CliSession cli(operands[0], language, ui, clock);
     if (!cli.stage()) return 1;

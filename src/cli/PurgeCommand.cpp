@@ -29,12 +29,15 @@ std::optional<std::chrono::year_month_day> parseDate(const std::string& text) {
 
 int PurgeCommand(const std::vector<std::string>& args) {
     bool yes = false;
+    bool wait = true;
     std::string language = std::string(kEnglishName);
     std::optional<std::chrono::year_month_day> today;
     std::vector<std::string> operands;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--yes") {
             yes = true;
+        } else if (args[i] == "--no-wait") {
+            wait = false;
         } else if (args[i] == "--lang" && i + 1 < args.size()) {
             language = args[++i];
         } else if (args[i] == "--today" && i + 1 < args.size()) {
@@ -57,6 +60,7 @@ int PurgeCommand(const std::vector<std::string>& args) {
 
     CliFrontEnd ui(std::cout, yes ? CliFrontEnd::Answer::Yes : CliFrontEnd::Answer::AskTerminal,
                    operands[1]);
+    ui.setWaitForPacket(wait);
     std::unique_ptr<Clock> clock;
     if (today) {
         clock = std::make_unique<FixedClock>(*today);

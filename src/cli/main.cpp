@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "cli/Commands.h"
+#include "packet/Interruption.h"
 
 namespace velmora {
 
 const char* const kUsage =
-    "usage: velmora-cli merge [--delete-sources] [--lang NAME] DEST SOURCE...\n"
-    "       velmora-cli purge [--yes] [--today YYYY-MM-DD] [--lang NAME] DEST DAYS\n"
+    "usage: velmora-cli merge [--delete-sources] [--no-wait] [--lang NAME] DEST SOURCE...\n"
+    "       velmora-cli purge [--yes] [--today YYYY-MM-DD] [--no-wait] [--lang NAME] DEST DAYS\n"
     "       velmora-cli info [--json] PACKET\n"
     "       velmora-cli check PACKET\n"
     "       velmora-cli --help\n";
@@ -53,18 +54,20 @@ const char* const kHelp =
     "          status 0 when sound, 1 when not or when PACKET is no readable archive.\n"
     "\n"
     "  --lang NAME   texts in Italian when NAME is Italiano (any case), else in English.\n"
+    "  --no-wait     when another run (a window or velmora-cli) is working on DEST, give up\n"
+    "                at once with exit status 1 instead of waiting for it to finish.\n"
     "\n"
     "Status texts and messages are printed on standard output, one line each. The tool works\n"
     "in a temporary folder of its own and never touches the window's settings or work areas.\n"
     "DEST is replaced only by a complete new archive; on any failure it stays as it was.\n"
+    "One run at a time works on a packet: merge and purge wait (saying so) while another run\n"
+    "holds DEST, and a source that another run holds is not merged. SIGINT, SIGTERM and\n"
+    "SIGHUP stop a run at its next file step: DEST stays as it was and nothing is left behind.\n"
     "\n"
     "Exit status of merge and purge: 0 when DEST was rebuilt; 1 when the operation stopped or\n"
     "changed nothing. Every command: 2 for a usage error.\n";
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+int Run(std::vector<std::string> args) {
     if (args.empty()) {
         std::cerr << velmora::kUsage;
         return 2;
@@ -81,4 +84,14 @@ int main(int argc, char** argv) {
     if (command == "check") return velmora::CheckCommand(args);
     std::cerr << "velmora-cli: unknown command " << command << "\n" << velmora::kUsage;
     return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    velmora::Interruption::InstallHandlers();
+    const int status = Run(std::vector<std::string>(argv + 1, argv + argc));
+    // Every scratch file and lock has gone with the command: end as the signal would have.
+    velmora::Interruption::RaiseAgain();
+    return status;
 }

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "merge/MergePass.h"
 #include "packet/TransferBuffer.h"
+#include "staging/PacketLock.h"
 #include "staging/PacketNames.h"
 #include "staging/Wildcard.h"
 #include "staging/WorkAreas.h"
@@ -25,6 +29,19 @@ public:
     MergeRunOutcome run() {
         s_.ui.setBusy(true);
         areas_.clear();
+        // The whole run is the only one on the destination packet: from here to the deletion
+        // of the merged sources nobody else rebuilds it.
+        if (s_.settings.destinationPacket != kNoDestination) {
+            RunLock::Outcome locked = RunLock::Outcome::Failed;
+            destinationLock_ = LockPacket(s_, archivePath(s_.settings.destinationPacket), locked);
+            if (!destinationLock_.held()) {
+                if (locked == RunLock::Outcome::Failed) {
+                    s_.ui.showMessage(s_.text(Text::PacketLockFailed));
+                }
+                wayOut();
+                return MergeRunOutcome::Stopped;
+            }
+        }
         TransferBuffer buffer;
         const int entries = s_.ui.sourceCount();
         for (int i = 0; i < entries; ++i) {
@@ -96,6 +113,16 @@ private:
         }
 
         const std::string packetId = PacketId(destination);
+        // A source that another run is working on (as its destination, or merging it) is
+        // left alone: we could merge a packet that is changing, or delete one that changed.
+        RunLock::Outcome sourceLocked = RunLock::Outcome::Failed;
+        RunLock sourceLock = TryLockPacket(archivePath(entry), sourceLocked);
+        if (sourceLocked == RunLock::Outcome::Busy) {
+            s_.ui.showMessage(s_.text(Text::SourceBusy));
+            reject(i);
+            return true;
+        }
+        const auto sourceBefore = Identity(archivePath(entry));
         s_.ui.setHourglass(true);
         areas_.prepareEmpty(areas_.sourceArea());
         // A damaged or foreign archive is judged by the check below; a failure to write what
@@ -159,7 +186,8 @@ private:
         if (!areas_.installMergeResults(packetId)) return failPass(i);
         areas_.clear();
         reportedCount_ = result.messageCount;
-        merged_.push_back(entry);
+        merged_.push_back(Merged{entry, sourceBefore});
+        sourceLocks_.push_back(std::move(sourceLock));
         return true;
     }
 
@@ -215,8 +243,13 @@ private:
         for (int i = 0; i < entries; ++i) {
             if (!s_.ui.isSourceSelected(i)) continue;
             const std::string entry = s_.ui.sourceEntry(i);
-            if (std::find(merged_.begin(), merged_.end(), entry) == merged_.end()) continue;
+            const auto merged = std::find_if(merged_.begin(), merged_.end(),
+                                             [&](const Merged& m) { return m.entry == entry; });
+            if (merged == merged_.end()) continue;
             if (EqualsIgnoreCase(entry, s_.settings.destinationPacket)) continue;
+            // Only the very file that was merged: one put in its place since is kept.
+            const auto now = Identity(archivePath(entry));
+            if (!now || !merged->identity || !(*now == *merged->identity)) continue;
             std::error_code ec;
             fs::remove(archivePath(entry), ec);
         }
@@ -231,12 +264,34 @@ private:
         s_.ui.recountSelection();
     }
 
+    // What tells one file from another put in its place.
+    struct FileIdentity {
+        dev_t device;
+        ino_t inode;
+        off_t size;
+        std::int64_t modifiedNs;
+        bool operator==(const FileIdentity&) const = default;
+    };
+    struct Merged {
+        std::string entry;
+        std::optional<FileIdentity> identity;  // as it was when it was unpacked
+    };
+
+    static std::optional<FileIdentity> Identity(const fs::path& file) {
+        struct stat st {};
+        if (::stat(file.c_str(), &st) != 0) return std::nullopt;
+        return FileIdentity{st.st_dev, st.st_ino, st.st_size,
+                            std::int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec};
+    }
+
     Session& s_;
     WorkAreas areas_;
+    RunLock destinationLock_;
+    std::vector<RunLock> sourceLocks_;  // of the merged sources, until they are deleted
     int packetsToMerge_ = 0;
     int ordinal_ = 0;
     std::int32_t reportedCount_ = 0;
-    std::vector<std::string> merged_;
+    std::vector<Merged> merged_;
 };
 
 }  // namespace

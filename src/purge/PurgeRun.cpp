@@ -7,6 +7,7 @@
 #include "packet/TransferBuffer.h"
 #include "purge/KeepDays.h"
 #include "purge/MessageFilter.h"
+#include "staging/PacketLock.h"
 #include "staging/PacketNames.h"
 #include "staging/WorkAreas.h"
 
@@ -60,6 +61,13 @@ private:
         areas_.clear();
         if (s_.settings.destinationPacket == kNoDestination) {
             s_.ui.showMessage(s_.text(Text::SpecifyDestination));
+            return PurgeRunOutcome::Stopped;
+        }
+        // The only run on the packet until it has been rebuilt.
+        RunLock::Outcome locked = RunLock::Outcome::Failed;
+        const RunLock lock = LockPacket(s_, archive(), locked);
+        if (!lock.held()) {
+            if (locked == RunLock::Outcome::Failed) s_.ui.showMessage(s_.text(Text::PacketLockFailed));
             return PurgeRunOutcome::Stopped;
         }
         const std::string packetId = PacketId(s_.settings.destinationPacket);

@@ -56,6 +56,13 @@ enum class Text {
     PackFailed,
     WriteFailed,
     HelpMissing,
+    // One run at a time, and destinations taken whole.
+    PacketBusy,
+    WaitingForPacket,
+    PacketLockFailed,
+    SourceBusy,
+    ProgramFolderBusy,
+    DestinationNotWhole,
 };
 
 // The text in the language the name selects (language rule).

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "packet/FaultInjector.h"
+#include "staging/PacketLock.h"
 #include "staging/PacketNames.h"
 #include "staging/SourceList.h"
 #include "staging/Wildcard.h"
@@ -46,6 +47,10 @@ std::string settleName(Session& s, const std::string& chosen) {
     // A plain rename would silently replace a file of the new name: look first, as a packet
     // name test must, without regard to case.
     const auto taken = existingNameIgnoringCase(folder, renamed, chosen);
+    // Nor may it replace a packet that another run is rebuilding.
+    RunLock::Outcome locked = RunLock::Outcome::Failed;
+    const RunLock targetLock = LockPacket(s, folder / taken.value_or(renamed), locked);
+    if (locked == RunLock::Outcome::Busy) return chosen;
     if (!taken && renameReplacing(folder / chosen, folder / renamed)) return renamed;
     if (!s.ui.askYesNo(s.text(Text::NameTakenBefore) + prefix + s.text(Text::NameTakenAfter))) {
         return chosen;
@@ -58,6 +63,19 @@ bool isBareName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
 
+// The closing steps, on every path.
+void closeChooser(Session& s) {
+    s.ui.setStatus(s.text(Text::Ready));
+    s.ui.setDestPacketText(s.settings.destinationPacket);
+    s.ui.yield();
+    s.ui.setSourcePattern(SourcePatternForDestination(s.settings.destinationPacket, true));
+    s.ui.refreshSources();
+    s.ui.setBusy(false);
+    s.ui.setHourglass(false);
+    s.ui.recountSelection();
+    s.ui.yield();
+}
+
 }  // namespace
 
 void PrepareDestinationChooser(Session& session) { WorkAreas(session.programFolder).clear(); }
@@ -67,6 +85,17 @@ bool ConfirmDestination(Session& s, const std::string& chosenName, bool offerRen
     s.ui.setStatus(s.text(Text::ValidatingDestination));
     s.ui.setBusy(true);
     s.ui.setHourglass(true);
+
+    // Another run working on the chosen packet: it stays where it is, and so does the choice.
+    RunLock lock;
+    if (isBareName(chosenName)) {
+        RunLock::Outcome locked = RunLock::Outcome::Failed;
+        lock = LockPacket(s, fs::path(s.settings.workDirectory) / chosenName, locked);
+        if (locked == RunLock::Outcome::Busy) {
+            closeChooser(s);
+            return false;
+        }
+    }
 
     areas.prepareEmpty(areas.destinationArea());
     if (isBareName(chosenName)) {
@@ -85,15 +114,7 @@ bool ConfirmDestination(Session& s, const std::string& chosenName, bool offerRen
         s.ui.setDestPacketText(name);
     }
 
-    s.ui.setStatus(s.text(Text::Ready));
-    s.ui.setDestPacketText(s.settings.destinationPacket);
-    s.ui.yield();
-    s.ui.setSourcePattern(SourcePatternForDestination(s.settings.destinationPacket, true));
-    s.ui.refreshSources();
-    s.ui.setBusy(false);
-    s.ui.setHourglass(false);
-    s.ui.recountSelection();
-    s.ui.yield();
+    closeChooser(s);
     return valid;
 }
 

@@ -58,10 +58,12 @@ test::PacketSpec BigPacket(std::uint32_t seed, int firstArea, int areas, int per
     return spec;
 }
 
+// A scratch archive beside the destination (not the lock file, there from the start).
 bool ScratchArchiveBeingWritten(const fs::path& folder) {
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (IsScratchName(it->path().filename().string())) return true;
+        const auto name = it->path().filename().string();
+        if (IsScratchName(name) && it->path().extension() == ".tmp") return true;
     }
     return false;
 }
