@@ -11,6 +11,7 @@
 
 #include "merge/MergePass.h"
 #include "packet/TransferBuffer.h"
+#include "staging/DestinationStage.h"
 #include "staging/PacketLock.h"
 #include "staging/PacketNames.h"
 #include "staging/Wildcard.h"
@@ -41,6 +42,11 @@ public:
                 wayOut();
                 return MergeRunOutcome::Stopped;
             }
+        }
+        // work2 must hold what the archive holds now, not what it held some runs ago.
+        if (s_.settings.destinationPacket != kNoDestination && !refreshDestination()) {
+            wayOut();
+            return MergeRunOutcome::Stopped;
         }
         TransferBuffer buffer;
         const int entries = s_.ui.sourceCount();
@@ -79,6 +85,23 @@ private:
         std::error_code ec;
         return taken || s_.settings.destinationPacket == kNoDestination ||
                !fs::is_regular_file(archive, ec);
+    }
+
+    bool refreshDestination() {
+        switch (stage_.refresh(archivePath(s_.settings.destinationPacket))) {
+            case DestinationStage::Outcome::Staged:
+                return true;
+            case DestinationStage::Outcome::NotWhole:
+                s_.ui.showMessage(s_.text(Text::DestinationNotWhole));
+                return false;
+            case DestinationStage::Outcome::NotAPacket:
+                s_.ui.showMessage(s_.text(Text::DestinationInvalid));
+                return false;
+            case DestinationStage::Outcome::IoFailed:
+                s_.ui.showMessage(s_.text(Text::WriteFailed));
+                return false;
+        }
+        return false;
     }
 
     void reject(int i) {
@@ -162,6 +185,9 @@ private:
             s_.ui.setGaugeValue(s_.ui.gaugeMaximum());
             s_.ui.yield();
         };
+        // From here on work2 is no longer what the archive holds, until it is packed.
+        if (!changed_) stage_.markChanging();
+        changed_ = true;
         const MergePassResult result =
             RunMergePass(areas_.sourceArea(), areas_.destinationArea(), areas_.outputArea(),
                          packetId, buffer, hooks);
@@ -197,7 +223,7 @@ private:
     // sources are still there and still selected).
     bool failPass(int i) {
         areas_.clear();
-        restoreDestination();
+        if (changed_) restoreDestination();
         s_.ui.setHourglass(false);
         s_.ui.showMessage(s_.text(Text::WriteFailed));
         reject(i);
@@ -205,10 +231,13 @@ private:
         return false;
     }
 
+    // Stages the unchanged archive afresh. Should that fail (the archive gone or unreadable),
+    // work2 stays as it is, marked as changing, and the next run judges it again.
     void restoreDestination() {
-        areas_.prepareEmpty(areas_.destinationArea());
-        (void)areas_.unpack(archivePath(s_.settings.destinationPacket), areas_.destinationArea(),
-                            "*.*");
+        if (stage_.stage(archivePath(s_.settings.destinationPacket)) ==
+            DestinationStage::Outcome::Staged) {
+            changed_ = false;
+        }
     }
 
     MergeRunOutcome finish() {
@@ -224,6 +253,8 @@ private:
                 areas_.clear();
                 return MergeRunOutcome::Stopped;
             }
+            stage_.recordInStepWith(archivePath(s_.settings.destinationPacket));
+            changed_ = false;
             s_.ui.setHourglass(false);
             const bool remove = s_.ui.askYesNo(s_.text(Text::MergeDoneBefore) +
                                                std::to_string(reportedCount_) +
@@ -258,6 +289,9 @@ private:
 
     void wayOut() {
         areas_.clear();
+        // Passes merged in a run that stopped before packing are not kept for the next run,
+        // which could not tell them from its own: their sources are all still there.
+        if (changed_) restoreDestination();
         s_.ui.setHourglass(false);
         s_.ui.setBusy(false);
         s_.ui.setPacketText("");
@@ -286,6 +320,8 @@ private:
 
     Session& s_;
     WorkAreas areas_;
+    DestinationStage stage_{areas_};
+    bool changed_ = false;  // work2 differs from the archive
     RunLock destinationLock_;
     std::vector<RunLock> sourceLocks_;  // of the merged sources, until they are deleted
     int packetsToMerge_ = 0;

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "packet/FaultInjector.h"
+#include "staging/DestinationStage.h"
 #include "staging/PacketLock.h"
 #include "staging/PacketNames.h"
 #include "staging/SourceList.h"
@@ -97,19 +98,22 @@ bool ConfirmDestination(Session& s, const std::string& chosenName, bool offerRen
         }
     }
 
-    areas.prepareEmpty(areas.destinationArea());
-    if (isBareName(chosenName)) {
-        // A failed extraction shows as missing files in the check that follows.
-        (void)areas.unpack(fs::path(s.settings.workDirectory) / chosenName, areas.destinationArea(),
-                     "*.*");
-    }
-    const bool valid = isBareName(chosenName) &&
-                       WorkAreas::checkPacketFiles(areas.destinationArea(), std::nullopt);
+    // The packet is staged whole or not at all: work2 changes only when every member came
+    // out whole and the packet files are there.
+    const fs::path chosenArchive = fs::path(s.settings.workDirectory) / chosenName;
+    DestinationStage stage(areas);
+    const auto staged = isBareName(chosenName) ? stage.stage(chosenArchive)
+                                               : DestinationStage::Outcome::NotAPacket;
+    const bool valid = staged == DestinationStage::Outcome::Staged;
     if (!valid) {
-        s.ui.showMessage(s.text(Text::NotAPacket));
+        Text message = Text::NotAPacket;
+        if (staged == DestinationStage::Outcome::NotWhole) message = Text::DestinationNotWhole;
+        if (staged == DestinationStage::Outcome::IoFailed) message = Text::WriteFailed;
+        s.ui.showMessage(s.text(message));
         s.settings.setDestinationPacket(kNoDestination);
     } else {
         const std::string name = offerRename ? settleName(s, chosenName) : chosenName;
+        if (name != chosenName) stage.recordInStepWith(fs::path(s.settings.workDirectory) / name);
         s.settings.setDestinationPacket(name);
         s.ui.setDestPacketText(name);
     }
