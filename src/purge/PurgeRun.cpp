@@ -69,7 +69,9 @@ private:
         RunLock::Outcome locked = RunLock::Outcome::Failed;
         const RunLock lock = LockPacket(s_, archive(), locked);
         if (!lock.held()) {
-            if (locked == RunLock::Outcome::Failed) s_.ui.showMessage(s_.text(Text::PacketLockFailed));
+            if (locked == RunLock::Outcome::Failed) {
+                s_.ui.showMessage(s_.text(Text::PacketLockFailed));
+            }
             return PurgeRunOutcome::Stopped;
         }
         const std::string packetId = PacketId(s_.settings.destinationPacket);
