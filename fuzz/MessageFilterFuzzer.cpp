@@ -1,7 +1,8 @@
 // The Purge's message filter on a fuzzed packet, a fuzzed number of days and a fuzzed today.
 // The inputs are never written. On a packet the check would pass, the filter keeps exactly the
 // messages younger than the days asked (by differenza), in order and unchanged but for their
-// text offset, lays their texts back to back and counts them right in every .mix record.
+// text offset, lays their texts back to back and counts them right in every .mix record; the
+// dry run's preview drops exactly the messages the filter drops.
 
 #include <chrono>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include "Scratch.h"
 #include "purge/MessageAge.h"
 #include "purge/MessageFilter.h"
+#include "purge/PurgePreview.h"
 
 namespace velmora::fuzz {
 namespace {
@@ -53,11 +55,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::vector<MemoryPacket::Message> kept;
     std::vector<int> keptPerGroup(in.groups().size(), 0);
+    std::vector<bool> young;  // of every message, in .fti order
     std::size_t k = 0;
     for (std::size_t g = 0; g < in.groups().size(); ++g) {
         for (int i = 0; i < in.groups()[g].second; ++i, ++k) {
             const auto& m = in.messages()[k];
-            if (differenza(m.date(), today).value_or(0) < keepDays) {
+            young.push_back(differenza(m.date(), today).value_or(0) < keepDays);
+            if (young.back()) {
                 kept.push_back(m);
                 ++keptPerGroup[g];
             }
@@ -65,6 +69,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     VELMORA_EXPECT(result.keptTotal == static_cast<std::int32_t>(kept.size()),
                    "kept count is wrong");
+
+    // The preview walks the same input and judges every message the same way.
+    std::vector<bool> previewKeeps;
+    PurgePreview preview;
+    VELMORA_EXPECT(preview.open(work2, kFuzzPacketId).ok(), "the preview cannot read the .mix");
+    const auto judged = [&](const PurgePreview::Message& m) {
+        previewKeeps.push_back(m.verdict.keep);
+    };
+    VELMORA_EXPECT(preview.walk(keepDays, today, judged).ok(),
+                   "the preview failed on a sound packet");
+    VELMORA_EXPECT(previewKeeps == young, "the preview judges a message otherwise");
 
     PacketBytes out = PacketFiles::Read(work3);
     out.inf = packet.inf;

@@ -11,22 +11,46 @@ void CliFrontEnd::setSources(std::vector<std::string> entries) {
     selected_.assign(entries_.size(), true);
 }
 
-void CliFrontEnd::line(const std::string& text) {
-    if (!text.empty()) out_ << text << '\n' << std::flush;
+namespace {
+
+void Line(std::ostream& stream, const std::string& text) {
+    if (!text.empty()) stream << text << '\n' << std::flush;
+}
+
+}  // namespace
+
+bool CliFrontEnd::isResult(const std::string& text) const {
+    return !resultStart_.empty() && text.rfind(resultStart_, 0) == 0;
+}
+
+void CliFrontEnd::status(const std::string& text) {
+    if (!quiet_) Line(out_, text);
+}
+
+void CliFrontEnd::showMessage(const std::string& text) {
+    if (isResult(text)) {
+        Line(out_, text);
+    } else if (!text.empty()) {
+        err_ << "velmora-cli: " << text << '\n' << std::flush;
+    }
 }
 
 bool CliFrontEnd::askYesNo(const std::string& text) {
-    line(text);
-    switch (questions_) {
-        case Answer::Yes:
-            return true;
-        case Answer::No:
-            return false;
-        case Answer::AskTerminal:
-            break;
+    if (questions_ != Answer::AskTerminal) {
+        if (isResult(text)) {
+            Line(out_, text);
+        } else {
+            status(text);
+        }
+        return questions_ == Answer::Yes;
     }
-    if (!::isatty(STDIN_FILENO)) return false;
-    out_ << "[y/N] " << std::flush;
+    Line(err_, text);
+    if (!::isatty(STDIN_FILENO)) {
+        err_ << "velmora-cli: no terminal to answer on: not confirmed (--yes answers yes)\n"
+             << std::flush;
+        return false;
+    }
+    err_ << "[y/N] " << std::flush;
     std::string reply;
     std::getline(std::cin, reply);
     return !reply.empty() && (reply[0] == 'y' || reply[0] == 'Y' || reply[0] == 's' ||

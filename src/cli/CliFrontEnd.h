@@ -1,9 +1,10 @@
 #pragma once
-// The command line's side of an operation: texts go to standard output one line each,
-// questions are answered from the options (or asked on the terminal), the sources given on
-// the command line are the selected entries of the source list.
+// The command line's side of an operation: status texts and the result go to standard output
+// one line each, failures and refusals to standard error; questions are answered from the
+// options (or asked on the terminal); the sources given on the command line are the selected
+// entries of the source list.
 
-#include <iosfwd>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,22 +18,29 @@ public:
     enum class Answer { Yes, No, AskTerminal };
 
     CliFrontEnd(std::ostream& out, Answer questions, std::optional<std::string> inputAnswer = {})
-        : out_(out), questions_(questions), inputAnswer_(std::move(inputAnswer)) {}
+        : out_(out), err_(std::cerr), questions_(questions), inputAnswer_(std::move(inputAnswer)) {}
+
+    // Only the result reaches standard output: no status texts, no questions answered by the
+    // options.
+    void setQuiet(bool quiet) { quiet_ = quiet; }
+    // A message or question that starts with this text is the operation's result (the final
+    // report); every other message is a failure or a refusal.
+    void setResultStart(std::string start) { resultStart_ = std::move(start); }
 
     // The source list: every entry selected, the last one current.
     void setSources(std::vector<std::string> entries);
     // Whether to wait for another run that holds the destination packet (--no-wait: no).
     void setWaitForPacket(bool wait) { waitForPacket_ = wait; }
 
-    void setStatus(const std::string& text) override { line(text); }
-    void setPacketText(const std::string& text) override { line(text); }
+    void setStatus(const std::string& text) override { status(text); }
+    void setPacketText(const std::string& text) override { status(text); }
     void setGaugeMaximum(int maximum) override { gaugeMax_ = maximum; }
     void setGaugeValue(int value) override { gauge_ = value; }
     int gaugeValue() const override { return gauge_; }
     int gaugeMaximum() const override { return gaugeMax_; }
     void setBusy(bool) override {}
     void setHourglass(bool) override {}
-    void showMessage(const std::string& text) override { line(text); }
+    void showMessage(const std::string& text) override;
     bool askYesNo(const std::string& text) override;
     std::optional<std::string> askText(const std::string& prompt,
                                        const std::string& defaultAnswer) override;
@@ -51,9 +59,13 @@ public:
     bool waitForPacket(const std::string& waitingText) override;
 
 private:
-    void line(const std::string& text);
+    void status(const std::string& text);
+    bool isResult(const std::string& text) const;
 
     std::ostream& out_;
+    std::ostream& err_;  // failures, refusals, and questions asked on the terminal
+    bool quiet_ = false;
+    std::string resultStart_;
     Answer questions_;
     std::optional<std::string> inputAnswer_;
     std::vector<std::string> entries_;

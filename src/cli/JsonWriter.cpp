@@ -111,6 +111,11 @@ void JsonWriter::number(std::int64_t value) {
     out_ << value;
 }
 
+void JsonWriter::numberText(std::string_view digits) {
+    beforeValue();
+    out_ << digits;
+}
+
 void JsonWriter::boolean(bool value) {
     beforeValue();
     out_ << (value ? "true" : "false");

@@ -24,6 +24,8 @@ public:
     void key(std::string_view name);
     void string(std::string_view utf8);
     void number(std::int64_t value);
+    // A number already written in JSON's form ("7.5", "-3").
+    void numberText(std::string_view digits);
     void boolean(bool value);
     // Ends the document with a line end.
     void finish();

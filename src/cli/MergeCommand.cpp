@@ -6,6 +6,7 @@
 #include "cli/CliSession.h"
 #include "shell/Language.h"
 #include "merge/MergeRun.h"
+#include "shell/Texts.h"
 
 namespace velmora {
 
@@ -14,6 +15,7 @@ namespace fs = std::filesystem;
 int MergeCommand(const std::vector<std::string>& args) {
     bool deleteSources = false;
     bool wait = true;
+    bool quiet = false;
     std::string language = std::string(kEnglishName);
     std::vector<std::string> operands;
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -21,6 +23,8 @@ int MergeCommand(const std::vector<std::string>& args) {
             deleteSources = true;
         } else if (args[i] == "--no-wait") {
             wait = false;
+        } else if (args[i] == "--quiet" || args[i] == "-q") {
+            quiet = true;
         } else if (args[i] == "--lang" && i + 1 < args.size()) {
             language = args[++i];
         } else if (args[i].rfind("--", 0) == 0) {
@@ -37,6 +41,8 @@ int MergeCommand(const std::vector<std::string>& args) {
 
     CliFrontEnd ui(std::cout, deleteSources ? CliFrontEnd::Answer::Yes : CliFrontEnd::Answer::No);
     ui.setWaitForPacket(wait);
+    ui.setQuiet(quiet);
+    ui.setResultStart(std::string(Tr(Text::MergeDoneBefore, language)));
     SystemClock clock;
     CliSession cli(operands[0], language, ui, clock);
     if (!cli.stage()) return 1;

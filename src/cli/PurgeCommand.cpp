@@ -9,6 +9,13 @@
 #include "cli/CliSession.h"
 #include "shell/Language.h"
 #include "purge/PurgeRun.h"
+#include "cli/DryRunReport.h"
+#include "packet/PacketCheck.h"
+#include "purge/KeepDays.h"
+#include "purge/PurgePreview.h"
+#include "shell/Texts.h"
+#include "staging/PacketNames.h"
+#include "staging/WorkAreas.h"
 
 namespace velmora {
 namespace {
@@ -25,11 +32,49 @@ std::optional<std::chrono::year_month_day> parseDate(const std::string& text) {
     return date;
 }
 
+// The dry run: DEST staged and judged as the purge stages and judges it, then every message
+// judged by the purge's own rule; nothing is written but the scratch folder.
+int DryRun(CliSession& cli, CliFrontEnd& ui, const std::string& days, bool json, bool quiet) {
+    if (!cli.stage()) return 1;
+    Session& s = cli.session();
+    const std::string packetId = PacketId(s.settings.destinationPacket);
+    const std::filesystem::path area = WorkAreas(s.programFolder).destinationArea();
+    if (!WorkAreas::checkPacketFiles(area, packetId)) {
+        ui.showMessage(s.text(Text::DestinationInvalid));
+        return 1;
+    }
+    const PacketCheckResult check = CheckPacket(area, packetId);
+    if (check.has(PacketFaultKind::UnreadableMember) || check.blocksEngines()) {
+        ui.showMessage(s.text(check.has(PacketFaultKind::UnreadableMember)
+                                  ? Text::WriteFailed
+                                  : Text::DestinationInvalid));
+        std::cerr << "velmora-cli purge: " << check.summary() << "\n";
+        return 1;
+    }
+
+    PurgePreview preview;
+    Status status = preview.open(area, packetId);
+    const DryRunRequest request{LeadingNumber(days), s.clock.today(), quiet};
+    if (status) {
+        status = json ? WriteDryRunJson(std::cout, preview, request)
+                      : WriteDryRunText(std::cout, preview, request);
+    }
+    std::cout << std::flush;
+    if (!status) {
+        std::cerr << "velmora-cli purge: " << status.detail() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int PurgeCommand(const std::vector<std::string>& args) {
     bool yes = false;
     bool wait = true;
+    bool dryRun = false;
+    bool json = false;
+    bool quiet = false;
     std::string language = std::string(kEnglishName);
     std::optional<std::chrono::year_month_day> today;
     std::vector<std::string> operands;
@@ -38,6 +83,12 @@ int PurgeCommand(const std::vector<std::string>& args) {
             yes = true;
         } else if (args[i] == "--no-wait") {
             wait = false;
+        } else if (args[i] == "--dry-run") {
+            dryRun = true;
+        } else if (args[i] == "--json") {
+            json = true;
+        } else if (args[i] == "--quiet" || args[i] == "-q") {
+            quiet = true;
         } else if (args[i] == "--lang" && i + 1 < args.size()) {
             language = args[++i];
         } else if (args[i] == "--today" && i + 1 < args.size()) {
@@ -57,10 +108,17 @@ int PurgeCommand(const std::vector<std::string>& args) {
         std::cerr << "velmora-cli purge: needs DEST and DAYS\n" << kUsage;
         return 2;
     }
+    if (json && !dryRun) {
+        std::cerr << "velmora-cli purge: --json goes with --dry-run\n" << kUsage;
+        return 2;
+    }
 
     CliFrontEnd ui(std::cout, yes ? CliFrontEnd::Answer::Yes : CliFrontEnd::Answer::AskTerminal,
                    operands[1]);
     ui.setWaitForPacket(wait);
+    // A dry run's output is its report alone.
+    ui.setQuiet(quiet || dryRun);
+    ui.setResultStart(std::string(Tr(Text::PurgeDoneBefore, language)));
     std::unique_ptr<Clock> clock;
     if (today) {
         clock = std::make_unique<FixedClock>(*today);
@@ -68,6 +126,7 @@ int PurgeCommand(const std::vector<std::string>& args) {
         clock = std::make_unique<SystemClock>();
     }
     CliSession cli(operands[0], language, ui, *clock);
+    if (dryRun) return DryRun(cli, ui, operands[1], json, quiet);
     if (!cli.stage()) return 1;
     return RunPurge(cli.session()) == PurgeRunOutcome::Rebuilt ? 0 : 1;
 }

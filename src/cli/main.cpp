@@ -7,15 +7,19 @@
 
 #include "cli/Commands.h"
 #include "packet/Interruption.h"
+#include "version/Version.h"
 
 namespace velmora {
 
 const char* const kUsage =
-    "usage: velmora-cli merge [--delete-sources] [--no-wait] [--lang NAME] DEST SOURCE...\n"
-    "       velmora-cli purge [--yes] [--today YYYY-MM-DD] [--no-wait] [--lang NAME] DEST DAYS\n"
+    "usage: velmora-cli merge [--delete-sources] [--quiet] [--no-wait] [--lang NAME] DEST\n"
+    "                         SOURCE...\n"
+    "       velmora-cli purge [--yes] [--quiet] [--today YYYY-MM-DD] [--no-wait] [--lang NAME]\n"
+    "                         DEST DAYS\n"
+    "       velmora-cli purge --dry-run [--json] [--quiet] [--today YYYY-MM-DD] DEST DAYS\n"
     "       velmora-cli info [--json] PACKET\n"
     "       velmora-cli check PACKET\n"
-    "       velmora-cli --help\n";
+    "       velmora-cli --help | --version\n";
 
 }  // namespace velmora
 
@@ -33,7 +37,12 @@ const char* const kHelp =
     "          is read as the window's input box reads it: its leading number (7.5 allowed);\n"
     "          0 or no number changes nothing. The confirmation is answered by --yes, or\n"
     "          asked on the terminal; without a terminal and without --yes it is refused.\n"
-    "          --today sets the date ages are counted to (default: today).\n"
+    "          --today sets the date ages are counted to (default: today). With\n"
+    "          --dry-run nothing is changed and nothing asked: it lists the messages the\n"
+    "          purge would drop (area, number, date as written, age, from, subject) and the\n"
+    "          counts per area, judged by the purge's own rule; an age marked \"?\" is of a\n"
+    "          date that cannot be read, counted as 0. --json gives the same as one JSON\n"
+    "          document. Exit status 0 when listed, 1 when the purge would refuse DEST.\n"
     "  info    Shows what PACKET holds, read from the archive in place: the packet id, the\n"
     "          login name, system name, host address (zone:net/node.point) and packet\n"
     "          version of its header; each area with its number, tag, title, message count\n"
@@ -46,19 +55,25 @@ const char* const kHelp =
     "          .inf, .mix, .fti and .dat under the archive's own name (the part before the\n"
     "          first dot, any case), the record lengths its header declares, the .fti\n"
     "          against the counts of the .mix, every text inside the .dat, the length of the\n"
-    "          .xti, the areas of the .mix in the order of the .inf. Prints one line per\n"
-    "          fault, \"KIND: detail\", KIND one of missing-member, unreadable-member,\n"
-    "          short-inf, declared-length, partial-mix-record, short-fti, text-outside-dat,\n"
-    "          odd-xti-length, mix-out-of-order; a fault that merge and purge get past ends\n"
-    "          in \"(merge and purge go on)\". Prints \"ok\" when the packet is sound. Exit\n"
-    "          status 0 when sound, 1 when not or when PACKET is no readable archive.\n"
+    "          .xti, the areas of the .mix in the order of the .inf, each area listed once,\n"
+    "          no more personal messages than messages. Prints one line per fault,\n"
+    "          \"KIND: detail\", KIND one of missing-member, unreadable-member, short-inf,\n"
+    "          declared-length, partial-mix-record, short-fti, text-outside-dat,\n"
+    "          odd-xti-length, mix-out-of-order, area-twice, personal-over-total; a fault\n"
+    "          that merge and purge get past ends in \"(merge and purge go on)\". Prints\n"
+    "          \"ok\" when the packet is sound. Exit status 0 when sound, 1 when not or when\n"
+    "          PACKET is no readable archive.\n"
     "\n"
-    "  --lang NAME   texts in Italian when NAME is Italiano (any case), else in English.\n"
-    "  --no-wait     when another run (a window or velmora-cli) is working on DEST, give up\n"
-    "                at once with exit status 1 instead of waiting for it to finish.\n"
+    "  --lang NAME   merge and purge texts in Italian when NAME is Italiano (any case), else\n"
+    "                in English.\n"
+    "  --quiet, -q   merge and purge print only the result: no status texts.\n"
+    "  --no-wait     when another run (a window or velmora-cli) is working on DEST, merge and\n"
+    "                purge give up at once with exit status 1 instead of waiting for it.\n"
     "\n"
-    "Status texts and messages are printed on standard output, one line each. The tool works\n"
-    "in a temporary folder of its own and never touches the window's settings or work areas.\n"
+    "The report (status texts, the result, info and check output) goes to standard output,\n"
+    "one line each; failures and refusals go to standard error. Nothing is coloured. The tool\n"
+    "works in a temporary folder of its own and never touches the window's settings or work\n"
+    "areas.\n"
     "DEST is replaced only by a complete new archive; on any failure it stays as it was.\n"
     "One run at a time works on a packet: merge and purge wait (saying so) while another run\n"
     "holds DEST, and a source that another run holds is not merged. SIGINT, SIGTERM and\n"
@@ -75,7 +90,13 @@ int Run(std::vector<std::string> args) {
     const std::string command = args.front();
     args.erase(args.begin());
     if (command == "--help" || command == "-h" || command == "help") {
-        std::cout << velmora::kUsage << "\n" << kHelp;
+        std::cout << "velmora-cli " << velmora::kVersion << "\n\n"
+                  << velmora::kUsage << "\n"
+                  << kHelp;
+        return 0;
+    }
+    if (command == "--version") {
+        std::cout << "velmora-cli (Velmora) " << velmora::kVersion << '\n';
         return 0;
     }
     if (command == "merge") return velmora::MergeCommand(args);

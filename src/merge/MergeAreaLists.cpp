@@ -2,17 +2,19 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "merge/AreaOrderedMerge.h"
+#include "merge/AreaPlan.h"
 #include "packet/RecordIo.h"
 
 namespace velmora {
 namespace {
 
 // One side of the merge: its file and its current area record (none once exhausted).
-class AreaList {
+class AreaSide {
 public:
-    explicit AreaList(const std::filesystem::path& path) : path_(path), file_(path) {}
+    explicit AreaSide(const std::filesystem::path& path) : path_(path), file_(path) {}
 
     Status openAtFirstArea(InfHeader& header) {
         if (!file_.isOpen()) return Status::Fail("cannot open " + path_.string());
@@ -47,13 +49,62 @@ private:
     std::optional<InfAreaRecord> current_;
 };
 
+// The header and every area record of an .inf.
+Status ReadAreaRecords(const std::filesystem::path& inf, InfHeader& header,
+                       std::vector<InfAreaRecord>& records) {
+    AreaSide side(inf);
+    if (auto s = side.openAtFirstArea(header); !s) return s;
+    while (side.current()) {
+        records.push_back(*side.current());
+        if (auto s = side.advance(); !s) return s;
+    }
+    return Status::Ok();
+}
+
+// Lists out of area order: the records, held as they are few, are taken by identity.
+Status MergeByIdentity(const std::filesystem::path& sourceInf,
+                       const std::filesystem::path& destinationInf,
+                       const std::filesystem::path& outputInf, InfHeader& sourceHeader,
+                       const AreaList& sourceList, const AreaList& destinationList) {
+    if (sourceList.tooLong || destinationList.tooLong) {
+        return Status::Fail("too many areas out of area order to merge");
+    }
+    std::vector<InfAreaRecord> source;
+    std::vector<InfAreaRecord> destination;
+    InfHeader destinationHeader;  // dropped
+    if (auto s = ReadAreaRecords(sourceInf, sourceHeader, source); !s) return s;
+    if (auto s = ReadAreaRecords(destinationInf, destinationHeader, destination); !s) return s;
+    // The lists were read a moment ago; the files must not have changed since.
+    if (source.size() != sourceList.entries.size() ||
+        destination.size() != destinationList.entries.size()) {
+        return Status::Fail("an .inf changed while it was merged");
+    }
+    OutputFile out(outputInf, OutputFile::Mode::Create);
+    WriteInfHeader(out, sourceHeader);
+    for (const auto& area : MergeAreaOrder(sourceList, destinationList)) {
+        if (!WriteAreaRecord(out, (area.fromSource ? source : destination)[area.entry])) break;
+    }
+    if (!out.close()) return Status::Fail("cannot write " + outputInf.string());
+    return Status::Ok();
+}
+
 }  // namespace
 
 Status MergeAreaLists(const std::filesystem::path& sourceInf,
                       const std::filesystem::path& destinationInf,
                       const std::filesystem::path& outputInf, InfHeader& sourceHeader) {
-    AreaList source(sourceInf);
-    AreaList destination(destinationInf);
+    AreaList sourceList;
+    AreaList destinationList;
+    if (auto s = ReadInfAreaList(sourceInf, sourceList); !s) return s;
+    if (auto s = ReadInfAreaList(destinationInf, destinationList); !s) return s;
+    if (!sourceList.inOrder || !destinationList.inOrder) {
+        return MergeByIdentity(sourceInf, destinationInf, outputInf, sourceHeader, sourceList,
+                               destinationList);
+    }
+
+    // Both lists in area order: walked side by side as they are read.
+    AreaSide source(sourceInf);
+    AreaSide destination(destinationInf);
     InfHeader destinationHeader;  // read only to reach the first area record
     if (auto s = source.openAtFirstArea(sourceHeader); !s) return s;
     if (auto s = destination.openAtFirstArea(destinationHeader); !s) return s;

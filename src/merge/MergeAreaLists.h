@@ -9,8 +9,9 @@
 namespace velmora {
 
 // Writes outputInf: the source's header as read (reservedTail zeroed), then every area record of
-// the two lists in area order, an area both hold written once, from the source. The destination's
-// header is dropped. Hands back the source header through sourceHeader. A partial record at the end
+// the two lists in area order, an area both hold written once, from the source. Lists that are not
+// both in area order are merged by area identity instead (AreaPlan). The destination's header is
+// dropped. Hands back the source header through sourceHeader. A partial record at the end
 // of an input ends its list; a failed read or write fails the whole step.
 Status MergeAreaLists(const std::filesystem::path& sourceInf,
                       const std::filesystem::path& destinationInf,

@@ -18,11 +18,15 @@ struct MergeFitResult {
     std::string detail;  // what does not fit, in English
 };
 
-// Walks both .mix files by the area-ordered merge and refuses a merge whose shared area would
-// hold more than 65535 messages or personal messages, whose .fti would outgrow a long offset, or
-// whose .dat would be longer than 2,147,483,647 bytes.
+// Refuses a merge whose merged area would hold more than 65535 messages or personal messages,
+// whose .fti would outgrow a long offset, or whose .dat would be longer than 2,147,483,647 bytes.
+// The areas are matched as the merge will match them: by the area-ordered merge when both .mix
+// lists are in area order, else by identity. Also refuses lists out of area order (the two .inf
+// lists, when given, and the two .mix lists) that are too long to merge that way.
 MergeFitResult CheckMergeFits(const std::filesystem::path& sourceMix,
                               const std::filesystem::path& destinationMix,
-                              std::uint64_t sourceDatLength, std::uint64_t destinationDatLength);
+                              std::uint64_t sourceDatLength, std::uint64_t destinationDatLength,
+                              const std::filesystem::path& sourceInf = {},
+                              const std::filesystem::path& destinationInf = {});
 
 }  // namespace velmora

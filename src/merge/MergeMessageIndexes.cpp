@@ -3,6 +3,7 @@
 #include <string>
 
 #include "merge/AreaOrderedMerge.h"
+#include "merge/AreaPlan.h"
 #include "merge/MergeLimits.h"
 #include "packet/RecordIo.h"
 
@@ -56,6 +57,21 @@ public:
         return Status::Fail("cannot read " + ftiPath_.string());
     }
 
+    // Places both files at the record'th message, for a group read out of .mix order.
+    Status seekMessage(std::int64_t record) {
+        // A group that follows the one read before needs no seek (and keeps the read buffer).
+        const auto index = static_cast<std::uint64_t>(record);
+        if (fti_.position() != index * kFtiRecordSize && !fti_.seek(index * kFtiRecordSize)) {
+            return Status::Fail("cannot read " + ftiPath_.string());
+        }
+        hasXti_ = !xtiPath_.empty();
+        if (hasXti_ && xti_.position() != index * kXtiRecordSize &&
+            !xti_.seek(index * kXtiRecordSize)) {
+            return Status::Fail("cannot read " + xtiPath_.string());
+        }
+        return Status::Ok();
+    }
+
     // The message's reader pair: the next two bytes of the .xti, zeros once it is missing or
     // spent (a last odd byte counts as spent).
     Status nextPair(XtiRecord& pair) {
@@ -100,6 +116,8 @@ public:
     Status run();
 
 private:
+    Status walk();
+    Status byPlan(const std::vector<MergedGroup>& groups, bool tooLong);
     Status copyMessages(IndexSide& side, int n, bool fromSource);
     Status writeGroup(MixRecord group);
     bool outputsOk() const { return mixOut_.ok() && ftiOut_.ok() && xtiOut_.ok(); }
@@ -116,6 +134,33 @@ private:
 };
 
 Status IndexMerge::run() {
+    AreaList sourceInf, destinationInf, sourceMix, destinationMix;
+    if (files_.sourceInf) {
+        if (auto s = ReadInfAreaList(*files_.sourceInf, sourceInf); !s) return s;
+    }
+    if (files_.destinationInf) {
+        if (auto s = ReadInfAreaList(*files_.destinationInf, destinationInf); !s) return s;
+    }
+    if (auto s = ReadMixAreaList(files_.sourceMix, sourceMix); !s) return s;
+    if (auto s = ReadMixAreaList(files_.destinationMix, destinationMix); !s) return s;
+    const Status merged =
+        sourceInf.inOrder && destinationInf.inOrder && sourceMix.inOrder && destinationMix.inOrder
+            ? walk()
+            : byPlan(MergeGroupOrder(sourceInf, destinationInf, sourceMix, destinationMix),
+                     sourceInf.tooLong || destinationInf.tooLong || sourceMix.tooLong ||
+                         destinationMix.tooLong);
+    if (!merged) return merged;
+    const bool mixClosed = mixOut_.close();
+    const bool ftiClosed = ftiOut_.close();
+    const bool xtiClosed = xtiOut_.close();
+    if (!mixClosed) return Status::Fail("cannot write " + files_.outputMix.string());
+    if (!ftiClosed) return Status::Fail("cannot write " + files_.outputFti.string());
+    if (!xtiClosed) return Status::Fail("cannot write " + files_.outputXti.string());
+    return Status::Ok();
+}
+
+// Every list in area order: both sides walked as they are read.
+Status IndexMerge::walk() {
     if (auto s = source_.advanceGroup(); !s) return s;
     if (auto s = destination_.advanceGroup(); !s) return s;
     while ((source_.group() || destination_.group()) && outputsOk()) {
@@ -149,12 +194,31 @@ Status IndexMerge::run() {
             }
         }
     }
-    const bool mixClosed = mixOut_.close();
-    const bool ftiClosed = ftiOut_.close();
-    const bool xtiClosed = xtiOut_.close();
-    if (!mixClosed) return Status::Fail("cannot write " + files_.outputMix.string());
-    if (!ftiClosed) return Status::Fail("cannot write " + files_.outputFti.string());
-    if (!xtiClosed) return Status::Fail("cannot write " + files_.outputXti.string());
+    return Status::Ok();
+}
+
+// Lists out of area order: one group per area in the order of the merged area list, each part
+// of it read where its side's .mix places it.
+Status IndexMerge::byPlan(const std::vector<MergedGroup>& groups, bool tooLong) {
+    if (tooLong) return Status::Fail("too many areas out of area order to merge");
+    for (const auto& g : groups) {
+        if (!outputsOk()) break;
+        if (g.totalMessages > kMaxWordValue || g.personalMessages > kMaxWordValue) {
+            return Status::Fail("an area holds too many messages to merge");
+        }
+        MixRecord group;
+        group.setAreaNumber(g.number);
+        group.setTotalMessages(static_cast<int>(g.totalMessages));
+        group.setPersonalMessages(static_cast<int>(g.personalMessages));
+        if (auto s = writeGroup(group); !s) return s;
+        for (const bool fromSource : {true, false}) {
+            IndexSide& side = fromSource ? source_ : destination_;
+            for (const auto& part : fromSource ? g.source : g.destination) {
+                if (auto s = side.seekMessage(part.firstMessage); !s) return s;
+                if (auto s = copyMessages(side, part.messages, fromSource); !s) return s;
+            }
+        }
+    }
     return Status::Ok();
 }
 

@@ -20,11 +20,18 @@ struct IndexMergeFiles {
     std::filesystem::path outputMix;
     std::filesystem::path outputFti;
     std::filesystem::path outputXti;
+    // The area lists that order the groups when the lists are not all in area order; none
+    // counts as an empty list.
+    std::optional<std::filesystem::path> sourceInf;
+    std::optional<std::filesystem::path> destinationInf;
 };
 
-// Joins the two .mix lists by the area-ordered merge; within a shared area the source's messages
-// come first. Every .fti record is written as read except a source record's textOffset, which
-// becomes destinationDatLength + its own textOffset: the whole source .dat is appended behind the
+// Joins the two .mix lists by the area-ordered merge when both .inf and both .mix lists are in
+// area order, reading each side's .fti and .xti straight through. Otherwise the groups follow the
+// merged .inf list (MergeGroupOrder), one group per area, each side's records of a group read
+// where that side's .mix puts them. Within a shared area the source's messages come first. Every
+// .fti record is written as read except a source record's textOffset, which becomes
+// destinationDatLength + its own textOffset: the whole source .dat is appended behind the
 // destination's. Each message takes its side's next .xti pair, or two zero bytes once that side's
 // .xti is missing or spent. Output ftiOffsets are 186 × the records written before.
 // everyFifteen (may be empty) runs after every 15th message of one side of one area.

@@ -70,8 +70,8 @@ MergePassResult RunMergePass(const std::filesystem::path& sourceArea,
     const auto datLengthBefore = std::filesystem::file_size(*destination.dat, ec);
     if (ec) return fail(MergePassOutcome::Failed, "cannot read " + destination.dat->string());
 
-    const auto fit =
-        CheckMergeFits(*source.mix, *destination.mix, sourceDatLength, datLengthBefore);
+    const auto fit = CheckMergeFits(*source.mix, *destination.mix, sourceDatLength, datLengthBefore,
+                                    *source.inf, *destination.inf);
     if (fit.fit == MergeFit::TooLarge) return fail(MergePassOutcome::SourceTooLarge, fit.detail);
     if (fit.fit == MergeFit::ReadFailed) return fail(MergePassOutcome::Failed, fit.detail);
 
@@ -104,7 +104,9 @@ MergePassResult RunMergePass(const std::filesystem::path& sourceArea,
                           destination.xti,
                           out(destination.mix, {}),
                           out(destination.fti, {}),
-                          out(destination.xti, inf.stem().string() + inCaseOf(inf, ".xti"))};
+                          out(destination.xti, inf.stem().string() + inCaseOf(inf, ".xti")),
+                          *source.inf,
+                          inf};
     if (auto s = MergeMessageIndexes(files, static_cast<std::int64_t>(datLengthBefore),
                                      hooks.everyFifteen);
         !s) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <system_error>
+#include <unordered_set>
 
 #include "packet/InputFile.h"
 #include "packet/RecordIo.h"
@@ -24,6 +25,28 @@ std::string shownArea(std::string_view number) {
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return "'" + s + "'";
 }
+
+// Finds the numbers that come more than once in a list, holding at most kMaxHeld of them.
+class RepeatFinder {
+public:
+    void add(std::string_view number) {
+        if (seen_.contains(std::string(number))) {
+            if (repeated_.insert(std::string(number)).second && first_.empty()) {
+                first_ = shownArea(number);
+            }
+        } else if (seen_.size() < kMaxHeld) {
+            seen_.emplace(number);
+        }
+    }
+    std::size_t repeated() const { return repeated_.size(); }
+    const std::string& first() const { return first_; }
+
+private:
+    static constexpr std::size_t kMaxHeld = 65535;
+    std::unordered_set<std::string> seen_;
+    std::unordered_set<std::string> repeated_;
+    std::string first_;
+};
 
 class Checker {
 public:
@@ -51,6 +74,8 @@ private:
     void checkFti();
     void checkXti();
     void checkMixOrder();
+    void areaTwice(const RepeatFinder& repeats, const std::filesystem::path& path, const char* one,
+                   const char* several);
 
     PacketCheckResult& result_;
     std::string packetId_;
@@ -106,7 +131,31 @@ bool Checker::checkInf() {
                     "; expected 0 or " + std::to_string(d.standard));
         }
     }
+    RepeatFinder repeats;
+    InfAreaRecord area;
+    for (;;) {
+        const auto got = ReadAreaRecord(inf, area);
+        if (got == ReadResult::Failed) {
+            unreadable(path);
+            return false;
+        }
+        if (got == ReadResult::EndOfFile) break;
+        repeats.add(area.areaNumber());
+    }
+    areaTwice(repeats, path, "is listed more than once in", "are listed more than once in");
     return true;
+}
+
+void Checker::areaTwice(const RepeatFinder& repeats, const std::filesystem::path& path,
+                        const char* one, const char* several) {
+    if (repeats.repeated() == 0) return;
+    const auto file = path.filename().string();
+    if (repeats.repeated() == 1) {
+        add(PacketFaultKind::AreaTwice, "area " + repeats.first() + " " + one + " " + file);
+    } else {
+        add(PacketFaultKind::AreaTwice, std::to_string(repeats.repeated()) + " areas " + several +
+                                            " " + file + "; the first is " + repeats.first());
+    }
 }
 
 bool Checker::checkMix() {
@@ -122,6 +171,9 @@ bool Checker::checkMix() {
     }
     MixRecord record;
     std::int64_t total = 0;
+    RepeatFinder repeats;
+    std::int64_t overCounted = 0;
+    std::string firstOver;
     for (;;) {
         const auto got = ReadMixRecord(mix, record);
         if (got == ReadResult::Failed) {
@@ -130,8 +182,22 @@ bool Checker::checkMix() {
         }
         if (got == ReadResult::EndOfFile) break;
         total += record.totalMessages();
+        repeats.add(record.areaNumber());
+        if (record.personalMessages() > record.totalMessages() && overCounted++ == 0) {
+            firstOver = "area " + shownArea(record.areaNumber()) + " counts " +
+                        std::to_string(record.personalMessages()) + " personal of " +
+                        std::to_string(record.totalMessages()) + " messages";
+        }
     }
     result_.messageCount = total;
+    areaTwice(repeats, path, "has more than one group in", "have more than one group in");
+    if (overCounted == 1) {
+        add(PacketFaultKind::PersonalOverTotal, path.filename().string() + ": " + firstOver);
+    } else if (overCounted > 1) {
+        add(PacketFaultKind::PersonalOverTotal,
+            path.filename().string() + ": " + std::to_string(overCounted) +
+                " areas count more personal than all messages; the first " + firstOver);
+    }
     return true;
 }
 
@@ -242,6 +308,8 @@ bool BlocksEngines(PacketFaultKind kind) {
             return true;
         case PacketFaultKind::OddXtiLength:      // the half record is dropped
         case PacketFaultKind::MixOutOfOrder:     // joined record by record all the same
+        case PacketFaultKind::AreaTwice:         // the merge takes each area once
+        case PacketFaultKind::PersonalOverTotal:  // a count the engines only carry or lower
             return false;
     }
     return true;
@@ -267,6 +335,10 @@ std::string_view FaultKindName(PacketFaultKind kind) {
             return "odd-xti-length";
         case PacketFaultKind::MixOutOfOrder:
             return "mix-out-of-order";
+        case PacketFaultKind::AreaTwice:
+            return "area-twice";
+        case PacketFaultKind::PersonalOverTotal:
+            return "personal-over-total";
     }
     return "unknown";
 }

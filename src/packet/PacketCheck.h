@@ -12,16 +12,18 @@
 namespace velmora {
 
 enum class PacketFaultKind {
-    MissingMember,     // .inf, .mix, .fti or .dat is not in the folder
-    UnreadableMember,  // a member could not be opened or read
-    ShortInf,          // the .inf is shorter than its header
-    DeclaredLength,    // a declared record length is neither 0 nor the standard size
-    PartialMixRecord,  // the .mix ends in the middle of a record
-    ShortFti,          // the .fti holds fewer records than the .mix announces
-    TextOutsideDat,    // a text runs past the end of the .dat, or an offset/length has its top bit
-                       // set
-    OddXtiLength,      // the .xti ends in the middle of a record
-    MixOutOfOrder,     // the .mix areas do not follow the order of the .inf (or are not listed)
+    MissingMember,      // .inf, .mix, .fti or .dat is not in the folder
+    UnreadableMember,   // a member could not be opened or read
+    ShortInf,           // the .inf is shorter than its header
+    DeclaredLength,     // a declared record length is neither 0 nor the standard size
+    PartialMixRecord,   // the .mix ends in the middle of a record
+    ShortFti,           // the .fti holds fewer records than the .mix announces
+    TextOutsideDat,     // a text runs past the end of the .dat, or an offset/length has its top bit
+                        // set
+    OddXtiLength,       // the .xti ends in the middle of a record
+    MixOutOfOrder,      // the .mix areas do not follow the order of the .inf (or are not listed)
+    AreaTwice,          // the .inf lists an area twice, or the .mix holds two groups of one area
+    PersonalOverTotal,  // a .mix group counts more personal messages than messages
 };
 
 // True when the Merge and the Purge must refuse a packet with a fault of this kind; the others

@@ -1,13 +1,15 @@
 #include "purge/MessageFilter.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "packet/RecordIo.h"
-#include "purge/MessageAge.h"
+#include "purge/KeepRule.h"
 #include "staging/AreaFiles.h"
 #include "staging/Wildcard.h"
 
@@ -34,6 +36,13 @@ std::string WithExtension(const std::string& name, std::string_view ext) {
         }
     }
     return result;
+}
+
+// A name as compared for personal mail: trailing blanks cut, letters in capitals.
+std::string NameKey(std::string name) {
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    for (auto& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return name;
 }
 
 class MessageFilterRun {
@@ -71,6 +80,7 @@ private:
                 return Status::Fail("missing " + packetId_ + std::string(kExtensions[m]));
             }
         }
+        if (auto status = readUserNames(); !status) return status;
         // A packet without reader marks gets a new .xti named like its .fti.
         if (names_[kXti].empty()) names_[kXti] = WithExtension(names_[kFti], kExtensions[kXti]);
 
@@ -94,6 +104,34 @@ private:
         return Status::Ok();
     }
 
+    // The names under which the packet's user gets personal mail: the header's login name and
+    // alias. Without an .inf, or one too short for its header, no message counts as personal.
+    Status readUserNames() {
+        const auto inf = FindAreaFile(destinationArea_, packetId_ + ".inf");
+        if (!inf) return Status::Ok();
+        InputFile file;
+        if (!file.open(destinationArea_ / *inf)) return Status::Fail("cannot open " + *inf);
+        InfHeader header;
+        switch (ReadInfHeader(file, header)) {
+            case ReadResult::Failed:
+                return Status::Fail("cannot read " + *inf);
+            case ReadResult::EndOfFile:
+                return Status::Ok();
+            case ReadResult::Record:
+                break;
+        }
+        for (const auto& name : {header.loginName(), header.aliasName()}) {
+            auto key = NameKey(name);
+            if (!key.empty()) userNames_.push_back(std::move(key));
+        }
+        return Status::Ok();
+    }
+
+    bool personal(const FtiRecord& message) const {
+        const auto to = NameKey(message.to());
+        return std::find(userNames_.begin(), userNames_.end(), to) != userNames_.end();
+    }
+
     Status filterAreas() {
         // The .fti is read strictly in sequence: the groups follow one another in .mix order.
         fti_ = ReadFtiRecord(inputs_[kFti], current_);
@@ -113,6 +151,7 @@ private:
     Status filterArea(MixRecord& mix) {
         const std::int64_t areaStart = ftiOutOffset_;
         std::int64_t areaKept = 0;
+        int personalDropped = 0;
         const int total = mix.totalMessages();
         for (int i = 1; i <= total; ++i) {
             if (fti_ == ReadResult::Failed) return Status::Fail("cannot read " + names_[kFti]);
@@ -124,16 +163,23 @@ private:
             if (hasXti_ && ReadXtiRecord(inputs_[kXti], marks) == ReadResult::Failed) {
                 return Status::Fail("cannot read " + names_[kXti]);
             }
-            const int age = differenza(current_.date(), today_).value_or(0);
-            if (age < keepDays_) {
+            if (JudgeMessage(current_.date(), keepDays_, today_).keep) {
                 if (auto status = keep(marks); !status) return status;
                 ++areaKept;
+            } else if (personal(current_)) {
+                ++personalDropped;
             }
             fti_ = ReadFtiRecord(inputs_[kFti], current_);
             if (i % kMessagesPerProgressStep == 0 && everyFifteen_) everyFifteen_();
         }
         mix.setFtiOffset(static_cast<std::int32_t>(areaStart));
         mix.setTotalMessages(static_cast<int>(areaKept));
+        if (areaKept < total) {
+            // The dropped personal mail leaves the count, which never exceeds what is kept; an
+            // area left whole keeps the count its packer wrote.
+            const int left = std::max(mix.personalMessages() - personalDropped, 0);
+            mix.setPersonalMessages(std::min(left, static_cast<int>(areaKept)));
+        }
         if (!WriteMixRecord(outputs_[kMix], mix)) return writeFailed(kMix);
         ftiOutOffset_ += static_cast<std::int64_t>(kFtiRecordSize) * areaKept;
         keptTotal_ += areaKept;
@@ -192,6 +238,7 @@ private:
     const std::function<void()>& everyFifteen_;
 
     std::array<std::string, kMemberCount> names_;
+    std::vector<std::string> userNames_;  // as NameKey gives them; never empty
     bool hasXti_ = false;  // a missing .xti reads as an empty one
     std::array<InputFile, kMemberCount> inputs_;
     std::array<OutputFile, kMemberCount> outputs_;

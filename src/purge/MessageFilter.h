@@ -23,10 +23,13 @@ struct FilterResult {
 // keeping the messages whose age (differenza; an age that cannot be told counts as 0) is below
 // keepDays. Every .mix record is written, with its count of kept messages and the .fti offset of
 // its first one; the kept texts are laid back to back from offset 0; the .xti gets one pair per
-// kept message, two zero bytes where the input has none. everyFifteen (may be empty) is called
-// after every 15th message of an area. Fails when a read or write fails or the packet is damaged
-// (fewer .fti records than the .mix counts, a kept text outside the .dat); the output files are
-// then incomplete and must not be used.
+// kept message, two zero bytes where the input has none. An area that loses messages loses from
+// its personalMessages those addressed to the packet's user (the .fti's to-field equal, ignoring
+// case and trailing blanks, to the .inf header's loginName or aliasName), and never counts more
+// personal messages than it keeps; an area that loses none keeps its count as read. everyFifteen
+// (may be empty) is called after every 15th message of an area. Fails when a read or write fails or
+// the packet is damaged (fewer .fti records than the .mix counts, a kept text outside the .dat);
+// the output files are then incomplete and must not be used.
 FilterResult FilterOldMessages(const std::filesystem::path& destinationArea,
                                const std::filesystem::path& outputArea, const std::string& packetId,
                                double keepDays, std::chrono::year_month_day today,

@@ -91,6 +91,39 @@ TEST(CliCheck, WhatMergeAndPurgeWriteIsSound) {
     EXPECT_EQ(run.out, "ok\n");
 }
 
+TEST(CliCheck, MergesOfUnorderedAreaListsAndPurgesOfPersonalMailAreSound) {
+    test::TempDir dir;
+    // A host that lists its areas backwards; old personal mail in area 10.
+    test::PacketSpec dest;
+    dest.areas = {test::Area("10", 2), test::Area("2", 1), test::Area("1", 1)};
+    for (auto& m : dest.areas[0].messages) {
+        m.to = "John Doe";
+        m.date = "01 Jan 90  00:00:00";
+    }
+    dest.areas[0].personal = 2;
+    test::PacketSpec first;
+    first.areas = {test::Area("2", 1, "b"), test::Area("10", 1, "b")};
+    test::PacketSpec second;
+    second.areas = {test::Area("5", 1, "c"), test::Area("1", 2, "c")};
+    test::WritePacketArchive(dest, dir / "kestrove.999");
+    test::WritePacketArchive(first, dir / "kestrove.mo1");
+    test::WritePacketArchive(second, dir / "kestrove.mo2");
+
+    const auto merged = RunCli("merge " + Quoted(dir / "kestrove.999") + " " +
+                               Quoted(dir / "kestrove.mo1") + " " + Quoted(dir / "kestrove.mo2"));
+    ASSERT_EQ(merged.status, 0) << merged.out << merged.err;
+    auto run = RunCli("check " + Quoted(dir / "kestrove.999"));
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out, "ok\n");
+
+    const auto purged =
+        RunCli("purge --yes --today 1996-08-15 " + Quoted(dir / "kestrove.999") + " 30");
+    ASSERT_EQ(purged.status, 0) << purged.out << purged.err;
+    run = RunCli("check " + Quoted(dir / "kestrove.999"));
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out, "ok\n");
+}
+
 TEST(CliCheck, EachDamageIsNamed) {
     using Damage = std::function<void(const fs::path&)>;
     struct Case {
@@ -135,6 +168,14 @@ TEST(CliCheck, EachDamageIsNamed) {
              test::WriteBytes(d / "kestrove.mix", mix.substr(14) + mix.substr(0, 14));
          },
          {"mix-out-of-order: area '1' of kestrove.mix is out of the .inf's area order"},
+         true},
+        {"an area listed twice",
+         [](auto& d) { test::PatchFile(d / "kestrove.inf", 1230 + 2 * 80, "2"); },
+         {"area-twice: area '2' is listed more than once in kestrove.inf"},
+         true},
+        {"more personal than messages",
+         [](auto& d) { test::PatchFile(d / "kestrove.mix", 14 + 8, test::LittleEndianWord(3)); },
+         {"personal-over-total: kestrove.mix: area '2' counts 3 personal of 2 messages"},
          true},
     };
     for (const auto& c : cases) {

@@ -14,6 +14,7 @@
 #include "support/PacketBuilder.h"
 #include "support/PacketReader.h"
 #include "support/TempDir.h"
+#include "version/Version.h"
 
 namespace velmora {
 namespace {
@@ -70,7 +71,10 @@ TEST(CliInstall, InstalledTreeHoldsEveryFileAndRuns) {
     ASSERT_EQ(std::system(command.c_str()), 0) << test::ReadBytes(log);
 
     const fs::path root = prefix / "usr";
-    std::vector<fs::path> expected = {bin / "velmora-cli", man / "man1" / "velmora-cli.1"};
+    std::vector<fs::path> expected = {
+        bin / "velmora-cli", man / "man1" / "velmora-cli.1",
+        folder("VELMORA_BASH_COMPLETION_DIR", data / "bash-completion" / "completions") /
+            "velmora-cli"};
     const std::vector<fs::path> windowFiles = {
         bin / "velmora",
         data / "applications" / "velmora.desktop",
@@ -92,6 +96,7 @@ TEST(CliInstall, InstalledTreeHoldsEveryFileAndRuns) {
     const auto manual = test::ReadBytes(root / man / "man1" / "velmora-cli.1");
     EXPECT_EQ(manual.rfind(".TH VELMORA-CLI 1", 0), 0u);
     EXPECT_EQ(manual.find('@'), std::string::npos);  // every placeholder filled
+    EXPECT_NE(manual.find("\"Velmora " + std::string(kVersion) + "\""), std::string::npos);
     if (withWindow) {
         const auto entry = test::ReadBytes(root / data / "applications" / "velmora.desktop");
         for (const char* line : {"[Desktop Entry]\n", "\nType=Application\n", "\nExec=velmora\n",
@@ -102,6 +107,13 @@ TEST(CliInstall, InstalledTreeHoldsEveryFileAndRuns) {
 
     // The installed velmora-cli, run from the prefix, on real packets.
     const fs::path cli = root / bin / "velmora-cli";
+    EXPECT_EQ(test::RunProgram(cli, "--version").out,
+              "velmora-cli (Velmora) " + std::string(kVersion) + "\n");
+    if (withWindow) {
+        const auto window = test::RunProgram(root / bin / "velmora", "--version");
+        EXPECT_EQ(window.status, 0) << window.err;
+        EXPECT_EQ(window.out, "velmora (Velmora) " + std::string(kVersion) + "\n");
+    }
     const auto help = test::RunProgram(cli, "--help");
     EXPECT_EQ(help.status, 0) << help.err;
     EXPECT_NE(help.out.find("velmora-cli info [--json] PACKET"), std::string::npos);

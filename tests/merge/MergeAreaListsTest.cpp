@@ -57,6 +57,7 @@ TEST(MergeAreaLists, JoinsTheListsInAreaOrderTakingASharedAreaFromTheSource) {
         {"equal value, other text", {"1", "2"}, {"01", "2"}, {"TAGS01", "TAGD1", "TAGS2"}},
         {"both not numbers", {"NET", "ZZ"}, {"LOCAL"}, {"TAGSLOCAL", "TAGDNET", "TAGDZZ"}},
         {"unordered source joined as it comes", {"3"}, {"5", "1"}, {"TAGD3", "TAGS5", "TAGS1"}},
+        {"unordered destination, shared area once", {"10", "2"}, {"2"}, {"TAGD10", "TAGS2"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

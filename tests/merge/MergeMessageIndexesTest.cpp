@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "merge/AreaPlan.h"
 #include "merge/CountMessages.h"
 #include "merge/MergeLimits.h"
 #include "merge/MergeMessageIndexes.h"
@@ -46,6 +47,8 @@ IndexMergeFiles Files(const WorkTree& w, bool sourceXti = true, bool destination
     f.outputMix = w.work3 / "kestrove.mix";
     f.outputFti = w.work3 / "kestrove.fti";
     f.outputXti = w.work3 / "kestrove.xti";
+    f.sourceInf = w.work1 / "kestrove.inf";
+    f.destinationInf = w.work2 / "kestrove.inf";
     return f;
 }
 
@@ -224,6 +227,12 @@ TEST(CheckMergeFits, RefusesCountsAboveAWordAndLengthsAboveALong) {
     for (int i = 0; i < 176; ++i) manyGroups += MixBytes(std::to_string(i + 1), 65535, 0);
     const std::string lastFits = MixBytes("999", 11545611 - 176 * 65535, 0);
     const std::string lastTooMany = MixBytes("999", 11545612 - 176 * 65535, 0);
+    std::string manyInOrder;   // more groups than an out-of-order merge holds, in area order
+    std::string manyRepeated;  // as many, all of one area
+    for (std::size_t i = 0; i <= kMaxAreasOutOfOrder; ++i) {
+        manyInOrder += MixBytes(std::to_string(i + 1), 0, 0);
+        manyRepeated += MixBytes("5", 0, 0);
+    }
     const Case cases[] = {
         {"shared area at 65535", MixBytes("1", 40000, 0), MixBytes("1", 25535, 0), 0, 0,
          MergeFit::Fits},
@@ -239,6 +248,15 @@ TEST(CheckMergeFits, RefusesCountsAboveAWordAndLengthsAboveALong) {
         {".dat a byte over", "", "", 2147483000, 648, MergeFit::TooLarge},
         {".fti at the limit", manyGroups, lastFits, 0, 0, MergeFit::Fits},
         {".fti a record over", manyGroups, lastTooMany, 0, 0, MergeFit::TooLarge},
+        // Out of area order the areas are matched by identity, as the merge will match them.
+        {"shared area out of order at 65536", MixBytes("2", 1, 0) + MixBytes("1", 40000, 0),
+         MixBytes("1", 25536, 0), 0, 0, MergeFit::TooLarge},
+        {"shared area out of order at 65535", MixBytes("2", 1, 0) + MixBytes("1", 40000, 0),
+         MixBytes("1", 25535, 0), 0, 0, MergeFit::Fits},
+        {"one area twice in a .mix", MixBytes("1", 40000, 0) + MixBytes("1", 25536, 0), "", 0, 0,
+         MergeFit::TooLarge},
+        {"many groups in area order", manyInOrder, MixBytes("1", 1, 0), 0, 0, MergeFit::Fits},
+        {"too many groups to merge out of order", manyRepeated, "", 0, 0, MergeFit::TooLarge},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -250,6 +268,34 @@ TEST(CheckMergeFits, RefusesCountsAboveAWordAndLengthsAboveALong) {
         EXPECT_EQ(result.fit, c.fit) << result.detail;
         EXPECT_EQ(result.detail.empty(), c.fit == MergeFit::Fits);
     }
+}
+
+TEST(CheckMergeFits, RefusesAnAreaListTooLongToMergeOutOfOrder) {
+    WorkTree w;
+    WriteBytes(w.work1 / "s.mix", "");
+    WriteBytes(w.work2 / "d.mix", "");
+    const auto area = [](const std::string& number) {
+        InfAreaRecord r;
+        r.setAreaNumber(number);
+        return std::string(reinterpret_cast<const char*>(r.bytes().data()), r.bytes().size());
+    };
+    const std::string header(kInfHeaderSize, '\0');
+    std::string inOrder = header;
+    std::string repeated = header;
+    for (std::size_t i = 0; i <= kMaxAreasOutOfOrder; ++i) {
+        inOrder += area(std::to_string(i + 1));
+        repeated += area("5");
+    }
+    WriteBytes(w.work1 / "ordered.inf", inOrder);
+    WriteBytes(w.work1 / "repeated.inf", repeated);
+    WriteBytes(w.work2 / "d.inf", header);
+    const auto fits = [&](const char* sourceInf) {
+        return CheckMergeFits(w.work1 / "s.mix", w.work2 / "d.mix", 0, 0, w.work1 / sourceInf,
+                              w.work2 / "d.inf")
+            .fit;
+    };
+    EXPECT_EQ(fits("ordered.inf"), MergeFit::Fits);
+    EXPECT_EQ(fits("repeated.inf"), MergeFit::TooLarge);
 }
 
 }  // namespace

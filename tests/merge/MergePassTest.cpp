@@ -351,12 +351,14 @@ TEST(MergePass, AMergeThatCannotBeWrittenIsRefusedAndTheDestinationKept) {
     }
 }
 
-TEST(MergePass, AnyFailedReadOrWriteEndsThePassWithTheDestinationUnchanged) {
-    auto prepare = [](WorkTree& w) {
-        auto source = SmallPacket("S", {"1", "3"});
-        source.areas[0].messages[0].text = std::string(70000, 's');  // more than one piece
-        test::WritePacketFolder(source, w.work1);
-        test::WritePacketFolder(SmallPacket("D", {"1", "2"}), w.work2);
+// Fails every read, write and close of a pass in turn; each failure leaves work2 as it was.
+void ExpectEveryFailureLeavesTheDestination(const std::vector<std::string>& source,
+                                            const std::vector<std::string>& destination) {
+    auto prepare = [&](WorkTree& w) {
+        auto s = SmallPacket("S", source);
+        s.areas[0].messages[0].text = std::string(70000, 's');  // more than one piece
+        test::WritePacketFolder(s, w.work1);
+        test::WritePacketFolder(SmallPacket("D", destination), w.work2);
     };
     for (const auto point : {FaultPoint::Read, FaultPoint::Write, FaultPoint::Close}) {
         std::uint64_t operations = 0;
@@ -381,6 +383,17 @@ TEST(MergePass, AnyFailedReadOrWriteEndsThePassWithTheDestinationUnchanged) {
             EXPECT_FALSE(result.detail.empty());
             EXPECT_EQ(Snapshot(w.work2), before);
         }
+    }
+}
+
+TEST(MergePass, AnyFailedReadOrWriteEndsThePassWithTheDestinationUnchanged) {
+    {
+        SCOPED_TRACE("lists in area order, walked");
+        ExpectEveryFailureLeavesTheDestination({"1", "3"}, {"1", "2"});
+    }
+    {
+        SCOPED_TRACE("lists out of area order, merged by identity");
+        ExpectEveryFailureLeavesTheDestination({"3", "1"}, {"2", "1"});
     }
 }
 

@@ -121,6 +121,10 @@ TEST(PacketCheck, EachFaultIsReportedOnceWithItsKindAndWeight) {
          PacketFaultKind::MixOutOfOrder, false},
         {".mix area the .inf does not list", [](auto& d) { Patch(d / "kestrove.mix", 14, "7"); },
          PacketFaultKind::MixOutOfOrder, false},
+        {".inf lists an area twice", [](auto& d) { Patch(d / "kestrove.inf", 1230 + 2 * 80, "2"); },
+         PacketFaultKind::AreaTwice, false},
+        {"more personal than messages", [](auto& d) { Patch(d / "kestrove.mix", 8, Word(4)); },
+         PacketFaultKind::PersonalOverTotal, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -135,6 +139,28 @@ TEST(PacketCheck, EachFaultIsReportedOnceWithItsKindAndWeight) {
         EXPECT_EQ(result.blocksEngines(), c.blocks);
         EXPECT_EQ(BlocksEngines(c.kind), c.blocks);
     }
+}
+
+TEST(PacketCheck, AreasTwiceAndPersonalOverTotalGiveOneFaultPerFileNamingTheFirst) {
+    TempDir dir;
+    PacketSpec spec;
+    spec.areas = {Area("5", 1), Area("1", 2), Area("5", 0), Area("1", 1), Area("7", 0)};
+    spec.areas[0].personal = 2;
+    spec.areas[2].personal = 1;
+    test::WritePacketFolder(spec, dir.path());
+    const auto result = CheckPacket(dir.path(), "kestrove");
+    ASSERT_EQ(result.faults.size(), 3u) << result.summary();
+    EXPECT_EQ(result.faults[0].kind, PacketFaultKind::AreaTwice);
+    EXPECT_EQ(result.faults[0].detail,
+              "2 areas are listed more than once in kestrove.inf; the first is '5'");
+    EXPECT_EQ(result.faults[1].kind, PacketFaultKind::AreaTwice);
+    EXPECT_EQ(result.faults[1].detail,
+              "2 areas have more than one group in kestrove.mix; the first is '5'");
+    EXPECT_EQ(result.faults[2].kind, PacketFaultKind::PersonalOverTotal);
+    EXPECT_EQ(result.faults[2].detail,
+              "kestrove.mix: 2 areas count more personal than all messages; the first area '5' "
+              "counts 2 personal of 1 messages");
+    EXPECT_FALSE(result.blocksEngines());
 }
 
 TEST(PacketCheck, SeveralTextsOutsideTheDatGiveOneFaultNamingTheFirst) {

@@ -220,7 +220,62 @@ TEST(MessageFilter, AnAreaEmptiedKeepsItsMixRecord) {
         EXPECT_EQ(out.groups[g].record.totalMessages(), totals[g]) << g;
         EXPECT_EQ(out.groups[g].record.ftiOffset(), offsets[g]) << g;
     }
-    EXPECT_EQ(out.groups[0].record.personalMessages(), 1);  // carried as it was
+    // Emptied, it cannot hold personal mail, whatever its messages were addressed to.
+    EXPECT_EQ(out.groups[0].record.personalMessages(), 0);
+}
+
+TEST(MessageFilter, PersonalCountsLoseTheDroppedPersonalMailAndNeverExceedTheKept) {
+    struct Message {
+        std::string to;
+        int age;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Message> messages;  // of area 1; kept below 30 days
+        int personal;                   // as the packer counted
+        int expected;
+    };
+    const Case cases[] = {
+        {"nothing dropped: the packer's count", {{"John Doe", 1}, {"All", 1}}, 5, 5},
+        {"some personal dropped, by login and alias, any case, trailing blanks",
+         {{"JOHN DOE", 40}, {"john doe  ", 1}, {"Johnny", 1}, {"johnny ", 40}, {"All", 40}},
+         4,
+         2},
+        {"all personal dropped", {{"John Doe", 40}, {"JOHNNY", 40}, {"All", 1}}, 2, 0},
+        {"others dropped: cut to what is kept", {{"All", 40}, {"All", 40}, {"John Doe", 1}}, 3, 1},
+        {"packer counted fewer than were dropped",
+         {{"John Doe", 40}, {"John Doe", 40}, {"All", 1}},
+         1,
+         0},
+        {"names compared whole, leading blanks count",
+         {{"John Doe Jr", 40}, {" John Doe", 40}, {"John Doe", 1}, {"All", 1}},
+         1,
+         1},
+        {"every message dropped", {{"All", 40}, {"John Doe", 40}}, 2, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PacketSpec spec;
+        spec.loginName = "John Doe";
+        const std::string alias = "JOHNNY";
+        std::copy(alias.begin(), alias.end(),
+                  spec.header.bytes().begin() + InfHeader::Offset::aliasName);
+        AreaSpec area = YoungArea("1", 0);
+        for (const auto& m : c.messages) {
+            area.messages.push_back(Aged(m.to, m.age));
+            area.messages.back().to = m.to;
+        }
+        area.personal = c.personal;
+        // A second area loses nothing and keeps its count.
+        spec.areas = {area, YoungArea("2", 2)};
+        spec.areas[1].personal = 3;
+        FilterBench bench(spec);
+        ASSERT_TRUE(bench.run(30).status.ok());
+        const auto out = bench.output();
+        ASSERT_EQ(out.groups.size(), 2u);
+        EXPECT_EQ(out.groups[0].record.personalMessages(), c.expected);
+        EXPECT_EQ(out.groups[1].record.personalMessages(), 3);
+    }
 }
 
 TEST(MessageFilter, ReaderMarksFollowTheirMessagesAndMissingOnesAreZero) {

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 
 #include "packet/Interruption.h"
@@ -14,6 +15,7 @@
 #include "staging/RunLock.h"
 #include "shell/gui/ThreedCommand.h"
 #include "shell/gui/Velmora.h"
+#include "version/Version.h"
 
 namespace {
 
@@ -52,6 +54,11 @@ void watchForInterruption(velmora::Velmora& window) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Answered before any window system is needed.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::cout << "velmora (Velmora) " << velmora::kVersion << '\n';
+        return 0;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setQuitOnLastWindowClosed(false);  // Exit is the way out

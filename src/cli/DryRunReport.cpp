@@ -1,0 +1,212 @@
+#include "cli/DryRunReport.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/JsonWriter.h"
+#include "cli/TerminalText.h"
+#include "purge/KeepDays.h"
+
+namespace velmora {
+namespace {
+
+constexpr std::string_view kGap = "  ";
+
+std::string DateText(std::chrono::year_month_day date) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
+    return text;
+}
+
+// The age as the purge counts it; an age that could not be told from the date (counted as 0)
+// is marked.
+std::string AgeText(const KeepVerdict& verdict) {
+    return std::to_string(verdict.countedAge) + (verdict.age ? "" : "?");
+}
+
+// The first walk: what is dropped in each area, and how wide the list's columns are.
+struct Tally {
+    std::vector<std::int64_t> dropped;  // by index into the areas
+    std::int64_t droppedTotal = 0;
+    std::size_t areaWidth = std::string_view("Area").size();
+    std::size_t numberWidth = std::string_view("Number").size();
+    std::size_t dateWidth = std::string_view("Date").size();
+    std::size_t ageWidth = std::string_view("Age").size();
+    std::size_t fromWidth = std::string_view("From").size();
+};
+
+Status Count(const PurgePreview& preview, const DryRunRequest& request, Tally& tally) {
+    const PacketInfo& info = preview.info();
+    tally.dropped.assign(info.areas().size(), 0);
+    return preview.walk(request.keepDays, request.today, [&](const PurgePreview::Message& m) {
+        if (m.verdict.keep) return;
+        const std::size_t area = info.groups()[m.group].area;
+        ++tally.dropped[area];
+        ++tally.droppedTotal;
+        const MessageSummary shown = PacketInfo::Describe(info.areas()[area].number, m.record);
+        tally.areaWidth = std::max(tally.areaWidth, Columns(shown.area));
+        tally.numberWidth = std::max(tally.numberWidth, std::to_string(shown.number).size());
+        tally.dateWidth = std::max(tally.dateWidth, Columns(shown.date));
+        tally.ageWidth = std::max(tally.ageWidth, AgeText(m.verdict).size());
+        tally.fromWidth = std::max(tally.fromWidth, Columns(shown.from));
+    });
+}
+
+// A DAYS that reads 0 makes the purge change nothing, so nothing is listed.
+bool Purges(const DryRunRequest& request) {
+    return request.keepDays != 0.0;
+}
+
+}  // namespace
+
+Status WriteDryRunText(std::ostream& out, const PurgePreview& preview,
+                       const DryRunRequest& request) {
+    const PacketInfo& info = preview.info();
+    Tally tally;
+    if (Purges(request)) {
+        if (Status counted = Count(preview, request, tally); !counted) return counted;
+    } else {
+        tally.dropped.assign(info.areas().size(), 0);
+    }
+
+    if (!request.quiet) {
+        out << "Dry run, nothing is changed: a purge of " << FormatDays(request.keepDays)
+            << " days, counted to " << DateText(request.today) << ", would drop "
+            << tally.droppedTotal << " of " << info.totalMessages() << " messages.\n\n";
+    }
+
+    if (tally.droppedTotal > 0) {
+        const auto row = [&](const std::string& area, const std::string& number,
+                             const std::string& date, const std::string& age,
+                             const std::string& from, const std::string& subject) {
+            out << PadRight(Printable(area), tally.areaWidth) << kGap
+                << PadLeft(number, tally.numberWidth) << kGap
+                << PadRight(Printable(date), tally.dateWidth) << kGap
+                << PadLeft(age, tally.ageWidth) << kGap
+                << PadRight(Printable(from), tally.fromWidth) << kGap << Printable(subject) << '\n';
+        };
+        row("Area", "Number", "Date", "Age", "From", "Subject");
+        const Status listed =
+            preview.walk(request.keepDays, request.today, [&](const PurgePreview::Message& m) {
+                if (m.verdict.keep) return;
+                const std::size_t area = info.groups()[m.group].area;
+                const MessageSummary shown =
+                    PacketInfo::Describe(info.areas()[area].number, m.record);
+                row(shown.area, std::to_string(shown.number), shown.date, AgeText(m.verdict),
+                    shown.from, shown.subject);
+            });
+        if (!listed) return listed;
+        out << '\n';
+    }
+
+    const std::string total = std::to_string(info.totalMessages());
+    std::size_t numberWidth = std::string_view("Total").size();
+    std::size_t tagWidth = std::string_view("Tag").size();
+    const std::size_t countWidth = std::max(std::string_view("Messages").size(), total.size());
+    for (const auto& area : info.areas()) {
+        numberWidth = std::max(numberWidth, Columns(area.number));
+        tagWidth = std::max(tagWidth, Columns(area.tag));
+    }
+    const auto row = [&](const std::string& number, const std::string& tag,
+                         const std::string& messages, const std::string& dropped,
+                         const std::string& kept) {
+        out << PadRight(Printable(number), numberWidth) << kGap
+            << PadRight(Printable(tag), tagWidth) << kGap << PadLeft(messages, countWidth) << kGap
+            << PadLeft(dropped, countWidth) << kGap << PadLeft(kept, countWidth) << '\n';
+    };
+    row("Area", "Tag", "Messages", "Dropped", "Kept");
+    for (std::size_t a = 0; a < info.areas().size(); ++a) {
+        const auto& area = info.areas()[a];
+        row(area.number, area.tag, std::to_string(area.messages), std::to_string(tally.dropped[a]),
+            std::to_string(area.messages - tally.dropped[a]));
+    }
+    row("Total", "", total, std::to_string(tally.droppedTotal),
+        std::to_string(info.totalMessages() - tally.droppedTotal));
+    return Status::Ok();
+}
+
+Status WriteDryRunJson(std::ostream& out, const PurgePreview& preview,
+                       const DryRunRequest& request) {
+    const PacketInfo& info = preview.info();
+    Tally tally;
+    if (Purges(request)) {
+        if (Status counted = Count(preview, request, tally); !counted) return counted;
+    } else {
+        tally.dropped.assign(info.areas().size(), 0);
+    }
+
+    JsonWriter json(out);
+    json.beginObject();
+    json.key("days");
+    json.numberText(FormatDays(request.keepDays));
+    json.key("today");
+    json.string(DateText(request.today));
+    json.key("areas");
+    json.beginArray();
+    for (std::size_t a = 0; a < info.areas().size(); ++a) {
+        const auto& area = info.areas()[a];
+        json.beginObject(JsonWriter::Layout::Inline);
+        json.key("number");
+        json.string(area.number);
+        json.key("tag");
+        json.string(area.tag);
+        json.key("messages");
+        json.number(area.messages);
+        json.key("dropped");
+        json.number(tally.dropped[a]);
+        json.key("kept");
+        json.number(area.messages - tally.dropped[a]);
+        json.endObject();
+    }
+    json.endArray();
+    json.key("total");
+    json.beginObject(JsonWriter::Layout::Inline);
+    json.key("messages");
+    json.number(info.totalMessages());
+    json.key("dropped");
+    json.number(tally.droppedTotal);
+    json.key("kept");
+    json.number(info.totalMessages() - tally.droppedTotal);
+    json.endObject();
+
+    json.key("dropped");
+    json.beginArray();
+    if (tally.droppedTotal > 0) {
+        const Status listed =
+            preview.walk(request.keepDays, request.today, [&](const PurgePreview::Message& m) {
+                if (m.verdict.keep) return;
+                const std::size_t area = info.groups()[m.group].area;
+                const MessageSummary shown =
+                    PacketInfo::Describe(info.areas()[area].number, m.record);
+                json.beginObject(JsonWriter::Layout::Inline);
+                json.key("area");
+                json.string(shown.area);
+                json.key("number");
+                json.number(shown.number);
+                json.key("date");
+                json.string(shown.date);
+                json.key("age");
+                json.number(m.verdict.countedAge);
+                json.key("dateRead");
+                json.boolean(m.verdict.age.has_value());
+                json.key("from");
+                json.string(shown.from);
+                json.key("subject");
+                json.string(shown.subject);
+                json.endObject();
+            });
+        if (!listed) return listed;
+    }
+    json.endArray();
+    json.endObject();
+    json.finish();
+    return Status::Ok();
+}
+
+}  // namespace velmora

@@ -1,0 +1,26 @@
+#pragma once
+// What `velmora-cli purge --dry-run` prints: the messages a purge would drop and the counts per
+// area, as a table for people or as one JSON document for scripts.
+
+#include <chrono>
+#include <iosfwd>
+
+#include "packet/Status.h"
+#include "purge/PurgePreview.h"
+
+namespace velmora {
+
+struct DryRunRequest {
+    double keepDays = 0;
+    std::chrono::year_month_day today;
+    bool quiet = false;  // the tables only, without the line that tells what they are
+};
+
+// The .fti is walked twice, first for the counts and the column widths, then for the list, so
+// that no list is ever held. Fails, having written nothing, when the first walk fails.
+Status WriteDryRunText(std::ostream& out, const PurgePreview& preview,
+                       const DryRunRequest& request);
+Status WriteDryRunJson(std::ostream& out, const PurgePreview& preview,
+                       const DryRunRequest& request);
+
+}  // namespace velmora

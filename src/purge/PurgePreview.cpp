@@ -1,0 +1,58 @@
+#include "purge/PurgePreview.h"
+
+#include "packet/InputFile.h"
+#include "packet/RecordIo.h"
+#include "staging/AreaFiles.h"
+
+namespace velmora {
+
+namespace fs = std::filesystem;
+
+Status PurgePreview::open(const fs::path& folder, const std::string& packetId) {
+    folder_ = folder;
+    packetId_ = packetId;
+    info_ = PacketInfo();
+
+    if (const auto inf = FindAreaFile(folder, packetId + ".inf")) {
+        InputFile in(folder / *inf);
+        InfHeader header;
+        if (ReadInfHeader(in, header) == ReadResult::Record) {
+            info_.setHeader(header);
+            InfAreaRecord area;
+            while (ReadAreaRecord(in, area) == ReadResult::Record) info_.addArea(area);
+        }
+    }
+
+    const auto mixName = FindAreaFile(folder, packetId + ".mix");
+    if (!mixName) return Status::Fail("missing " + packetId + ".mix");
+    InputFile mix(folder / *mixName);
+    MixRecord group;
+    for (;;) {
+        const auto read = ReadMixRecord(mix, group);
+        if (read == ReadResult::Failed) return Status::Fail("cannot read " + *mixName);
+        if (read == ReadResult::EndOfFile) return Status::Ok();
+        info_.addGroup(group);
+    }
+}
+
+Status PurgePreview::walk(double keepDays, std::chrono::year_month_day today,
+                          const std::function<void(const Message&)>& visit) const {
+    const auto ftiName = FindAreaFile(folder_, packetId_ + ".fti");
+    if (!ftiName) return Status::Fail("missing " + packetId_ + ".fti");
+    InputFile fti(folder_ / *ftiName);
+    FtiRecord record;
+    const auto& groups = info_.groups();
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        for (std::int64_t k = 0; k < groups[g].messages; ++k) {
+            const auto read = ReadFtiRecord(fti, record);
+            if (read == ReadResult::Failed) return Status::Fail("cannot read " + *ftiName);
+            if (read == ReadResult::EndOfFile) {
+                return Status::Fail(*ftiName + " holds fewer messages than the .mix counts");
+            }
+            visit(Message{g, record, JudgeMessage(record.date(), keepDays, today)});
+        }
+    }
+    return Status::Ok();
+}
+
+}  // namespace velmora

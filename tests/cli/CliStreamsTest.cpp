@@ -1,0 +1,110 @@
+// What velmora-cli prints where: the report on standard output, failures and refusals on
+// standard error, the version, and --quiet.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CliRunner.h"
+#include "support/PacketBuilder.h"
+#include "support/TempDir.h"
+#include "version/Version.h"
+
+namespace velmora {
+namespace {
+
+using test::Quoted;
+using test::RunCli;
+
+TEST(CliStreams, VersionIsTheProjectsAsGnuToolsPrintIt) {
+    const auto run = RunCli("--version");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "velmora-cli (Velmora) " + std::string(kVersion) + "\n");
+    EXPECT_EQ(run.err, "");
+    const auto help = RunCli("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("velmora-cli " + std::string(kVersion) + "\n", 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("--version"), std::string::npos);
+    EXPECT_NE(help.out.find("--dry-run"), std::string::npos);
+    EXPECT_NE(help.out.find("--quiet"), std::string::npos);
+}
+
+TEST(CliStreams, ReportOnStandardOutputFailuresAndRefusalsOnStandardError) {
+    test::TempDir dir;
+    test::PacketSpec spec;
+    spec.areas = {test::Area("1", 2)};
+    test::WritePacketArchive(spec, dir / "kestrove.999");
+    test::WritePacketArchive(spec, dir / "kestrove.mo1");
+    test::WriteBytes(dir / "kestrove.tu1", "not a packet");
+    const std::string dest = Quoted(dir / "kestrove.999");
+
+    struct Case {
+        std::string args;
+        int status;
+        std::vector<std::string> out;  // each found on standard output, none on standard error
+        std::vector<std::string> err;  // each found on standard error, none on standard output
+    };
+    const std::vector<Case> cases = {
+        {"merge " + dest + " " + Quoted(dir / "kestrove.mo1") + " " + Quoted(dir / "kestrove.tu1"),
+         0,
+         {"Merging in progress", "Merge successfully. Now you have 4 messages"},
+         {"velmora-cli: Source file is invalid"}},
+        {"purge " + dest + " 30",
+         1,
+         {},
+         {"Do you wont delete messages written more than 30 days ago?", "not confirmed"}},
+        {"purge --yes --today 2026-12-14 " + dest + " 30",
+         0,
+         {"Purging in progress", "Purge sucessfully. Now destination packet contains 0 messages"},
+         {}},
+        {"purge --yes " + Quoted(dir / "missing.999") + " 30",
+         1,
+         {},
+         {"Specified File is invalid"}},
+        {"info " + Quoted(dir / "kestrove.tu1"), 1, {}, {"velmora-cli info: "}},
+        {"merge --bogus a b", 2, {}, {"unknown option --bogus", "usage:"}},
+    };
+    for (const auto& c : cases) {
+        const auto run = RunCli(c.args);
+        EXPECT_EQ(run.status, c.status) << c.args << "\n" << run.out << "--\n" << run.err;
+        for (const auto& text : c.out) {
+            EXPECT_NE(run.out.find(text), std::string::npos) << c.args << "\n" << run.out;
+            EXPECT_EQ(run.err.find(text), std::string::npos) << c.args << "\n" << run.err;
+        }
+        for (const auto& text : c.err) {
+            EXPECT_NE(run.err.find(text), std::string::npos) << c.args << "\n" << run.err;
+            EXPECT_EQ(run.out.find(text), std::string::npos) << c.args << "\n" << run.out;
+        }
+        if (c.err.empty()) {
+            EXPECT_EQ(run.err, "") << c.args;
+        }
+        // Plain text whatever the terminal: nothing to switch off with NO_COLOR.
+        EXPECT_EQ((run.out + run.err).find('\x1b'), std::string::npos) << c.args;
+    }
+}
+
+TEST(CliStreams, QuietPrintsOnlyTheResult) {
+    test::TempDir dir;
+    test::PacketSpec spec;
+    spec.areas = {test::Area("1", 2)};
+    test::WritePacketArchive(spec, dir / "kestrove.999");
+    test::WritePacketArchive(spec, dir / "kestrove.mo1");
+
+    const auto merged = RunCli("merge --quiet " + Quoted(dir / "kestrove.999") + " " +
+                               Quoted(dir / "kestrove.mo1"));
+    EXPECT_EQ(merged.status, 0) << merged.err;
+    EXPECT_EQ(merged.out,
+              "Merge successfully. Now you have 4 messages in the destination packet. Do you wont "
+              "delete old source(s) packet?\n");
+    const auto purged = RunCli("purge -q --yes --lang italiano --today 2026-12-14 " +
+                               Quoted(dir / "kestrove.999") + " 30");
+    EXPECT_EQ(purged.status, 0) << purged.err;
+    EXPECT_EQ(purged.out,
+              "La cancellazione ha avuto buon esito. Ora il pacchetto di destinazione contiene 0 "
+              "messaggi. Sono stati eliminati 4 messaggi.\n");
+    EXPECT_EQ(merged.err + purged.err, "");
+}
+
+}  // namespace
+}  // namespace velmora

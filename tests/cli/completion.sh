@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# The bash completion of velmora-cli: sourced into a plain bash, it registers itself and
+# offers the commands, each command's options, and file names where a packet goes.
+#   completion.sh COMPLETION_SCRIPT
+set -euo pipefail
+script=$(realpath "$1")
+failures=0
+
+# shellcheck source=/dev/null
+source "$script"
+registered=$(complete -p velmora-cli)
+if [[ $registered != "complete -F _velmora_cli velmora-cli" ]]; then
+    echo "FAIL: complete -p velmora-cli gives: $registered"
+    failures=$((failures + 1))
+fi
+
+# Completes the last word of the command line given (one word per argument).
+offered() {
+    COMP_WORDS=("$@")
+    COMP_CWORD=$(($# - 1))
+    COMPREPLY=()
+    _velmora_cli
+    printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort | paste -sd'|'
+}
+
+expect() {
+    local want=$1
+    shift
+    local got
+    got=$(offered "$@")
+    if [[ $got != "$want" ]]; then
+        echo "FAIL: [$*] offers '$got', expected '$want'"
+        failures=$((failures + 1))
+    fi
+}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+touch kestrove.999 kestrove.mo1 "my packet.tu1"
+mkdir kestrove.old
+
+expect "--help|--version|check|info|merge|purge" velmora-cli ""
+expect "purge" velmora-cli pu
+expect "--version" velmora-cli --v
+expect "--dry-run" velmora-cli purge --d
+expect "--no-wait" velmora-cli merge --n
+expect "--delete-sources" velmora-cli merge --de
+expect "--quiet" velmora-cli purge --dry-run --json --q
+expect "--json" velmora-cli info --
+expect "" velmora-cli check --
+expect "English|Italiano" velmora-cli merge --lang ""
+expect "Italiano" velmora-cli purge --lang It
+expect "$(date +%F)" velmora-cli purge --today ""
+expect "kestrove.999|kestrove.mo1|kestrove.old" velmora-cli merge kes
+expect "kestrove.mo1" velmora-cli merge kestrove.999 kestrove.m
+expect "my packet.tu1" velmora-cli info my
+expect "kestrove.999|kestrove.mo1|kestrove.old" velmora-cli purge --lang Italiano --today 2026-12-14 kes
+expect "" velmora-cli purge --yes kestrove.999 ""  # DAYS
+expect "" velmora-cli check kestrove.999 kes       # one PACKET only
+expect "" velmora-cli frobnicate ""
+
+if ((failures > 0)); then
+    echo "$failures failure(s)"
+    exit 1
+fi
+echo "bash completion: ok"
