@@ -59,7 +59,8 @@ bool CliFrontEnd::askYesNo(const std::string& text) {
 
 bool CliFrontEnd::waitForPacket(const std::string& waitingText) {
     if (!waitForPacket_) return false;
-    line(waitingText);
+    // A notice, not the report: on standard error, even under --quiet.
+    err_ << "velmora-cli: " << waitingText << '\n' << std::flush;
     return true;
 }
 
