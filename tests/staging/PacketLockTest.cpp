@@ -134,5 +134,29 @@ TEST_F(PacketLockTest, TheRenameDoesNotReplaceAHeldPacket) {
     EXPECT_EQ(ReadBytes(f.work / "kestrove.999"), before);
 }
 
+// A source that another program puts in place of the merged one (a new packet of the same
+// name, downloaded while the final question waits) is not the one merged: it is kept.
+TEST_F(PacketLockTest, OnlyTheVeryFileThatWasMergedIsDeleted) {
+    struct ReplacingFrontEnd : test::ScriptedFrontEnd {
+        using test::ScriptedFrontEnd::ScriptedFrontEnd;
+        bool askYesNo(const std::string& text) override {
+            test::WritePacketArchive(Packet({test::Area("5", 1)}), replaced);
+            (void)test::ScriptedFrontEnd::askYesNo(text);  // logged
+            return true;  // delete the merged sources
+        }
+        fs::path replaced;
+    };
+    ReplacingFrontEnd ui(f.settings);
+    ui.replaced = f.work / "kestrove.mo1";
+    ui.setSourceFolder(f.work.string());
+    ui.setSourcePattern("kestrove.*");
+    Session session{f.program, f.settings, ui, f.clock};
+    ui.refreshSources();
+    ui.select({"kestrove.mo1", "kestrove.tu1"});
+    EXPECT_EQ(RunMerge(session), MergeRunOutcome::Rebuilt);
+    EXPECT_TRUE(fs::exists(f.work / "kestrove.mo1"));
+    EXPECT_FALSE(fs::exists(f.work / "kestrove.tu1"));
+}
+
 }  // namespace
 }  // namespace velmora
