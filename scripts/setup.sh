@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake g++ make pkg-config qt6-base-dev libzip-dev libgtest-dev zip unzip xvfb xauth x11-utils
+packages=(cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n libxcb1-dev libzip-dev
+          libgtest-dev zip unzip xvfb xauth x11-utils
           dpkg-dev desktop-file-utils man-db bash-completion python3)
 scripts/install-packages.sh "${packages[@]}"
 

@@ -59,6 +59,9 @@ private slots:
     void okWithNothingChosenOrANonArchive_data();
     void okWithNothingChosenOrANonArchive();
     void theButtonOpensTheChooserAndOkRenames();
+    void enterDoubleClickAndHighlightPickAFile_data();
+    void enterDoubleClickAndHighlightPickAFile();
+    void longWorkDirectoryIsCutWithItsTooltip();
 };
 
 void DestinationChooserTest::loadPreparesTheWindow() {
@@ -174,14 +177,27 @@ void DestinationChooserTest::okWithNothingChosenOrANonArchive() {
     auto w = MakeWindow(f.program.path());
     if (italian) w->chooseItalian();
     ModalAnswerer answerer;
-    answerer.press(QMessageBox::Ok);
+    QString detail = QStringLiteral("unset");
+    answerer.then([&detail](QWidget& box) {
+        auto& m = dynamic_cast<QMessageBox&>(box);
+        detail = m.informativeText();
+        m.button(QMessageBox::Ok)->click();
+    });
     DPacket chooser(*w);
     chooser.show();
-    if (!chosen.isEmpty()) Choose(chooser, chosen);
+    if (chosen.isEmpty()) {
+        // The list highlights and so chooses its first file when it takes the focus; an
+        // empty choice is left when nothing is highlighted, as with an empty folder.
+        chooser.fileList().setCurrentItem(nullptr);
+        chooser.fileList().clearSelection();
+    } else {
+        Choose(chooser, chosen);
+    }
     Ok(chooser);
     QCOMPARE(answerer.seen,
              QStringList{italian ? "Velmora|Il file specificato non e' un pacchetto Blue Wave"
                                  : "Velmora|Specified File is invalid"});
+    QCOMPARE(detail, chosen);  // the file the message is about, when there is one
     QCOMPARE(w->settings().destinationPacket, std::string("*"));
     QCOMPARE(Text(*w, "DestPacket"), QStringLiteral("*"));
     QCOMPARE(w->files().pattern(), std::string("NONE.*"));
@@ -213,6 +229,61 @@ void DestinationChooserTest::theButtonOpensTheChooserAndOkRenames() {
     Child<ThreedCommand>(*w, "SSCommand5").click();
     QVERIFY(ReadBytes(f.program / "Velmora.ini").find("Destinazione=KESTROVE.999") !=
             std::string::npos);
+}
+
+void DestinationChooserTest::enterDoubleClickAndHighlightPickAFile_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Enter") << "enter";
+    QTest::newRow("double click") << "double";
+    QTest::newRow("highlighted, then OK") << "highlight";
+}
+
+void DestinationChooserTest::enterDoubleClickAndHighlightPickAFile() {
+    QFETCH(QString, how);
+    Fixture f;
+    auto w = MakeWindow(f.program.path());
+    DPacket chooser(*w);
+    chooser.show();
+    chooser.activateWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(&chooser));
+    // Only now: the chooser itself is a modal window the answerer must not take.
+    ModalAnswerer answerer;
+    answerer.press(QMessageBox::No);  // keep the name
+    auto& list = chooser.fileList();
+    list.setFocus();
+    // The keyboard's way to the second file; nothing selected by a click.
+    list.setCurrentRow(0, QItemSelectionModel::NoUpdate);
+    QTest::keyClick(&list, Qt::Key_Down);
+    QCOMPARE(list.currentItem()->text(), QStringLiteral("KESTROVE.TU2"));
+    if (how == QLatin1String("enter")) {
+        QTest::keyClick(&list, Qt::Key_Return);
+    } else if (how == QLatin1String("double")) {
+        // As the window system delivers it: a click, then the second press as a double click.
+        const QPoint at = list.visualItemRect(list.currentItem()).center();
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, at);
+    } else {
+        Ok(chooser);
+    }
+    QCOMPARE(answerer.seen,
+             QStringList{"Velmora|Do you wont rename selected file into KESTROVE.999 ?"});
+    QCOMPARE(w->settings().destinationPacket, std::string("KESTROVE.TU2"));
+    QCOMPARE(chooser.result(), int(QDialog::Accepted));
+}
+
+void DestinationChooserTest::longWorkDirectoryIsCutWithItsTooltip() {
+    Fixture f;
+    auto w = MakeWindow(f.program.path());
+    const QString path = QStringLiteral(
+        "/a/very/long/folder/name/that/goes/on/and/on/and/on/"
+        "well/past/the/width/of/the/chooser/window/packets");
+    w->setWorkDirectoryText(path);
+    DPacket chooser(*w);
+    auto& label = Child<QLabel>(chooser, "Label2");
+    QCOMPARE(label.toolTip(), path);
+    QVERIFY(label.text().startsWith(QStringLiteral("/a/very")));
+    QVERIFY(label.text().endsWith(QStringLiteral("packets")));
+    QVERIFY(label.fontMetrics().horizontalAdvance(label.text()) <= label.contentsRect().width());
 }
 
 }  // namespace velmora::test

@@ -9,10 +9,13 @@
 #include "GuiSupport.h"
 #include "shell/gui/Gauge.h"
 #include "shell/gui/HelpWindow.h"
+#include "shell/gui/ScreenFit.h"
+#include "shell/gui/TextFit.h"
 #include "shell/gui/ThreedCommand.h"
 #include "shell/gui/ThreedFrame.h"
 #include "shell/gui/ThreedRibbon.h"
 #include "shell/gui/Twips.h"
+#include "shell/gui/WindowTexts.h"
 #include "support/TempDir.h"
 
 namespace velmora::test {
@@ -24,12 +27,16 @@ QString LabelText(Velmora& w, const char* name) {
     return Child<QLabel>(w, name).text();
 }
 
-// The caption a control shows, whatever its kind.
-QString CaptionOf(Velmora& w, const char* name) {
+// The caption a control shows, whatever its kind, with or without its access-key marker.
+QString MarkedCaptionOf(Velmora& w, const char* name) {
     QWidget& c = Child<QWidget>(w, name);
     if (auto* b = qobject_cast<ThreedCommand*>(&c)) return b->caption();
     if (auto* f = qobject_cast<ThreedFrame*>(&c)) return f->caption();
     return qobject_cast<QLabel*>(&c)->text();
+}
+
+QString CaptionOf(Velmora& w, const char* name) {
+    return WithoutAccessKey(MarkedCaptionOf(w, name));
 }
 
 std::string SettingsText(const fs::path& folder) {
@@ -60,6 +67,14 @@ private slots:
     void helpWithoutFilesSaysSo();
     void messageAndInputBoxes();
     void mergeAndPurgeButtonsStartTheOperations();
+    void everyStatusTextFitsInBothLanguages();
+    void enterPressesTheFocusedButton();
+    void pictureButtonsHaveTipsAndCaptionsAccessKeys();
+    void sourceListFollowsTheFolderOnDisk();
+    void controlsKeepARightMarginLikeTheLeft();
+    void placeInsideTheScreensFreeArea_data();
+    void placeInsideTheScreensFreeArea();
+    void standardButtonsFollowTheLanguage();
 };
 
 void MainWindowTest::everyControlIsAtItsPlace_data() {
@@ -231,7 +246,14 @@ void MainWindowTest::longWorkDirectoryIsUsedWholeAndStoredCut() {
     WriteBytes(deep / "Velmora.ini", "[Velmora]\nDestinazione=kestrove.999\n");
     auto w = MakeWindow(deep);
     QCOMPARE(w->settings().workDirectory, deep.string());
-    QCOMPARE(LabelText(*w, "WorkDirectory"), QString::fromStdString(deep.string()));
+    QCOMPARE(w->workDirectoryText(), QString::fromStdString(deep.string()));
+    // Too long for its label: cut in the middle, whole in the tooltip.
+    auto& label = Child<QLabel>(*w, "WorkDirectory");
+    QCOMPARE(label.toolTip(), QString::fromStdString(deep.string()));
+    QVERIFY(label.text().contains(QChar(0x2026)));
+    QVERIFY(label.text().startsWith(QString::fromStdString(deep.string()).left(4)));
+    QVERIFY(label.text().endsWith(QString::fromStdString(deep.string()).right(4)));
+    QVERIFY(label.fontMetrics().horizontalAdvance(label.text()) <= label.contentsRect().width());
     QCOMPARE(Entries(w->files()), QStringList{"KESTROVE.999"});
     Child<ThreedCommand>(*w, "SSCommand5").click();
     QVERIFY(SettingsText(deep).find("\nPercorso=" + deep.string().substr(0, 80) + "\n") !=
@@ -349,6 +371,12 @@ void MainWindowTest::busyStateDisablesAllButHelp() {
     for (const auto& name : disabled)
         QVERIFY2(!Child<QWidget>(*w, qPrintable(name)).isEnabled(), qPrintable(name));
     QVERIFY(Child<QWidget>(*w, "SSCommand4").isEnabled());
+    // A disabled flag fades but keeps its colours: the Italian one's left third stays green.
+    auto& italian = Child<ThreedRibbon>(*w, "SSRibbon2");
+    const QImage faded = italian.icon().pixmap(italian.iconSize(), QIcon::Disabled).toImage();
+    const QColor green = faded.pixelColor(faded.width() / 6, faded.height() / 2);
+    QVERIFY(green.alpha() > 0 && green.alpha() < 255);
+    QVERIFY(green.green() > green.red() + 40);
     QVERIFY(gauge.isBusy());
     QCOMPARE(w->cursor().shape(), Qt::WaitCursor);
     QVERIFY(w->isBusy());
@@ -429,12 +457,17 @@ void MainWindowTest::messageAndInputBoxes() {
     answerer.then([](QWidget& box) {
         auto& m = dynamic_cast<QMessageBox&>(box);
         QCOMPARE(m.standardButtons(), QMessageBox::Ok);
+        QCOMPARE(m.icon(), QMessageBox::Warning);
         m.button(QMessageBox::Ok)->click();
     });
     w->showMessage("Specified File is invalid");
     answerer.then([](QWidget& box) {
         auto& m = dynamic_cast<QMessageBox&>(box);
         QCOMPARE(m.standardButtons(), QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(m.icon(), QMessageBox::Question);
+        // Enter and Escape by reflex both keep what is there.
+        QCOMPARE(static_cast<QAbstractButton*>(m.defaultButton()), m.button(QMessageBox::No));
+        QCOMPARE(m.escapeButton(), m.button(QMessageBox::No));
         m.button(QMessageBox::Yes)->click();
     });
     QVERIFY(w->askYesNo("Replace?"));
@@ -477,6 +510,177 @@ void MainWindowTest::mergeAndPurgeButtonsStartTheOperations() {
     QCOMPARE(prompt, QStringLiteral("Keep messages of last days:"));
     QCOMPARE(answerer.pending(), 0);
     QVERIFY(!w->isBusy());
+}
+
+void MainWindowTest::everyStatusTextFitsInBothLanguages() {
+    TempDir program;
+    auto w = MakeWindow(program.path());
+    auto& status = Child<QLabel>(*w, "Label1(0)");
+    const QSize box = status.contentsRect().size();
+    QCOMPARE(status.size(), TwipsRect(0, 0, 2772, 372, w->logicalDpiY()).size());
+    for (const char* language : {"Italiano", "Inglese"}) {
+        for (Text id : {Text::Ready, Text::ValidatingDestination, Text::UnpackingAndChecking,
+                        Text::Merging, Text::WritingDestination, Text::Purging}) {
+            w->setStatus(std::string(Tr(id, language)));
+            QVERIFY2(TextFits(status.font(), status.text(), box), qPrintable(status.text()));
+            QVERIFY(status.font().pointSizeF() >= kSmallestFitPoints);
+            QVERIFY(status.font().pointSizeF() <= w->font().pointSizeF());
+        }
+    }
+    // A short text keeps the window's own size.
+    w->setStatus("Ready");
+    QCOMPARE(status.font().pointSizeF(), w->font().pointSizeF());
+}
+
+void MainWindowTest::enterPressesTheFocusedButton() {
+    TempDir program;
+    auto w = MakeWindow(program.path());
+    w->activateWindow();
+    auto& italian = Child<ThreedRibbon>(*w, "SSRibbon2");
+    italian.setFocus();
+    QTest::keyClick(&italian, Qt::Key_Return);
+    QCOMPARE(CaptionOf(*w, "SSCommand5"), QStringLiteral("Esci"));
+    auto& english = Child<ThreedRibbon>(*w, "SSRibbon1");
+    english.setFocus();
+    QTest::keyClick(&english, Qt::Key_Enter);
+    QCOMPARE(CaptionOf(*w, "SSCommand5"), QStringLiteral("Exit"));
+
+    // Help without help files: its message shows, so the press was taken.
+    ModalAnswerer answerer;
+    answerer.press(QMessageBox::Ok);
+    answerer.press(QMessageBox::Ok);
+    auto& help = Child<ThreedCommand>(*w, "SSCommand4");
+    help.setFocus();
+    QTest::keyClick(&help, Qt::Key_Return);
+    QTest::keyClick(&help, Qt::Key_Enter);
+    QCOMPARE(answerer.seen.size(), 2);
+    help.setEnabled(false);
+    QTest::keyClick(&help, Qt::Key_Return);
+    QCOMPARE(answerer.seen.size(), 2);
+}
+
+void MainWindowTest::pictureButtonsHaveTipsAndCaptionsAccessKeys() {
+    TempDir program;
+    auto w = MakeWindow(program.path());
+    const char* pictureButtons[] = {"SSCommand4", "SSCommand1", "SSCommand2", "SSRibbon2",
+                                    "SSRibbon1"};
+    const char* keyed[] = {"SSCommand6",    "Purge",     "SSCommand5",
+                           "Linguaggio(2)", "Label3(0)", "Label3(1)"};
+    QStringList englishTips;
+    for (const char* language : {"SSRibbon1", "SSRibbon2"}) {
+        Child<ThreedRibbon>(*w, language).click();
+        QStringList tips;
+        for (const char* name : pictureButtons) {
+            const QString tip = Child<QWidget>(*w, name).toolTip();
+            QVERIFY2(!tip.isEmpty(), name);
+            tips << tip;
+        }
+        QCOMPARE(QSet<QString>(tips.begin(), tips.end()).size(), tips.size());
+        if (englishTips.isEmpty()) {
+            englishTips = tips;
+        } else {
+            QVERIFY(tips != englishTips);  // the Italian ones
+        }
+        // One access key per control, none shared.
+        QSet<QChar> keys;
+        for (const char* name : keyed) {
+            const QString caption = MarkedCaptionOf(*w, name);
+            const qsizetype at = caption.indexOf(QLatin1Char('&'));
+            QVERIFY2(at >= 0 && at + 1 < caption.size(), name);
+            keys.insert(caption.at(at + 1).toUpper());
+            if (auto* button = qobject_cast<ThreedCommand*>(&Child<QWidget>(*w, name))) {
+                QCOMPARE(button->shortcut(),
+                         QKeySequence(Qt::ALT | Qt::Key(caption.at(at + 1).toUpper().unicode())));
+            }
+        }
+        QCOMPARE(keys.size(), static_cast<qsizetype>(std::size(keyed)));
+    }
+    // The headings' keys lead to what they head.
+    QCOMPARE(Child<QLabel>(*w, "Linguaggio(2)").buddy(), &w->files());
+    QCOMPARE(Child<QLabel>(*w, "Label3(0)").buddy(), &Child<QWidget>(*w, "SSCommand1"));
+    QCOMPARE(Child<QLabel>(*w, "Label3(1)").buddy(), &Child<QWidget>(*w, "SSCommand2"));
+}
+
+void MainWindowTest::sourceListFollowsTheFolderOnDisk() {
+    TempDir program, work;
+    for (const char* name : {"kestrove.999", "kestrove.mo1"}) WriteBytes(work / name, "x");
+    WriteBytes(program / "Velmora.ini",
+               "[Velmora]\nPercorso=" + work.path().string() + "\nDestinazione=kestrove.999\n");
+    auto w = MakeWindow(program.path());
+    w->files().item(1)->setSelected(true);
+    w->recountSelection();
+    WriteBytes(work / "kestrove.tu2", "x");
+    WriteBytes(work / "other.tu2", "x");
+    QTRY_COMPARE(Entries(w->files()),
+                 QStringList({"kestrove.999", "kestrove.mo1", "kestrove.tu2"}));
+    QVERIFY(w->isSourceSelected(1));
+    QCOMPARE(LabelText(*w, "Label4"), QStringLiteral("( 1 Sel.)"));
+
+    fs::remove(work / "kestrove.mo1");
+    QTRY_COMPARE(Entries(w->files()), QStringList({"kestrove.999", "kestrove.tu2"}));
+    QCOMPARE(LabelText(*w, "Label4"), QStringLiteral("( 0 Sel.)"));
+
+    // While busy the list holds still; it catches up when the window is free again.
+    w->setBusy(true);
+    WriteBytes(work / "kestrove.ab3", "x");
+    QTest::qWait(300);
+    QCOMPARE(w->sourceCount(), 2);
+    w->setBusy(false);
+    QTRY_COMPARE(Entries(w->files()),
+                 QStringList({"kestrove.999", "kestrove.ab3", "kestrove.tu2"}));
+}
+
+void MainWindowTest::controlsKeepARightMarginLikeTheLeft() {
+    TempDir program;
+    auto w = MakeWindow(program.path());
+    for (const char* name : {"Files", "Gauge1", "SSCommand5", "SSCommand4"}) {
+        const QWidget& c = Child<QWidget>(*w, name);
+        QCOMPARE(w->width() - c.geometry().right() - 1, Child<QWidget>(*w, "Gauge1").x());
+    }
+}
+
+void MainWindowTest::placeInsideTheScreensFreeArea_data() {
+    QTest::addColumn<QRect>("frame");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QPoint>("placed");
+    const QRect screen(0, 0, 640, 512);
+    QTest::newRow("inside") << QRect(100, 50, 393, 370) << screen << QPoint(100, 50);
+    // The main window's own place at twice the scale on 1280x1024.
+    QTest::newRow("past right and bottom")
+        << QRect(291, 176, 393, 370) << screen << QPoint(247, 142);
+    QTest::newRow("before left and top") << QRect(-20, -5, 100, 100) << screen << QPoint(0, 0);
+    QTest::newRow("panel on the left")
+        << QRect(10, 10, 100, 100) << QRect(48, 0, 592, 512) << QPoint(48, 10);
+    QTest::newRow("bigger than the screen") << QRect(50, 50, 800, 600) << screen << QPoint(0, 0);
+}
+
+void MainWindowTest::placeInsideTheScreensFreeArea() {
+    QFETCH(QRect, frame);
+    QFETCH(QRect, available);
+    QFETCH(QPoint, placed);
+    QCOMPARE(PlaceInside(frame, available), placed);
+}
+
+void MainWindowTest::standardButtonsFollowTheLanguage() {
+    TempDir program;
+    auto w = MakeWindow(program.path());
+    ModalAnswerer answerer;
+    QStringList buttons;
+    const auto record = [&buttons](QMessageBox::StandardButton answer) {
+        return [&buttons, answer](QWidget& box) {
+            auto& m = dynamic_cast<QMessageBox&>(box);
+            buttons << WithoutAccessKey(m.button(QMessageBox::Yes)->text()) +
+                           QLatin1Char('/') + WithoutAccessKey(m.button(QMessageBox::No)->text());
+            m.button(answer)->click();
+        };
+    };
+    Child<ThreedRibbon>(*w, "SSRibbon2").click();
+    answerer.then(record(QMessageBox::No));
+    QVERIFY(!w->askYesNo("Sostituire?"));
+    Child<ThreedRibbon>(*w, "SSRibbon1").click();
+    answerer.then(record(QMessageBox::No));
+    QVERIFY(!w->askYesNo("Replace?"));
+    QCOMPARE(buttons, QStringList({QStringLiteral("S\u00ec/No"), QStringLiteral("Yes/No")}));
 }
 
 }  // namespace velmora::test

@@ -73,6 +73,7 @@ private slots:
     void okWithoutAChangeStillClearsTheDestination();
     void choosingAFolderPointsFilesAtIt();
     void enterOpensAFolderToo();
+    void typingJumpsToAFolder();
     void longPathIsBrokenInTheLabel_data();
     void longPathIsBrokenInTheLabel();
     void cancelAfterMovingAroundChangesNothing();
@@ -253,6 +254,24 @@ void WorkDirectoryChooserTest::enterOpensAFolderToo() {
     Ok(chooser);
     QCOMPARE(w->settings().workDirectory, std::string("/"));
     QCOMPARE(w->workDirectoryText(), QStringLiteral("/"));
+}
+
+void WorkDirectoryChooserTest::typingJumpsToAFolder() {
+    Fixture f;
+    fs::create_directories(f.work / "anchor");
+    auto w = MakeWindow(f.program.path());
+    WDirectory chooser(*w, f.volumes());
+    auto& list = chooser.folders();
+    const auto current = [&] { return list.currentItem()->text().trimmed(); };
+    QTest::keyClicks(&list, QStringLiteral("s"));
+    QCOMPARE(current(), QStringLiteral("sub"));
+    QTest::qWait(QApplication::keyboardInputInterval() + 100);
+    QTest::keyClicks(&list, QStringLiteral("ano"));  // past "anchor", case ignored
+    QCOMPARE(current(), QStringLiteral("Another"));
+    QTest::qWait(QApplication::keyboardInputInterval() + 100);
+    QTest::keyClicks(&list, QStringLiteral("a"));  // the next one starting so, round the end
+    QCOMPARE(current(), QStringLiteral("anchor"));
+    QCOMPARE(list.path(), f.work.string());  // typing only moves the highlight
 }
 
 void WorkDirectoryChooserTest::longPathIsBrokenInTheLabel_data() {

@@ -33,11 +33,17 @@ if command -v xwininfo >/dev/null 2>&1; then
   done
   echo "window found: $found" >> checks.txt
 fi
+if command -v xprop >/dev/null 2>&1; then
+  xprop -name "Velmora - 32Bit" _MOTIF_WM_HINTS >> checks.txt 2>&1
+fi
 wait "$pid"
 echo "exit code: $?" >> checks.txt
 INSIDE
 
-env -u QT_QPA_PLATFORM timeout 90 xvfb-run -a bash "$folder/inside.sh" "$folder"
+# From a display number of its own choosing: other programs starting their virtual servers at
+# the same moment (xvfb-run -a starts from 99) would otherwise race for the same number.
+env -u QT_QPA_PLATFORM timeout 90 xvfb-run -a -n "$((100 + RANDOM % 800))" \
+  -s "-screen 0 1280x1024x24" bash "$folder/inside.sh" "$folder"
 status=$?
 
 fail() { echo "FAIL: $*"; echo "--- program output"; cat "$folder/output.txt" 2>/dev/null; exit 1; }
@@ -48,6 +54,20 @@ if grep -q '^window found:' "$folder/checks.txt"; then
   grep -q '^window found: yes$' "$folder/checks.txt" || fail "no window titled \"Velmora - 32Bit\""
 fi
 grep -qx 'title: Velmora - 32Bit' "$folder/output.txt" || fail "the window's title is wrong"
+# Window manager hints: may be moved; no resizing, no close, minimise or maximise button.
+if grep -q '^_MOTIF_WM_HINTS' "$folder/checks.txt"; then
+  grep -q '^_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x3, 0x4, 0xa, 0x0, 0x0$' "$folder/checks.txt" ||
+    fail "window manager hints: $(grep '^_MOTIF_WM_HINTS' "$folder/checks.txt")"
+fi
+# The whole frame on the screen's free area, at whatever QT_SCALE_FACTOR the test runs with.
+read -r fx fy fw fh < <(sed -n 's/^frame: //p' "$folder/output.txt")
+read -r sx sy sw sh < <(sed -n 's/^screen: //p' "$folder/output.txt")
+[ -n "${fx:-}" ] && [ -n "${sx:-}" ] || fail "the program reported no geometry"
+if [ "$fx" -lt "$sx" ] || [ "$fy" -lt "$sy" ] || [ $((fx + fw)) -gt $((sx + sw)) ] ||
+   [ $((fy + fh)) -gt $((sy + sh)) ]; then
+  fail "the window ($fx,$fy ${fw}x$fh) is not inside the screen ($sx,$sy ${sw}x$sh)"
+fi
+echo "window $fx,$fy ${fw}x$fh inside screen $sx,$sy ${sw}x$sh (scale ${QT_SCALE_FACTOR:-1})"
 [ -f "$folder/Velmora.ini" ] || fail "Exit wrote no Velmora.ini"
 expected="$(printf '[Velmora]\nLingua=Inglese\nPercorso=%s\nDestinazione=*' "$folder")"
 [ "$(cat "$folder/Velmora.ini")" = "$expected" ] || fail "Velmora.ini holds: $(cat "$folder/Velmora.ini")"

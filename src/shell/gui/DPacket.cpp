@@ -1,6 +1,8 @@
 #include "shell/gui/DPacket.h"
 
 #include "shell/gui/FileListBox.h"
+#include "shell/gui/ScreenFit.h"
+#include "shell/gui/TextFit.h"
 #include "shell/gui/ThreedCommand.h"
 #include "shell/gui/Twips.h"
 #include "shell/gui/Velmora.h"
@@ -49,22 +51,41 @@ DPacket::DPacket(Velmora& main) : QDialog(&main), main_(main) {
 
     connect(ok_, &QAbstractButton::clicked, this, &DPacket::accept);
     connect(cancel_, &QAbstractButton::clicked, this, &DPacket::reject);
+    // The highlighted file is the chosen one, however it came to be highlighted; Enter or a
+    // double click on a file takes it at once.
+    connect(file1_, &QListWidget::currentItemChanged, this, [](QListWidgetItem* item) {
+        if (item) item->setSelected(true);
+    });
+    const auto take = [this](QListWidgetItem* item) {
+        if (item && isVisible()) {
+            item->setSelected(true);
+            accept();
+        }
+    };
+    connect(file1_, &QListWidget::itemActivated, this, take);
+    connect(file1_, &QListWidget::itemDoubleClicked, this, take);
 
     // Load.
     PrepareDestinationChooser(main_.session());
     const std::string_view heading = Tr(Text::ChooseDestination, main_.settings().language);
     label1_->setText(QString::fromUtf8(heading.data(), static_cast<qsizetype>(heading.size())));
-    label2_->setText(main_.workDirectoryText());
+    SetElidedText(*label2_, main_.workDirectoryText());
     file1_->setPattern(kEveryFile);
     file1_->setFolder(main_.settings().workDirectory);
     file1_->setFocus();
 }
 
+void DPacket::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    KeepOnScreen(*this);
+}
+
 void DPacket::accept() {
     const std::string chosen = file1_->chosenEntry();
+    main_.setFileUnderCheck(chosen);
     hide();
     main_.yield();
-    ConfirmDestination(main_.session(), chosen);
+    main_.runOperation([&chosen](Session& s) { ConfirmDestination(s, chosen); });
     done(QDialog::Accepted);
 }
 

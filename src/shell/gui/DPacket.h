@@ -23,6 +23,9 @@ public:
     // OK: hides the window, lets the main window repaint, checks and sets the destination.
     void accept() override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     Velmora& main_;
     QLabel* label1_;

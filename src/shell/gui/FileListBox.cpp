@@ -1,5 +1,6 @@
 #include "shell/gui/FileListBox.h"
 
+#include <QSignalBlocker>
 #include <filesystem>
 #include <system_error>
 
@@ -13,12 +14,15 @@ FileListBox::FileListBox(const QString& name, QAbstractItemView::SelectionMode m
     setObjectName(name);
     setSelectionMode(mode);
     setSortingEnabled(false);  // entries arrive sorted, without regard to case
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &FileListBox::folderChanged);
 }
 
 bool FileListBox::setFolder(const std::string& folder) {
     std::error_code ec;
     if (folder.empty() || !std::filesystem::is_directory(folder, ec)) return false;
+    if (!watcher_.directories().isEmpty()) watcher_.removePaths(watcher_.directories());
     folder_ = folder;
+    watcher_.addPath(QString::fromStdString(folder_));
     refresh();
     return true;
 }
@@ -35,6 +39,19 @@ void FileListBox::refresh() {
         addItem(QString::fromStdString(name));
     }
     setCurrentRow(-1);
+}
+
+void FileListBox::refreshKeepingSelection() {
+    QStringList selected;
+    for (const auto* it : selectedItems()) selected << it->text();
+    const QString current = currentItem() ? currentItem()->text() : QString();
+    const QSignalBlocker quiet(this);
+    refresh();
+    for (int i = 0; i < count(); ++i) {
+        auto* it = item(i);
+        if (it->text() == current) setCurrentItem(it, QItemSelectionModel::NoUpdate);
+        if (selected.contains(it->text())) it->setSelected(true);
+    }
 }
 
 std::vector<std::string> FileListBox::entries() const {

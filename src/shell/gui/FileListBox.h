@@ -3,6 +3,7 @@
 // name, hidden files aside. Setting the folder or the pattern reads the folder again and
 // leaves nothing selected.
 
+#include <QFileSystemWatcher>
 #include <QListWidget>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@ public:
     bool setFolder(const std::string& folder);
     void setPattern(const std::string& pattern);
     void refresh();
+    // Reads the folder again, keeping selected the entries still there, and the current one.
+    void refreshKeepingSelection();
 
     std::vector<std::string> entries() const;
     std::string entry(int index) const;
@@ -33,12 +36,15 @@ public:
 signals:
     // The user clicked the list or moved its selection with the keyboard.
     void userClicked();
+    // Files appeared in the folder or left it.
+    void folderChanged();
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    QFileSystemWatcher watcher_;
     std::string folder_;
     std::string pattern_ = "*.*";
 };

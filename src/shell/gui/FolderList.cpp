@@ -1,5 +1,6 @@
 #include "shell/gui/FolderList.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QStyle>
 #include <algorithm>
@@ -100,6 +101,23 @@ void FolderList::rebuild() {
 void FolderList::openRow(int row) {
     const std::string target = pathOf(row);
     if (!target.empty()) setPath(target);
+}
+
+void FolderList::keyboardSearch(const QString& search) {
+    if (search.isEmpty() || count() == 0) return;
+    const bool goingOn =
+        sinceTyped_.isValid() && sinceTyped_.elapsed() < QApplication::keyboardInputInterval();
+    typed_ = goingOn ? typed_ + search : search;
+    sinceTyped_.restart();
+    // A new search starts after the current entry; a longer one may stay on it.
+    const int first = std::max(currentRow(), 0) + (typed_.size() == 1 ? 1 : 0);
+    for (int step = 0; step < count(); ++step) {
+        const int row = (first + step) % count();
+        if (item(row)->text().trimmed().startsWith(typed_, Qt::CaseInsensitive)) {
+            setCurrentRow(row);
+            return;
+        }
+    }
 }
 
 void FolderList::keyPressEvent(QKeyEvent* event) {

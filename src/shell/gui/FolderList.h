@@ -2,6 +2,7 @@
 // A folder list: the open folder, the folders above it and its subfolders, indented like a
 // tree. A double click or Enter on a folder opens it.
 
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <string>
 
@@ -28,6 +29,15 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+
+public:
+    // Typing jumps to the next folder whose name starts with the letters typed in quick
+    // succession, without regard to case or to the indentation.
+    void keyboardSearch(const QString& search) override;
+
+private:
+    QString typed_;
+    QElapsedTimer sinceTyped_;
 
 private:
     void openRow(int row);

@@ -12,13 +12,17 @@ Gauge::Gauge(const QString& name, QWidget* parent) : QWidget(parent) {
 }
 
 void Gauge::setMaximum(int maximum) {
+    if (maximum == maximum_) return;
     maximum_ = maximum;
     update();
+    emit changed();
 }
 
 void Gauge::setValue(int value) {
+    if (value == value_) return;
     value_ = value;
     update();
+    emit changed();
 }
 
 void Gauge::setBusy(bool busy) {

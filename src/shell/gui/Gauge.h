@@ -23,6 +23,10 @@ public:
     // The part of the bar that is filled, 0 to 1.
     double fraction() const;
 
+signals:
+    // The value or the maximum changed.
+    void changed();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

@@ -9,16 +9,25 @@ namespace {
 
 constexpr int kDrawnSize = 32;
 
-// A square pixmap of kDrawnSize, transparent, with a painter in a 32-unit coordinate space.
+// Sizes at which each picture is drawn, so that it stays sharp on screens scaled up to 3x.
+constexpr int kDrawnScales[] = {1, 2, 3};
+
+// Square transparent pixmaps of kDrawnSize and its multiples, each with a painter in a
+// 32-unit coordinate space.
 template <typename Draw>
 QIcon drawIcon(Draw draw) {
-    QPixmap pixmap(kDrawnSize, kDrawnSize);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    draw(p);
-    p.end();
-    return QIcon(pixmap);
+    QIcon icon;
+    for (const int scale : kDrawnScales) {
+        QPixmap pixmap(kDrawnSize * scale, kDrawnSize * scale);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(scale, scale);
+        draw(p);
+        p.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
 }
 
 void drawHelp(QPainter& p) {

@@ -1,5 +1,7 @@
 #include "shell/gui/ThreedCommand.h"
 
+#include <QKeyEvent>
+
 namespace velmora {
 
 ThreedCommand::ThreedCommand(const QString& name, Look look, QWidget* parent)
@@ -18,6 +20,15 @@ ThreedCommand::ThreedCommand(const QString& name, Look look, QWidget* parent)
             setToolButtonStyle(Qt::ToolButtonTextOnly);
             break;
     }
+}
+
+void ThreedCommand::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        !event->isAutoRepeat() && isEnabled()) {
+        click();
+        return;
+    }
+    QToolButton::keyPressEvent(event);
 }
 
 }  // namespace velmora

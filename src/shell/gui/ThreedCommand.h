@@ -18,6 +18,10 @@ public:
     QString caption() const { return text(); }
     void setCaption(const QString& caption) { setText(caption); }
     void setPicture(const QIcon& picture) { setIcon(picture); }
+
+protected:
+    // Enter, like Space, presses the button that has the focus.
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 }  // namespace velmora

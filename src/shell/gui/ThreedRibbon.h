@@ -16,6 +16,12 @@ public:
     bool isPressed() const { return isChecked(); }
     void setPressed(bool pressed) { setChecked(pressed); }
     void setPicture(const QPixmap& picture);
+
+protected:
+    // Enter, like Space, presses the button that has the focus.
+    void keyPressEvent(QKeyEvent* event) override;
+    // Pressed, the button is framed in the highlight colour as well as sunken.
+    void paintEvent(QPaintEvent* event) override;
 };
 
 }  // namespace velmora

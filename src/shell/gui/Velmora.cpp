@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -14,19 +15,28 @@
 #include "shell/gui/Gauge.h"
 #include "shell/gui/HelpWindow.h"
 #include "shell/gui/Pictures.h"
+#include "shell/gui/QtTexts.h"
+#include "shell/gui/ScreenFit.h"
+#include "shell/gui/TextFit.h"
+#include "shell/gui/ThreadedFrontEnd.h"
 #include "shell/gui/ThreedCommand.h"
 #include "shell/gui/ThreedFrame.h"
 #include "shell/gui/ThreedRibbon.h"
 #include "shell/gui/Twips.h"
 #include "shell/gui/WDirectory.h"
+#include "shell/gui/WindowButtons.h"
+#include "shell/gui/WindowTexts.h"
 #include "staging/PacketNames.h"
 #include "staging/SourceList.h"
 
 namespace velmora {
 namespace {
 
-// Client area and place on the screen, in twips.
-constexpr int kClientWidth = 5772;
+// Client area and place on the screen, in twips. The controls reach 5772 twips; the window is
+// as wide again as their left margin, so that they do not touch its right border.
+constexpr int kControlsRight = 5772;
+constexpr int kLeftMargin = 120;
+constexpr int kClientWidth = kControlsRight + kLeftMargin;
 constexpr int kClientHeight = 5052;
 constexpr int kWindowLeft = 4368;
 constexpr int kWindowTop = 2640;
@@ -71,6 +81,8 @@ Velmora::Velmora(std::filesystem::path programFolder, const Clock& clock, QWidge
     setWindowIcon(Pictures::icon(Picture::Window));
     setFixedSize(place(0, 0, kClientWidth, kClientHeight).size());
     move(place(kWindowLeft, kWindowTop, 0, 0).topLeft());
+    KeepOnScreen(*this);
+    OfferOnlyTitleAndBorder(*this);
     buildControls();
     startUp();
 }
@@ -111,13 +123,19 @@ void Velmora::buildControls() {
         addLabel(QStringLiteral("Linguaggio(0)"), this, place(120, 1200, 1692, 252), true);
     languageHeading_->setText(QStringLiteral("Language:"));
 
-    const QSize flagSize = QSize(28, 17) * dpi / 96;
+    // The flags are drawn at the screen's own resolution.
+    const qreal ratio = devicePixelRatioF();
+    const QSize flagSize = QSize(28, 17) * dpi / 96 * ratio;
+    const auto sharp = [ratio](QPixmap flag) {
+        flag.setDevicePixelRatio(ratio);
+        return flag;
+    };
     italian_ = new ThreedRibbon(QStringLiteral("SSRibbon2"), this);
     italian_->setGeometry(place(1920, 1080, 612, 372));
-    italian_->setPicture(Pictures::italianFlag(flagSize));
+    italian_->setPicture(sharp(Pictures::italianFlag(flagSize)));
     english_ = new ThreedRibbon(QStringLiteral("SSRibbon1"), this);
     english_->setGeometry(place(2520, 1080, 612, 372));
-    english_->setPicture(Pictures::englishFlag(flagSize));
+    english_->setPicture(sharp(Pictures::englishFlag(flagSize)));
 
     sourceHeading_ =
         addLabel(QStringLiteral("Linguaggio(2)"), this, place(3360, 1080, 1932, 192), true);
@@ -142,7 +160,6 @@ void Velmora::buildControls() {
 
     workDirectory_ =
         addLabel(QStringLiteral("WorkDirectory"), this, place(120, 1800, 3012, 492), false);
-    workDirectory_->setWordWrap(true);
     workDirectory_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     destinationHeading_ =
@@ -156,7 +173,8 @@ void Velmora::buildControls() {
     destinationButton_->setIconSize(iconSize(18));
 
     destPacket_ = addLabel(QStringLiteral("DestPacket"), this, place(120, 2520, 3132, 252), false);
-    destPacket_->setText(QString::fromLatin1(kInitialDestination));
+    destPacketText_ = QString::fromLatin1(kInitialDestination);
+    destPacket_->setText(destPacketText_);
 
     frame_ = new ThreedFrame(QStringLiteral("SSFrame1"), this);
     frame_->setGeometry(place(2040, 3360, 3012, 972));
@@ -185,6 +203,11 @@ void Velmora::buildControls() {
     gauge_ = new Gauge(QStringLiteral("Gauge1"), this);
     gauge_->setGeometry(place(120, 4440, 5652, 492));
 
+    // Access keys of the headings lead to what they head.
+    sourceHeading_->setBuddy(files_);
+    workHeading_->setBuddy(workButton_);
+    destinationHeading_->setBuddy(destinationButton_);
+
     connect(helpButton_, &QAbstractButton::clicked, this, &Velmora::showHelp);
     connect(workButton_, &QAbstractButton::clicked, this, &Velmora::chooseWorkDirectory);
     connect(destinationButton_, &QAbstractButton::clicked, this, &Velmora::chooseDestination);
@@ -194,6 +217,7 @@ void Velmora::buildControls() {
     connect(english_, &QAbstractButton::clicked, this, &Velmora::chooseEnglish);
     connect(italian_, &QAbstractButton::clicked, this, &Velmora::chooseItalian);
     connect(files_, &FileListBox::userClicked, this, &Velmora::recountSelection);
+    connect(files_, &FileListBox::folderChanged, this, &Velmora::sourceFolderChanged);
 }
 
 void Velmora::startUp() {
@@ -232,23 +256,31 @@ QString Velmora::say(Text id) const {
 void Velmora::sceglilingua() {
     const bool italian = IsItalian(settings_.language);
     (italian ? italian_ : english_)->setPressed(true);
+    const std::string_view language = italian ? kItalianName : kEnglishName;
+    UseQtTexts(italian);
     for (const auto& caption : CaptionOrder()) {
-        const std::string_view text = italian ? TrItalian(caption.text) : TrEnglish(caption.text);
-        setCaptionOf(control(caption.control),
-                     QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        setCaptionOf(control(caption.control), WithAccessKey(caption.text, language));
     }
     sourceHeading_->adjustSize();  // the source list's heading sizes itself to its text
+    helpButton_->setToolTip(TipText(Tip::Help, language));
+    workButton_->setToolTip(TipText(Tip::WorkDirectory, language));
+    destinationButton_->setToolTip(TipText(Tip::Destination, language));
+    italian_->setToolTip(TipText(Tip::Italian, language));
+    english_->setToolTip(TipText(Tip::English, language));
+    SetFittedText(*status_, font(), status_->text());
 }
 
 QString Velmora::workDirectoryText() const {
-    return workDirectory_->text();
+    return workDirectoryText_;
 }
 
 void Velmora::setWorkDirectoryText(const QString& text) {
-    workDirectory_->setText(text);
+    workDirectoryText_ = text;
+    SetElidedText(*workDirectory_, text);
 }
 
 void Velmora::chooseEnglish() {
+    if (refuseWhileRunning()) return;
     settings_.setLanguage(std::string(kEnglishName));
     italian_->setPressed(false);
     yield();
@@ -256,20 +288,35 @@ void Velmora::chooseEnglish() {
 }
 
 void Velmora::chooseItalian() {
+    if (refuseWhileRunning()) return;
     settings_.setLanguage(std::string(kItalianName));
     english_->setPressed(false);
     yield();
     sceglilingua();
 }
 
+bool Velmora::refuseWhileRunning() {
+    if (!running_) return false;
+    // A click that reached a language button before the operation disabled it: the buttons
+    // show the language in use again, which the operation reads as it goes.
+    const bool italian = IsItalian(settings_.language);
+    italian_->setPressed(italian);
+    english_->setPressed(!italian);
+    return true;
+}
+
 void Velmora::chooseWorkDirectory() {
+    if (running_) return;
     WDirectory chooser(*this);
     chooser.exec();
+    workButton_->setFocus();
 }
 
 void Velmora::chooseDestination() {
+    if (running_) return;
     DPacket chooser(*this);
     chooser.exec();
+    destinationButton_->setFocus();
 }
 
 void Velmora::showHelp() {
@@ -292,7 +339,7 @@ void Velmora::finishRun() {
 }
 
 void Velmora::exitProgram() {
-    if (exiting_) return;
+    if (exiting_ || running_) return;
     finishRun();
     close();
 }
@@ -302,7 +349,7 @@ void Velmora::closeEvent(QCloseEvent* event) {
         event->accept();
         return;
     }
-    if (busy_) {
+    if (busy_ || running_) {
         event->ignore();
         return;
     }
@@ -310,18 +357,89 @@ void Velmora::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+void Velmora::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    KeepOnScreen(*this);
+    OfferOnlyTitleAndBorder(*this);
+}
+
 void Velmora::merge() {
-    RunMerge(session_);
+    if (running_) return;
+    progress_.begin(files_->selectedCount());
+    bool rebuilt = false;
+    runOperation([&rebuilt](Session& s) { rebuilt = RunMerge(s) == MergeRunOutcome::Rebuilt; });
+    progress_.finish(rebuilt);
+    if (rebuilt) showProgress();  // a declined or stopped run leaves the bar where it stood
+    mergeButton_->setFocus();
 }
 
 void Velmora::purge() {
-    RunPurge(session_);
+    if (running_) return;
+    progress_.begin(1);
+    bool purged = false;
+    runOperation([&purged](Session& s) { purged = RunPurge(s) == PurgeRunOutcome::Rebuilt; });
+    progress_.finish(purged);
+    if (purged) showProgress();  // a declined or stopped run leaves the bar where it stood
+    purgeButton_->setFocus();
+}
+
+void Velmora::runOperation(const std::function<void(Session&)>& operation) {
+    if (running_) return;
+    running_ = true;
+    ThreadedFrontEnd relay(*this, *this, [this] { operationYielded(); });
+    Session worker{programFolder_, settings_, relay, session_.clock};
+    QEventLoop loop;
+    QThread* thread = QThread::create([&operation, &worker] { operation(worker); });
+    connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
+    thread->start();
+    loop.exec();
+    thread->wait();
+    delete thread;
+    running_ = false;
+    if (sourceFolderChangedMeanwhile_) sourceFolderChanged();
+}
+
+void Velmora::sourceFolderChanged() {
+    // An operation reads the list by position: it changes only once the operation is over.
+    sourceFolderChangedMeanwhile_ = running_ || busy_;
+    if (sourceFolderChangedMeanwhile_) return;
+    files_->refreshKeepingSelection();
+    recountSelection();
+}
+
+void Velmora::operationYielded() {
+    if (!progress_.active()) return;
+    progress_.tick();
+    showProgress();
+}
+
+void Velmora::reportWriting(std::int64_t done, std::int64_t total) {
+    QMetaObject::invokeMethod(this, [this, done, total] {
+        if (!progress_.active()) return;
+        progress_.written(done, total);
+        showProgress();
+    });
+}
+
+void Velmora::showProgress() {
+    gauge_->setMaximum(OperationProgress::kScale);
+    gauge_->setValue(progress_.value());
 }
 
 // FrontEnd.
 
 void Velmora::setStatus(const std::string& text) {
-    status_->setText(QString::fromStdString(text));
+    const QString shown = QString::fromStdString(text);
+    SetFittedText(*status_, font(), shown);
+    if (!progress_.active()) return;
+    // The status names the step the operation has reached.
+    if (shown == say(Text::UnpackingAndChecking)) {
+        progress_.packetStarted();
+        showProgress();
+    } else if (shown == say(Text::WritingDestination)) {
+        progress_.writingStarted();
+        showProgress();
+    }
 }
 
 void Velmora::setPacketText(const std::string& text) {
@@ -329,23 +447,36 @@ void Velmora::setPacketText(const std::string& text) {
 }
 
 void Velmora::setGaugeMaximum(int maximum) {
-    gauge_->setMaximum(maximum);
+    gaugeMaximum_ = maximum;
+    if (progress_.active()) {
+        progress_.counted(gaugeValue_, gaugeMaximum_);
+        showProgress();
+    } else {
+        gauge_->setMaximum(maximum);
+    }
 }
 
 void Velmora::setGaugeValue(int value) {
-    gauge_->setValue(value);
+    gaugeValue_ = value;
+    if (progress_.active()) {
+        progress_.counted(gaugeValue_, gaugeMaximum_);
+        showProgress();
+    } else {
+        gauge_->setValue(value);
+    }
 }
 
 int Velmora::gaugeValue() const {
-    return gauge_->value();
+    return gaugeValue_;
 }
 
 int Velmora::gaugeMaximum() const {
-    return gauge_->maximum();
+    return gaugeMaximum_;
 }
 
 void Velmora::setBusy(bool busy) {
     busy_ = busy;
+    if (!busy && !running_ && sourceFolderChangedMeanwhile_) sourceFolderChanged();
     if (!busy) unsetCursor();
     for (QWidget* w : {static_cast<QWidget*>(mergeButton_), static_cast<QWidget*>(italian_),
                        static_cast<QWidget*>(english_), static_cast<QWidget*>(workButton_),
@@ -366,15 +497,40 @@ void Velmora::setHourglass(bool on) {
 }
 
 void Velmora::showMessage(const std::string& text) {
-    QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(kDialogTitle),
-                    QString::fromStdString(text), QMessageBox::Ok, this);
+    // The purge's report is news; every other message tells of something that went wrong.
+    const bool report = QString::fromStdString(text).startsWith(say(Text::PurgeDoneBefore));
+    QMessageBox box(report ? QMessageBox::Information : QMessageBox::Warning,
+                    QString::fromLatin1(kDialogTitle), QString::fromStdString(text),
+                    QMessageBox::Ok, this);
+    box.setInformativeText(messageDetail(text));
     box.exec();
+}
+
+void Velmora::setFileUnderCheck(const std::string& name) {
+    fileUnderCheck_ = name;
+}
+
+QString Velmora::messageDetail(const std::string& text) const {
+    // The messages about a packet do not say which file they mean: a line under them does.
+    const auto is = [&](Text id) { return text == Tr(id, settings_.language); };
+    std::string file;
+    if (is(Text::SourceInvalid) || is(Text::SourceTooLarge)) {
+        file = lastSourceEntry_;
+    } else if (is(Text::DestinationInvalid) || is(Text::ReselectDestination)) {
+        file = settings_.destinationPacket;
+    } else if (is(Text::NotAPacket)) {
+        file = fileUnderCheck_;
+    }
+    return QString::fromStdString(file);
 }
 
 bool Velmora::askYesNo(const std::string& text) {
     QMessageBox box(QMessageBox::Question, QString::fromLatin1(kDialogTitle),
                     QString::fromStdString(text), QMessageBox::Yes | QMessageBox::No, this);
-    box.setDefaultButton(QMessageBox::Yes);
+    // Every question of the program either deletes or replaces mail on Yes or offers a change
+    // that can be made later: Enter pressed by reflex must keep what is there.
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }
 
@@ -394,7 +550,8 @@ int Velmora::sourceCount() const {
 }
 
 std::string Velmora::sourceEntry(int index) const {
-    return files_->entry(index);
+    lastSourceEntry_ = files_->entry(index);
+    return lastSourceEntry_;
 }
 
 bool Velmora::isSourceSelected(int index) const {
@@ -428,8 +585,9 @@ void Velmora::recountSelection() {
 
 void Velmora::setDestPacketText(const std::string& text) {
     const QString newText = QString::fromStdString(text);
-    if (destPacket_->text() == newText) return;
-    destPacket_->setText(newText);
+    if (destPacketText_ == newText) return;
+    destPacketText_ = newText;
+    SetElidedText(*destPacket_, newText);
     // The change handler: the list follows the destination held in the settings.
     files_->setPattern(SourcePatternForDestination(settings_.destinationPacket, false));
     files_->refresh();

@@ -7,7 +7,9 @@
 #include <QPointer>
 #include <QWidget>
 #include <array>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 
 #include "shell/Clock.h"
 #include "shell/FrontEnd.h"
@@ -15,6 +17,7 @@
 #include "shell/Settings.h"
 #include "shell/Texts.h"
 #include "shell/gui/HelpWindow.h"
+#include "shell/gui/OperationProgress.h"
 
 namespace velmora {
 
@@ -50,6 +53,8 @@ public:
     Settings& settings() { return settings_; }
     Session& session() { return session_; }
     bool isBusy() const { return busy_; }
+    // An operation (destination check, Merge, Purge) is running on its worker thread.
+    bool isRunning() const { return running_; }
     FileListBox& files() { return *files_; }
     HelpWindow* helpWindow() const { return help_; }
 
@@ -95,6 +100,18 @@ public:
     void setDestPacketText(const std::string& text) override;
     void yield() override;
 
+    // Runs the operation on a worker thread, with a front end that brings each of its calls
+    // to this window's thread, and serves the window's event loop until it ends. A second
+    // operation is refused while one runs. The operation's yields are signs of progress.
+    void runOperation(const std::function<void(Session&)>& operation);
+
+    // Bytes of the destination archive written of bytes to write, for the gauge; callable from
+    // any thread while an operation runs.
+    void reportWriting(std::int64_t done, std::int64_t total);
+
+    // The file the destination check looks at, named under its not-a-packet message.
+    void setFileUnderCheck(const std::string& name);
+
 signals:
     // Exit has written the settings: the program ends.
     void exitRequested();
@@ -102,6 +119,7 @@ signals:
 protected:
     // A close request from the window manager: refused while busy, else the same as Exit.
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildControls();
@@ -113,6 +131,11 @@ private:
     // The text in the language in use.
     QString say(Text id) const;
     void finishRun();
+    void showProgress();
+    bool refuseWhileRunning();
+    QString messageDetail(const std::string& text) const;
+    void sourceFolderChanged();
+    void operationYielded();
 
     std::filesystem::path programFolder_;
     Settings settings_;
@@ -120,6 +143,15 @@ private:
     double dpi_;
     bool busy_ = false;
     bool exiting_ = false;
+    bool running_ = false;
+    bool sourceFolderChangedMeanwhile_ = false;
+    // The source entry an operation read last, and the file the destination check looks at.
+    mutable std::string lastSourceEntry_;
+    std::string fileUnderCheck_;
+    // The gauge as the operations set it; while one runs the bar shows progress_ instead.
+    int gaugeValue_ = 0;
+    int gaugeMaximum_ = 100;
+    OperationProgress progress_;
 
     QLabel* label2_ = nullptr;
     ThreedCommand* helpButton_ = nullptr;
@@ -135,6 +167,9 @@ private:
     QLabel* destinationHeading_ = nullptr;        // Label3(1)
     ThreedCommand* destinationButton_ = nullptr;  // SSCommand2
     QLabel* destPacket_ = nullptr;
+    // The texts of WorkDirectory and DestPacket, whole; the labels may show them cut.
+    QString workDirectoryText_;
+    QString destPacketText_;
     ThreedFrame* frame_ = nullptr;  // SSFrame1
     QLabel* status_ = nullptr;      // Label1(0)
     QLabel* label5_ = nullptr;

@@ -4,6 +4,8 @@
 
 #include "shell/Settings.h"
 #include "shell/gui/FolderList.h"
+#include "shell/gui/ScreenFit.h"
+#include "shell/gui/WindowButtons.h"
 #include "shell/gui/ThreedCommand.h"
 #include "shell/gui/Twips.h"
 #include "shell/gui/Velmora.h"
@@ -65,6 +67,12 @@ WDirectory::WDirectory(Velmora& main, std::vector<std::string> volumes)
     const std::string& work = main_.settings().workDirectory;
     dir1_->setPath(work.empty() ? main_.programFolder().string() : work);
     dir1_->setFocus();
+}
+
+void WDirectory::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    KeepOnScreen(*this);
+    OfferOnlyTitleAndBorder(*this);
 }
 
 QString WDirectory::LabelText(const std::string& path) {

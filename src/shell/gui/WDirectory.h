@@ -37,6 +37,9 @@ public:
     // OK: the steps that make the open folder the work directory, then close.
     void accept() override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void driveChosen(int index);
     void folderOpened(const QString& path);

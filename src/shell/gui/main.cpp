@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 #include <cstdlib>
 #include <cstring>
@@ -20,12 +21,23 @@
 namespace {
 
 // For the start-up check of the build: when VELMORA_SMOKE_EXIT_MS is set, the window prints
-// its title and presses Exit that many milliseconds after it is shown.
+// its title, where its frame lies on the screen's free area, and presses Exit that many
+// milliseconds after it is shown.
 void armSmokeExit(velmora::Velmora& window) {
     const char* delay = std::getenv("VELMORA_SMOKE_EXIT_MS");
     if (!delay || !*delay) return;
     QTimer::singleShot(std::atoi(delay), &window, [&window] {
         std::cout << "title: " << window.windowTitle().toStdString() << std::endl;
+        const auto print = [](const char* what, QRect r) {
+            std::cout << what << ": " << r.x() << ' ' << r.y() << ' ' << r.width() << ' '
+                      << r.height() << std::endl;
+        };
+        print("frame", window.frameGeometry());
+        if (const QScreen* screen = window.screen()) print("screen", screen->availableGeometry());
+        // The README's pictures are taken this way.
+        if (const char* shot = std::getenv("VELMORA_SMOKE_SHOT"); shot && *shot) {
+            window.grab().save(QString::fromLocal8Bit(shot));
+        }
         if (auto* exit = window.findChild<velmora::ThreedCommand*>(QStringLiteral("SSCommand5"))) {
             exit->click();
         }

@@ -1,0 +1,98 @@
+#include "shell/gui/ThreadedFrontEnd.h"
+
+namespace velmora {
+
+ThreadedFrontEnd::ThreadedFrontEnd(FrontEnd& target, QObject& context,
+                                   std::function<void()> yielded)
+    : target_(target), context_(context), yielded_(std::move(yielded)) {}
+
+void ThreadedFrontEnd::setStatus(const std::string& text) {
+    call([&] { target_.setStatus(text); });
+}
+
+void ThreadedFrontEnd::setPacketText(const std::string& text) {
+    call([&] { target_.setPacketText(text); });
+}
+
+void ThreadedFrontEnd::setGaugeMaximum(int maximum) {
+    call([&] { target_.setGaugeMaximum(maximum); });
+}
+
+void ThreadedFrontEnd::setGaugeValue(int value) {
+    call([&] { target_.setGaugeValue(value); });
+}
+
+int ThreadedFrontEnd::gaugeValue() const {
+    return call([&] { return target_.gaugeValue(); });
+}
+
+int ThreadedFrontEnd::gaugeMaximum() const {
+    return call([&] { return target_.gaugeMaximum(); });
+}
+
+void ThreadedFrontEnd::setBusy(bool busy) {
+    call([&] { target_.setBusy(busy); });
+}
+
+void ThreadedFrontEnd::setHourglass(bool on) {
+    call([&] { target_.setHourglass(on); });
+}
+
+void ThreadedFrontEnd::showMessage(const std::string& text) {
+    call([&] { target_.showMessage(text); });
+}
+
+bool ThreadedFrontEnd::askYesNo(const std::string& text) {
+    return call([&] { return target_.askYesNo(text); });
+}
+
+std::optional<std::string> ThreadedFrontEnd::askText(const std::string& prompt,
+                                                     const std::string& defaultAnswer) {
+    return call([&] { return target_.askText(prompt, defaultAnswer); });
+}
+
+int ThreadedFrontEnd::sourceCount() const {
+    return call([&] { return target_.sourceCount(); });
+}
+
+std::string ThreadedFrontEnd::sourceEntry(int index) const {
+    return call([&] { return target_.sourceEntry(index); });
+}
+
+bool ThreadedFrontEnd::isSourceSelected(int index) const {
+    return call([&] { return target_.isSourceSelected(index); });
+}
+
+void ThreadedFrontEnd::deselectSource(int index) {
+    call([&] { target_.deselectSource(index); });
+}
+
+int ThreadedFrontEnd::currentSourceIndex() const {
+    return call([&] { return target_.currentSourceIndex(); });
+}
+
+void ThreadedFrontEnd::setSourceFolder(const std::string& folder) {
+    call([&] { target_.setSourceFolder(folder); });
+}
+
+void ThreadedFrontEnd::setSourcePattern(const std::string& pattern) {
+    call([&] { target_.setSourcePattern(pattern); });
+}
+
+void ThreadedFrontEnd::refreshSources() {
+    call([&] { target_.refreshSources(); });
+}
+
+void ThreadedFrontEnd::recountSelection() {
+    call([&] { target_.recountSelection(); });
+}
+
+void ThreadedFrontEnd::setDestPacketText(const std::string& text) {
+    call([&] { target_.setDestPacketText(text); });
+}
+
+void ThreadedFrontEnd::yield() {
+    if (yielded_) call([&] { yielded_(); });
+}
+
+}  // namespace velmora

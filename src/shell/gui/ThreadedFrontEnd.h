@@ -1,0 +1,66 @@
+#pragma once
+// The window's front end as seen from a worker thread: every call runs on the window's thread
+// and the worker waits for it, so a question holds the operation until it is answered. Called
+// on the window's own thread it simply forwards.
+
+#include <QMetaObject>
+#include <QObject>
+#include <QThread>
+#include <functional>
+#include <type_traits>
+
+#include "shell/FrontEnd.h"
+
+namespace velmora {
+
+class ThreadedFrontEnd : public FrontEnd {
+public:
+    // target lives on context's thread. yielded runs there at each yield of the operation
+    // (the window's own loop keeps running, so a yield is only a sign of progress).
+    ThreadedFrontEnd(FrontEnd& target, QObject& context, std::function<void()> yielded = {});
+
+    void setStatus(const std::string& text) override;
+    void setPacketText(const std::string& text) override;
+    void setGaugeMaximum(int maximum) override;
+    void setGaugeValue(int value) override;
+    int gaugeValue() const override;
+    int gaugeMaximum() const override;
+    void setBusy(bool busy) override;
+    void setHourglass(bool on) override;
+    void showMessage(const std::string& text) override;
+    bool askYesNo(const std::string& text) override;
+    std::optional<std::string> askText(const std::string& prompt,
+                                       const std::string& defaultAnswer) override;
+    int sourceCount() const override;
+    std::string sourceEntry(int index) const override;
+    bool isSourceSelected(int index) const override;
+    void deselectSource(int index) override;
+    int currentSourceIndex() const override;
+    void setSourceFolder(const std::string& folder) override;
+    void setSourcePattern(const std::string& pattern) override;
+    void refreshSources() override;
+    void recountSelection() override;
+    void setDestPacketText(const std::string& text) override;
+    void yield() override;
+
+private:
+    template <typename F>
+    std::invoke_result_t<F> call(F f) const {
+        using Result = std::invoke_result_t<F>;
+        if (QThread::currentThread() == context_.thread()) return f();
+        if constexpr (std::is_void_v<Result>) {
+            QMetaObject::invokeMethod(&context_, f, Qt::BlockingQueuedConnection);
+        } else {
+            Result result{};
+            QMetaObject::invokeMethod(
+                &context_, [&result, &f] { result = f(); }, Qt::BlockingQueuedConnection);
+            return result;
+        }
+    }
+
+    FrontEnd& target_;
+    QObject& context_;
+    std::function<void()> yielded_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,288 @@
+// The window while an operation runs: the event loop stays served, the gauge only moves
+// forward, questions that would delete or replace mail default to No.
+
+#include <QElapsedTimer>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QTest>
+
+#include "GuiSupport.h"
+#include "shell/gui/DPacket.h"
+#include "shell/gui/Gauge.h"
+#include "shell/gui/ThreedCommand.h"
+#include "support/PacketBuilder.h"
+#include "support/TempDir.h"
+
+namespace velmora::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Text that deflate cannot shrink much, so that packing takes real work.
+std::string NoisyText(std::size_t size, std::uint32_t seed) {
+    std::string text(size, ' ');
+    for (auto& c : text) {
+        seed = seed * 1103515245u + 12345u;
+        c = static_cast<char>(' ' + (seed >> 16) % 90);
+    }
+    text.back() = '\r';
+    return text;
+}
+
+PacketSpec BigPacket(int messages, std::size_t textSize, std::uint32_t seed) {
+    PacketSpec spec;
+    spec.areas = {Area("1", messages), Area("2", messages)};
+    for (auto& area : spec.areas) {
+        for (auto& m : area.messages) m.text = NoisyText(textSize, seed++);
+    }
+    return spec;
+}
+
+// A destination kestrove.999 staged in work2 as the chooser leaves it, and a source beside
+// it in the work directory.
+struct Staged {
+    TempDir program;
+    TempDir work;
+
+    Staged(const PacketSpec& destination, const PacketSpec& source) {
+        WritePacketArchive(destination, work / "kestrove.999");
+        WritePacketFolder(destination, program / "work2");
+        WritePacketArchive(source, work / "kestrove.mo1");
+        WriteBytes(program / "Velmora.ini",
+                   "[Velmora]\nPercorso=" + work.path().string() + "\nDestinazione=kestrove.999\n");
+    }
+};
+
+void SelectSource(Velmora& w, const QString& name) {
+    const auto items = w.files().findItems(name, Qt::MatchExactly);
+    QVERIFY(items.size() == 1);
+    w.files().setCurrentItem(items.front());
+    w.recountSelection();
+}
+
+// Answers the next message box with Enter, after checking that its default is No.
+void EnterExpectingNo(ModalAnswerer& answerer, QStringList& defaults) {
+    answerer.then([&defaults](QWidget& w) {
+        auto& box = dynamic_cast<QMessageBox&>(w);
+        const bool no =
+            static_cast<QAbstractButton*>(box.defaultButton()) == box.button(QMessageBox::No);
+        defaults << (no ? QStringLiteral("No") : QStringLiteral("?"));
+        QTest::keyClick(&box, Qt::Key_Return);
+    });
+}
+
+// A timer that fires every 10 ms while it lives, and remembers the longest wait between two
+// of its ticks (the start and the end count as ticks).
+class Heartbeat {
+public:
+    Heartbeat() {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { beat(); });
+        clock_.start();
+        timer_.start();
+    }
+
+    // Stops; the longest gap in milliseconds.
+    qint64 stop() {
+        timer_.stop();
+        beat();
+        return longest_;
+    }
+    int ticks() const { return ticks_; }
+    qint64 elapsed() const { return clock_.elapsed(); }
+
+private:
+    void beat() {
+        const qint64 now = clock_.elapsed();
+        longest_ = std::max(longest_, now - last_);
+        last_ = now;
+        ++ticks_;
+    }
+
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+    qint64 longest_ = 0;
+    int ticks_ = 0;
+};
+
+// Fails the test when the event loop was left alone for 100 ms or more.
+void ExpectServed(Heartbeat& heartbeat, const char* operation) {
+    const qint64 longestGap = heartbeat.stop();
+    qInfo("%s: %d timer ticks, longest gap %lld ms, %lld ms in all", operation,
+          heartbeat.ticks(), longestGap, heartbeat.elapsed());
+    QVERIFY2(longestGap < 100,
+             qPrintable(QStringLiteral("event loop left for %1 ms").arg(longestGap)));
+}
+
+}  // namespace
+
+class LongOperationTest : public QObject {
+    Q_OBJECT
+private slots:
+    void bigMergeKeepsTheWindowServedAndTheGaugeGoingForward();
+    void enterOnTheDestructiveQuestionsKeepsTheMail();
+    void bigPurgeKeepsTheWindowServedAndEndsWithAFullGauge();
+    void secondOperationAndCloseAreRefusedWhileOneRuns();
+    void rejectedSourceIsNamedUnderItsMessage();
+};
+
+void LongOperationTest::bigMergeKeepsTheWindowServedAndTheGaugeGoingForward() {
+    // About 6 MB of message texts in the destination, 2 MB in the source.
+    Staged f(BigPacket(400, 8000, 1), BigPacket(130, 8000, 99999));
+    auto w = MakeWindow(f.program.path());
+    SelectSource(*w, QStringLiteral("kestrove.mo1"));
+    auto& gauge = Child<Gauge>(*w, "Gauge1");
+
+    QList<int> shown;
+    bool reachedMaximumEarly = false;
+    bool decreased = false;
+    QObject::connect(&gauge, &Gauge::changed, [&] {
+        if (!w->isRunning()) return;
+        if (!shown.isEmpty() && gauge.value() < shown.back()) decreased = true;
+        if (gauge.value() >= gauge.maximum()) reachedMaximumEarly = true;
+        shown << gauge.value();
+    });
+
+    ModalAnswerer answerer;
+    QStringList defaults;
+    EnterExpectingNo(answerer, defaults);  // "delete old source(s)?": kept
+    Heartbeat heartbeat;
+    Child<ThreedCommand>(*w, "SSCommand6").click();
+    ExpectServed(heartbeat, "merge");
+    QCOMPARE(answerer.seen.size(), 1);
+    QVERIFY(answerer.seen.front().startsWith(QStringLiteral("Velmora|Merge successfully.")));
+    QCOMPARE(defaults, QStringList{"No"});
+    QVERIFY(fs::exists(f.work / "kestrove.mo1"));
+    QVERIFY(!decreased);
+    QVERIFY(!reachedMaximumEarly);
+    QVERIFY2(shown.size() > 10, "the gauge hardly moved");
+    QCOMPARE(gauge.value(), gauge.maximum());
+    QVERIFY(!w->isBusy());
+    QCOMPARE(w->focusWidget(), &Child<QWidget>(*w, "SSCommand6"));
+}
+
+void LongOperationTest::enterOnTheDestructiveQuestionsKeepsTheMail() {
+    PacketSpec small;
+    small.areas = {Area("1", 3)};
+    PacketSpec other = small;
+    other.areas = {Area("1", 5)};
+    Staged f(small, other);
+    const std::string kept = ReadBytes(f.work / "kestrove.999");
+    auto w = MakeWindow(f.program.path());
+    ModalAnswerer answerer;
+    QStringList defaults;
+
+    // The destination chooser: pick kestrove.mo1 while kestrove.999 exists, Enter twice.
+    answerer.then([&](QWidget& chooser) {
+        auto& d = dynamic_cast<DPacket&>(chooser);
+        auto items = d.fileList().findItems(QStringLiteral("kestrove.mo1"), Qt::MatchExactly);
+        d.fileList().setCurrentItem(items.front());
+        items.front()->setSelected(true);
+        Child<ThreedCommand>(d, "SSCommand1").click();
+    });
+    EnterExpectingNo(answerer, defaults);  // rename offer
+    Child<ThreedCommand>(*w, "SSCommand2").click();
+    QCOMPARE(ReadBytes(f.work / "kestrove.999"), kept);
+    QVERIFY(fs::exists(f.work / "kestrove.mo1"));
+    QCOMPARE(w->settings().destinationPacket, std::string("kestrove.mo1"));
+
+    // Answered Yes to the offer, Enter on the name-taken question keeps kestrove.999.
+    answerer.then([&](QWidget& chooser) {
+        auto& d = dynamic_cast<DPacket&>(chooser);
+        auto items = d.fileList().findItems(QStringLiteral("kestrove.mo1"), Qt::MatchExactly);
+        d.fileList().setCurrentItem(items.front());
+        Child<ThreedCommand>(d, "SSCommand1").click();
+    });
+    answerer.press(QMessageBox::Yes);
+    EnterExpectingNo(answerer, defaults);  // "already exists ... replace it?"
+    Child<ThreedCommand>(*w, "SSCommand2").click();
+    QCOMPARE(ReadBytes(f.work / "kestrove.999"), kept);
+    QVERIFY(fs::exists(f.work / "kestrove.mo1"));
+
+    // The purge's confirmation.
+    answerer.then([](QWidget& box) {
+        auto& input = dynamic_cast<QInputDialog&>(box);
+        input.setTextValue(QStringLiteral("1"));
+        input.accept();
+    });
+    EnterExpectingNo(answerer, defaults);
+    const std::string before = ReadBytes(f.work / "kestrove.mo1");
+    Child<ThreedCommand>(*w, "Purge").click();
+    QCOMPARE(ReadBytes(f.work / "kestrove.mo1"), before);
+    QCOMPARE(defaults, QStringList({"No", "No", "No"}));
+    QCOMPARE(answerer.pending(), 0);
+}
+
+void LongOperationTest::bigPurgeKeepsTheWindowServedAndEndsWithAFullGauge() {
+    // About 10 MB of message texts, all kept: the purge still rewrites every one.
+    PacketSpec spec = BigPacket(600, 8000, 7);
+    Staged f(spec, spec);
+    auto w = MakeWindow(f.program.path());
+    auto& gauge = Child<Gauge>(*w, "Gauge1");
+    QList<int> shown;
+    QObject::connect(&gauge, &Gauge::changed, [&] {
+        if (w->isRunning()) shown << gauge.value();
+    });
+    ModalAnswerer answerer;
+    answerer.then([](QWidget& box) { dynamic_cast<QInputDialog&>(box).accept(); });  // 30
+    answerer.press(QMessageBox::Yes);
+    answerer.press(QMessageBox::Ok);
+    Heartbeat heartbeat;
+    Child<ThreedCommand>(*w, "Purge").click();
+    ExpectServed(heartbeat, "purge");
+    QCOMPARE(answerer.pending(), 0);
+    QVERIFY(answerer.seen.back().contains(QStringLiteral("were deleted")));
+    QVERIFY(!shown.isEmpty());
+    QVERIFY(std::is_sorted(shown.begin(), shown.end()));
+    QVERIFY(shown.back() < gauge.maximum());
+    QCOMPARE(gauge.value(), gauge.maximum());
+    QCOMPARE(w->focusWidget(), &Child<QWidget>(*w, "Purge"));
+}
+
+void LongOperationTest::secondOperationAndCloseAreRefusedWhileOneRuns() {
+    PacketSpec spec;
+    spec.areas = {Area("1", 3)};
+    Staged f(spec, spec);
+    auto w = MakeWindow(f.program.path());
+    ModalAnswerer answerer;
+    bool refused = false;
+    // While the purge's input box is open the operation runs: nothing else may start.
+    answerer.then([&](QWidget& box) {
+        QVERIFY(w->isRunning());
+        w->merge();
+        w->purge();
+        refused = !w->close() && w->isVisible();
+        dynamic_cast<QInputDialog&>(box).reject();
+    });
+    Child<ThreedCommand>(*w, "Purge").click();
+    QVERIFY(refused);
+    QCOMPARE(answerer.pending(), 0);
+    QCOMPARE(answerer.seen, QStringList{});
+    QVERIFY(!w->isRunning());
+}
+
+void LongOperationTest::rejectedSourceIsNamedUnderItsMessage() {
+    PacketSpec spec;
+    spec.areas = {Area("1", 3)};
+    Staged f(spec, spec);
+    WriteBytes(f.work / "kestrove.tu1", "not an archive");
+    auto w = MakeWindow(f.program.path());
+    SelectSource(*w, QStringLiteral("kestrove.tu1"));
+    ModalAnswerer answerer;
+    QString detail;
+    answerer.then([&detail](QWidget& box) {
+        auto& m = dynamic_cast<QMessageBox&>(box);
+        QCOMPARE(m.icon(), QMessageBox::Warning);
+        detail = m.informativeText();
+        m.button(QMessageBox::Ok)->click();
+    });
+    Child<ThreedCommand>(*w, "SSCommand6").click();
+    QCOMPARE(answerer.seen, QStringList{"Velmora|Source file is invalid"});
+    QCOMPARE(detail, QStringLiteral("kestrove.tu1"));
+}
+
+}  // namespace velmora::test
+
+QTEST_MAIN(velmora::test::LongOperationTest)
+#include "LongOperationTest.moc"
