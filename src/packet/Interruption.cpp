@@ -10,7 +10,9 @@ namespace {
 std::atomic<int> requestedBy{0};
 static_assert(std::atomic<int>::is_always_lock_free, "used from a signal handler");
 
-extern "C" void OnStopSignal(int signal) { Interruption::request(signal); }
+extern "C" void OnStopSignal(int signal) {
+    Interruption::request(signal);
+}
 
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
@@ -21,11 +23,17 @@ void Interruption::request(int signal) noexcept {
     requestedBy.compare_exchange_strong(none, signal);
 }
 
-bool Interruption::requested() noexcept { return requestedBy.load() != 0; }
+bool Interruption::requested() noexcept {
+    return requestedBy.load() != 0;
+}
 
-int Interruption::signal() noexcept { return requestedBy.load(); }
+int Interruption::signal() noexcept {
+    return requestedBy.load();
+}
 
-void Interruption::reset() noexcept { requestedBy.store(0); }
+void Interruption::reset() noexcept {
+    requestedBy.store(0);
+}
 
 void Interruption::InstallHandlers() {
     struct sigaction action {};

@@ -1,7 +1,7 @@
 #include "staging/DestinationStage.h"
 
-#include <stdio.h>  // renameat2
 #include <fcntl.h>
+#include <stdio.h>  // renameat2
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <zip.h>

@@ -90,7 +90,9 @@ RunLock& RunLock::operator=(RunLock&& other) noexcept {
     return *this;
 }
 
-RunLock::~RunLock() { release(); }
+RunLock::~RunLock() {
+    release();
+}
 
 RunLock RunLock::Acquire(const fs::path& lockFile, Wait wait, Outcome& outcome) {
     const fs::path path = fs::absolute(lockFile).lexically_normal();

@@ -79,10 +79,12 @@ TEST_F(ConcurrentRuns, TwoMergesIntoOnePacketBothLand) {
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         Arrange();
-        test::CliProcess first({"merge", "--delete-sources", at("kestrove.999"), at("kestrove.mo1")},
-                               dir.path() / "1");
-        test::CliProcess second({"merge", "--delete-sources", at("kestrove.999"), at("kestrove.tu1")},
-                                dir.path() / "2");
+        test::CliProcess first(
+            {"merge", "--delete-sources", at("kestrove.999"), at("kestrove.mo1")},
+            dir.path() / "1");
+        test::CliProcess second(
+            {"merge", "--delete-sources", at("kestrove.999"), at("kestrove.tu1")},
+            dir.path() / "2");
         const auto a = first.wait();
         const auto b = second.wait();
         // Both wait their turn, so both merge.
@@ -101,10 +103,12 @@ TEST_F(ConcurrentRuns, MergeRacingPurgeKeepsBoth) {
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         Arrange();
-        test::CliProcess merge({"merge", "--delete-sources", at("kestrove.999"), at("kestrove.mo1")},
-                               dir.path() / "1");
-        test::CliProcess purge({"purge", "--yes", "--today", "1996-08-15", at("kestrove.999"), "30"},
-                               dir.path() / "2");
+        test::CliProcess merge(
+            {"merge", "--delete-sources", at("kestrove.999"), at("kestrove.mo1")},
+            dir.path() / "1");
+        test::CliProcess purge(
+            {"purge", "--yes", "--today", "1996-08-15", at("kestrove.999"), "30"},
+            dir.path() / "2");
         const auto merged = merge.wait();
         const auto purged = purge.wait();
         EXPECT_EQ(merged.exitStatus, 0) << merged.output;
@@ -121,8 +125,8 @@ TEST_F(ConcurrentRuns, ARunWaitsForTheHolderOrWithNoWaitGivesUp) {
     Arrange();
     const auto before = ReadBytes(work / "kestrove.999");
     RunLock::Outcome outcome = RunLock::Outcome::Failed;
-    RunLock held = RunLock::Acquire(RunLock::ForPacket(work / "kestrove.999"), RunLock::Wait::No,
-                                    outcome);
+    RunLock held =
+        RunLock::Acquire(RunLock::ForPacket(work / "kestrove.999"), RunLock::Wait::No, outcome);
     ASSERT_TRUE(held.held());
 
     for (const auto& args : std::vector<std::vector<std::string>>{
@@ -138,8 +142,8 @@ TEST_F(ConcurrentRuns, ARunWaitsForTheHolderOrWithNoWaitGivesUp) {
     EXPECT_TRUE(fs::exists(work / "kestrove.mo1"));
 
     // Without --no-wait it says that it waits, and goes on once the holder lets go.
-    test::CliProcess waiting({"merge", "--lang", "italiano", at("kestrove.999"), at("kestrove.mo1")},
-                             dir.path());
+    test::CliProcess waiting(
+        {"merge", "--lang", "italiano", at("kestrove.999"), at("kestrove.mo1")}, dir.path());
     const auto outputFile = dir.path() / ("cli-output-" + std::to_string(::getpid()) + ".txt");
     const std::string waitingText = "Attendo che un'altra esecuzione di Velmora finisca";
     while (!waiting.finished() && ReadBytes(outputFile).find(waitingText) == std::string::npos) {

@@ -130,8 +130,8 @@ TEST(DestinationStage, AStagingThatFailsLeavesWork2AsItWas) {
 // and the next run packs it.
 TEST(DestinationStage, TheArchiveGoneAndAFailedPackKeepWork2) {
     Scene s;
-    const auto renamesOfARun = s.f.countOnACopy(
-        FaultPoint::Rename, "kestrove.999", [](test::DriverFixture& copy) {
+    const auto renamesOfARun =
+        s.f.countOnACopy(FaultPoint::Rename, "kestrove.999", [](test::DriverFixture& copy) {
             fs::remove(copy.work / "kestrove.999");
             copy.ui.refreshSources();
             copy.ui.select({"kestrove.mo1"});
@@ -142,9 +142,10 @@ TEST(DestinationStage, TheArchiveGoneAndAFailedPackKeepWork2) {
     FaultInjector::arm(FaultPoint::Rename, renamesOfARun);  // the new archive's
     EXPECT_FALSE(s.merge("kestrove.mo1"));
     FaultInjector::disarm();
-    EXPECT_EQ(s.f.ui.calls("message: "),
-              (std::vector<std::string>{
-                  "Could not write the destination file: the previous packet was left unchanged."}));
+    EXPECT_EQ(
+        s.f.ui.calls("message: "),
+        (std::vector<std::string>{
+            "Could not write the destination file: the previous packet was left unchanged."}));
     EXPECT_FALSE(fs::exists(s.f.work / "kestrove.999"));
     EXPECT_TRUE(fs::exists(s.f.work / "kestrove.mo1"));
     EXPECT_EQ(Areas(test::ReadPacketFolder(s.f.work2(), "kestrove")), "1:3 2:2");

@@ -30,7 +30,8 @@ public:
             ::close(ready[0]);
             ::close(release[1]);
             RunLock::Outcome outcome = RunLock::Outcome::Failed;
-            RunLock lock = RunLock::Acquire(RunLock::ForPacket(archive), RunLock::Wait::No, outcome);
+            RunLock lock =
+                RunLock::Acquire(RunLock::ForPacket(archive), RunLock::Wait::No, outcome);
             const char held = outcome == RunLock::Outcome::Held ? 'y' : 'n';
             (void)!::write(ready[1], &held, 1);
             char ignored = 0;
@@ -142,7 +143,7 @@ TEST_F(PacketLockTest, OnlyTheVeryFileThatWasMergedIsDeleted) {
         bool askYesNo(const std::string& text) override {
             test::WritePacketArchive(Packet({test::Area("5", 1)}), replaced);
             (void)test::ScriptedFrontEnd::askYesNo(text);  // logged
-            return true;  // delete the merged sources
+            return true;                                   // delete the merged sources
         }
         fs::path replaced;
     };
