@@ -47,6 +47,17 @@ int CheckCommand(const std::vector<std::string>& args) {
     control.setFolder(folder);
     control.setFileSpec("*.*");
     const Status unpacked = control.setAction(ArchiveControl::Action::Extract);
+    // Our own side failing says nothing of the packet; an archive that would unpack to far
+    // more than a packet needs is refused by merge and purge before they look inside.
+    if (unpacked.ioFailure()) {
+        std::cerr << "velmora-cli check: cannot judge the packet: " << unpacked.detail() << "\n";
+        return 1;
+    }
+    if (unpacked.cause() == Status::Cause::Bound) {
+        std::cerr << "velmora-cli check: refused, as merge and purge refuse it: "
+                  << unpacked.detail() << "\n";
+        return 1;
+    }
 
     std::vector<PacketFault> faults;
     if (!unpacked) faults.push_back({PacketFaultKind::UnreadableMember, unpacked.detail()});

@@ -35,6 +35,10 @@ void CliFrontEnd::showMessage(const std::string& text) {
     }
 }
 
+void CliFrontEnd::showDetail(const std::string& detail) {
+    if (!detail.empty()) err_ << "velmora-cli: " << detail << '\n' << std::flush;
+}
+
 bool CliFrontEnd::askYesNo(const std::string& text) {
     if (questions_ != Answer::AskTerminal) {
         if (isResult(text)) {

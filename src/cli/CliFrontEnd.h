@@ -42,6 +42,8 @@ public:
     void setHourglass(bool) override {}
     void showMessage(const std::string& text) override;
     bool askYesNo(const std::string& text) override;
+    // On standard error, after the message it explains.
+    void showDetail(const std::string& detail) override;
     std::optional<std::string> askText(const std::string& prompt,
                                        const std::string& defaultAnswer) override;
     int sourceCount() const override { return static_cast<int>(entries_.size()); }

@@ -1,21 +1,43 @@
 #include "cli/CliSession.h"
 
 #include <iostream>
+#include <system_error>
 
 #include "staging/DestinationChooser.h"
 #include "staging/PacketLock.h"
 
 namespace velmora {
 
+namespace fs = std::filesystem;
+
+std::optional<fs::path> ResolveUserPath(const std::string& given, std::string& reason) {
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(given, ec);
+    if (ec) {
+        reason = ec.message();
+        return std::nullopt;
+    }
+    fs::path resolved = fs::weakly_canonical(absolute, ec);
+    if (ec) {
+        reason = ec.message();
+        return std::nullopt;
+    }
+    return resolved;
+}
+
 CliSession::CliSession(const std::string& destination, const std::string& language, FrontEnd& ui,
                        const Clock& clock)
-    : destination_(std::filesystem::weakly_canonical(std::filesystem::absolute(destination))),
-      session_{scratch_.path(), settings_, ui, clock} {
+    : given_(destination), session_{scratch_.path(), settings_, ui, clock} {
+    if (auto resolved = ResolveUserPath(destination, unresolved_)) destination_ = *resolved;
     settings_.setLanguage(language);
     settings_.setWorkDirectory(destination_.parent_path().string());
 }
 
 bool CliSession::stage() {
+    if (!unresolved_.empty()) {
+        std::cerr << "velmora-cli: " << given_ << ": " << unresolved_ << "\n";
+        return false;
+    }
     if (!scratch_.ok()) {
         std::cerr << "velmora-cli: cannot create a temporary folder\n";
         return false;

@@ -4,6 +4,7 @@
 // (without the offer of a new name).
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "cli/ScratchFolder.h"
@@ -11,6 +12,11 @@
 #include "staging/RunLock.h"
 
 namespace velmora {
+
+// A path given on the command line made absolute, without "." or ".." parts and with its
+// links followed as far as they lead. nullopt when that fails (a loop of links, a part that
+// is no folder, a name too long), with the reason in reason.
+std::optional<std::filesystem::path> ResolveUserPath(const std::string& given, std::string& reason);
 
 class CliSession {
 public:
@@ -29,6 +35,8 @@ public:
 private:
     RunLock lock_;  // let go after the scratch folder is gone
     ScratchFolder scratch_;
+    std::string given_;
+    std::string unresolved_;  // why DEST could not be resolved; empty when it could
     std::filesystem::path destination_;
     Settings settings_;
     Session session_;

@@ -1,11 +1,14 @@
 #pragma once
 // The commands of velmora-cli. Each takes the arguments after its name and returns the exit
-// status: 0 done, 1 the operation stopped or changed nothing, 2 a usage error.
+// status: 0 done, 1 the operation stopped or changed nothing, 2 a usage error; merge 3 when
+// DEST was rebuilt but some sources were refused.
 
 #include <string>
 #include <vector>
 
 namespace velmora {
+
+inline constexpr int kExitSomeRefused = 3;
 
 int MergeCommand(const std::vector<std::string>& args);
 int PurgeCommand(const std::vector<std::string>& args);

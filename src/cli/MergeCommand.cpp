@@ -51,12 +51,27 @@ int MergeCommand(const std::vector<std::string>& args) {
     // Sources in the destination's folder are named as the list names them; others by path.
     std::vector<std::string> entries;
     for (std::size_t i = 1; i < operands.size(); ++i) {
-        const fs::path source = fs::weakly_canonical(fs::absolute(operands[i]));
+        std::string reason;
+        const auto resolved = ResolveUserPath(operands[i], reason);
+        if (!resolved) {
+            std::cerr << "velmora-cli: " << operands[i] << ": " << reason << "\n";
+            return 1;
+        }
+        const fs::path& source = *resolved;
         entries.push_back(source.parent_path() == dest.parent_path() ? source.filename().string()
                                                                      : source.string());
     }
     ui.setSources(std::move(entries));
-    return RunMerge(cli.session()) == MergeRunOutcome::Rebuilt ? 0 : 1;
+    switch (RunMerge(cli.session())) {
+        case MergeRunOutcome::Rebuilt:
+            return 0;
+        case MergeRunOutcome::RebuiltWithRefusals:
+            return kExitSomeRefused;
+        case MergeRunOutcome::NothingMerged:
+        case MergeRunOutcome::Stopped:
+            break;
+    }
+    return 1;
 }
 
 }  // namespace velmora

@@ -1,6 +1,7 @@
 // velmora-cli: the Merge and the Purge of Velmora from the command line, and a look inside a
 // packet (info, check).
 
+#include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -61,8 +62,10 @@ const char* const kHelp =
     "          declared-length, partial-mix-record, short-fti, text-outside-dat,\n"
     "          odd-xti-length, mix-out-of-order, area-twice, personal-over-total; a fault\n"
     "          that merge and purge get past ends in \"(merge and purge go on)\". Prints\n"
-    "          \"ok\" when the packet is sound. Exit status 0 when sound, 1 when not or when\n"
-    "          PACKET is no readable archive.\n"
+    "          \"ok\" when the packet is sound. Exit status 0 when sound, 1 when not, when\n"
+    "          PACKET is no readable archive, when it would unpack to far more than any\n"
+    "          packet needs, or when it cannot be unpacked here (no space, say: the reason\n"
+    "          on standard error).\n"
     "\n"
     "  --lang NAME   merge and purge texts in Italian when NAME is Italiano (any case), else\n"
     "                in English.\n"
@@ -79,8 +82,12 @@ const char* const kHelp =
     "holds DEST, and a source that another run holds is not merged. SIGINT, SIGTERM and\n"
     "SIGHUP stop a run at its next file step: DEST stays as it was and nothing is left behind.\n"
     "\n"
-    "Exit status of merge and purge: 0 when DEST was rebuilt; 1 when the operation stopped or\n"
-    "changed nothing. Every command: 2 for a usage error.\n";
+    "Exit status of merge: 0 when DEST was rebuilt with every SOURCE merged (a SOURCE named\n"
+    "twice is merged once); 3 when DEST was rebuilt but one or more sources were refused;\n"
+    "1 when the merge stopped or changed nothing. Of purge: 0 when DEST was rebuilt, 1 when\n"
+    "it stopped or changed nothing. Every command: 2 for a usage error. What a failure is\n"
+    "owed to (the file, the member, the system's error) follows its message on standard\n"
+    "error.\n";
 
 int Run(std::vector<std::string> args) {
     if (args.empty()) {
@@ -99,10 +106,17 @@ int Run(std::vector<std::string> args) {
         std::cout << "velmora-cli (Velmora) " << velmora::kVersion << '\n';
         return 0;
     }
-    if (command == "merge") return velmora::MergeCommand(args);
-    if (command == "purge") return velmora::PurgeCommand(args);
-    if (command == "info") return velmora::InfoCommand(args);
-    if (command == "check") return velmora::CheckCommand(args);
+    // Every step reports its failures as values; this only keeps anything that slipped
+    // through from ending the program without a word.
+    try {
+        if (command == "merge") return velmora::MergeCommand(args);
+        if (command == "purge") return velmora::PurgeCommand(args);
+        if (command == "info") return velmora::InfoCommand(args);
+        if (command == "check") return velmora::CheckCommand(args);
+    } catch (const std::exception& e) {
+        std::cerr << "velmora-cli: " << e.what() << "\n";
+        return 1;
+    }
     std::cerr << "velmora-cli: unknown command " << command << "\n" << velmora::kUsage;
     return 2;
 }

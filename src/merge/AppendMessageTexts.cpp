@@ -14,7 +14,9 @@ Status AppendMessageTexts(const std::filesystem::path& sourceDat,
     const bool copied = buffer.copy(in, out, in.size());
     const bool closed = out.close();
     if (!copied && in.failed()) return Status::Fail("cannot read " + sourceDat.string());
-    if (!copied || !closed) return Status::Fail("cannot append to " + destinationDat.string());
+    if (!copied || !closed) {
+        return Status::IoFail("cannot append to " + destinationDat.string(), out.error());
+    }
     return Status::Ok();
 }
 

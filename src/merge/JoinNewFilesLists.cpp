@@ -59,14 +59,14 @@ Status JoinNewFilesLists(const std::optional<std::filesystem::path>& sourceList,
                          const std::optional<std::filesystem::path>& destinationList,
                          const std::filesystem::path& outputList) {
     OutputFile out(outputList, OutputFile::Mode::Create);
-    if (!out.isOpen()) return Status::Fail("cannot create " + outputList.string());
+    if (!out.isOpen()) return Status::IoFail("cannot create " + outputList.string(), out.error());
     if (auto s = copyLines(sourceList, out); !s) return s;
     for (int i = 0; i < kSeparatorBlankLines; ++i) writeText(out, kLineEnd);
     writeText(out, kEndOfFilesLine);
     writeText(out, kLineEnd);
     for (int i = 0; i < kSeparatorBlankLines; ++i) writeText(out, kLineEnd);
     if (auto s = copyLines(destinationList, out); !s) return s;
-    if (!out.close()) return Status::Fail("cannot write " + outputList.string());
+    if (!out.close()) return Status::IoFail("cannot write " + outputList.string(), out.error());
     return Status::Ok();
 }
 

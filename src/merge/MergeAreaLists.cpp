@@ -129,7 +129,7 @@ Status MergeAreaLists(const std::filesystem::path& sourceInf,
         }
         if (!out.ok()) break;  // failures are sticky; stop reading early
     }
-    if (!out.close()) return Status::Fail("cannot write " + outputInf.string());
+    if (!out.close()) return Status::IoFail("cannot write " + outputInf.string(), out.error());
     return Status::Ok();
 }
 

@@ -153,9 +153,12 @@ Status IndexMerge::run() {
     const bool mixClosed = mixOut_.close();
     const bool ftiClosed = ftiOut_.close();
     const bool xtiClosed = xtiOut_.close();
-    if (!mixClosed) return Status::Fail("cannot write " + files_.outputMix.string());
-    if (!ftiClosed) return Status::Fail("cannot write " + files_.outputFti.string());
-    if (!xtiClosed) return Status::Fail("cannot write " + files_.outputXti.string());
+    const auto cannotWrite = [](const std::filesystem::path& file, const OutputFile& out) {
+        return Status::IoFail("cannot write " + file.string(), out.error());
+    };
+    if (!mixClosed) return cannotWrite(files_.outputMix, mixOut_);
+    if (!ftiClosed) return cannotWrite(files_.outputFti, ftiOut_);
+    if (!xtiClosed) return cannotWrite(files_.outputXti, xtiOut_);
     return Status::Ok();
 }
 

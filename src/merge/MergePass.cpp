@@ -38,6 +38,13 @@ MergePassResult fail(MergePassOutcome outcome, std::string detail) {
     return MergePassResult{outcome, 0, std::move(detail)};
 }
 
+// A read or write of ours that failed.
+MergePassResult failed(const Status& status) {
+    MergePassResult result{MergePassOutcome::Failed, 0, status.detail()};
+    result.noSpace = status.cause() == Status::Cause::NoSpace;
+    return result;
+}
+
 // Turns a packet's check into the pass's verdict; nullopt when the packet may be merged.
 std::optional<MergePassResult> verdict(const PacketCheckResult& check, MergePassOutcome invalid,
                                        const char* side) {
@@ -84,12 +91,12 @@ MergePassResult RunMergePass(const std::filesystem::path& sourceArea,
 
     InfHeader sourceHeader;
     if (auto s = MergeAreaLists(*source.inf, inf, out(destination.inf, {}), sourceHeader); !s) {
-        return fail(MergePassOutcome::Failed, s.detail());
+        return failed(s);
     }
 
     std::int64_t count = 0;
     if (auto s = CountMessages(*source.mix, *destination.mix, count); !s) {
-        return fail(MergePassOutcome::Failed, s.detail());
+        return failed(s);
     }
     // CheckMergeFits keeps 186 × count within a long, so the count fits as well.
     const auto messageCount = static_cast<std::int32_t>(count);
@@ -110,16 +117,16 @@ MergePassResult RunMergePass(const std::filesystem::path& sourceArea,
     if (auto s = MergeMessageIndexes(files, static_cast<std::int64_t>(datLengthBefore),
                                      hooks.everyFifteen);
         !s) {
-        return fail(MergePassOutcome::Failed, s.detail());
+        return failed(s);
     }
 
     // From here on the destination's .dat grows in place: every failure cuts it back.
     const auto undo = [&](const Status& failure) {
-        std::string detail = failure.detail();
+        MergePassResult result = failed(failure);
         if (auto s = CutFileBack(*destination.dat, datLengthBefore); !s) {
-            detail += "; " + s.detail();
+            result.detail += "; " + s.detail();
         }
-        return fail(MergePassOutcome::Failed, detail);
+        return result;
     };
     if (auto s = AppendMessageTexts(*source.dat, *destination.dat, buffer); !s) return undo(s);
     if (hooks.textsAppended) hooks.textsAppended();

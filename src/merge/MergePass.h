@@ -29,6 +29,7 @@ struct MergePassResult {
     MergePassOutcome outcome;
     std::int32_t messageCount = 0;      // messages of the merged packet (Merged only)
     std::string detail;                 // why the pass did not merge, in English
+    bool noSpace = false;               // Failed because our file system is full
 };
 
 // Merges the source packet in sourceArea (work1) into the destination packet in destinationArea

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -10,11 +11,13 @@
 #include <sys/stat.h>
 
 #include "merge/MergePass.h"
+#include "merge/TakeSourcePacket.h"
 #include "packet/TransferBuffer.h"
+#include "shell/FailureText.h"
 #include "staging/DestinationStage.h"
+#include "staging/FileIdentity.h"
 #include "staging/PacketLock.h"
 #include "staging/PacketNames.h"
-#include "staging/Wildcard.h"
 #include "staging/WorkAreas.h"
 
 namespace velmora {
@@ -55,8 +58,8 @@ public:
         }
         // The reader may have marked messages since the packet was chosen: its marks come from
         // the archive. If they cannot be taken, merging would rebuild the packet without them.
-        if (!takeReaderMarks()) {
-            s_.ui.showMessage(s_.text(Text::WriteFailed));
+        if (const Status marks = takeReaderMarks(); !marks) {
+            tell(FailureText(marks, Text::WriteFailed), marks);
             wayOut();
             return MergeRunOutcome::Stopped;
         }
@@ -76,15 +79,24 @@ private:
         return fs::path(s_.settings.workDirectory) / name;
     }
 
-    // Extracts the destination archive's .xti into work2. False only when the archive is
+    // Extracts the destination archive's .xti into work2. Fails only when the archive is
     // there and could not be read or written out whole; no archive (no destination set, or
     // the file gone) is left to the checks of the passes.
-    bool takeReaderMarks() {
+    Status takeReaderMarks() {
         const fs::path archive = archivePath(s_.settings.destinationPacket);
-        const Status taken = areas_.unpack(archive, areas_.destinationArea(), "*.xti");
+        Status taken = areas_.unpack(archive, areas_.destinationArea(), "*.xti");
         std::error_code ec;
-        return taken || s_.settings.destinationPacket == kNoDestination ||
-               !fs::is_regular_file(archive, ec);
+        if (s_.settings.destinationPacket == kNoDestination || !fs::is_regular_file(archive, ec)) {
+            return Status::Ok();
+        }
+        return taken;
+    }
+
+    // A message, and the failure's detail for those who read it.
+    void tell(Text message, const Status& failure) {
+        s_.ui.setHourglass(false);
+        s_.ui.showMessage(s_.text(message));
+        if (!failure.detail().empty()) s_.ui.showDetail(failure.detail());
     }
 
     bool refreshDestination() {
@@ -92,13 +104,13 @@ private:
             case DestinationStage::Outcome::Staged:
                 return true;
             case DestinationStage::Outcome::NotWhole:
-                s_.ui.showMessage(s_.text(Text::DestinationNotWhole));
+                tell(Text::DestinationNotWhole, stage_.failure());
                 return false;
             case DestinationStage::Outcome::NotAPacket:
-                s_.ui.showMessage(s_.text(Text::DestinationInvalid));
+                tell(Text::DestinationInvalid, stage_.failure());
                 return false;
             case DestinationStage::Outcome::IoFailed:
-                s_.ui.showMessage(s_.text(Text::WriteFailed));
+                tell(FailureText(stage_.failure(), Text::MemberNotWritten), stage_.failure());
                 return false;
         }
         return false;
@@ -110,10 +122,17 @@ private:
         s_.ui.deselectSource(i);
     }
 
+    // The source at entry i is not merged; the run goes on with the next entry.
+    bool refuse(int i, Text message, const Status& why = Status::Ok()) {
+        tell(message, why);
+        reject(i);
+        ++refused_;
+        return true;
+    }
+
     // Stop at entry i after a message: the entry is not merged and the run ends.
-    bool stopAt(int i, Text message) {
-        s_.ui.setHourglass(false);
-        s_.ui.showMessage(s_.text(message));
+    bool stopAt(int i, Text message, const Status& why = Status::Ok()) {
+        tell(message, why);
         reject(i);
         return false;
     }
@@ -129,10 +148,19 @@ private:
         if (destination == kNoDestination) return stopAt(i, Text::SpecifyDestination);
         if (s_.ui.currentSourceIndex() == -1) return stopAt(i, Text::SpecifySource);
         const std::string entry = s_.ui.sourceEntry(i);
-        if (EqualsIgnoreCase(entry, destination)) {
-            s_.ui.showMessage(s_.text(Text::SameSourceAndDestination));
-            reject(i);
-            return true;
+        // The same file, however it is named: a hard link, a link, or another spelling where
+        // the file system ignores case. Two names that differ in case only are two packets
+        // where it does not.
+        const fs::path source = archivePath(entry);
+        if (SameFile(source, archivePath(destination))) {
+            return refuse(i, Text::SameSourceAndDestination);
+        }
+        if (const auto identity = IdentityOf(source)) {
+            if (!visited_.insert(*identity).second) {
+                s_.ui.showMessage(s_.text(Text::SourceGivenTwice));
+                reject(i);
+                return true;
+            }
         }
 
         const std::string packetId = PacketId(destination);
@@ -145,20 +173,22 @@ private:
             reject(i);
             return true;
         }
-        const auto sourceBefore = Identity(archivePath(entry));
+        const auto sourceBefore = StateOf(source);
         s_.ui.setHourglass(true);
         areas_.prepareEmpty(areas_.sourceArea());
-        // A damaged or foreign archive is judged by the check below; a failure to write what
-        // it holds into the work area is not the packet's fault and stops the run.
-        if (const Status unpacked = areas_.unpack(archivePath(entry), areas_.sourceArea(), "*.*");
-            unpacked.ioFailure()) {
-            return failPass(i);
+        // A damaged or foreign archive is judged by the check below. One that would unpack to
+        // far more than a packet needs is refused; a failure to write what it holds into the
+        // work area is not the packet's fault and stops the run.
+        const Status unpacked = TakeSourcePacket(areas_, source, areas_.sourceArea(), packetId);
+        if (unpacked.cause() == Status::Cause::Bound) {
+            areas_.clear();
+            return refuse(i, Text::UnpackTooLarge, unpacked);
+        }
+        if (unpacked.ioFailure()) {
+            return failPass(i, FailureText(unpacked, Text::MemberNotWritten), unpacked);
         }
         if (!WorkAreas::checkPacketFiles(areas_.sourceArea(), packetId)) {
-            s_.ui.setHourglass(false);
-            s_.ui.showMessage(s_.text(Text::SourceInvalid));
-            reject(i);
-            return true;
+            return refuse(i, Text::SourceInvalid, unpacked);
         }
         if (!areas_.destinationPresent()) {
             s_.ui.setHourglass(false);
@@ -169,7 +199,9 @@ private:
         if (!WorkAreas::checkPacketFiles(areas_.destinationArea(), packetId)) {
             return stopAt(i, Text::DestinationInvalid);
         }
-        if (!areas_.createOutputArea()) return failPass(i);
+        if (const Status created = areas_.createOutputArea(); !created) {
+            return failPass(i, Text::WriteFailed, created);
+        }
 
         MergePassHooks hooks;
         hooks.counted = [this](std::int32_t count) {
@@ -196,20 +228,24 @@ private:
                 break;
             case MergePassOutcome::SourceInvalid:
             case MergePassOutcome::SourceTooLarge:
-                s_.ui.setHourglass(false);
-                s_.ui.showMessage(s_.text(result.outcome == MergePassOutcome::SourceInvalid
-                                              ? Text::SourceInvalid
-                                              : Text::SourceTooLarge));
-                reject(i);
                 areas_.clear();
-                return true;
+                return refuse(i,
+                              result.outcome == MergePassOutcome::SourceInvalid
+                                  ? Text::SourceInvalid
+                                  : Text::SourceTooLarge,
+                              Status::Fail(result.detail));
             case MergePassOutcome::DestinationInvalid:
                 areas_.clear();
-                return stopAt(i, Text::DestinationInvalid);
-            case MergePassOutcome::Failed:
-                return failPass(i);
+                return stopAt(i, Text::DestinationInvalid, Status::Fail(result.detail));
+            case MergePassOutcome::Failed: {
+                const Status failed =
+                    result.noSpace ? Status::NoSpace(result.detail) : Status::IoFail(result.detail);
+                return failPass(i, FailureText(failed, Text::WriteFailed), failed);
+            }
         }
-        if (!areas_.installMergeResults(packetId)) return failPass(i);
+        if (const Status installed = areas_.installMergeResults(packetId); !installed) {
+            return failPass(i, FailureText(installed, Text::WriteFailed), installed);
+        }
         areas_.clear();
         reportedCount_ = result.messageCount;
         merged_.push_back(Merged{entry, sourceBefore});
@@ -221,11 +257,10 @@ private:
     // The destination work area is staged afresh from the archive, which is unchanged, so
     // that it matches it again (merged passes before this one are dropped with it: their
     // sources are still there and still selected).
-    bool failPass(int i) {
+    bool failPass(int i, Text message, const Status& failure) {
         areas_.clear();
         if (changed_) restoreDestination();
-        s_.ui.setHourglass(false);
-        s_.ui.showMessage(s_.text(Text::WriteFailed));
+        tell(message, failure);
         reject(i);
         packetsToMerge_ = 0;
         return false;
@@ -248,8 +283,7 @@ private:
             if (const Status packed = areas_.pack(archivePath(s_.settings.destinationPacket));
                 !packed) {
                 restoreDestination();
-                s_.ui.setHourglass(false);
-                s_.ui.showMessage(s_.text(Text::PackFailed));
+                tell(FailureText(packed, Text::PackFailed), packed);
                 areas_.clear();
                 return MergeRunOutcome::Stopped;
             }
@@ -261,7 +295,8 @@ private:
                                                s_.text(Text::MergeDoneAfter));
             s_.ui.setStatus(s_.text(Text::Ready));
             if (remove) deleteMergedSources();
-            outcome = MergeRunOutcome::Rebuilt;
+            outcome =
+                refused_ > 0 ? MergeRunOutcome::RebuiltWithRefusals : MergeRunOutcome::Rebuilt;
         }
         areas_.clear();
         return outcome;
@@ -277,10 +312,10 @@ private:
             const auto merged = std::find_if(merged_.begin(), merged_.end(),
                                              [&](const Merged& m) { return m.entry == entry; });
             if (merged == merged_.end()) continue;
-            if (EqualsIgnoreCase(entry, s_.settings.destinationPacket)) continue;
+            if (SameFile(archivePath(entry), archivePath(s_.settings.destinationPacket))) continue;
             // Only the very file that was merged: one put in its place since is kept.
-            const auto now = Identity(archivePath(entry));
-            if (!now || !merged->identity || !(*now == *merged->identity)) continue;
+            const auto now = StateOf(archivePath(entry));
+            if (!now || !merged->state || !(*now == *merged->state)) continue;
             std::error_code ec;
             fs::remove(archivePath(entry), ec);
         }
@@ -298,24 +333,24 @@ private:
         s_.ui.recountSelection();
     }
 
-    // What tells one file from another put in its place.
-    struct FileIdentity {
+    // What tells one file from another put in its place, or from itself rewritten.
+    struct FileState {
         dev_t device;
         ino_t inode;
         off_t size;
         std::int64_t modifiedNs;
-        bool operator==(const FileIdentity&) const = default;
+        bool operator==(const FileState&) const = default;
     };
     struct Merged {
         std::string entry;
-        std::optional<FileIdentity> identity;  // as it was when it was unpacked
+        std::optional<FileState> state;  // as it was when it was unpacked
     };
 
-    static std::optional<FileIdentity> Identity(const fs::path& file) {
+    static std::optional<FileState> StateOf(const fs::path& file) {
         struct stat st {};
         if (::stat(file.c_str(), &st) != 0) return std::nullopt;
-        return FileIdentity{st.st_dev, st.st_ino, st.st_size,
-                            std::int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec};
+        return FileState{st.st_dev, st.st_ino, st.st_size,
+                         std::int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec};
     }
 
     Session& s_;
@@ -326,6 +361,8 @@ private:
     std::vector<RunLock> sourceLocks_;  // of the merged sources, until they are deleted
     int packetsToMerge_ = 0;
     int ordinal_ = 0;
+    int refused_ = 0;                 // sources refused (not merged) in this run
+    std::set<FileIdentity> visited_;  // the source files met so far
     std::int32_t reportedCount_ = 0;
     std::vector<Merged> merged_;
 };

@@ -6,7 +6,10 @@
 
 namespace velmora {
 
-enum class MergeRunOutcome { Rebuilt, NothingMerged, Stopped };
+// Rebuilt: every selected source merged (one given twice is merged once). RebuiltWithRefusals:
+// the destination was rebuilt, but one or more sources were refused. NothingMerged: no pass
+// merged, nothing changed. Stopped: the run stopped on a message, nothing changed.
+enum class MergeRunOutcome { Rebuilt, RebuiltWithRefusals, NothingMerged, Stopped };
 
 MergeRunOutcome RunMerge(Session& session);
 

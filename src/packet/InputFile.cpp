@@ -101,6 +101,9 @@ bool InputFile::seek(std::uint64_t offset) {
 void InputFile::close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+    // A closed file keeps no buffer: an archive of many members holds one closed file each.
+    begin_ = end_ = 0;
+    std::vector<std::uint8_t>().swap(buffer_);
 }
 
 }  // namespace velmora

@@ -18,10 +18,12 @@ OutputFile::~OutputFile() { close(); }
 bool OutputFile::open(const std::filesystem::path& path, Mode mode) {
     close();
     failed_ = false;
+    error_ = 0;
     const int flags = O_WRONLY | O_CLOEXEC | (mode == Mode::Create ? (O_CREAT | O_TRUNC) : 0);
     fd_ = ::open(path.c_str(), flags, 0644);
     if (fd_ < 0) {
         failed_ = true;
+        error_ = errno;
         return false;
     }
     position_ = 0;
@@ -29,6 +31,7 @@ bool OutputFile::open(const std::filesystem::path& path, Mode mode) {
         const off_t end = ::lseek(fd_, 0, SEEK_END);
         if (end < 0) {
             failed_ = true;
+            error_ = errno;
             return false;
         }
         position_ = static_cast<std::uint64_t>(end);
@@ -48,6 +51,7 @@ bool OutputFile::writeThrough(const std::uint8_t* data, std::size_t n) {
         if (put < 0 && errno == EINTR) continue;
         if (put <= 0) {
             failed_ = true;
+            if (error_ == 0) error_ = put < 0 ? errno : ENOSPC;
             return false;
         }
         data += put;
@@ -80,9 +84,15 @@ bool OutputFile::write(const void* source, std::size_t n) {
 bool OutputFile::close(bool sync) {
     if (fd_ < 0) return !failed_;
     bool good = flush();
-    if (good && sync && ::fsync(fd_) != 0) good = false;
+    if (good && sync && ::fsync(fd_) != 0) {
+        good = false;
+        if (error_ == 0) error_ = errno;
+    }
     if (FaultInjector::shouldFail(FaultPoint::Close)) good = false;
-    if (::close(fd_) != 0) good = false;
+    if (::close(fd_) != 0) {
+        good = false;
+        if (error_ == 0) error_ = errno;
+    }
     fd_ = -1;
     if (!good) failed_ = true;
     return good && !failed_;

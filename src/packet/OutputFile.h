@@ -22,6 +22,8 @@ public:
     bool open(const std::filesystem::path& path, Mode mode);
     bool isOpen() const { return fd_ >= 0; }
     bool ok() const { return fd_ >= 0 && !failed_; }
+    // The system's error number of the first failure since open(); 0 when none was given.
+    int error() const { return error_; }
 
     bool write(const void* source, std::size_t n);
     std::uint64_t position() const { return position_; }
@@ -34,6 +36,7 @@ private:
 
     int fd_ = -1;
     bool failed_ = false;
+    int error_ = 0;
     std::uint64_t position_ = 0;
     std::vector<std::uint8_t> buffer_;
 };

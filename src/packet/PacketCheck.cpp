@@ -361,12 +361,32 @@ std::optional<std::filesystem::path> FindMemberIgnoringCase(const std::filesyste
 PacketMembers LocatePacketMembers(const std::filesystem::path& folder, std::string_view packetId) {
     const std::string id(packetId);
     PacketMembers m;
-    m.inf = FindMemberIgnoringCase(folder, id + ".inf");
-    m.mix = FindMemberIgnoringCase(folder, id + ".mix");
-    m.fti = FindMemberIgnoringCase(folder, id + ".fti");
-    m.dat = FindMemberIgnoringCase(folder, id + ".dat");
-    m.xti = FindMemberIgnoringCase(folder, id + ".xti");
-    m.newFiles = FindMemberIgnoringCase(folder, "newfiles.bw");
+    // One pass over the folder for all six, however many other files it holds; each found as
+    // FindMemberIgnoringCase would find it.
+    const std::array<std::pair<std::string, std::optional<std::filesystem::path>*>, 6> wanted{{
+        {id + ".inf", &m.inf},
+        {id + ".mix", &m.mix},
+        {id + ".fti", &m.fti},
+        {id + ".dat", &m.dat},
+        {id + ".xti", &m.xti},
+        {"newfiles.bw", &m.newFiles},
+    }};
+    std::array<bool, wanted.size()> exact{};
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const auto candidate = it->path().filename().string();
+        for (std::size_t k = 0; k < wanted.size(); ++k) {
+            const auto& [name, found] = wanted[k];
+            if (exact[k] || !sameNameIgnoringCase(candidate, name)) continue;
+            std::error_code typeError;
+            if (!it->is_regular_file(typeError)) continue;
+            exact[k] = candidate == name;
+            if (exact[k] || !*found || candidate < (*found)->filename().string()) {
+                *found = it->path();
+            }
+        }
+    }
     return m;
 }
 

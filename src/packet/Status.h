@@ -9,27 +9,39 @@ namespace velmora {
 
 class [[nodiscard]] Status {
 public:
+    // What a failure is owed to, as far as the user must be told.
+    enum class Cause {
+        Input,    // the packet or archive itself: damaged, foreign, unreadable
+        Io,       // a read, write or rename in our own folders
+        NoSpace,  // our own folders' file system is full
+        Bound,    // the archive would unpack to far more than any packet needs
+    };
+
     static Status Ok() { return Status(); }
-    static Status Fail(std::string detail) { return Status(std::move(detail)); }
+    static Status Fail(std::string detail) { return Status(std::move(detail), Cause::Input); }
     // A failure of this machine (a read, write or rename in our own folders), as opposed to
     // bad input: the caller may not take it for a fault of the packet.
-    static Status IoFail(std::string detail) {
-        Status s(std::move(detail));
-        s.io_ = true;
-        return s;
-    }
+    static Status IoFail(std::string detail) { return Status(std::move(detail), Cause::Io); }
+    // The same, for a failed system call: the system's words are added to the detail, and
+    // a full file system (or quota) is told apart as NoSpace.
+    static Status IoFail(std::string detail, int error);
+    static Status NoSpace(std::string detail) { return Status(std::move(detail), Cause::NoSpace); }
+    static Status Bound(std::string detail) { return Status(std::move(detail), Cause::Bound); }
 
     bool ok() const { return ok_; }
-    bool ioFailure() const { return !ok_ && io_; }
+    // Io or NoSpace: our side failed, not the packet.
+    bool ioFailure() const { return !ok_ && (cause_ == Cause::Io || cause_ == Cause::NoSpace); }
+    Cause cause() const { return cause_; }
     explicit operator bool() const { return ok_; }
     const std::string& detail() const { return detail_; }
 
 private:
     Status() = default;
-    explicit Status(std::string detail) : ok_(false), detail_(std::move(detail)) {}
+    Status(std::string detail, Cause cause)
+        : ok_(false), cause_(cause), detail_(std::move(detail)) {}
 
     bool ok_ = true;
-    bool io_ = false;
+    Cause cause_ = Cause::Input;
     std::string detail_;
 };
 

@@ -98,7 +98,8 @@ private:
                 }
             }
             if (!outputs_[m].open(outputArea_ / names_[m], OutputFile::Mode::Create)) {
-                return Status::Fail("cannot create " + names_[m] + " in the output area");
+                return Status::IoFail("cannot create " + names_[m] + " in the output area",
+                                      outputs_[m].error());
             }
         }
         return Status::Ok();
@@ -223,7 +224,8 @@ private:
     }
 
     Status writeFailed(std::size_t member) const {
-        return Status::Fail("cannot write " + names_[member] + " in the output area");
+        return Status::IoFail("cannot write " + names_[member] + " in the output area",
+                              outputs_[member].error());
     }
     Status damaged(const std::string& what) const {
         return Status::Fail(names_[kFti] + " is damaged: " + what);

@@ -7,6 +7,7 @@
 #include "packet/TransferBuffer.h"
 #include "purge/KeepDays.h"
 #include "purge/MessageFilter.h"
+#include "shell/FailureText.h"
 #include "staging/DestinationStage.h"
 #include "staging/PacketLock.h"
 #include "staging/PacketNames.h"
@@ -34,9 +35,10 @@ private:
         return fs::path(s_.settings.workDirectory) / s_.settings.destinationPacket;
     }
 
-    PurgeRunOutcome stop(Text message) {
+    PurgeRunOutcome stop(Text message, const Status& failure = Status::Ok()) {
         s_.ui.setHourglass(false);
-        s_.ui.showMessage(s_.text(message));
+        s_.ui.showMessage(s_.text(FailureText(failure, message)));
+        if (!failure.detail().empty()) s_.ui.showDetail(failure.detail());
         return PurgeRunOutcome::Stopped;
     }
 
@@ -81,27 +83,33 @@ private:
             case DestinationStage::Outcome::Staged:
                 break;
             case DestinationStage::Outcome::NotWhole:
-                return stop(Text::DestinationNotWhole);
+                return stop(Text::DestinationNotWhole, stage_.failure());
             case DestinationStage::Outcome::NotAPacket:
-                return stop(Text::DestinationInvalid);
+                return stop(Text::DestinationInvalid, stage_.failure());
             case DestinationStage::Outcome::IoFailed:
-                return stop(Text::WriteFailed);
+                return stop(Text::MemberNotWritten, stage_.failure());
         }
         // The reader's marks come from the archive; without them the rebuilt packet would
         // lose the marks made since the packet was chosen.
         std::error_code ec;
-        if (!areas_.unpack(archive(), areas_.destinationArea(), "*.xti") &&
-            fs::is_regular_file(archive(), ec)) {
-            return stop(Text::WriteFailed);
+        if (const Status marks = areas_.unpack(archive(), areas_.destinationArea(), "*.xti");
+            !marks && fs::is_regular_file(archive(), ec)) {
+            return stop(Text::WriteFailed, marks);
         }
         if (!areas_.destinationPresent()) return stop(Text::ReselectDestination);
         if (!WorkAreas::checkPacketFiles(areas_.destinationArea(), packetId)) {
             return stop(Text::DestinationInvalid);
         }
         const PacketCheckResult check = CheckPacket(areas_.destinationArea(), packetId);
-        if (check.has(PacketFaultKind::UnreadableMember)) return stop(Text::WriteFailed);
-        if (check.blocksEngines()) return stop(Text::DestinationInvalid);
-        if (!areas_.createOutputArea()) return stop(Text::WriteFailed);
+        if (check.has(PacketFaultKind::UnreadableMember)) {
+            return stop(Text::WriteFailed, Status::IoFail(check.summary()));
+        }
+        if (check.blocksEngines()) {
+            return stop(Text::DestinationInvalid, Status::Fail(check.summary()));
+        }
+        if (const Status created = areas_.createOutputArea(); !created) {
+            return stop(Text::WriteFailed, created);
+        }
 
         const auto totalBefore = static_cast<std::int32_t>(check.messageCount);
         s_.ui.setGaugeValue(0);
@@ -114,20 +122,20 @@ private:
                 s_.ui.setGaugeValue(s_.ui.gaugeValue() + 3);
                 s_.ui.yield();
             });
-        if (!filtered.status) return stop(Text::WriteFailed);
+        if (!filtered.status) return stop(Text::WriteFailed, filtered.status);
         s_.ui.setGaugeValue(s_.ui.gaugeMaximum());
 
         s_.ui.setStatus(s_.text(Text::WritingDestination));
         s_.ui.yield();
         // The old archive stays in place until the new one is complete.
         stage_.markChanging();
-        if (!areas_.installPurgeResults(packetId)) {
+        if (const Status installed = areas_.installPurgeResults(packetId); !installed) {
             restoreDestination();
-            return stop(Text::WriteFailed);
+            return stop(Text::WriteFailed, installed);
         }
-        if (!areas_.pack(archive())) {
+        if (const Status packed = areas_.pack(archive()); !packed) {
             restoreDestination();
-            return stop(Text::PackFailed);
+            return stop(Text::PackFailed, packed);
         }
         stage_.recordInStepWith(archive());
         areas_.clear();

@@ -30,6 +30,9 @@ public:
     // Message boxes titled "Velmora": OK only, and Yes/No (true for Yes).
     virtual void showMessage(const std::string& text) = 0;
     virtual bool askYesNo(const std::string& text) = 0;
+    // The technical side of a failure just reported (the file, the member, the system's
+    // error), for those who can use it; a window may leave it out.
+    virtual void showDetail(const std::string& /*detail*/) {}
     // Input box; nullopt when cancelled.
     virtual std::optional<std::string> askText(const std::string& prompt,
                                                const std::string& defaultAnswer) = 0;

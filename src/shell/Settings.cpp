@@ -41,6 +41,10 @@ std::string Settings::padded(const std::string& value, std::size_t width) {
     return out;
 }
 
+std::string Settings::paddedWhole(const std::string& value, std::size_t width) {
+    return value.size() >= width ? value : padded(value, width);
+}
+
 void Settings::setLanguage(const std::string& value) {
     language = value;
     languageField = padded(value, kLanguageFieldWidth);
@@ -48,23 +52,25 @@ void Settings::setLanguage(const std::string& value) {
 
 void Settings::setWorkDirectory(const std::string& value) {
     workDirectory = value;
-    workDirectoryField = padded(value, kPathFieldWidth);
+    workDirectoryField = paddedWhole(value, kPathFieldWidth);
 }
 
 void Settings::setDestinationPacket(const std::string& value) {
     destinationPacket = value;
-    destinationField = padded(value, kPathFieldWidth);
+    destinationField = paddedWhole(value, kPathFieldWidth);
 }
 
 void Settings::load(const fs::path& programFolder) {
     const IniFile file(settingsFile(programFolder));
     languageField = file.read(kSettingsSection, kLanguageKey, kDefaultLanguage, kLanguageReadLimit);
-    // The program folder stands in for a missing work directory whole, however deep it lies:
-    // only a value read from the file is limited in length. The field keeps what fits in it.
-    const auto stored = file.find(kSettingsSection, kWorkDirectoryKey, kPathReadLimit);
+    // Paths and names are read whole, however deep the folder lies (a file written with
+    // values cut to 79 characters reads as it stands); the program folder stands in for a
+    // missing work directory.
+    const auto stored = file.find(kSettingsSection, kWorkDirectoryKey, std::string::npos);
     workDirectory = stored ? *stored : programFolder.string();
-    workDirectoryField = workDirectory.substr(0, kPathFieldWidth);
-    destinationField = file.read(kSettingsSection, kDestinationKey, kNoDestination, kPathReadLimit);
+    workDirectoryField = workDirectory;
+    destinationField =
+        file.read(kSettingsSection, kDestinationKey, kNoDestination, std::string::npos);
     language = languageField;
     destinationPacket = destinationField;
 }

@@ -8,9 +8,10 @@
 namespace velmora {
 
 inline constexpr std::size_t kLanguageFieldWidth = 10;
+// The width a path or file name is padded to; longer ones are kept whole, in the file too.
 inline constexpr std::size_t kPathFieldWidth = 80;
 inline constexpr std::size_t kLanguageReadLimit = 9;
-inline constexpr std::size_t kPathReadLimit = 79;
+static_assert(kLanguageReadLimit < kLanguageFieldWidth);
 inline constexpr const char* kSettingsFileName = "Velmora.ini";
 inline constexpr const char* kSettingsSection = "Velmora";
 inline constexpr const char* kNoDestination = "*";
@@ -27,7 +28,8 @@ public:
     std::string workDirectoryField;
     std::string destinationField = kNoDestination;
 
-    // Set during the run: the field gets the value padded (or cut) to its width.
+    // Set during the run: the field gets the value padded to its width. The language is cut
+    // to its width; a path or a packet's name never is.
     void setLanguage(const std::string& value);
     void setWorkDirectory(const std::string& value);
     void setDestinationPacket(const std::string& value);
@@ -37,7 +39,10 @@ public:
     // Exit: writes the three stored fields. False when the file could not be written.
     bool save(const std::filesystem::path& programFolder) const;
 
+    // value padded with blanks to width, or cut to it when longer.
     static std::string padded(const std::string& value, std::size_t width);
+    // value padded with blanks to width, kept whole when longer.
+    static std::string paddedWhole(const std::string& value, std::size_t width);
 };
 
 }  // namespace velmora

@@ -89,6 +89,21 @@ constexpr std::array kCatalogue{
          "Read or write error in the work area: the destination packet was left unchanged."},
     Pair{Text::HelpMissing, "Impossibile trovare il file della guida.",
          "The help file could not be found."},
+    Pair{Text::NoSpace,
+         "Spazio insufficiente nella cartella di lavoro: nessun pacchetto e' stato modificato.",
+         "Not enough free space in the work folder: no packet was changed."},
+    Pair{Text::MemberNotWritten,
+         "Impossibile scrivere un file del pacchetto nella cartella di lavoro: nessun "
+         "pacchetto e' stato modificato.",
+         "A file of the packet could not be written in the work folder: no packet was "
+         "changed."},
+    Pair{Text::UnpackTooLarge,
+         "L'archivio si espanderebbe ben oltre quanto serve a un pacchetto: e' stato "
+         "rifiutato.",
+         "The archive would unpack to far more than any packet needs: it was refused."},
+    Pair{Text::SourceGivenTwice,
+         "Il pacchetto sorgente e' indicato piu' di una volta: viene unito una volta sola.",
+         "This source packet is given more than once: it is merged only once."},
     Pair{Text::PacketBusy,
          "Il pacchetto di destinazione e' in uso da parte di un'altra esecuzione di Velmora: "
          "riprova quando avra' finito. Il pacchetto non e' stato modificato.",

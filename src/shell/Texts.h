@@ -56,6 +56,11 @@ enum class Text {
     PackFailed,
     WriteFailed,
     HelpMissing,
+    // Failures of our own side, and archives refused for what they would unpack to.
+    NoSpace,
+    MemberNotWritten,
+    UnpackTooLarge,
+    SourceGivenTwice,
     // One run at a time, and destinations taken whole.
     PacketBusy,
     WaitingForPacket,

@@ -22,4 +22,9 @@ Status ArchiveControl::setAction(Action action) {
     return Status::Ok();
 }
 
+Status ArchiveControl::extractNamed(const std::vector<std::string>& names) {
+    action_ = Action::Extract;
+    return ArchiveExtractor(folder_, progress_).run(archive_, fileSpec_, &names);
+}
+
 }  // namespace velmora

@@ -10,8 +10,10 @@
 // is ever written outside the folder. A member that replaces a file already there (same name
 // without regard to case) takes that file's name. Of members whose bare names differ only in
 // case, the first in archive order is taken. When a matching member declares more than
-// kMaxMemberSize bytes, or all of them together more than the folder's free space, nothing
-// is extracted.
+// kMaxMemberSize bytes, when together they would unpack to more than kInflateAllowance plus
+// kMaxInflateRatio times their compressed size, or to more than the folder's free space,
+// nothing is extracted. A caller that knows which members it needs names them
+// (extractNamed): the others are never unpacked, nor counted.
 //
 // Add builds the archive from every plain file of the folder whose name matches the
 // specification, each under its bare name, deflated at level 6, without folder entries. The
@@ -26,6 +28,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "packet/Status.h"
 
@@ -34,6 +37,12 @@ namespace velmora {
 // Members declaring more than this are refused (a packet never comes near it).
 inline constexpr std::uint64_t kMaxMemberSize = std::uint64_t{2} << 30;
 static_assert(kMaxMemberSize == 2147483648u);
+// What the members taken from one archive may unpack to: the allowance whatever the archive,
+// and beyond it kMaxInflateRatio times what they take in the archive. Mail texts deflate to
+// about a third, indexes to a tenth or so; only crafted data comes near a hundredth.
+inline constexpr std::uint64_t kInflateAllowance = std::uint64_t{16} << 20;
+inline constexpr std::uint64_t kMaxInflateRatio = 100;
+static_assert(kInflateAllowance == 16777216u && kMaxInflateRatio >= 20);
 // Deflate level for the archives we write: level 9 is much slower for a few percent.
 inline constexpr int kDeflateLevel = 6;
 static_assert(kDeflateLevel >= 1 && kDeflateLevel <= 9);
@@ -50,6 +59,9 @@ public:
     void setFileSpec(std::string spec) { fileSpec_ = std::move(spec); }
     // Runs the action on the current settings; None does nothing and succeeds.
     Status setAction(Action action);
+    // Extract, of the members matching the file specification only those whose bare names
+    // equal one of names without regard to case.
+    Status extractNamed(const std::vector<std::string>& names);
 
     const std::filesystem::path& archive() const { return archive_; }
     const std::filesystem::path& folder() const { return folder_; }

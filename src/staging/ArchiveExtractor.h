@@ -13,6 +13,7 @@
 
 #include "packet/Status.h"
 #include "packet/TransferBuffer.h"
+#include "staging/AreaIndex.h"
 
 namespace velmora {
 
@@ -20,10 +21,12 @@ class ArchiveExtractor {
 public:
     ArchiveExtractor(std::filesystem::path folder, std::function<void()> progress);
 
-    // Extracts what matches pattern from the archive (see ArchiveControl for the rules). Fails
-    // when the archive cannot be read, when it declares sizes we refuse (then nothing is
-    // written), or when a member could not be written (the others still are).
-    Status run(const std::filesystem::path& archive, std::string_view pattern);
+    // Extracts what matches pattern from the archive (see ArchiveControl for the rules), only
+    // the members of names when they are given. Fails when the archive cannot be read, when
+    // it declares sizes we refuse (then nothing is written), or when a member could not be
+    // written (the others still are).
+    Status run(const std::filesystem::path& archive, std::string_view pattern,
+               const std::vector<std::string>* names = nullptr);
 
 private:
     struct Member {
@@ -32,10 +35,12 @@ private:
         std::uint64_t size;
     };
 
-    Status plan(zip_t* archive, std::string_view pattern, std::vector<Member>& members) const;
+    Status plan(zip_t* archive, std::string_view pattern, const std::vector<std::string>* names,
+                std::vector<Member>& members) const;
     Status extractMember(zip_t* archive, const Member& member);
 
     std::filesystem::path folder_;
+    AreaIndex present_;  // the folder's files, read once
     std::function<void()> progress_;
     TransferBuffer buffer_;
 };

@@ -3,12 +3,14 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "staging/ArchiveControl.h"
 #include "staging/ArchiveSink.h"
 #include "staging/AreaFiles.h"
+#include "staging/AreaIndex.h"
 #include "staging/MemberSource.h"
 #include "staging/Wildcard.h"
 
@@ -25,11 +27,10 @@ std::string ArchiveError(zip_t* archive) {
 // The files to add: plain files matching pattern; of names differing only in case, the first.
 std::vector<std::string> FilesToAdd(const std::filesystem::path& folder, std::string_view pattern) {
     std::vector<std::string> names;
+    std::unordered_set<std::string> taken;  // folded names
     for (auto& name : ListAreaFiles(folder)) {
         if (!WildcardMatch(pattern, name)) continue;
-        bool taken = false;
-        for (const auto& kept : names) taken = taken || EqualsIgnoreCase(kept, name);
-        if (!taken) names.push_back(std::move(name));
+        if (taken.insert(AreaIndex::Folded(name)).second) names.push_back(std::move(name));
     }
     return names;
 }

@@ -57,8 +57,16 @@ std::string BareName(std::string_view memberName) {
 }
 
 bool RenameFile(const fs::path& from, const fs::path& to) {
-    if (FaultInjector::shouldFail(FaultPoint::Rename)) return false;
     std::error_code ec;
+    return RenameFile(from, to, ec);
+}
+
+bool RenameFile(const fs::path& from, const fs::path& to, std::error_code& ec) {
+    if (FaultInjector::shouldFail(FaultPoint::Rename)) {
+        ec = std::make_error_code(std::errc::io_error);
+        return false;
+    }
+    ec.clear();
     fs::rename(from, to, ec);
     return !ec;
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace velmora {
@@ -34,6 +35,9 @@ std::string BareName(std::string_view memberName);
 
 // Renames (replacing the target). Counts as one Rename for the fault injector.
 bool RenameFile(const std::filesystem::path& from, const std::filesystem::path& to);
+// The same, telling why it failed.
+bool RenameFile(const std::filesystem::path& from, const std::filesystem::path& to,
+                std::error_code& ec);
 
 // Removes a file if it is there; errors ignored.
 void RemoveQuietly(const std::filesystem::path& file);

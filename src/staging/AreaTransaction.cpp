@@ -1,5 +1,6 @@
 #include "staging/AreaTransaction.h"
 
+#include <cerrno>
 #include <system_error>
 #include <utility>
 
@@ -8,20 +9,22 @@
 #include "packet/OutputFile.h"
 #include "packet/TransferBuffer.h"
 #include "staging/AreaFiles.h"
-#include "staging/Wildcard.h"
+#include "staging/AreaIndex.h"
 
 namespace fs = std::filesystem;
 
 namespace velmora {
 namespace {
 
-bool CopyFile(const fs::path& from, const fs::path& to) {
+// The system's error number of a failed copy (EIO when it named none); 0 when copied.
+int CopyFile(const fs::path& from, const fs::path& to) {
     InputFile in(from);
-    if (!in.isOpen()) return false;
+    if (!in.isOpen()) return EIO;
     OutputFile out(to, OutputFile::Mode::Create);
     TransferBuffer buffer;
     const bool copied = out.ok() && buffer.copy(in, out, in.size());
-    return out.close() && copied;
+    if (out.close() && copied) return 0;
+    return out.error() != 0 ? out.error() : EIO;
 }
 
 bool Exists(const fs::path& file) {
@@ -53,9 +56,10 @@ Status AreaTransaction::stageMove(const fs::path& source, const fs::path& target
 
 Status AreaTransaction::stage(const fs::path& source, const fs::path& target, bool move) {
     const auto staged = MakeScratchFile(area_, ".new");
-    if (!staged) return Status::Fail("cannot create a file in " + area_.string());
+    if (!staged) return Status::IoFail("cannot create a file in " + area_.string(), errno);
     Entry entry{source, *staged, target, {}, false, false, false};
     bool good = false;
+    int error = 0;
     if (move) {
         std::error_code ec;
         if (FaultInjector::shouldFail(FaultPoint::Rename)) {
@@ -66,14 +70,17 @@ Status AreaTransaction::stage(const fs::path& source, const fs::path& target, bo
         entry.moved = !ec;
         // Across file systems a move is a copy, and the source goes once all is in place.
         entry.removeSource = ec == std::errc::cross_device_link;
-        good = entry.moved || (entry.removeSource && CopyFile(source, *staged));
+        if (!entry.moved) error = entry.removeSource ? CopyFile(source, *staged) : ec.value();
+        good = entry.moved || (entry.removeSource && error == 0);
     } else {
-        good = CopyFile(source, *staged);
+        error = CopyFile(source, *staged);
+        good = error == 0;
     }
     if (!good) {
         RemoveQuietly(*staged);
-        return Status::Fail("cannot " + std::string(move ? "move " : "copy ") + source.string() +
-                            " to " + area_.string());
+        return Status::IoFail("cannot " + std::string(move ? "move " : "copy ") + source.string() +
+                                  " to " + area_.string(),
+                              error);
     }
     entries_.push_back(std::move(entry));
     return Status::Ok();
@@ -99,16 +106,19 @@ Status AreaTransaction::commit() {
         if (!place(entry)) {
             const auto name = entry.target.filename().string();
             rollback();  // entry is gone after this
-            return Status::Fail("cannot put " + name + " in place");
+            return Status::IoFail("cannot put " + name + " in place");
         }
     }
     done_ = true;
+    const AreaIndex present(area_);
     for (const auto& entry : entries_) {
         if (!entry.backup.empty()) RemoveQuietly(entry.backup);
         if (entry.removeSource) RemoveQuietly(entry.source);
         const auto name = entry.target.filename().string();
-        for (const auto& other : ListAreaFiles(area_)) {
-            if (other != name && EqualsIgnoreCase(other, name)) RemoveQuietly(area_ / other);
+        if (const auto* spellings = present.spellings(name)) {
+            for (const auto& other : *spellings) {
+                if (other != name) RemoveQuietly(area_ / other);
+            }
         }
     }
     return Status::Ok();

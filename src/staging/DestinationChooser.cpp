@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "packet/FaultInjector.h"
+#include "shell/FailureText.h"
 #include "staging/DestinationStage.h"
 #include "staging/PacketLock.h"
 #include "staging/PacketNames.h"
@@ -40,7 +41,8 @@ bool renameReplacing(const fs::path& from, const fs::path& to) {
 std::string settleName(Session& s, const std::string& chosen) {
     const std::string prefix = PacketPrefix(chosen);
     const std::string renamed = prefix + kRenamedExtension;
-    if (chosen == renamed) return chosen;
+    // A name without a dot is a packet id as it stands: renaming it "999" would lose the id.
+    if (prefix.empty() || chosen == renamed) return chosen;
     if (!s.ui.askYesNo(s.text(Text::RenameOfferBefore) + prefix + s.text(Text::RenameOfferAfter))) {
         return chosen;
     }
@@ -99,7 +101,9 @@ bool ConfirmDestination(Session& s, const std::string& chosenName, bool offerRen
     }
 
     // The packet is staged whole or not at all: work2 changes only when every member came
-    // out whole and the packet files are there.
+    // out whole and the packet files are there. A failure of our own side, or an archive
+    // refused for what it would unpack to, is told as such: the user must not take a sound
+    // packet for no packet.
     const fs::path chosenArchive = fs::path(s.settings.workDirectory) / chosenName;
     DestinationStage stage(areas);
     const auto staged = isBareName(chosenName) ? stage.stage(chosenArchive)
@@ -108,8 +112,11 @@ bool ConfirmDestination(Session& s, const std::string& chosenName, bool offerRen
     if (!valid) {
         Text message = Text::NotAPacket;
         if (staged == DestinationStage::Outcome::NotWhole) message = Text::DestinationNotWhole;
-        if (staged == DestinationStage::Outcome::IoFailed) message = Text::WriteFailed;
+        if (staged == DestinationStage::Outcome::IoFailed) {
+            message = FailureText(stage.failure(), Text::MemberNotWritten);
+        }
         s.ui.showMessage(s.text(message));
+        if (isBareName(chosenName) && !stage.failure()) s.ui.showDetail(stage.failure().detail());
         s.settings.setDestinationPacket(kNoDestination);
     } else {
         const std::string name = offerRename ? settleName(s, chosenName) : chosenName;

@@ -158,13 +158,17 @@ void DestinationStage::recordInStepWith(const fs::path& archive) {
 DestinationStage::Outcome DestinationStage::stage(const fs::path& archive) {
     const fs::path programFolder = areas_.destinationArea().parent_path();
     const auto folder = MakeStagingFolder(programFolder);
-    if (!folder) return Outcome::IoFailed;
+    if (!folder) {
+        failure_ = Status::IoFail("cannot create a folder in " + programFolder.string(), errno);
+        return Outcome::IoFailed;
+    }
     const auto stamp = Take(archive);
     const Status unpacked = areas_.unpack(archive, *folder, "*.*");
+    failure_ = unpacked;
     Outcome outcome = Outcome::Staged;
     if (!stamp) {
         outcome = Outcome::NotAPacket;  // no archive at all
-    } else if (unpacked.ioFailure()) {
+    } else if (!unpacked && unpacked.cause() != Status::Cause::Input) {
         outcome = Outcome::IoFailed;
     } else if (!unpacked) {
         outcome = Outcome::NotWhole;
@@ -172,6 +176,8 @@ DestinationStage::Outcome DestinationStage::stage(const fs::path& archive) {
         outcome = Outcome::NotAPacket;
     } else if (!WriteRecord(*folder / kRecordName, *stamp) ||
                !SwapIn(*folder, areas_.destinationArea())) {
+        failure_ = Status::IoFail("cannot put the staged packet in place of " +
+                                  areas_.destinationArea().string());
         outcome = Outcome::IoFailed;
     }
     std::error_code ec;

@@ -24,7 +24,8 @@ public:
         Staged,      // work2 holds the archive's packet (or already did)
         NotWhole,    // the archive cannot be read, or a member cannot be taken whole
         NotAPacket,  // it lacks one of the four packet files
-        IoFailed,    // our own side failed (no space, an interruption, ...)
+        IoFailed,    // our own side failed (no space, an interruption, ...), or the archive
+                     // would unpack to far more than a packet needs; failure() says which
     };
 
     // The archive as the record describes it.
@@ -53,6 +54,9 @@ public:
     // work2 now matches the archive again (just packed into it, or renamed).
     void recordInStepWith(const std::filesystem::path& archive);
 
+    // Why the last staging failed, for the user's message and its detail.
+    const Status& failure() const { return failure_; }
+
     // The stamp of the archive as it is now; nothing when it cannot be read.
     static std::optional<Stamp> Take(const std::filesystem::path& archive);
 
@@ -64,6 +68,7 @@ private:
     void removeLeftovers() const;
 
     WorkAreas& areas_;
+    Status failure_ = Status::Ok();
 };
 
 }  // namespace velmora

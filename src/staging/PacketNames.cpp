@@ -12,7 +12,9 @@ std::string PacketPrefix(std::string_view fileName) {
 }
 
 std::string SourcePatternForDestination(std::string_view destination, bool noneAsNonePattern) {
-    if (destination != "*") return PacketPrefix(destination) + "*";
+    // The destination's id and any extension: PacketPrefix + "*" for a name with a dot, and
+    // for one without, its sister packets rather than every file.
+    if (destination != "*") return PacketId(destination) + ".*";
     return noneAsNonePattern ? "NONE.*" : "";
 }
 

@@ -10,7 +10,8 @@ namespace velmora {
 std::string PacketId(std::string_view fileName);
 // The name up to and including its first dot; empty when it has no dot.
 std::string PacketPrefix(std::string_view fileName);
-// The source list's pattern for a destination: PacketPrefix + "*"; for no destination ("*")
+// The source list's pattern for a destination: PacketId + ".*" (PacketPrefix + "*" when the
+// name has a dot); for no destination ("*")
 // "NONE.*" where start-up and the destination chooser set it, else the empty pattern.
 std::string SourcePatternForDestination(std::string_view destination, bool noneAsNonePattern);
 

@@ -114,6 +114,26 @@ Status WorkAreas::unpack(const fs::path& archive, const fs::path& area, std::str
     return extracted;
 }
 
+Status WorkAreas::unpackNamed(const fs::path& archive, const fs::path& area,
+                              const std::vector<std::string>& names) {
+    control_.setArchive(archive);
+    control_.setFolder(area);
+    control_.setFileSpec("*.*");
+    Status extracted = control_.extractNamed(names);
+    yieldOnce();
+    return extracted;
+}
+
+std::vector<std::string> WorkAreas::packetMemberNames(const std::string& packetId) {
+    std::vector<std::string> names;
+    for (const auto extension : kRequiredExtensions) {
+        names.push_back(packetId + std::string(extension));
+    }
+    names.push_back(packetId + ".xti");
+    names.emplace_back(kNewFilesName);
+    return names;
+}
+
 bool WorkAreas::checkPacketFiles(const fs::path& area, const std::optional<std::string>& packetId) {
     const auto files = ListAreaFiles(area);
     bool valid = true;

@@ -38,6 +38,13 @@ public:
     Status unpack(const std::filesystem::path& archive, const std::filesystem::path& area,
                 std::string_view spec);
 
+    // Extracts only the members named (bare names, any case): what the caller will use.
+    Status unpackNamed(const std::filesystem::path& archive, const std::filesystem::path& area,
+                       const std::vector<std::string>& names);
+    // The names of a packet's own members: packetId + .inf, .mix, .fti, .dat, .xti, and
+    // newfiles.bw.
+    static std::vector<std::string> packetMemberNames(const std::string& packetId);
+
     // True when each of .inf, .mix, .fti, .dat is present in the area with the given base
     // name (any name when none is given).
     static bool checkPacketFiles(const std::filesystem::path& area,

@@ -47,7 +47,7 @@ TEST(CliStreams, ReportOnStandardOutputFailuresAndRefusalsOnStandardError) {
     };
     const std::vector<Case> cases = {
         {"merge " + dest + " " + Quoted(dir / "kestrove.mo1") + " " + Quoted(dir / "kestrove.tu1"),
-         0,
+         3,  // rebuilt, one source refused
          {"Merging in progress", "Merge successfully. Now you have 4 messages"},
          {"velmora-cli: Source file is invalid"}},
         {"purge " + dest + " 30",

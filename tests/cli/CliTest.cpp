@@ -102,7 +102,7 @@ TEST(Cli, DeleteSourcesRemovesOnlyMergedOnes) {
     test::WriteBytes(dir / "kestrove.tu1", "not a packet");
     const auto run = Cli("merge --delete-sources " + Quote(dir / "kestrove.999") + " " +
                          Quote(dir / "kestrove.mo1") + " " + Quote(dir / "kestrove.tu1"));
-    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.status, 3) << run.out;  // rebuilt, one source refused
     EXPECT_NE(run.out.find("Source file is invalid"), std::string::npos);
     EXPECT_FALSE(fs::exists(dir / "kestrove.mo1"));
     EXPECT_TRUE(fs::exists(dir / "kestrove.tu1"));

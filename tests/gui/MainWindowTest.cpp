@@ -55,7 +55,7 @@ private slots:
     void languageOfTheSettingsFile_data();
     void languageOfTheSettingsFile();
     void languageButtonsRewriteEveryCaption();
-    void longWorkDirectoryIsUsedWholeAndStoredCut();
+    void longProgramFolderSurvivesAnExitAndARestart();
     void listFollowsTheStoredDestination_data();
     void listFollowsTheStoredDestination();
     void missingWorkDirectoryListsTheProgramFolder();
@@ -235,11 +235,11 @@ void MainWindowTest::languageButtonsRewriteEveryCaption() {
     QVERIFY(SettingsText(dir.path()).find("Lingua=Italiano  \n") != std::string::npos);
 }
 
-void MainWindowTest::longWorkDirectoryIsUsedWholeAndStoredCut() {
+void MainWindowTest::longProgramFolderSurvivesAnExitAndARestart() {
     TempDir dir;
     fs::path deep = dir.path();
-    while (deep.string().size() < 100) deep /= "abcdefghi";
-    deep = deep.string().substr(0, 100);
+    while (deep.string().size() < 120) deep /= "abcdefghi";
+    deep = deep.string().substr(0, 120);
     fs::create_directories(deep);
     WriteBytes(deep / "KESTROVE.999", "x");
     // The program folder is the deep one; its settings file says nothing of the work directory.
@@ -256,8 +256,11 @@ void MainWindowTest::longWorkDirectoryIsUsedWholeAndStoredCut() {
     QVERIFY(label.fontMetrics().horizontalAdvance(label.text()) <= label.contentsRect().width());
     QCOMPARE(Entries(w->files()), QStringList{"KESTROVE.999"});
     Child<ThreedCommand>(*w, "SSCommand5").click();
-    QVERIFY(SettingsText(deep).find("\nPercorso=" + deep.string().substr(0, 80) + "\n") !=
-            std::string::npos);
+    QVERIFY(SettingsText(deep).find("\nPercorso=" + deep.string() + "\n") != std::string::npos);
+
+    auto again = MakeWindow(deep);
+    QCOMPARE(again->settings().workDirectory, deep.string());
+    QCOMPARE(Entries(again->files()), QStringList{"KESTROVE.999"});
 }
 
 void MainWindowTest::listFollowsTheStoredDestination_data() {
@@ -270,9 +273,7 @@ void MainWindowTest::listFollowsTheStoredDestination_data() {
     QTest::newRow("other case") << "KESTROVE.MO1"
                                 << "KESTROVE.*" << kestrove;
     QTest::newRow("no dot") << "kestrove"
-                            << "*"
-                            << QStringList{"kestrove.999", "KESTROVE.MO1", "kestrove.tu2",
-                                           "other.mo1"};
+                            << "kestrove.*" << kestrove;
     QTest::newRow("none") << "*"
                           << "NONE.*" << QStringList{};
 }

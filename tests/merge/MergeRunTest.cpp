@@ -54,7 +54,7 @@ TEST_F(MergeRunTest, NothingSelectedChangesNothing) {
 TEST_F(MergeRunTest, MergesTheSelectionAndDeletesOnlyTheMergedSources) {
     f.ui.select({"kestrove.999", "kestrove.mo1", "kestrove.tu1", "kestrove.we1"});
     f.ui.answers = {true};
-    EXPECT_EQ(RunMerge(f.session), MergeRunOutcome::Rebuilt);
+    EXPECT_EQ(RunMerge(f.session), MergeRunOutcome::RebuiltWithRefusals);
 
     EXPECT_EQ(f.ui.calls("packet: "),
               (std::vector<std::string>{"Packet 1 of 4.", "Packet 1 of 3.", "Packet 2 of 3.",

@@ -206,6 +206,18 @@ TEST(PacketCheck, FindMemberIgnoringCasePrefersTheExactSpelling) {
     fs::create_directory(dir / "kestrove.inf");
     EXPECT_FALSE(FindMemberIgnoringCase(dir.path(), "kestrove.inf"));  // folders are not members
     EXPECT_FALSE(FindMemberIgnoringCase(dir / "absent", "kestrove.inf"));
+
+    // Located all at once, each member is the one found alone.
+    WriteBytes(dir / "Kestrove.MIX", "c");
+    WriteBytes(dir / "KESTROVE.MIX", "d");
+    WriteBytes(dir / "kestrove.DAT", "e");
+    const auto members = LocatePacketMembers(dir.path(), "kestrove");
+    EXPECT_FALSE(members.inf);
+    EXPECT_EQ(members.mix->filename(), "KESTROVE.MIX");  // first in byte order
+    EXPECT_EQ(members.dat->filename(), "kestrove.DAT");
+    EXPECT_EQ(members.newFiles->filename(), "newfiles.bw");
+    EXPECT_FALSE(members.fti);
+    EXPECT_FALSE(members.xti);
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ enum class Verdict {
     NotAPacket,  // no packet at all: refused when it is chosen as the destination
     NotWhole,    // a member that cannot be taken whole: a destination is refused for it
     Damaged,     // refused by the engines' check
+    TooLarge,    // refused before anything is unpacked, for what it would unpack to
     Taken,       // taken on purpose, safely
 };
 
@@ -156,7 +157,7 @@ std::vector<Case> Cases(const fs::path& outside) {
              HostileArchive::Write(a, members);
              HostileArchive::DeclareSize(a, "kestrove.dat", 3000000000u);
          },
-         Verdict::NotWhole},
+         Verdict::TooLarge},
         {"a broken .inf first of two names differing in case",
          [](const fs::path& a, Entries members) {
              members.insert(members.begin(), {"KESTROVE.INF", "short"});
@@ -213,6 +214,7 @@ const Role kRoles[] = {
 };
 
 std::string ExpectedMessage(const Role& role, Verdict verdict) {
+    if (verdict == Verdict::TooLarge) return "The archive would unpack to far more";
     if (role.damagedIsSource) return "Source file is invalid";
     if (verdict == Verdict::NotWhole) return "The destination packet cannot be unpacked whole";
     return verdict == Verdict::NotAPacket ? "Specified File is invalid"

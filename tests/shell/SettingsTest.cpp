@@ -48,32 +48,45 @@ TEST(SettingsLoadTest, EmptyValuesStayEmpty) {
     EXPECT_EQ(s.destinationPacket, "");
 }
 
-TEST(SettingsLoadTest, LongValuesAreReadUpToTheLimits) {
+TEST(SettingsLoadTest, PathsAreReadWholeAndTheLanguageUpToItsLimit) {
     TempDir dir;
-    const std::string longText(100, 'x');
-    WriteBytes(dir / "Velmora.ini", "[Velmora]\nLingua=" + longText + "\nPercorso=/" + longText +
-                                        "\nDestinazione=" + longText + "\n");
-    Settings s;
-    s.load(dir.path());
-    EXPECT_EQ(s.language, std::string(9, 'x'));
-    EXPECT_EQ(s.workDirectory, "/" + std::string(78, 'x'));
-    EXPECT_EQ(s.destinationPacket, std::string(79, 'x'));
+    const std::string longText(300, 'x');
+    const std::string oldCut(79, 'y');  // as the fixed-width files of old hold them
+    for (const auto& path : {longText, oldCut}) {
+        WriteBytes(dir / "Velmora.ini", "[Velmora]\nLingua=" + longText + "\nPercorso=/" + path +
+                                            "\nDestinazione=" + path + "\n");
+        Settings s;
+        s.load(dir.path());
+        EXPECT_EQ(s.language, std::string(9, 'x'));
+        EXPECT_EQ(s.workDirectory, "/" + path);
+        EXPECT_EQ(s.destinationPacket, path);
+    }
 }
 
-TEST(SettingsLoadTest, DeepProgramFolderIsUsedWholeAndStoredCut) {
+TEST(SettingsLoadTest, ADeepProgramFolderSurvivesAnExitAndARestart) {
     TempDir dir;
     auto deep = dir.path();
-    while (deep.string().size() < 100) deep /= "abcdefghij";
+    while (deep.string().size() < 120) deep /= "abcdefghij";
     std::filesystem::create_directories(deep);
     Settings s;
     s.load(deep);
     EXPECT_EQ(s.workDirectory, deep.string());
-    EXPECT_EQ(s.workDirectoryField, deep.string().substr(0, 80));
+    EXPECT_EQ(s.workDirectoryField, deep.string());
+    s.setDestinationPacket(std::string(100, 'k') + ".999");
 
     ASSERT_TRUE(s.save(deep));
     Settings again;
     again.load(deep);
-    EXPECT_EQ(again.workDirectory, deep.string().substr(0, 79));
+    EXPECT_EQ(again.workDirectory, deep.string());
+    EXPECT_EQ(again.destinationPacket, std::string(100, 'k') + ".999");
+
+    // Chosen during the run, too.
+    again.setWorkDirectory(deep.string());
+    EXPECT_EQ(again.workDirectoryField, deep.string());
+    ASSERT_TRUE(again.save(deep));
+    Settings third;
+    third.load(deep);
+    EXPECT_EQ(third.workDirectory, deep.string());
 }
 
 TEST(SettingsSaveTest, WritesTheStoredFieldsPadded) {

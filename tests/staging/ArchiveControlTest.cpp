@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "packet/FaultInjector.h"
+#include "packet/OutputFile.h"
 #include "staging/ArchiveControl.h"
 #include "support/PacketBuilder.h"
 #include "support/TempDir.h"
+#include "support/TinyTmpfs.h"
 
 namespace velmora {
 namespace {
@@ -209,6 +211,71 @@ TEST(ArchiveControlExtract, RefusesTheWholeArchiveWhenAMemberDeclaresGigabytes) 
                RawZip({{"kestrove.xti", "xx"}, {"kestrove.dat", "tiny", 0xC0000000u}}));
     EXPECT_TRUE(Extract(dir / "bomb.zip", dir / "area", "*.xti"));
     EXPECT_EQ(Tree(dir / "area"), std::set<std::string>{"kestrove.xti"});
+}
+
+TEST(ArchiveControlExtract, NamedMembersAloneComeOutAndCount) {
+    TempDir dir;
+    WriteBytes(dir / "p.zip", RawZip({{"KESTROVE.INF", "inf"},
+                                      {"kestrove.dat", "dat"},
+                                      {"junk.bin", "tiny", 0x7FFFFFFFu},
+                                      {"bull.1", "bulletin"},
+                                      {"other.txt", "other"}}));
+    ArchiveControl control;
+    control.setArchive(dir / "p.zip");
+    control.setFolder(dir / "area");
+    control.setFileSpec("*.*");
+    // The unnamed member claiming two gigabytes is neither unpacked nor counted.
+    EXPECT_TRUE(control.extractNamed({"kestrove.inf", "kestrove.dat", "BULL.1", "absent.mix"}));
+    EXPECT_EQ(Tree(dir / "area"),
+              (std::set<std::string>{"KESTROVE.INF", "kestrove.dat", "bull.1"}));
+}
+
+TEST(ArchiveControlExtract, RefusesWhatWouldInflateFarBeyondTheArchive) {
+    struct Case {
+        const char* what;
+        std::vector<RawMember> members;
+        bool refused;
+    };
+    const auto many = static_cast<std::uint32_t>(kInflateAllowance + (1u << 20));
+    const Case cases[] = {
+        {"within the allowance, whatever the ratio", {{"a.dat", "tiny", 1u << 20, 0}}, false},
+        {"beyond the allowance", {{"a.dat", "tiny", many, 0}}, true},
+        {"beyond it only together",
+         {{"a.dat", "tiny", many / 2 + 1, 0}, {"b.dat", "tiny", many / 2 + 1, 0}},
+         true},
+        {"stored, as large as it claims", {{"a.dat", std::string(many, 'x')}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        WriteBytes(dir / "p.zip", RawZip(c.members));
+        const Status done = Extract(dir / "p.zip", dir / "area", "*.*");
+        EXPECT_EQ(!done && done.cause() == Status::Cause::Bound, c.refused) << done.detail();
+        if (c.refused) {
+            EXPECT_NE(done.detail().find("would unpack to"), std::string::npos) << done.detail();
+            EXPECT_TRUE(!fs::exists(dir / "area") || fs::is_empty(dir / "area"));
+        }
+    }
+}
+
+TEST(ArchiveControlExtract, AFullFolderIsToldApartFromABadArchive) {
+    test::TinyTmpfs full(256 * 1024);
+    if (!full.ok()) GTEST_SKIP() << "needs root to mount a tmpfs";
+    TempDir dir;
+    WriteBytes(dir / "p.zip", RawZip({{"a.dat", std::string(512 * 1024, 'x')}}));
+    const Status done = Extract(dir / "p.zip", full.path() / "area", "*.*");
+    EXPECT_EQ(done.cause(), Status::Cause::NoSpace) << done.detail();
+    EXPECT_TRUE(done.ioFailure());
+
+    // Written out, not foreseen: the system's own word decides.
+    OutputFile out(full.path() / "filler", OutputFile::Mode::Create);
+    const std::string block(64 * 1024, 'y');
+    while (out.write(block.data(), block.size())) {
+    }
+    EXPECT_FALSE(out.close());
+    const Status written = Status::IoFail("cannot write filler", out.error());
+    EXPECT_EQ(written.cause(), Status::Cause::NoSpace) << written.detail();
+    EXPECT_NE(written.detail().find("No space left on device"), std::string::npos);
 }
 
 TEST(ArchiveControlExtract, DropsMembersThatDoNotHoldWhatTheyDeclare) {

@@ -148,5 +148,20 @@ TEST(DestinationChooser, WithoutTheOfferTheNameStays) {
     EXPECT_EQ(f.settings.destinationPacket, "kestrove.mo1");
 }
 
+TEST(DestinationChooser, ANameWithoutADotIsKeptAndListsItsSisterPackets) {
+    DriverFixture f;
+    test::WritePacketArchive(Packet("kestrove", 1), f.work / "kestrove");
+    test::WritePacketArchive(Packet("kestrove", 1), f.work / "kestrove.mo1");
+    test::WriteBytes(f.work / "other.txt", "x");
+    f.ui.answers = {true, true};  // Yes to anything it might ask
+    EXPECT_TRUE(ConfirmDestination(f.session, "kestrove"));
+    EXPECT_TRUE(f.ui.calls("question: ").empty());
+    EXPECT_EQ(f.settings.destinationPacket, "kestrove");
+    EXPECT_TRUE(fs::exists(f.work / "kestrove"));
+    EXPECT_FALSE(fs::exists(f.work / "999"));
+    EXPECT_EQ(f.ui.pattern, "kestrove.*");
+    EXPECT_EQ(f.ui.entries, (std::vector<std::string>{"kestrove.mo1"}));
+}
+
 }  // namespace
 }  // namespace velmora

@@ -58,6 +58,10 @@ void ScriptedFrontEnd::setHourglass(bool on) {
 
 void ScriptedFrontEnd::showMessage(const std::string& text) { log.push_back("message: " + text); }
 
+void ScriptedFrontEnd::showDetail(const std::string& detail) {
+    log.push_back("detail: " + detail);
+}
+
 bool ScriptedFrontEnd::askYesNo(const std::string& text) {
     log.push_back("question: " + text);
     if (answers.empty()) return false;

@@ -17,10 +17,10 @@ public:
     // The settings are read by the DestPacket change handler.
     explicit ScriptedFrontEnd(const Settings& settings) : settings_(settings) {}
 
-    // Every call, in order: "status: ...", "packet: ...", "message: ...", "question: ...",
-    // "input: prompt [default]", "busy: on/off", "hourglass: on/off", "gauge max: n",
-    // "gauge: n", "deselect: i", "dest: text", "pattern: p", "folder: f", "refresh",
-    // "recount: ( n Sel.)", "yield".
+    // Every call, in order: "status: ...", "packet: ...", "message: ...", "detail: ...",
+    // "question: ...", "input: prompt [default]", "busy: on/off", "hourglass: on/off",
+    // "gauge max: n", "gauge: n", "deselect: i", "dest: text", "pattern: p", "folder: f",
+    // "refresh", "recount: ( n Sel.)", "yield".
     std::vector<std::string> log;
     std::deque<bool> answers;                          // for askYesNo; false when empty
     std::deque<std::optional<std::string>> inputs;     // for askText; cancel when empty
@@ -55,6 +55,7 @@ public:
     void setHourglass(bool on) override;
     void showMessage(const std::string& text) override;
     bool askYesNo(const std::string& text) override;
+    void showDetail(const std::string& detail) override;
     std::optional<std::string> askText(const std::string& prompt,
                                        const std::string& defaultAnswer) override;
     int sourceCount() const override { return static_cast<int>(entries.size()); }

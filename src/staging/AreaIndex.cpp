@@ -1,0 +1,42 @@
+#include "staging/AreaIndex.h"
+
+#include <cctype>
+
+#include "staging/AreaFiles.h"
+
+namespace velmora {
+
+AreaIndex::AreaIndex(const std::filesystem::path& folder) {
+    for (const auto& name : ListAreaFiles(folder)) add(name);
+}
+
+std::string AreaIndex::Folded(std::string_view name) {
+    std::string folded(name);
+    for (auto& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return folded;
+}
+
+const std::set<std::string>* AreaIndex::spellings(std::string_view name) const {
+    const auto it = byFolded_.find(Folded(name));
+    return it == byFolded_.end() ? nullptr : &it->second;
+}
+
+std::optional<std::string> AreaIndex::find(std::string_view name) const {
+    const auto* names = spellings(name);
+    if (!names) return std::nullopt;
+    if (const auto exact = names->find(std::string(name)); exact != names->end()) return *exact;
+    return *names->begin();
+}
+
+void AreaIndex::add(const std::string& name) {
+    byFolded_[Folded(name)].insert(name);
+}
+
+void AreaIndex::remove(const std::string& name) {
+    const auto it = byFolded_.find(Folded(name));
+    if (it == byFolded_.end()) return;
+    it->second.erase(name);
+    if (it->second.empty()) byFolded_.erase(it);
+}
+
+}  // namespace velmora

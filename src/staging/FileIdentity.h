@@ -1,0 +1,30 @@
+#pragma once
+// Which file a path names, links followed: two paths name the same file when they reach the
+// same device and inode, whatever their spelling (a hard link, another case of the name on a
+// file system that ignores case, a link).
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+
+namespace velmora {
+
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+
+    bool operator==(const FileIdentity&) const = default;
+    bool operator<(const FileIdentity& other) const {
+        return device != other.device ? device < other.device : inode < other.inode;
+    }
+};
+
+// nullopt when the path names nothing that can be reached.
+std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path);
+
+// True when both name the same file; when either cannot be reached, when the paths are the
+// same text.
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
+
+}  // namespace velmora

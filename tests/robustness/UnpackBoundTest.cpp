@@ -1,0 +1,85 @@
+// What an archive may make us unpack: of a source only what a merge uses, however much else
+// it carries; of a destination everything, unless it would inflate far beyond the archive.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "HostileArchive.h"
+#include "merge/MergeRun.h"
+#include "staging/DestinationChooser.h"
+#include "staging/WorkAreas.h"
+#include "support/DriverFixture.h"
+#include "support/PacketReader.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadBytes;
+
+test::PacketSpec Packet(std::vector<test::AreaSpec> areas) {
+    test::PacketSpec spec;
+    spec.id = "kestrove";
+    spec.areas = std::move(areas);
+    return spec;
+}
+
+TEST(UnpackBound, ASourceGivesOnlyWhatTheMergeUsesHoweverMuchElseItCarries) {
+    test::DriverFixture f;
+    test::WritePacketArchive(Packet({test::Area("1", 3)}), f.work / "kestrove.999");
+    auto source = Packet({test::Area("2", 2)});
+    source.bulletins = {{"bull.1", "a bulletin"}};
+    test::TempDir scratch;
+    std::vector<std::pair<std::string, std::string>> members;
+    for (const auto& name : test::WritePacketFolder(source, scratch.path())) {
+        members.emplace_back(name, ReadBytes(scratch / name));
+    }
+    for (const char* name : {"zeros1.bin", "zeros2.bin", "zeros3.bin"}) {
+        members.emplace_back(name, std::string(1 << 20, '\0'));
+    }
+    members.emplace_back(std::string(300, 'j'), "a name no file system takes");
+    test::WriteZip(f.work / "kestrove.mo1", members);
+    // Each of them now claims two gigabytes of zeros.
+    for (const char* name : {"zeros1.bin", "zeros2.bin", "zeros3.bin"}) {
+        test::HostileArchive::DeclareSize(f.work / "kestrove.mo1", name, 0x7FFFFFFFu);
+    }
+    ASSERT_TRUE(ConfirmDestination(f.session, "kestrove.999", false));
+    f.ui.log.clear();
+    f.ui.select({"kestrove.mo1"});
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(RunMerge(f.session), MergeRunOutcome::Rebuilt) << testing::PrintToString(f.ui.log);
+    // Not a timing test: a run that unpacked the claimed gigabytes would take minutes.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::minutes(1));
+
+    const auto merged = test::ReadZip(f.work / "kestrove.999");
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : merged) names.push_back(name);
+    EXPECT_NE(std::find(names.begin(), names.end(), "bull.1"), names.end());
+    for (const auto& name : names) EXPECT_EQ(name.find("zeros"), std::string::npos) << name;
+    EXPECT_EQ(test::ReadPacketArchive(f.work / "kestrove.999", "kestrove").groups.size(), 2u);
+}
+
+TEST(UnpackBound, ADestinationThatWouldInflateFarBeyondItsArchiveIsRefusedUnwritten) {
+    test::DriverFixture f;
+    auto destination = Packet({test::Area("1", 3)});
+    destination.extraFiles = {{"zeros.bin", std::string(std::size_t{32} << 20, '\0')}};
+    test::WritePacketArchive(destination, f.work / "kestrove.999");
+    ASSERT_LT(fs::file_size(f.work / "kestrove.999"), std::uintmax_t{1} << 20);
+
+    EXPECT_FALSE(ConfirmDestination(f.session, "kestrove.999", false));
+    EXPECT_EQ(f.ui.calls("message: "),
+              (std::vector<std::string>{
+                  "The archive would unpack to far more than any packet needs: it was refused."}));
+    ASSERT_EQ(f.ui.calls("detail: ").size(), 1u);
+    EXPECT_NE(f.ui.calls("detail: ").front().find("would unpack to"), std::string::npos);
+    EXPECT_TRUE(WorkAreas::listFiles(f.work2()).empty());
+    EXPECT_EQ(f.settings.destinationPacket, "*");
+}
+
+}  // namespace
+}  // namespace velmora
