@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "staging/DestinationChooser.h"
+#include "staging/PacketLock.h"
 
 namespace velmora {
 
@@ -39,6 +40,13 @@ bool CliSession::stage() {
     }
     if (!scratch_.ok()) {
         std::cerr << "velmora-cli: cannot create a temporary folder\n";
+        return false;
+    }
+    RunLock::Outcome locked = RunLock::Outcome::Failed;
+    lock_ = LockPacket(session_, destination_, locked);
+    if (locked == RunLock::Outcome::Busy) return false;
+    if (!lock_.held()) {
+        session_.ui.showMessage(session_.text(Text::PacketLockFailed));
         return false;
     }
     return ConfirmDestination(session_, destination_.filename().string(), false);

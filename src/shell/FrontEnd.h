@@ -59,6 +59,13 @@ public:
     // One pass through the event loop.
     virtual void yield() = 0;
 
+    // Another run of the program holds the packet an operation needs. True to wait until it
+    // lets go, after showing waitingText; false to give up (the operation then says so).
+    virtual bool waitForPacket(const std::string& waitingText) {
+        (void)waitingText;
+        return false;
+    }
+
     // While the destination archive is written: bytes of its data done, of all there are.
     // Called often; a front end that shows no such progress can ignore it.
     virtual void packProgress(std::uint64_t done, std::uint64_t total) {

@@ -61,6 +61,13 @@ enum class Text {
     MemberNotWritten,
     UnpackTooLarge,
     SourceGivenTwice,
+    // One run at a time, and destinations taken whole.
+    PacketBusy,
+    WaitingForPacket,
+    PacketLockFailed,
+    SourceBusy,
+    ProgramFolderBusy,
+    DestinationNotWhole,
 };
 
 // The text in the language the name selects (language rule).

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <ctime>
 #include <deque>
-#include <exception>
 #include <future>
 #include <memory>
 #include <thread>
@@ -18,6 +17,7 @@
 #include "packet/InputFile.h"
 #include "staging/DeflateJoint.h"
 #include "staging/DeflateScanner.h"
+#include "staging/ZipCallbackGuard.h"
 
 namespace velmora {
 namespace {
@@ -187,7 +187,8 @@ zip_source_t* ParallelDeflateSource::Create(zip_t* archive, const std::filesyste
 zip_int64_t ParallelDeflateSource::Callback(void* opaque, void* data, zip_uint64_t length,
                                             zip_source_cmd_t command) {
     auto* state = static_cast<State*>(opaque);
-    try {
+    // No thread, no memory, or the progress callback: libzip hears an error, never an exception.
+    return GuardedZipCallback(&state->error, [&]() -> zip_int64_t {
         switch (command) {
             case ZIP_SOURCE_OPEN:
                 state->reset();
@@ -227,9 +228,7 @@ zip_int64_t ParallelDeflateSource::Callback(void* opaque, void* data, zip_uint64
             default:
                 return state->fail(ZIP_ER_OPNOTSUPP, 0);
         }
-    } catch (const std::exception&) {  // no thread, no memory, or the progress callback
-        return state->fail(ZIP_ER_INTERNAL, 0);
-    }
+    });
 }
 
 }  // namespace velmora

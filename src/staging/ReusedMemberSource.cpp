@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <exception>
 #include <memory>
 #include <utility>
 
 #include "packet/FaultInjector.h"
+#include "staging/ZipCallbackGuard.h"
 
 namespace velmora {
 namespace {
@@ -85,6 +85,7 @@ zip_source_t* ReusedMemberSource::Create(zip_t* archive, ReusedMember member,
 zip_int64_t ReusedMemberSource::Callback(void* opaque, void* data, zip_uint64_t length,
                                          zip_source_cmd_t command) {
     auto* state = static_cast<State*>(opaque);
+    return GuardedZipCallback(&state->error, [&]() -> zip_int64_t {
     switch (command) {
         case ZIP_SOURCE_OPEN:
             state->segment = 0;
@@ -92,12 +93,7 @@ zip_int64_t ReusedMemberSource::Callback(void* opaque, void* data, zip_uint64_t 
             state->closeFile();
             return 0;
         case ZIP_SOURCE_READ:
-            try {
-                return state->read(static_cast<std::uint8_t*>(data), length);
-            } catch (const std::exception&) {  // from the progress callback; libzip is C
-                zip_error_set(&state->error, ZIP_ER_INTERNAL, 0);
-                return -1;
-            }
+            return state->read(static_cast<std::uint8_t*>(data), length);
         case ZIP_SOURCE_CLOSE:
             state->closeFile();
             return 0;
@@ -129,6 +125,7 @@ zip_int64_t ReusedMemberSource::Callback(void* opaque, void* data, zip_uint64_t 
             zip_error_set(&state->error, ZIP_ER_OPNOTSUPP, 0);
             return -1;
     }
+    });
 }
 
 }  // namespace velmora
