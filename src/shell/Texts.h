@@ -61,6 +61,15 @@ enum class Text {
     MemberNotWritten,
     UnpackTooLarge,
     SourceGivenTwice,
+    // The command line.
+    NoTerminalToAnswer,
+    AnswerYesNo,              // after a question asked on the terminal
+    PathNotFollowed,
+    DryRunBefore,             // + days + DryRunCountedTo + date + DryRunWouldDrop + dropped
+    DryRunCountedTo,          //   + DryRunOf + total + DryRunAfter
+    DryRunWouldDrop,
+    DryRunOf,
+    DryRunAfter,
 };
 
 // The text in the language the name selects (language rule).
