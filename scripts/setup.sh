@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n libxcb1-dev libzip-dev
-          libgtest-dev zip unzip xvfb xauth x11-utils
+          libgtest-dev nlohmann-json3-dev zip unzip xvfb xauth x11-utils
           dpkg-dev desktop-file-utils man-db bash-completion python3)
 scripts/install-packages.sh "${packages[@]}"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "CliRunner.h"
-#include "MiniJson.h"
+#include "JsonChecks.h"
 #include "PacketFixtures.h"
 #include "packet/Cp437.h"
 #include "support/PacketBuilder.h"
@@ -21,8 +21,12 @@ namespace velmora {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Integer;
+using test::Items;
+using test::ParsedOrFail;
 using test::Quoted;
 using test::RunCli;
+using test::String;
 
 // Three areas: one with messages and personal mail, one the .mix leaves out, one more whose
 // title and the login name hold code page 437 letters.
@@ -37,16 +41,6 @@ test::PacketSpec SamplePacket() {
     spec.header.setHostAddress(2, 332, 100, 5);
     spec.header.setPacketVersion(3);
     return spec;
-}
-
-test::JsonValue ParsedOrFail(const std::string& document) {
-    std::string error;
-    auto value = test::ParseJson(document, &error);
-    if (!value) {
-        ADD_FAILURE() << "not JSON: " << error << "\n" << document;
-        return {};
-    }
-    return *value;
 }
 
 TEST(CliInfo, TextShowsHeaderAreasTotalAndMembers) {
@@ -133,9 +127,9 @@ TEST(CliInfo, CountsAreThoseOfTheIndex) {
         const auto doc = ParsedOrFail(json.out);
 
         std::map<std::string, TableRow> fromJson;
-        for (const auto& area : doc["areas"].items) {
-            fromJson[area["number"].text] = {area["messages"].integer(),
-                                             area["personal"].integer()};
+        for (const auto& area : Items(doc.at("areas"))) {
+            fromJson[String(area.at("number"))] = {Integer(area.at("messages")),
+                                                   Integer(area.at("personal"))};
         }
         std::map<std::string, TableRow> fromIndex;
         for (const auto& area : index.areas) fromIndex[ShownText(area.areaNumber())] = {0, 0};
@@ -157,9 +151,9 @@ TEST(CliInfo, CountsAreThoseOfTheIndex) {
         }
         EXPECT_EQ(table.at("Total").messages, total.messages);
         EXPECT_EQ(table.at("Total").personal, total.personal);
-        EXPECT_EQ(doc["total"]["messages"].integer(), total.messages);
-        EXPECT_EQ(doc["total"]["personal"].integer(), total.personal);
-        EXPECT_EQ(static_cast<std::int64_t>(doc["messages"].items.size()), total.messages);
+        EXPECT_EQ(Integer(doc.at("total").at("messages")), total.messages);
+        EXPECT_EQ(Integer(doc.at("total").at("personal")), total.personal);
+        EXPECT_EQ(static_cast<std::int64_t>(Items(doc.at("messages")).size()), total.messages);
     }
 }
 
@@ -179,18 +173,18 @@ TEST(CliInfo, JsonHasEveryMessageInIndexOrder) {
     const auto run = RunCli("info --json " + Quoted(dir / "kestrove.999"));
     ASSERT_EQ(run.status, 0) << run.err;
     const auto doc = ParsedOrFail(run.out);
-    EXPECT_EQ(doc["packetId"].text, "kestrove");
-    EXPECT_EQ(doc["loginName"].text, "Ren\u00e9 M\u00f6ller");
-    EXPECT_EQ(doc["systemName"].text, "Kestrove BBS");
-    EXPECT_EQ(doc["hostAddress"].text, "2:332/100.5");
-    EXPECT_EQ(doc["host"]["point"].integer(), 5);
-    EXPECT_EQ(doc["packetVersion"].integer(), 3);
-    EXPECT_EQ(doc["areas"][1]["title"].text, "Area 4");
-    EXPECT_TRUE(doc["areas"][1]["listed"].boolean);
-    EXPECT_EQ(doc["areas"][2]["title"].text, "Caf\u00e9 talk");
-    EXPECT_EQ(doc["members"].items.size(), 5u);
-    EXPECT_EQ(doc["members"][0]["name"].text, "kestrove.inf");
-    EXPECT_EQ(doc["members"][0]["size"].integer(), 1470);
+    EXPECT_EQ(String(doc.at("packetId")), "kestrove");
+    EXPECT_EQ(String(doc.at("loginName")), "Ren\u00e9 M\u00f6ller");
+    EXPECT_EQ(String(doc.at("systemName")), "Kestrove BBS");
+    EXPECT_EQ(String(doc.at("hostAddress")), "2:332/100.5");
+    EXPECT_EQ(Integer(doc.at("host").at("point")), 5);
+    EXPECT_EQ(Integer(doc.at("packetVersion")), 3);
+    EXPECT_EQ(String(doc.at("areas").at(1).at("title")), "Area 4");
+    EXPECT_TRUE(doc.at("areas").at(1).at("listed").get<bool>());
+    EXPECT_EQ(String(doc.at("areas").at(2).at("title")), "Caf\u00e9 talk");
+    EXPECT_EQ(Items(doc.at("members")).size(), 5u);
+    EXPECT_EQ(String(doc.at("members").at(0).at("name")), "kestrove.inf");
+    EXPECT_EQ(Integer(doc.at("members").at(0).at("size")), 1470);
 
     std::vector<std::string> expected;
     for (const auto& group : index.groups) {
@@ -203,16 +197,17 @@ TEST(CliInfo, JsonHasEveryMessageInIndexOrder) {
         }
     }
     std::vector<std::string> listed;
-    for (const auto& m : doc["messages"].items) {
-        listed.push_back(m["area"].text + "|" + std::to_string(m["number"].integer()) + "|" +
-                         m["from"].text + "|" + m["to"].text + "|" + m["subject"].text + "|" +
-                         m["date"].text + "|" + std::to_string(m["textLength"].integer()));
+    for (const auto& m : Items(doc.at("messages"))) {
+        listed.push_back(String(m.at("area")) + "|" + std::to_string(Integer(m.at("number"))) +
+                         "|" + String(m.at("from")) + "|" + String(m.at("to")) + "|" +
+                         String(m.at("subject")) + "|" + String(m.at("date")) + "|" +
+                         std::to_string(Integer(m.at("textLength"))));
     }
     EXPECT_EQ(listed, expected);
-    EXPECT_EQ(doc["messages"][3]["from"].text, "Jos\u00e9 \"Q\" Back\\slash");
-    EXPECT_EQ(doc["messages"][3]["to"].text, "Tab\there");
-    EXPECT_EQ(doc["messages"][3]["subject"].text, std::string("ctl \x01\x1b[2J end"));
-    EXPECT_EQ(doc["messages"][3]["textLength"].integer(), 700);
+    EXPECT_EQ(String(doc.at("messages").at(3).at("from")), "Jos\u00e9 \"Q\" Back\\slash");
+    EXPECT_EQ(String(doc.at("messages").at(3).at("to")), "Tab\there");
+    EXPECT_EQ(String(doc.at("messages").at(3).at("subject")), std::string("ctl \x01\x1b[2J end"));
+    EXPECT_EQ(Integer(doc.at("messages").at(3).at("textLength")), 700);
     EXPECT_EQ(run.out.find('\x1b'), std::string::npos);  // escaped, never raw
 
     // The table shows no control character to the terminal either.
@@ -231,13 +226,13 @@ TEST(CliInfo, AGroupOutsideTheAreaListStillCounts) {
     const auto json = RunCli("info --json " + Quoted(dir / "kestrove.999"));
     ASSERT_EQ(json.status, 0) << json.err;
     const auto doc = ParsedOrFail(json.out);
-    ASSERT_EQ(doc["areas"].items.size(), 4u);
-    EXPECT_EQ(doc["areas"][2]["messages"].integer(), 0);  // 12, now without a group
-    EXPECT_EQ(doc["areas"][3]["number"].text, "77");
-    EXPECT_EQ(doc["areas"][3]["messages"].integer(), 3);
-    EXPECT_FALSE(doc["areas"][3]["listed"].boolean);
-    EXPECT_EQ(doc["total"]["messages"].integer(), 5);
-    EXPECT_EQ(doc["messages"][4]["area"].text, "77");
+    ASSERT_EQ(Items(doc.at("areas")).size(), 4u);
+    EXPECT_EQ(Integer(doc.at("areas").at(2).at("messages")), 0);  // 12, now without a group
+    EXPECT_EQ(String(doc.at("areas").at(3).at("number")), "77");
+    EXPECT_EQ(Integer(doc.at("areas").at(3).at("messages")), 3);
+    EXPECT_FALSE(doc.at("areas").at(3).at("listed").get<bool>());
+    EXPECT_EQ(Integer(doc.at("total").at("messages")), 5);
+    EXPECT_EQ(String(doc.at("messages").at(4).at("area")), "77");
 
     const auto text = RunCli("info " + Quoted(dir / "kestrove.999"));
     EXPECT_NE(text.out.find("\n77   "), std::string::npos) << text.out;
@@ -260,7 +255,7 @@ TEST(CliInfo, Cp437TableCoversTheUpperHalfOnce) {
     std::set<std::string> seen;
     for (int b = 0x80; b <= 0xFF; ++b) {
         const std::string utf8 = Cp437ToUtf8(std::string(1, static_cast<char>(b)));
-        ASSERT_TRUE(test::ParseJson("\"" + utf8 + "\"")) << b;  // well-formed UTF-8
+        ASSERT_TRUE(test::Json::accept("\"" + utf8 + "\"")) << b;  // well-formed UTF-8
         EXPECT_GE(utf8.size(), 2u) << b;
         seen.insert(utf8);
     }
@@ -298,8 +293,8 @@ TEST(CliInfo, PacketIdFollowsTheArchiveOrItsOnlyInf) {
         const auto run = RunCli("info --json " + Quoted(dir / c.archive));
         ASSERT_EQ(run.status, 0) << run.err;
         const auto doc = ParsedOrFail(run.out);
-        EXPECT_EQ(doc["packetId"].text, c.shown);
-        EXPECT_EQ(doc["total"]["messages"].integer(), 5);
+        EXPECT_EQ(String(doc.at("packetId")), c.shown);
+        EXPECT_EQ(Integer(doc.at("total").at("messages")), 5);
     }
 }
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "CliRunner.h"
-#include "MiniJson.h"
+#include "JsonChecks.h"
 #include "PacketFixtures.h"
 #include "support/PacketBuilder.h"
 #include "support/PacketReader.h"
@@ -21,8 +21,12 @@ namespace velmora {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Integer;
+using test::Items;
+using test::ParsedOrFail;
 using test::Quoted;
 using test::RunCli;
+using test::String;
 
 constexpr const char* kToday = "2026-12-14";
 
@@ -83,16 +87,6 @@ std::vector<std::string> FolderListing(const fs::path& folder) {
     return names;
 }
 
-test::JsonValue Parsed(const std::string& document) {
-    std::string error;
-    auto value = test::ParseJson(document, &error);
-    if (!value) {
-        ADD_FAILURE() << "not JSON: " << error << "\n" << document;
-        return {};
-    }
-    return *value;
-}
-
 TEST(CliPurgeDryRun, ListsExactlyWhatThePurgeDropsAndChangesNothing) {
     const auto spec = DatedPacket();
     for (const std::string days : {"30", "7.5", "601", "-1", "0"}) {
@@ -110,12 +104,12 @@ TEST(CliPurgeDryRun, ListsExactlyWhatThePurgeDropsAndChangesNothing) {
         EXPECT_EQ(run.err, "");
         EXPECT_EQ(test::ReadBytes(dest), before);
         EXPECT_EQ(FolderListing(dir.path()), listing);
-        const auto doc = Parsed(run.out);
+        const auto doc = ParsedOrFail(run.out);
         std::set<std::pair<std::string, int>> listed;
-        for (const auto& m : doc["dropped"].items) {
-            listed.emplace(m["area"].text, static_cast<int>(m["number"].integer()));
+        for (const auto& m : Items(doc.at("dropped"))) {
+            listed.emplace(String(m.at("area")), static_cast<int>(Integer(m.at("number"))));
         }
-        EXPECT_EQ(listed.size(), doc["dropped"].items.size());  // each message once
+        EXPECT_EQ(listed.size(), Items(doc.at("dropped")).size());  // each message once
 
         const auto purged = RunCli("purge --yes --quiet --today " + std::string(kToday) + " " +
                                    Quoted(dest) + " " + days);
@@ -134,18 +128,19 @@ TEST(CliPurgeDryRun, ListsExactlyWhatThePurgeDropsAndChangesNothing) {
         std::map<std::string, std::int64_t> perArea;
         for (const auto& [area, number] : listed) ++perArea[area];
         std::int64_t total = 0;
-        for (const auto& area : doc["areas"].items) {
-            EXPECT_EQ(area["dropped"].integer(), perArea[area["number"].text])
-                << area["number"].text;
-            EXPECT_EQ(area["kept"].integer(),
-                      area["messages"].integer() - area["dropped"].integer());
-            total += area["dropped"].integer();
+        for (const auto& area : Items(doc.at("areas"))) {
+            EXPECT_EQ(Integer(area.at("dropped")), perArea[String(area.at("number"))])
+                << String(area.at("number"));
+            EXPECT_EQ(Integer(area.at("kept")),
+                      Integer(area.at("messages")) - Integer(area.at("dropped")));
+            total += Integer(area.at("dropped"));
         }
-        EXPECT_EQ(doc["areas"].items.size(), 3u);
-        EXPECT_EQ(doc["total"]["dropped"].integer(), static_cast<std::int64_t>(listed.size()));
+        EXPECT_EQ(Items(doc.at("areas")).size(), 3u);
+        EXPECT_EQ(Integer(doc.at("total").at("dropped")), static_cast<std::int64_t>(listed.size()));
         EXPECT_EQ(total, static_cast<std::int64_t>(listed.size()));
-        EXPECT_EQ(doc["total"]["messages"].integer(), static_cast<std::int64_t>(kDates.size()));
-        EXPECT_EQ(doc["today"].text, kToday);
+        EXPECT_EQ(Integer(doc.at("total").at("messages")),
+                  static_cast<std::int64_t>(kDates.size()));
+        EXPECT_EQ(String(doc.at("today")), kToday);
     }
 }
 
@@ -197,17 +192,17 @@ TEST(CliPurgeDryRun, ShowsEachMessageAsWrittenWithItsAge) {
     EXPECT_NE(all.out.find("1          9  31 Apr 26  10:00:00   0?  "), std::string::npos)
         << all.out;
     const auto json =
-        Parsed(RunCli("purge --dry-run --json --today 2026-12-14 " + dest + " -1").out);
-    ASSERT_EQ(json["dropped"].items.size(), 4u);
-    const auto& first = json["dropped"][0];
-    EXPECT_EQ(first["from"].text, "Ren\xc3\xa9 M\xc3\xb6ller");
-    EXPECT_EQ(first["subject"].text, "Caf\xc3\xa9 \x1b[31mred\x1b[0m");  // escaped by JSON
-    EXPECT_EQ(first["date"].text, "01 Nov 26  10:00:00");
-    EXPECT_EQ(first["age"].integer(), 43);
-    EXPECT_TRUE(first["dateRead"].boolean);
-    EXPECT_FALSE(json["dropped"][2]["dateRead"].boolean);
-    EXPECT_EQ(json["dropped"][2]["age"].integer(), 0);
-    EXPECT_EQ(json["days"].number, -1);
+        ParsedOrFail(RunCli("purge --dry-run --json --today 2026-12-14 " + dest + " -1").out);
+    ASSERT_EQ(Items(json.at("dropped")).size(), 4u);
+    const auto& first = json.at("dropped").at(0);
+    EXPECT_EQ(String(first.at("from")), "Ren\xc3\xa9 M\xc3\xb6ller");
+    EXPECT_EQ(String(first.at("subject")), "Caf\xc3\xa9 \x1b[31mred\x1b[0m");  // escaped by JSON
+    EXPECT_EQ(String(first.at("date")), "01 Nov 26  10:00:00");
+    EXPECT_EQ(Integer(first.at("age")), 43);
+    EXPECT_TRUE(first.at("dateRead").get<bool>());
+    EXPECT_FALSE(json.at("dropped").at(2).at("dateRead").get<bool>());
+    EXPECT_EQ(Integer(json.at("dropped").at(2).at("age")), 0);
+    EXPECT_EQ(json.at("days").get<double>(), -1);
 }
 
 TEST(CliPurgeDryRun, RefusesWhatThePurgeRefuses) {
