@@ -4,7 +4,8 @@
 // on the window's own thread it simply forwards.
 //
 // A message is held back until the operation's next call: when that call gives the failure's
-// detail, both go to the window together, so the one box can carry the detail.
+// detail, both go to the window together, so the one box can carry the detail. Until then the
+// operation runs on, but it cannot reach the window before the box has been answered.
 
 #include <QMetaObject>
 #include <QObject>
@@ -30,7 +31,7 @@ public:
                      DetailedMessage detailedMessage = {});
     ~ThreadedFrontEnd() override;
 
-    // Shows the message held back, if any; the operation calls it (through its end) last.
+    // Shows the message held back, if any. The worker calls it when the operation has ended.
     void flush() const;
 
     void setStatus(const std::string& text) override;
