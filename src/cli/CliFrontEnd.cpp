@@ -62,6 +62,13 @@ bool CliFrontEnd::askYesNo(const std::string& text) {
                               reply[0] == 'S');
 }
 
+bool CliFrontEnd::waitForPacket(const std::string& waitingText) {
+    if (!waitForPacket_) return false;
+    // A notice, not the report: on standard error, even under --quiet.
+    err_ << "velmora-cli: " << waitingText << '\n' << std::flush;
+    return true;
+}
+
 std::optional<std::string> CliFrontEnd::askText(const std::string&, const std::string&) {
     return inputAnswer_;
 }

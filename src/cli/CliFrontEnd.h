@@ -31,6 +31,8 @@ public:
 
     // The source list: every entry selected, the last one current.
     void setSources(std::vector<std::string> entries);
+    // Whether to wait for another run that holds the destination packet (--no-wait: no).
+    void setWaitForPacket(bool wait) { waitForPacket_ = wait; }
 
     void setStatus(const std::string& text) override { status(text); }
     void setPacketText(const std::string& text) override { status(text); }
@@ -58,6 +60,7 @@ public:
     void recountSelection() override {}
     void setDestPacketText(const std::string&) override {}
     void yield() override {}
+    bool waitForPacket(const std::string& waitingText) override;
 
 private:
     void status(const std::string& text);
@@ -74,6 +77,7 @@ private:
     std::vector<bool> selected_;
     int gauge_ = 0;
     int gaugeMax_ = 0;
+    bool waitForPacket_ = true;
 };
 
 }  // namespace velmora

@@ -4,6 +4,7 @@
 
 #include "shell/Texts.h"
 #include "staging/DestinationChooser.h"
+#include "staging/PacketLock.h"
 
 namespace velmora {
 
@@ -41,6 +42,13 @@ bool CliSession::stage() {
     if (!scratch_.ok()) {
         session_.ui.showMessage(session_.text(Text::WriteFailed));
         session_.ui.showDetail("cannot create a temporary folder");
+        return false;
+    }
+    RunLock::Outcome locked = RunLock::Outcome::Failed;
+    lock_ = LockPacket(session_, destination_, locked);
+    if (locked == RunLock::Outcome::Busy) return false;
+    if (!lock_.held()) {
+        session_.ui.showMessage(session_.text(Text::PacketLockFailed));
         return false;
     }
     return ConfirmDestination(session_, destination_.filename().string(), false);

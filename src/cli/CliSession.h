@@ -9,6 +9,7 @@
 
 #include "cli/ScratchFolder.h"
 #include "shell/Session.h"
+#include "staging/RunLock.h"
 
 namespace velmora {
 
@@ -22,7 +23,8 @@ public:
     CliSession(const std::string& destination, const std::string& language, FrontEnd& ui,
                const Clock& clock);
 
-    // Creates the scratch folder and stages DEST into its destination work area. False (after
+    // Locks DEST for the whole session (waiting for another run if the front end waits),
+    // creates the scratch folder and stages DEST into its destination work area. False (after
     // a message on standard error or through the front end) when that fails.
     bool stage();
 
@@ -31,6 +33,7 @@ public:
     const std::filesystem::path& destination() const { return destination_; }
 
 private:
+    RunLock lock_;  // let go after the scratch folder is gone
     ScratchFolder scratch_;
     std::string given_;
     std::string unresolved_;  // why DEST could not be resolved; empty when it could

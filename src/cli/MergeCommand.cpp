@@ -14,12 +14,15 @@ namespace fs = std::filesystem;
 
 int MergeCommand(const std::vector<std::string>& args) {
     bool deleteSources = false;
+    bool wait = true;
     bool quiet = false;
     std::string language = std::string(kEnglishName);
     std::vector<std::string> operands;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--delete-sources") {
             deleteSources = true;
+        } else if (args[i] == "--no-wait") {
+            wait = false;
         } else if (args[i] == "--quiet" || args[i] == "-q") {
             quiet = true;
         } else if (args[i] == "--lang" && i + 1 < args.size()) {
@@ -37,6 +40,7 @@ int MergeCommand(const std::vector<std::string>& args) {
     }
 
     CliFrontEnd ui(std::cout, deleteSources ? CliFrontEnd::Answer::Yes : CliFrontEnd::Answer::No);
+    ui.setWaitForPacket(wait);
     ui.setQuiet(quiet);
     ui.setLanguage(language);
     ui.setResultStart(std::string(Tr(Text::MergeDoneBefore, language)));

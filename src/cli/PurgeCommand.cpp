@@ -73,6 +73,7 @@ int DryRun(CliSession& cli, CliFrontEnd& ui, const std::string& days, bool json,
 
 int PurgeCommand(const std::vector<std::string>& args) {
     bool yes = false;
+    bool wait = true;
     bool dryRun = false;
     bool json = false;
     bool quiet = false;
@@ -82,6 +83,8 @@ int PurgeCommand(const std::vector<std::string>& args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--yes") {
             yes = true;
+        } else if (args[i] == "--no-wait") {
+            wait = false;
         } else if (args[i] == "--dry-run") {
             dryRun = true;
         } else if (args[i] == "--json") {
@@ -114,6 +117,7 @@ int PurgeCommand(const std::vector<std::string>& args) {
 
     CliFrontEnd ui(std::cout, yes ? CliFrontEnd::Answer::Yes : CliFrontEnd::Answer::AskTerminal,
                    operands[1]);
+    ui.setWaitForPacket(wait);
     // A dry run's output is its report alone.
     ui.setQuiet(quiet || dryRun);
     ui.setLanguage(language);

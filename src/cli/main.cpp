@@ -7,13 +7,16 @@
 #include <vector>
 
 #include "cli/Commands.h"
+#include "packet/Interruption.h"
 #include "version/Version.h"
 
 namespace velmora {
 
 const char* const kUsage =
-    "usage: velmora-cli merge [--delete-sources] [--quiet] [--lang NAME] DEST SOURCE...\n"
-    "       velmora-cli purge [--yes] [--quiet] [--today YYYY-MM-DD] [--lang NAME] DEST DAYS\n"
+    "usage: velmora-cli merge [--delete-sources] [--quiet] [--no-wait] [--lang NAME] DEST\n"
+    "                         SOURCE...\n"
+    "       velmora-cli purge [--yes] [--quiet] [--today YYYY-MM-DD] [--no-wait] [--lang NAME]\n"
+    "                         DEST DAYS\n"
     "       velmora-cli purge --dry-run [--json] [--quiet] [--today YYYY-MM-DD] DEST DAYS\n"
     "       velmora-cli info [--json] PACKET\n"
     "       velmora-cli check PACKET\n"
@@ -67,12 +70,17 @@ const char* const kHelp =
     "  --lang NAME   merge and purge texts in Italian when NAME is Italiano (any case), else\n"
     "                in English.\n"
     "  --quiet, -q   merge and purge print only the result: no status texts.\n"
+    "  --no-wait     when another run (a window or velmora-cli) is working on DEST, merge and\n"
+    "                purge give up at once with exit status 1 instead of waiting for it.\n"
     "\n"
     "The report (status texts, the result, info and check output) goes to standard output,\n"
     "one line each; failures and refusals go to standard error. Nothing is coloured. The tool\n"
     "works in a temporary folder of its own and never touches the window's settings or work\n"
     "areas.\n"
     "DEST is replaced only by a complete new archive; on any failure it stays as it was.\n"
+    "One run at a time works on a packet: merge and purge wait (saying so) while another run\n"
+    "holds DEST, and a source that another run holds is not merged. SIGINT, SIGTERM and\n"
+    "SIGHUP stop a run at its next file step: DEST stays as it was and nothing is left behind.\n"
     "\n"
     "Exit status of merge: 0 when DEST was rebuilt with every SOURCE merged (a SOURCE named\n"
     "twice is merged once); 3 when DEST was rebuilt but one or more sources were refused;\n"
@@ -81,10 +89,7 @@ const char* const kHelp =
     "owed to (the file, the member, the system's error) follows its message on standard\n"
     "error.\n";
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+int Run(std::vector<std::string> args) {
     if (args.empty()) {
         std::cerr << velmora::kUsage;
         return 2;
@@ -114,4 +119,14 @@ int main(int argc, char** argv) {
     }
     std::cerr << "velmora-cli: unknown command " << command << "\n" << velmora::kUsage;
     return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    velmora::Interruption::InstallHandlers();
+    const int status = Run(std::vector<std::string>(argv + 1, argv + argc));
+    // Every scratch file and lock has gone with the command: end as the signal would have.
+    velmora::Interruption::RaiseAgain();
+    return status;
 }

@@ -2,16 +2,21 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "merge/MergePass.h"
 #include "merge/TakeSourcePacket.h"
 #include "packet/TransferBuffer.h"
 #include "shell/FailureText.h"
+#include "staging/DestinationStage.h"
 #include "staging/FileIdentity.h"
+#include "staging/PacketLock.h"
 #include "staging/PacketNames.h"
 #include "staging/WorkAreas.h"
 
@@ -28,6 +33,24 @@ public:
     MergeRunOutcome run() {
         s_.ui.setBusy(true);
         areas_.clear();
+        // The whole run is the only one on the destination packet: from here to the deletion
+        // of the merged sources nobody else rebuilds it.
+        if (s_.settings.destinationPacket != kNoDestination) {
+            RunLock::Outcome locked = RunLock::Outcome::Failed;
+            destinationLock_ = LockPacket(s_, archivePath(s_.settings.destinationPacket), locked);
+            if (!destinationLock_.held()) {
+                if (locked == RunLock::Outcome::Failed) {
+                    s_.ui.showMessage(s_.text(Text::PacketLockFailed));
+                }
+                wayOut();
+                return MergeRunOutcome::Stopped;
+            }
+        }
+        // work2 must hold what the archive holds now, not what it held some runs ago.
+        if (s_.settings.destinationPacket != kNoDestination && !refreshDestination()) {
+            wayOut();
+            return MergeRunOutcome::Stopped;
+        }
         TransferBuffer buffer;
         const int entries = s_.ui.sourceCount();
         for (int i = 0; i < entries; ++i) {
@@ -74,6 +97,23 @@ private:
         s_.ui.setHourglass(false);
         s_.ui.showMessage(s_.text(message));
         if (!failure.detail().empty()) s_.ui.showDetail(failure.detail());
+    }
+
+    bool refreshDestination() {
+        switch (stage_.refresh(archivePath(s_.settings.destinationPacket))) {
+            case DestinationStage::Outcome::Staged:
+                return true;
+            case DestinationStage::Outcome::NotWhole:
+                tell(Text::DestinationNotWhole, stage_.failure());
+                return false;
+            case DestinationStage::Outcome::NotAPacket:
+                tell(Text::DestinationInvalid, stage_.failure());
+                return false;
+            case DestinationStage::Outcome::IoFailed:
+                tell(FailureText(stage_.failure(), Text::MemberNotWritten), stage_.failure());
+                return false;
+        }
+        return false;
     }
 
     void reject(int i) {
@@ -124,6 +164,16 @@ private:
         }
 
         const std::string packetId = PacketId(destination);
+        // A source that another run is working on (as its destination, or merging it) is
+        // left alone: we could merge a packet that is changing, or delete one that changed.
+        RunLock::Outcome sourceLocked = RunLock::Outcome::Failed;
+        RunLock sourceLock = TryLockPacket(archivePath(entry), sourceLocked);
+        if (sourceLocked == RunLock::Outcome::Busy) {
+            s_.ui.showMessage(s_.text(Text::SourceBusy));
+            reject(i);
+            return true;
+        }
+        const auto sourceBefore = StateOf(source);
         s_.ui.setHourglass(true);
         areas_.prepareEmpty(areas_.sourceArea());
         // A damaged or foreign archive is judged by the check below. One that would unpack to
@@ -167,6 +217,9 @@ private:
             s_.ui.setGaugeValue(s_.ui.gaugeMaximum());
             s_.ui.yield();
         };
+        // From here on work2 is no longer what the archive holds, until it is packed.
+        if (!changed_) stage_.markChanging();
+        changed_ = true;
         const MergePassResult result =
             RunMergePass(areas_.sourceArea(), areas_.destinationArea(), areas_.outputArea(),
                          packetId, buffer, hooks);
@@ -195,7 +248,8 @@ private:
         }
         areas_.clear();
         reportedCount_ = result.messageCount;
-        merged_.push_back(entry);
+        merged_.push_back(Merged{entry, sourceBefore});
+        sourceLocks_.push_back(std::move(sourceLock));
         return true;
     }
 
@@ -205,17 +259,20 @@ private:
     // sources are still there and still selected).
     bool failPass(int i, Text message, const Status& failure) {
         areas_.clear();
-        restoreDestination();
+        if (changed_) restoreDestination();
         tell(message, failure);
         reject(i);
         packetsToMerge_ = 0;
         return false;
     }
 
+    // Stages the unchanged archive afresh. Should that fail (the archive gone or unreadable),
+    // work2 stays as it is, marked as changing, and the next run judges it again.
     void restoreDestination() {
-        areas_.prepareEmpty(areas_.destinationArea());
-        (void)areas_.unpack(archivePath(s_.settings.destinationPacket), areas_.destinationArea(),
-                            "*.*");
+        if (stage_.stage(archivePath(s_.settings.destinationPacket)) ==
+            DestinationStage::Outcome::Staged) {
+            changed_ = false;
+        }
     }
 
     MergeRunOutcome finish() {
@@ -230,6 +287,8 @@ private:
                 areas_.clear();
                 return MergeRunOutcome::Stopped;
             }
+            stage_.recordInStepWith(archivePath(s_.settings.destinationPacket));
+            changed_ = false;
             s_.ui.setHourglass(false);
             const bool remove = s_.ui.askYesNo(s_.text(Text::MergeDoneBefore) +
                                                std::to_string(reportedCount_) +
@@ -250,8 +309,13 @@ private:
         for (int i = 0; i < entries; ++i) {
             if (!s_.ui.isSourceSelected(i)) continue;
             const std::string entry = s_.ui.sourceEntry(i);
-            if (std::find(merged_.begin(), merged_.end(), entry) == merged_.end()) continue;
+            const auto merged = std::find_if(merged_.begin(), merged_.end(),
+                                             [&](const Merged& m) { return m.entry == entry; });
+            if (merged == merged_.end()) continue;
             if (SameFile(archivePath(entry), archivePath(s_.settings.destinationPacket))) continue;
+            // Only the very file that was merged: one put in its place since is kept.
+            const auto now = StateOf(archivePath(entry));
+            if (!now || !merged->state || !(*now == *merged->state)) continue;
             std::error_code ec;
             fs::remove(archivePath(entry), ec);
         }
@@ -260,20 +324,47 @@ private:
 
     void wayOut() {
         areas_.clear();
+        // Passes merged in a run that stopped before packing are not kept for the next run,
+        // which could not tell them from its own: their sources are all still there.
+        if (changed_) restoreDestination();
         s_.ui.setHourglass(false);
         s_.ui.setBusy(false);
         s_.ui.setPacketText("");
         s_.ui.recountSelection();
     }
 
+    // What tells one file from another put in its place, or from itself rewritten.
+    struct FileState {
+        dev_t device;
+        ino_t inode;
+        off_t size;
+        std::int64_t modifiedNs;
+        bool operator==(const FileState&) const = default;
+    };
+    struct Merged {
+        std::string entry;
+        std::optional<FileState> state;  // as it was when it was unpacked
+    };
+
+    static std::optional<FileState> StateOf(const fs::path& file) {
+        struct stat st {};
+        if (::stat(file.c_str(), &st) != 0) return std::nullopt;
+        return FileState{st.st_dev, st.st_ino, st.st_size,
+                         std::int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec};
+    }
+
     Session& s_;
     WorkAreas areas_;
+    DestinationStage stage_{areas_};
+    bool changed_ = false;  // work2 differs from the archive
+    RunLock destinationLock_;
+    std::vector<RunLock> sourceLocks_;  // of the merged sources, until they are deleted
     int packetsToMerge_ = 0;
     int ordinal_ = 0;
     int refused_ = 0;                 // sources refused (not merged) in this run
     std::set<FileIdentity> visited_;  // the source files met so far
     std::int32_t reportedCount_ = 0;
-    std::vector<std::string> merged_;
+    std::vector<Merged> merged_;
 };
 
 }  // namespace

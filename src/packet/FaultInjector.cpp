@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "packet/Interruption.h"
+
 namespace velmora {
 namespace {
 
@@ -28,6 +30,8 @@ void FaultInjector::disarm() { state() = State{}; }
 bool FaultInjector::shouldFail(FaultPoint point) {
     auto& s = state();
     const auto n = ++s.counts[static_cast<std::size_t>(point)];
+    // A run asked to stop fails from here on, as it would on a real fault.
+    if (Interruption::requested()) return true;
     return s.armed && s.point == point && n == s.nth;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Test hook: makes the Nth read, write, rename or close of the file and archive layers fail.
 // Inactive unless a test arms it; the cost when inactive is one branch per operation.
+// Every operation fails too once an interruption has been requested (Interruption.h).
 
 #include <cstdint>
 

@@ -8,6 +8,8 @@
 #include "purge/KeepDays.h"
 #include "purge/MessageFilter.h"
 #include "shell/FailureText.h"
+#include "staging/DestinationStage.h"
+#include "staging/PacketLock.h"
 #include "staging/PacketNames.h"
 #include "staging/WorkAreas.h"
 
@@ -40,11 +42,12 @@ private:
         return PurgeRunOutcome::Stopped;
     }
 
-    // Puts the destination work area back in step with the archive, which is unchanged.
+    // Puts the destination work area back in step with the archive, which is unchanged. When
+    // that cannot be done (the archive gone or unreadable) work2 stays as it is, marked as
+    // changing, and the next run judges it again.
     void restoreDestination() {
         areas_.clear();
-        areas_.prepareEmpty(areas_.destinationArea());
-        (void)areas_.unpack(archive(), areas_.destinationArea(), "*.*");
+        (void)stage_.stage(archive());
     }
 
     PurgeRunOutcome press() {
@@ -64,8 +67,28 @@ private:
             s_.ui.showMessage(s_.text(Text::SpecifyDestination));
             return PurgeRunOutcome::Stopped;
         }
+        // The only run on the packet until it has been rebuilt.
+        RunLock::Outcome locked = RunLock::Outcome::Failed;
+        const RunLock lock = LockPacket(s_, archive(), locked);
+        if (!lock.held()) {
+            if (locked == RunLock::Outcome::Failed) {
+                s_.ui.showMessage(s_.text(Text::PacketLockFailed));
+            }
+            return PurgeRunOutcome::Stopped;
+        }
         const std::string packetId = PacketId(s_.settings.destinationPacket);
         s_.ui.setHourglass(true);
+        // work2 must hold what the archive holds now, not what it held some runs ago.
+        switch (stage_.refresh(archive())) {
+            case DestinationStage::Outcome::Staged:
+                break;
+            case DestinationStage::Outcome::NotWhole:
+                return stop(Text::DestinationNotWhole, stage_.failure());
+            case DestinationStage::Outcome::NotAPacket:
+                return stop(Text::DestinationInvalid, stage_.failure());
+            case DestinationStage::Outcome::IoFailed:
+                return stop(Text::MemberNotWritten, stage_.failure());
+        }
         // The reader's marks come from the archive; without them the rebuilt packet would
         // lose the marks made since the packet was chosen.
         std::error_code ec;
@@ -105,6 +128,7 @@ private:
         s_.ui.setStatus(s_.text(Text::WritingDestination));
         s_.ui.yield();
         // The old archive stays in place until the new one is complete.
+        stage_.markChanging();
         if (const Status installed = areas_.installPurgeResults(packetId); !installed) {
             restoreDestination();
             return stop(Text::WriteFailed, installed);
@@ -113,6 +137,7 @@ private:
             restoreDestination();
             return stop(Text::PackFailed, packed);
         }
+        stage_.recordInStepWith(archive());
         areas_.clear();
         s_.ui.setHourglass(false);
         s_.ui.showMessage(s_.text(Text::PurgeDoneBefore) + std::to_string(filtered.keptTotal) +
@@ -125,6 +150,7 @@ private:
 
     Session& s_;
     WorkAreas areas_;
+    DestinationStage stage_{areas_};
 };
 
 }  // namespace

@@ -57,6 +57,13 @@ public:
 
     // One pass through the event loop.
     virtual void yield() = 0;
+
+    // Another run of the program holds the packet an operation needs. True to wait until it
+    // lets go, after showing waitingText; false to give up (the operation then says so).
+    virtual bool waitForPacket(const std::string& waitingText) {
+        (void)waitingText;
+        return false;
+    }
 };
 
 }  // namespace velmora

@@ -104,6 +104,35 @@ constexpr std::array kCatalogue{
     Pair{Text::SourceGivenTwice,
          "Il pacchetto sorgente e' indicato piu' di una volta: viene unito una volta sola.",
          "This source packet is given more than once: it is merged only once."},
+    Pair{Text::PacketBusy,
+         "Il pacchetto di destinazione e' in uso da parte di un'altra esecuzione di Velmora: "
+         "riprova quando avra' finito. Il pacchetto non e' stato modificato.",
+         "The destination packet is in use by another run of Velmora: try again when it has "
+         "finished. The packet was left unchanged."},
+    Pair{Text::WaitingForPacket,
+         "Attendo che un'altra esecuzione di Velmora finisca di usare il pacchetto di "
+         "destinazione...",
+         "Waiting for another run of Velmora to finish with the destination packet..."},
+    Pair{Text::PacketLockFailed,
+         "Impossibile riservare il pacchetto di destinazione per questa operazione (la sua "
+         "cartella e' scrivibile?): il pacchetto non e' stato modificato.",
+         "Could not reserve the destination packet for this operation (can its folder be "
+         "written?): the packet was left unchanged."},
+    Pair{Text::SourceBusy,
+         "Il pacchetto sorgente e' in uso da parte di un'altra esecuzione di Velmora: non e' "
+         "stato unito.",
+         "The source packet is in use by another run of Velmora: it was not merged."},
+    Pair{Text::ProgramFolderBusy,
+         "Velmora e' gia' aperto su questa cartella del programma: usa la finestra gia' "
+         "aperta.",
+         "Velmora is already open on this program folder: use the window that is already "
+         "open."},
+    Pair{Text::DestinationNotWhole,
+         "Il pacchetto di destinazione non puo' essere estratto per intero (un file e' "
+         "danneggiato, cifrato o compresso in un modo sconosciuto): il pacchetto non e' stato "
+         "modificato.",
+         "The destination packet cannot be unpacked whole (a file in it is damaged, encrypted "
+         "or stored in an unknown way): the packet was left unchanged."},
     Pair{Text::NoTerminalToAnswer,
          "nessun terminale su cui rispondere: non confermato (--yes risponde si')",
          "no terminal to answer on: not confirmed (--yes answers yes)"},

@@ -61,6 +61,13 @@ enum class Text {
     MemberNotWritten,
     UnpackTooLarge,
     SourceGivenTwice,
+    // One run at a time, and destinations taken whole.
+    PacketBusy,
+    WaitingForPacket,
+    PacketLockFailed,
+    SourceBusy,
+    ProgramFolderBusy,
+    DestinationNotWhole,
     // The command line.
     NoTerminalToAnswer,
     AnswerYesNo,              // after a question asked on the terminal

@@ -8,12 +8,13 @@
 #include <utility>
 
 #include "packet/FaultInjector.h"
+#include "staging/ArchiveScratch.h"
 #include "staging/AreaFiles.h"
+#include "staging/ZipCallbackGuard.h"
 
 namespace velmora {
 
-ArchiveSink::ArchiveSink(std::filesystem::path folder, unsigned mode)
-    : folder_(std::move(folder)), mode_(mode) {
+ArchiveSink::ArchiveSink(std::filesystem::path archive) : archive_(std::move(archive)) {
     zip_error_init(&error_);
 }
 
@@ -43,7 +44,9 @@ bool ArchiveSink::moveTo(const std::filesystem::path& target) {
 
 zip_int64_t ArchiveSink::Callback(void* state, void* data, zip_uint64_t length,
                                   zip_source_cmd_t command) {
-    return static_cast<ArchiveSink*>(state)->handle(data, length, command);
+    auto* sink = static_cast<ArchiveSink*>(state);
+    return GuardedZipCallback(&sink->error_,
+                              [&] { return sink->handle(data, length, command); });
 }
 
 zip_int64_t ArchiveSink::handle(void* data, zip_uint64_t length, zip_source_cmd_t command) {
@@ -61,16 +64,13 @@ zip_int64_t ArchiveSink::handle(void* data, zip_uint64_t length, zip_source_cmd_
             return 0;
         case ZIP_SOURCE_BEGIN_WRITE: {
             discard();
-            const auto file = MakeScratchFile(folder_, ".tmp");
-            if (file) {
-                file_ = *file;
-                fd_ = ::open(file_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-            }
-            if (fd_ < 0 || ::fchmod(fd_, static_cast<mode_t>(mode_)) != 0) {
+            const auto scratch = CreateArchiveScratch(archive_);
+            if (!scratch) {
                 zip_error_set(&error_, ZIP_ER_TMPOPEN, errno);
-                discard();
                 return -1;
             }
+            file_ = scratch->path;
+            fd_ = scratch->fd;
             return 0;
         }
         case ZIP_SOURCE_WRITE: {
@@ -110,8 +110,9 @@ zip_int64_t ArchiveSink::handle(void* data, zip_uint64_t length, zip_source_cmd_
             return static_cast<zip_int64_t>(at);
         }
         case ZIP_SOURCE_COMMIT_WRITE: {
-            // On disk before it can replace the old archive, or a crash could leave neither.
-            bool good = ::fsync(fd_) == 0;
+            // The old archive's owner and permissions, and on disk before it can replace the
+            // old archive, or a crash could leave neither.
+            bool good = TakeArchiveOwnership(fd_, archive_) && ::fsync(fd_) == 0;
             if (FaultInjector::shouldFail(FaultPoint::Close)) good = false;
             if (::close(fd_) != 0) good = false;
             fd_ = -1;

@@ -12,8 +12,8 @@ namespace velmora {
 
 class ArchiveSink {
 public:
-    // folder: where the scratch file goes; mode: permission bits it gets.
-    ArchiveSink(std::filesystem::path folder, unsigned mode);
+    // archive: the archive the scratch file will replace; it goes beside it.
+    explicit ArchiveSink(std::filesystem::path archive);
     ~ArchiveSink();  // removes the scratch file unless it was taken away
     ArchiveSink(const ArchiveSink&) = delete;
     ArchiveSink& operator=(const ArchiveSink&) = delete;
@@ -33,8 +33,7 @@ private:
     zip_int64_t handle(void* data, zip_uint64_t length, zip_source_cmd_t command);
     void discard();
 
-    std::filesystem::path folder_;
-    unsigned mode_;
+    std::filesystem::path archive_;
     std::filesystem::path file_;
     int fd_ = -1;
     bool committed_ = false;

@@ -19,8 +19,6 @@ namespace {
 
 // How far libzip's progress must move before it raises the progress event again.
 constexpr double kProgressStep = 0.05;
-// Permission bits of a new archive; a replaced archive keeps its own.
-constexpr unsigned kNewArchiveMode = 0644;
 
 std::string ArchiveError(zip_t* archive) {
     return zip_strerror(archive);
@@ -43,7 +41,12 @@ ArchiveWriter::ArchiveWriter(std::function<void()> progress) : progress_(std::mo
 
 void ArchiveWriter::OnProgress(zip_t*, double, void* state) {
     const auto* writer = static_cast<const ArchiveWriter*>(state);
-    if (writer->progress_) writer->progress_();
+    // Called from inside libzip: nothing may unwind through it. A progress event that fails
+    // costs only the event.
+    try {
+        if (writer->progress_) writer->progress_();
+    } catch (...) {
+    }
 }
 
 Status ArchiveWriter::run(const std::filesystem::path& archivePath,
@@ -52,13 +55,7 @@ Status ArchiveWriter::run(const std::filesystem::path& archivePath,
     // An archive without members is no packet; keep the old one rather than lose it.
     if (names.empty()) return Status::Fail("no file to add from " + folder.string());
 
-    struct stat old {};
-    const unsigned mode = ::stat(archivePath.c_str(), &old) == 0
-                              ? static_cast<unsigned>(old.st_mode & 07777)
-                              : kNewArchiveMode;
-    auto destinationFolder = archivePath.parent_path();
-    if (destinationFolder.empty()) destinationFolder = ".";
-    ArchiveSink sink(destinationFolder, mode);
+    ArchiveSink sink(archivePath);
 
     zip_error_t error;
     zip_error_init(&error);

@@ -5,6 +5,8 @@
 
 #include "packet/FaultInjector.h"
 #include "shell/FailureText.h"
+#include "staging/DestinationStage.h"
+#include "staging/PacketLock.h"
 #include "staging/PacketNames.h"
 #include "staging/SourceList.h"
 #include "staging/Wildcard.h"
@@ -48,6 +50,10 @@ std::string settleName(Session& s, const std::string& chosen) {
     // A plain rename would silently replace a file of the new name: look first, as a packet
     // name test must, without regard to case.
     const auto taken = existingNameIgnoringCase(folder, renamed, chosen);
+    // Nor may it replace a packet that another run is rebuilding.
+    RunLock::Outcome locked = RunLock::Outcome::Failed;
+    const RunLock targetLock = LockPacket(s, folder / taken.value_or(renamed), locked);
+    if (locked == RunLock::Outcome::Busy) return chosen;
     if (!taken && renameReplacing(folder / chosen, folder / renamed)) return renamed;
     if (!s.ui.askYesNo(s.text(Text::NameTakenBefore) + prefix + s.text(Text::NameTakenAfter))) {
         return chosen;
@@ -60,6 +66,19 @@ bool isBareName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
 
+// The closing steps, on every path.
+void closeChooser(Session& s) {
+    s.ui.setStatus(s.text(Text::Ready));
+    s.ui.setDestPacketText(s.settings.destinationPacket);
+    s.ui.yield();
+    s.ui.setSourcePattern(SourcePatternForDestination(s.settings.destinationPacket, true));
+    s.ui.refreshSources();
+    s.ui.setBusy(false);
+    s.ui.setHourglass(false);
+    s.ui.recountSelection();
+    s.ui.yield();
+}
+
 }  // namespace
 
 void PrepareDestinationChooser(Session& session) { WorkAreas(session.programFolder).clear(); }
@@ -70,38 +89,43 @@ bool ConfirmDestination(Session& s, const std::string& chosenName, bool offerRen
     s.ui.setBusy(true);
     s.ui.setHourglass(true);
 
-    areas.prepareEmpty(areas.destinationArea());
-    Status unpacked = Status::Ok();
+    // Another run working on the chosen packet: it stays where it is, and so does the choice.
+    RunLock lock;
     if (isBareName(chosenName)) {
-        // A damaged archive shows as missing files in the check that follows.
-        unpacked = areas.unpack(fs::path(s.settings.workDirectory) / chosenName,
-                                areas.destinationArea(), "*.*");
+        RunLock::Outcome locked = RunLock::Outcome::Failed;
+        lock = LockPacket(s, fs::path(s.settings.workDirectory) / chosenName, locked);
+        if (locked == RunLock::Outcome::Busy) {
+            closeChooser(s);
+            return false;
+        }
     }
-    // A failure of our own side, or an archive refused for what it would unpack to, is told
-    // as such: the user must not take a sound packet for no packet.
-    const bool refused = !unpacked && unpacked.cause() != Status::Cause::Input;
-    const bool valid = isBareName(chosenName) && !refused &&
-                       WorkAreas::checkPacketFiles(areas.destinationArea(), std::nullopt);
+
+    // The packet is staged whole or not at all: work2 changes only when every member came
+    // out whole and the packet files are there. A failure of our own side, or an archive
+    // refused for what it would unpack to, is told as such: the user must not take a sound
+    // packet for no packet.
+    const fs::path chosenArchive = fs::path(s.settings.workDirectory) / chosenName;
+    DestinationStage stage(areas);
+    const auto staged = isBareName(chosenName) ? stage.stage(chosenArchive)
+                                               : DestinationStage::Outcome::NotAPacket;
+    const bool valid = staged == DestinationStage::Outcome::Staged;
     if (!valid) {
-        s.ui.showMessage(
-            s.text(refused ? FailureText(unpacked, Text::MemberNotWritten) : Text::NotAPacket));
-        if (!unpacked) s.ui.showDetail(unpacked.detail());
+        Text message = Text::NotAPacket;
+        if (staged == DestinationStage::Outcome::NotWhole) message = Text::DestinationNotWhole;
+        if (staged == DestinationStage::Outcome::IoFailed) {
+            message = FailureText(stage.failure(), Text::MemberNotWritten);
+        }
+        s.ui.showMessage(s.text(message));
+        if (isBareName(chosenName) && !stage.failure()) s.ui.showDetail(stage.failure().detail());
         s.settings.setDestinationPacket(kNoDestination);
     } else {
         const std::string name = offerRename ? settleName(s, chosenName) : chosenName;
+        if (name != chosenName) stage.recordInStepWith(fs::path(s.settings.workDirectory) / name);
         s.settings.setDestinationPacket(name);
         s.ui.setDestPacketText(name);
     }
 
-    s.ui.setStatus(s.text(Text::Ready));
-    s.ui.setDestPacketText(s.settings.destinationPacket);
-    s.ui.yield();
-    s.ui.setSourcePattern(SourcePatternForDestination(s.settings.destinationPacket, true));
-    s.ui.refreshSources();
-    s.ui.setBusy(false);
-    s.ui.setHourglass(false);
-    s.ui.recountSelection();
-    s.ui.yield();
+    closeChooser(s);
     return valid;
 }
 

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "packet/InputFile.h"
+#include "staging/ZipCallbackGuard.h"
 
 namespace velmora {
 namespace {
@@ -40,6 +41,12 @@ zip_source_t* MemberSource::Create(zip_t* archive, const std::filesystem::path& 
 
 zip_int64_t MemberSource::Callback(void* opaque, void* data, zip_uint64_t length,
                                    zip_source_cmd_t command) {
+    auto* state = static_cast<State*>(opaque);
+    return GuardedZipCallback(&state->error, [&] { return Handle(state, data, length, command); });
+}
+
+zip_int64_t MemberSource::Handle(void* opaque, void* data, zip_uint64_t length,
+                                 zip_source_cmd_t command) {
     auto* state = static_cast<State*>(opaque);
     switch (command) {
         case ZIP_SOURCE_OPEN:

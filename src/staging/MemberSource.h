@@ -18,6 +18,8 @@ public:
 private:
     static zip_int64_t Callback(void* state, void* data, zip_uint64_t length,
                                 zip_source_cmd_t command);
+    static zip_int64_t Handle(void* state, void* data, zip_uint64_t length,
+                              zip_source_cmd_t command);
 };
 
 }  // namespace velmora

@@ -44,6 +44,7 @@ expect "--help|--version|check|info|merge|purge" velmora-cli ""
 expect "purge" velmora-cli pu
 expect "--version" velmora-cli --v
 expect "--dry-run" velmora-cli purge --d
+expect "--no-wait" velmora-cli merge --n
 expect "--delete-sources" velmora-cli merge --de
 expect "--quiet" velmora-cli purge --dry-run --json --q
 expect "--json" velmora-cli info --

@@ -2,12 +2,12 @@
 # Starts the real program in a virtual X server from a folder of its own, checks the window's
 # title as the X server holds it, lets the program press Exit, and checks the settings file.
 #   smoke.sh PATH_TO_VELMORA
-# Exit code 77 (skipped) only when xvfb-run is not installed.
+# Exit code 77 (skipped) only when Xvfb is not installed.
 set -uo pipefail
 
 program="$1"
-if ! command -v xvfb-run >/dev/null 2>&1; then
-  echo "xvfb-run is not installed: skipped"
+if ! command -v Xvfb >/dev/null 2>&1; then
+  echo "Xvfb is not installed: skipped"
   exit 77
 fi
 
@@ -40,14 +40,27 @@ wait "$pid"
 echo "exit code: $?" >> checks.txt
 INSIDE
 
-# From a display number of its own choosing: other programs starting their virtual servers at
-# the same moment (xvfb-run -a starts from 99) would otherwise race for the same number.
-env -u QT_QPA_PLATFORM timeout 90 xvfb-run -a -n "$((100 + RANDOM % 800))" \
-  -s "-screen 0 1280x1024x24" bash "$folder/inside.sh" "$folder"
+# Our own X server on a display number it picks itself (-displayfd): it writes the number
+# only once it accepts connections, so neither a busy machine nor another server started at
+# the same moment can leave the program without a display.
+env -u QT_QPA_PLATFORM Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp \
+  3>"$folder/display" >"$folder/xvfb.txt" 2>&1 &
+xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$folder"' EXIT
+for _ in $(seq 1 300); do
+  [ -s "$folder/display" ] && break
+  kill -0 "$xvfb" 2>/dev/null || break
+  sleep 0.1
+done
+if ! [ -s "$folder/display" ]; then
+  echo "FAIL: the virtual X server did not start"; cat "$folder/xvfb.txt"; exit 1
+fi
+env -u QT_QPA_PLATFORM DISPLAY=":$(head -n1 "$folder/display")" timeout 90 \
+  bash "$folder/inside.sh" "$folder"
 status=$?
 
 fail() { echo "FAIL: $*"; echo "--- program output"; cat "$folder/output.txt" 2>/dev/null; exit 1; }
-[ "$status" -eq 0 ] || fail "xvfb-run ended with $status"
+[ "$status" -eq 0 ] || fail "the session in the X server ended with $status"
 cat "$folder/checks.txt"
 grep -q '^exit code: 0$' "$folder/checks.txt" || fail "the program did not end cleanly"
 if grep -q '^window found:' "$folder/checks.txt"; then

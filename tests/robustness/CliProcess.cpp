@@ -93,8 +93,10 @@ bool CliProcess::finished() {
     return rawStatus_.has_value();
 }
 
-void CliProcess::kill() {
-    if (started() && !rawStatus_) ::kill(pid_, SIGKILL);
+void CliProcess::kill() { signal(SIGKILL); }
+
+void CliProcess::signal(int signal) {
+    if (started() && !rawStatus_) ::kill(pid_, signal);
 }
 
 CliProcess::Result CliProcess::wait() {

@@ -38,6 +38,8 @@ public:
     // True once the child has ended (reaped by this call or an earlier one).
     bool finished();
     void kill();
+    // Sends the signal (to a child still running).
+    void signal(int signal);
     Result wait();
 
 private:

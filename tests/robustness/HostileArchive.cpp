@@ -47,6 +47,52 @@ void HostileArchive::Write(const std::filesystem::path& archive, const Entries& 
     }
 }
 
+namespace {
+
+void PutWord(std::string& bytes, std::size_t at, std::uint32_t value) {
+    bytes[at] = static_cast<char>(value);
+    bytes[at + 1] = static_cast<char>(value >> 8);
+}
+
+// Offsets of (local header, central header) and width of a field.
+struct FieldPlace {
+    std::size_t local;
+    std::size_t central;
+    int width;
+};
+
+}  // namespace
+
+void HostileArchive::Patch(const std::filesystem::path& archive, const std::string& name,
+                           Field field, std::uint32_t value) {
+    const FieldPlace place = field == Field::Flags    ? FieldPlace{6, 8, 2}
+                             : field == Field::Method ? FieldPlace{8, 10, 2}
+                                                      : FieldPlace{14, 16, 4};
+    std::string bytes = ReadBytes(archive);
+    int patched = 0;
+    for (std::size_t at = 0; at + 46 <= bytes.size(); ++at) {
+        std::size_t offset = 0;
+        if (bytes.compare(at, 4, std::string("PK\x03\x04", 4)) == 0 &&
+            Word(bytes, at + 26) == name.size() && bytes.compare(at + 30, name.size(), name) == 0) {
+            offset = at + place.local;
+        } else if (bytes.compare(at, 4, std::string("PK\x01\x02", 4)) == 0 &&
+                   Word(bytes, at + 28) == name.size() &&
+                   bytes.compare(at + 46, name.size(), name) == 0) {
+            offset = at + place.central;
+        } else {
+            continue;
+        }
+        if (place.width == 2) {
+            PutWord(bytes, offset, value);
+        } else {
+            PutLong(bytes, offset, value);
+        }
+        ++patched;
+    }
+    if (patched != 2) throw std::runtime_error("cannot find " + name + " in " + archive.string());
+    WriteBytes(archive, bytes);
+}
+
 void HostileArchive::DeclareSize(const std::filesystem::path& archive, const std::string& name,
                                  std::uint32_t size) {
     std::string bytes = ReadBytes(archive);

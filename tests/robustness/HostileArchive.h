@@ -20,6 +20,12 @@ public:
     // in the central directory, leaving its data as it is.
     static void DeclareSize(const std::filesystem::path& archive, const std::string& name,
                             std::uint32_t size);
+
+    // A field of the member's local and central headers.
+    enum class Field { Flags, Method, Crc };
+    // Sets the field of the member named name, in both headers, to value.
+    static void Patch(const std::filesystem::path& archive, const std::string& name, Field field,
+                      std::uint32_t value);
 };
 
 }  // namespace velmora::test

@@ -29,6 +29,7 @@ using Entries = HostileArchive::Entries;
 // How the program must take the packet.
 enum class Verdict {
     NotAPacket,  // no packet at all: refused when it is chosen as the destination
+    NotWhole,    // a member that cannot be taken whole: a destination is refused for it
     Damaged,     // refused by the engines' check
     TooLarge,    // refused before anything is unpacked, for what it would unpack to
     Taken,       // taken on purpose, safely
@@ -215,6 +216,7 @@ const Role kRoles[] = {
 std::string ExpectedMessage(const Role& role, Verdict verdict) {
     if (verdict == Verdict::TooLarge) return "The archive would unpack to far more";
     if (role.damagedIsSource) return "Source file is invalid";
+    if (verdict == Verdict::NotWhole) return "The destination packet cannot be unpacked whole";
     return verdict == Verdict::NotAPacket ? "Specified File is invalid"
                                           : "Destination file is invalid";
 }
@@ -282,6 +284,55 @@ TEST(HostilePacket, RefusedWithTheirMessageOrTakenSafely) {
             const auto result = test::ReadPacketArchive(dest, "kestrove");
             const std::size_t messages = std::string(role.args[0]) == "merge" ? 9 : 5;
             EXPECT_EQ(test::DescribeAll(result).size(), messages);
+        }
+    }
+}
+
+// A destination holding a member that cannot be taken whole is refused before anything is
+// written: rebuilt without it, the packet would lose it for good.
+TEST(HostilePacket, ADestinationMemberThatCannotBeTakenWholeIsRefused) {
+    ASSERT_FALSE(test::CliProcess::Path().empty()) << "VELMORA_CLI is not set";
+    using Field = HostileArchive::Field;
+    struct Damage {
+        const char* what;
+        std::string member;
+        Field field;
+        std::uint32_t value;
+    };
+    const Damage damages[] = {
+        {"a bulletin with a bad CRC", "bull.1", Field::Crc, 0x12345678},
+        {"an encrypted bulletin", "bull.1", Field::Flags, 1},
+        {"a bulletin stored by an unknown method", "bull.1", Field::Method, 77},
+        {"a .dat with a bad CRC", "kestrove.dat", Field::Crc, 0},
+    };
+    test::PacketSpec destination;
+    destination.areas = {test::Area("1", 3)};
+    destination.bulletins = {{"bull.1", "the sysop's bulletin"}};
+    test::PacketSpec source;
+    source.areas = {test::Area("2", 2)};
+    const auto destinationMembers = Members(destination);
+    for (const auto& damage : damages) {
+        for (const auto& role : kRoles) {
+            if (role.damagedIsSource) continue;
+            SCOPED_TRACE(std::string(role.name) + ": " + damage.what);
+            test::TempDir root;
+            const fs::path dest = root / "kestrove.999";
+            const fs::path src = root / "kestrove.mo1";
+            HostileArchive::Write(dest, destinationMembers);
+            HostileArchive::Patch(dest, damage.member, damage.field, damage.value);
+            test::WritePacketArchive(source, src);
+            const auto destBefore = ReadBytes(dest);
+            const auto srcBefore = ReadBytes(src);
+            std::vector<std::string> args;
+            for (const auto& a : role.args) {
+                args.push_back(a == "DEST" ? dest.string() : a == "SOURCE" ? src.string() : a);
+            }
+            const auto run = test::CliProcess::Run(args);
+            EXPECT_EQ(run.exitStatus, 1) << run.output;
+            EXPECT_NE(run.output.find(ExpectedMessage(role, Verdict::NotWhole)), std::string::npos)
+                << run.output;
+            EXPECT_TRUE(ReadBytes(dest) == destBefore) << "the destination archive changed";
+            EXPECT_TRUE(ReadBytes(src) == srcBefore) << "the source archive changed";
         }
     }
 }

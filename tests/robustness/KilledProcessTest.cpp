@@ -5,14 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "CliProcess.h"
 #include "staging/AreaFiles.h"
+#include "staging/RunLock.h"
 #include "support/PacketBuilder.h"
 #include "support/PacketReader.h"
 #include "support/TempDir.h"
@@ -58,10 +64,12 @@ test::PacketSpec BigPacket(std::uint32_t seed, int firstArea, int areas, int per
     return spec;
 }
 
+// A scratch archive beside the destination (not the lock file, there from the start).
 bool ScratchArchiveBeingWritten(const fs::path& folder) {
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (IsScratchName(it->path().filename().string())) return true;
+        const auto name = it->path().filename().string();
+        if (IsScratchName(name) && it->path().extension() == ".tmp") return true;
     }
     return false;
 }
@@ -189,6 +197,87 @@ protected:
 };
 
 test::TempDir* KilledProcess::templates_ = nullptr;
+
+// Whether a folder of the child's scratch program folder (under tmp) exists.
+bool ScratchAreaExists(const fs::path& tmp, const std::string& area) {
+    std::error_code ec;
+    for (fs::directory_iterator it(tmp, ec), end; !ec && it != end; it.increment(ec)) {
+        if (fs::exists(it->path() / area)) return true;
+    }
+    return false;
+}
+
+// SIGTERM, SIGINT and SIGHUP stop a run at its next file step and it cleans up: no scratch
+// folder, no scratch archive, no lock file, and the packet as it was (or, when the signal
+// came after the new archive was in place, the whole new one).
+TEST_F(KilledProcess, AStopSignalLeavesNothingBehind) {
+    ASSERT_FALSE(test::CliProcess::Path().empty()) << "VELMORA_CLI is not set";
+    const auto oldDestination = ReadBytes(templates_->path() / "kestrove.999");
+    const auto oldSource = ReadBytes(templates_->path() / "kestrove.mo1");
+    const fs::path outputs = scratch_ / "outputs";
+    fs::create_directories(outputs);
+    struct Moment {
+        const char* what;
+        std::function<bool()> reached;
+    };
+    const Moment moments[] = {
+        {"while it waits for the packet", [] { return true; }},
+        {"while it merges or filters", [this] { return ScratchAreaExists(tmp_, "work3"); }},
+        {"while it writes the new archive", [this] { return ScratchArchiveBeingWritten(work_); }},
+    };
+    const std::vector<std::vector<std::string>> operations = {
+        {"merge", "--delete-sources", "DEST", "SOURCE"},
+        {"purge", "--yes", "--today", "1996-08-15", "DEST", "30"}};
+    const int signals[] = {SIGTERM, SIGINT, SIGHUP};
+    int stoppedEarly = 0;
+    int round = 0;
+    for (const auto& operation : operations) {
+        for (const auto& moment : moments) {
+            const int stop = signals[round++ % 3];
+            SCOPED_TRACE(operation[0] + " " + moment.what + ", signal " + std::to_string(stop));
+            Restore();
+            // For the first moment the packet is held, as another run would hold it.
+            std::optional<RunLock> held;
+            if (std::string(moment.what).find("waits") != std::string::npos) {
+                RunLock::Outcome outcome = RunLock::Outcome::Failed;
+                held = RunLock::Acquire(RunLock::ForPacket(work_ / "kestrove.999"),
+                                        RunLock::Wait::No, outcome);
+            }
+            test::CliProcess child(Args(operation), outputs, tmp_);
+            ASSERT_TRUE(child.started());
+            const auto output = outputs / ("cli-output-" + std::to_string(::getpid()) + ".txt");
+            while (held && !child.finished() &&
+                   ReadBytes(output).find("Waiting for another run") == std::string::npos) {
+                std::this_thread::yield();
+            }
+            while (!child.finished() && !moment.reached()) std::this_thread::yield();
+            child.signal(stop);
+            const auto result = child.wait();
+            held.reset();
+            if (result.signal == stop) {
+                ++stoppedEarly;
+            } else {
+                EXPECT_EQ(result.exitStatus, 0) << result.output;
+            }
+            EXPECT_TRUE(fs::is_empty(tmp_)) << "the scratch folder is left";
+            for (const auto& e : fs::directory_iterator(work_)) {
+                EXPECT_FALSE(IsScratchName(e.path().filename().string())) << e.path();
+            }
+            const bool old = ReadBytes(work_ / "kestrove.999") == oldDestination;
+            if (!old) {
+                EXPECT_NO_THROW(test::ReadPacketArchive(work_ / "kestrove.999", "kestrove"));
+            }
+            // A merged source is deleted only with its messages in the new archive.
+            EXPECT_EQ(fs::exists(work_ / "kestrove.mo1"), old || operation[0] == "purge");
+            if (fs::exists(work_ / "kestrove.mo1")) {
+                EXPECT_TRUE(ReadBytes(work_ / "kestrove.mo1") == oldSource);
+            }
+        }
+    }
+    // Runs on these packets last long enough for most signals to come while they work.
+    std::cout << stoppedEarly << " of 6 runs stopped by the signal before their end\n";
+    EXPECT_GT(stoppedEarly, 0);
+}
 
 TEST_F(KilledProcess, MergeLeavesTheOldPacketOrTheWholeNewOne) {
     KillAtManyMoments({"merge", "DEST", "SOURCE"}, 3200);

@@ -371,6 +371,52 @@ TEST(ArchiveControlAdd, ReplacesTheOldArchiveKeepingItsPermissions) {
     EXPECT_EQ(fs::status(dir / "kestrove.999").permissions() & fs::perms::all, fs::perms(0640));
 }
 
+// The packet's .inf holds its password: the rebuilt archive is no more open than the old
+// one, and stays its owner's; a brand-new one is as open as the umask lets a new file be.
+TEST(ArchiveControlAdd, KeepsTheOwnerGroupAndModeOrFollowsTheUmask) {
+    struct Case {
+        const char* what;
+        std::optional<mode_t> oldMode;  // none: no archive before
+        bool otherOwner;                // needs root
+        mode_t umask;
+        mode_t expected;
+    };
+    const Case cases[] = {
+        {"a private packet", 0600, false, 022, 0600},
+        {"a packet of another user, rebuilt by root", 0600, true, 022, 0600},
+        {"a group-readable packet of another user", 0640, true, 077, 0640},
+        {"a new archive under umask 027", std::nullopt, false, 027, 0640},
+        {"a new archive under umask 077", std::nullopt, false, 077, 0600},
+    };
+    constexpr uid_t kOtherUser = 4321;
+    constexpr gid_t kOtherGroup = 8765;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.otherOwner && ::geteuid() != 0) continue;
+        TempDir dir;
+        FillFolder(dir / "work2");
+        const auto archive = dir / "kestrove.999";
+        if (c.oldMode) {
+            WriteBytes(archive, "old archive");
+            ASSERT_EQ(::chmod(archive.c_str(), *c.oldMode), 0);
+            if (c.otherOwner) {
+                ASSERT_EQ(::chown(archive.c_str(), kOtherUser, kOtherGroup), 0);
+            }
+        }
+        struct stat before {};
+        ASSERT_EQ(::stat(dir.path().c_str(), &before), 0);
+        const mode_t previousUmask = ::umask(c.umask);
+        const bool added = static_cast<bool>(Add(archive, dir / "work2"));
+        ::umask(previousUmask);
+        ASSERT_TRUE(added);
+        struct stat after {};
+        ASSERT_EQ(::stat(archive.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode & 07777, c.expected);
+        EXPECT_EQ(after.st_uid, c.otherOwner ? kOtherUser : ::geteuid());
+        EXPECT_EQ(after.st_gid, c.otherOwner ? kOtherGroup : before.st_gid);
+    }
+}
+
 TEST(ArchiveControlAdd, AnyFailureLeavesTheOldArchiveByteForByte) {
     struct Case {
         FaultPoint point;

@@ -1,14 +1,19 @@
 // Velmora: the window.
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
 
+#include "packet/Interruption.h"
 #include "shell/Clock.h"
 #include "shell/ProgramFolder.h"
+#include "shell/Settings.h"
+#include "shell/Texts.h"
+#include "staging/RunLock.h"
 #include "shell/gui/ThreedCommand.h"
 #include "shell/gui/Velmora.h"
 #include "version/Version.h"
@@ -39,6 +44,25 @@ void armSmokeExit(velmora::Velmora& window) {
     });
 }
 
+// How often the window looks whether SIGINT, SIGTERM or SIGHUP asked it to end.
+constexpr int kInterruptionPollMs = 200;
+
+// A stop signal fails the run in progress at its next file step (it leaves through its way
+// out, the packet as it was); then any open dialog is closed and the window exits as by Exit.
+void watchForInterruption(velmora::Velmora& window) {
+    velmora::Interruption::InstallHandlers();
+    auto* timer = new QTimer(&window);
+    QObject::connect(timer, &QTimer::timeout, &window, [&window] {
+        if (!velmora::Interruption::requested()) return;
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            dialog->close();
+            return;
+        }
+        if (!window.isBusy()) window.exitProgram();
+    });
+    timer->start(kInterruptionPollMs);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -50,10 +74,25 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setQuitOnLastWindowClosed(false);  // Exit is the way out
+    const auto programFolder = velmora::ProgramFolder::Resolve();
+    // One window per program folder: they would share its work areas and settings.
+    velmora::RunLock::Outcome locked = velmora::RunLock::Outcome::Failed;
+    const auto lock = velmora::RunLock::Acquire(velmora::RunLock::ForProgramFolder(programFolder),
+                                                velmora::RunLock::Wait::No, locked);
+    if (locked == velmora::RunLock::Outcome::Busy) {
+        velmora::Settings settings;
+        settings.load(programFolder);
+        const auto text = velmora::Tr(velmora::Text::ProgramFolderBusy, settings.language);
+        std::cerr << "velmora: " << text << std::endl;
+        QMessageBox::warning(nullptr, QStringLiteral("Velmora"),
+                             QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        return 1;
+    }
     const velmora::SystemClock clock;
-    velmora::Velmora window(velmora::ProgramFolder::Resolve(), clock);
+    velmora::Velmora window(programFolder, clock);
     QObject::connect(&window, &velmora::Velmora::exitRequested, &app, &QCoreApplication::quit);
     window.show();
     armSmokeExit(window);
+    watchForInterruption(window);
     return QApplication::exec();
 }

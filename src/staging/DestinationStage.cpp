@@ -1,0 +1,219 @@
+#include "staging/DestinationStage.h"
+
+#include <fcntl.h>
+#include <stdio.h>  // renameat2
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <zip.h>
+
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+#include <vector>
+
+#include "staging/ArchiveEntries.h"
+#include "staging/AreaFiles.h"
+
+namespace fs = std::filesystem;
+
+namespace velmora {
+namespace {
+
+// Hidden files of work2 (scratch names: never listed, packed or counted as packet files).
+constexpr std::string_view kRecordName = ".velmora-staged";
+constexpr std::string_view kMarkerName = ".velmora-changing";
+// Scratch folders for a staging, in the program folder.
+constexpr std::string_view kStagingPrefix = ".velmora-stage-";
+constexpr std::string_view kRecordHeading = "velmora staged 1";
+
+constexpr std::uint64_t kFnvOffset = 14695981039346656037ull;
+constexpr std::uint64_t kFnvPrime = 1099511628211ull;
+
+void Mix(std::uint64_t& hash, const void* data, std::size_t length) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < length; ++i) hash = (hash ^ bytes[i]) * kFnvPrime;
+}
+
+template <typename T>
+void MixValue(std::uint64_t& hash, T value) {
+    Mix(hash, &value, sizeof value);
+}
+
+std::string ArchiveKey(const fs::path& archive) {
+    return fs::absolute(archive).lexically_normal().string();
+}
+
+std::optional<fs::path> MakeStagingFolder(const fs::path& programFolder) {
+    std::string pattern = (programFolder / (std::string(kStagingPrefix) + "XXXXXX")).string();
+    if (!::mkdtemp(pattern.data())) return std::nullopt;
+    return fs::path(pattern);
+}
+
+// Puts staged in area's place. Atomic where the file system can exchange two names.
+bool SwapIn(const fs::path& staged, const fs::path& area) {
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(area, ec))) {
+        fs::rename(staged, area, ec);
+        return !ec;
+    }
+    if (::renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD, area.c_str(), RENAME_EXCHANGE) == 0) {
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    const fs::path old = staged.string() + "-old";
+    fs::rename(area, old, ec);
+    if (ec) return false;
+    fs::rename(staged, area, ec);
+    if (ec) {
+        fs::rename(old, area, ec);
+        return false;
+    }
+    fs::rename(old, staged, ec);
+    return true;
+}
+
+}  // namespace
+
+fs::path DestinationStage::recordFile() const {
+    return areas_.destinationArea() / kRecordName;
+}
+
+fs::path DestinationStage::markerFile() const {
+    return areas_.destinationArea() / kMarkerName;
+}
+
+std::optional<DestinationStage::Stamp> DestinationStage::Take(const fs::path& archive) {
+    struct stat st {};
+    if (::stat(archive.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    Status opened = Status::Ok();
+    const ReadArchive zip = OpenArchiveForReading(archive, opened);
+    if (!zip) return std::nullopt;
+    Stamp stamp;
+    stamp.archive = ArchiveKey(archive);
+    stamp.size = static_cast<std::uint64_t>(st.st_size);
+    stamp.modifiedNs = std::int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
+    std::uint64_t hash = kFnvOffset;
+    const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t member;
+        if (zip_stat_index(zip.get(), static_cast<zip_uint64_t>(i), 0, &member) != 0) {
+            return std::nullopt;
+        }
+        const std::string name = member.name ? member.name : "";
+        Mix(hash, name.data(), name.size() + 1);
+        MixValue(hash, member.crc);
+        MixValue(hash, member.size);
+        MixValue(hash, member.comp_size);
+        MixValue(hash, member.comp_method);
+    }
+    stamp.members = hash;
+    return stamp;
+}
+
+bool DestinationStage::WriteRecord(const fs::path& file, const Stamp& stamp) {
+    const fs::path fresh = file.string() + ".new";
+    {
+        std::ofstream out(fresh, std::ios::binary | std::ios::trunc);
+        out << kRecordHeading << '\n'
+            << stamp.archive << '\n'
+            << stamp.size << ' ' << stamp.modifiedNs << ' ' << stamp.members << '\n';
+        out.flush();
+        if (!out) {
+            RemoveQuietly(fresh);
+            return false;
+        }
+    }
+    std::error_code ec;
+    fs::rename(fresh, file, ec);
+    if (ec) RemoveQuietly(fresh);
+    return !ec;
+}
+
+std::optional<DestinationStage::Stamp> DestinationStage::readRecord() const {
+    std::ifstream in(recordFile(), std::ios::binary);
+    std::string heading;
+    Stamp stamp;
+    if (!std::getline(in, heading) || heading != kRecordHeading) return std::nullopt;
+    if (!std::getline(in, stamp.archive)) return std::nullopt;
+    if (!(in >> stamp.size >> stamp.modifiedNs >> stamp.members)) return std::nullopt;
+    return stamp;
+}
+
+void DestinationStage::markChanging() {
+    std::ofstream out(markerFile(), std::ios::binary | std::ios::trunc);
+    out << "an operation is changing this folder\n";
+}
+
+void DestinationStage::recordInStepWith(const fs::path& archive) {
+    const auto stamp = Take(archive);
+    if (stamp && WriteRecord(recordFile(), *stamp)) {
+        RemoveQuietly(markerFile());
+    } else {
+        // Without a record the next operation stages afresh.
+        RemoveQuietly(recordFile());
+    }
+}
+
+DestinationStage::Outcome DestinationStage::stage(const fs::path& archive) {
+    const fs::path programFolder = areas_.destinationArea().parent_path();
+    const auto folder = MakeStagingFolder(programFolder);
+    if (!folder) {
+        failure_ = Status::IoFail("cannot create a folder in " + programFolder.string(), errno);
+        return Outcome::IoFailed;
+    }
+    const auto stamp = Take(archive);
+    const Status unpacked = areas_.unpack(archive, *folder, "*.*");
+    failure_ = unpacked;
+    Outcome outcome = Outcome::Staged;
+    if (!stamp) {
+        outcome = Outcome::NotAPacket;  // no archive at all
+    } else if (!unpacked && unpacked.cause() != Status::Cause::Input) {
+        outcome = Outcome::IoFailed;
+    } else if (!unpacked) {
+        outcome = Outcome::NotWhole;
+    } else if (!WorkAreas::checkPacketFiles(*folder, std::nullopt)) {
+        outcome = Outcome::NotAPacket;
+    } else if (!WriteRecord(*folder / kRecordName, *stamp) ||
+               !SwapIn(*folder, areas_.destinationArea())) {
+        failure_ = Status::IoFail("cannot put the staged packet in place of " +
+                                  areas_.destinationArea().string());
+        outcome = Outcome::IoFailed;
+    }
+    std::error_code ec;
+    fs::remove_all(*folder, ec);  // the staging that failed, or work2's old content
+    return outcome;
+}
+
+void DestinationStage::removeLeftovers() const {
+    std::error_code ec;
+    const fs::path programFolder = areas_.destinationArea().parent_path();
+    for (fs::directory_iterator it(programFolder, ec), end; !ec && it != end; it.increment(ec)) {
+        const auto name = it->path().filename().string();
+        std::error_code removeError;
+        if (name.rfind(kStagingPrefix, 0) == 0) fs::remove_all(it->path(), removeError);
+    }
+    for (fs::directory_iterator it(areas_.destinationArea(), ec), end; !ec && it != end;
+         it.increment(ec)) {
+        const auto name = it->path().filename().string();
+        std::error_code typeError;
+        if (IsScratchName(name) && name != kRecordName && name != kMarkerName &&
+            !it->is_directory(typeError)) {
+            RemoveQuietly(it->path());
+        }
+    }
+}
+
+DestinationStage::Outcome DestinationStage::refresh(const fs::path& archive) {
+    removeLeftovers();
+    std::error_code ec;
+    // Without an archive, work2 may be all there is of the packet: it stays.
+    if (!fs::exists(archive, ec)) return Outcome::Staged;
+    const auto recorded = readRecord();
+    const bool changing = fs::exists(markerFile(), ec);
+    if (!recorded && !changing && !areas_.destinationPresent()) return Outcome::Staged;
+    if (recorded && !changing && recorded == Take(archive)) return Outcome::Staged;
+    return stage(archive);
+}
+
+}  // namespace velmora

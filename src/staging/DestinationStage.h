@@ -1,0 +1,74 @@
+#pragma once
+// The destination work area and the archive it mirrors.
+//
+// Between operations work2 holds what the destination archive holds. A hidden record in it
+// names that archive as it was when work2 was staged or last packed (its size, modification
+// time and a checksum of its members' names, sizes and CRCs), and a hidden marker lies there
+// while an operation is changing work2 and has not packed it yet. Before a Merge or a Purge
+// uses work2, it is staged afresh when the record does not match the archive or the marker
+// is there. Staging goes into a scratch folder of the program folder, which takes work2's
+// place only once it holds the whole packet: a staging that fails leaves work2 as it was.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "staging/WorkAreas.h"
+
+namespace velmora {
+
+class DestinationStage {
+public:
+    enum class Outcome {
+        Staged,      // work2 holds the archive's packet (or already did)
+        NotWhole,    // the archive cannot be read, or a member cannot be taken whole
+        NotAPacket,  // it lacks one of the four packet files
+        IoFailed,    // our own side failed (no space, an interruption, ...), or the archive
+                     // would unpack to far more than a packet needs; failure() says which
+    };
+
+    // The archive as the record describes it.
+    struct Stamp {
+        std::string archive;
+        std::uint64_t size = 0;
+        std::int64_t modifiedNs = 0;
+        std::uint64_t members = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+
+    explicit DestinationStage(WorkAreas& areas) : areas_(areas) {}
+
+    // Stages the whole archive afresh and swaps it in as work2 with a new record, when every
+    // member came out whole and the four packet files (any name) are there.
+    Outcome stage(const std::filesystem::path& archive);
+
+    // Before a Merge or a Purge: stages the archive afresh unless the record matches it and
+    // no operation was cut short. A work2 without a record and without files, and a missing
+    // archive, are left as they are for the checks that follow. Scratch files that a run
+    // which died left in work2 and in the program folder are removed.
+    Outcome refresh(const std::filesystem::path& archive);
+
+    // An operation is about to change work2.
+    void markChanging();
+    // work2 now matches the archive again (just packed into it, or renamed).
+    void recordInStepWith(const std::filesystem::path& archive);
+
+    // Why the last staging failed, for the user's message and its detail.
+    const Status& failure() const { return failure_; }
+
+    // The stamp of the archive as it is now; nothing when it cannot be read.
+    static std::optional<Stamp> Take(const std::filesystem::path& archive);
+
+private:
+    std::filesystem::path recordFile() const;
+    std::filesystem::path markerFile() const;
+    std::optional<Stamp> readRecord() const;
+    static bool WriteRecord(const std::filesystem::path& file, const Stamp& stamp);
+    void removeLeftovers() const;
+
+    WorkAreas& areas_;
+    Status failure_ = Status::Ok();
+};
+
+}  // namespace velmora

@@ -1,0 +1,160 @@
+// work2 is trusted only while it matches the destination archive: a run that died half way
+// and an archive changed since the staging both make the next operation stage it afresh,
+// and a staging that cannot be done never takes away what work2 holds.
+
+#include "staging/DestinationStage.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "merge/MergeRun.h"
+#include "packet/FaultInjector.h"
+#include "purge/PurgeRun.h"
+#include "support/DriverFixture.h"
+#include "support/PacketReader.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadBytes;
+
+test::PacketSpec Packet(std::vector<test::AreaSpec> areas) {
+    test::PacketSpec spec;
+    spec.areas = std::move(areas);
+    return spec;
+}
+
+// Messages of the packet, area by area ("1:3 2:2").
+std::string Areas(const test::LogicalPacket& packet) {
+    std::string text;
+    for (const auto& group : packet.groups) {
+        const std::string area(group.record.areaNumber());
+        text += (text.empty() ? "" : " ") + area.substr(0, area.find('\0')) + ":" +
+                std::to_string(group.messages.size());
+    }
+    return text;
+}
+
+std::string Areas(const fs::path& archive) {
+    return Areas(test::ReadPacketArchive(archive, "kestrove"));
+}
+
+// kestrove.999 (area 1: 3 messages, chosen and staged), kestrove.mo1 (area 2: 2) and
+// kestrove.tu1 (area 3: 4).
+struct Scene {
+    Scene() {
+        test::WritePacketArchive(Packet({test::Area("1", 3)}), f.work / "kestrove.999");
+        test::WritePacketArchive(Packet({test::Area("2", 2)}), f.work / "kestrove.mo1");
+        test::WritePacketArchive(Packet({test::Area("3", 4)}), f.work / "kestrove.tu1");
+        EXPECT_TRUE(ConfirmDestination(f.session, "kestrove.999", false));
+        f.ui.log.clear();
+    }
+
+    bool merge(const std::string& source) {
+        f.ui.refreshSources();
+        f.ui.select({source});
+        return RunMerge(f.session) == MergeRunOutcome::Rebuilt;
+    }
+
+    test::DriverFixture f;
+    WorkAreas areas{f.program};
+    DestinationStage stage{areas};
+};
+
+TEST(DestinationStage, AStaleWork2IsStagedAfresh) {
+    struct Case {
+        const char* what;
+        std::function<void(Scene&)> meanwhile;
+        std::string expected;  // after merging kestrove.mo1
+    };
+    const Case cases[] = {
+        {"a run died after its first pass reached work2",
+         [](Scene& s) {
+             s.stage.markChanging();
+             // work2 as a merge of kestrove.tu1 left it before it could pack.
+             ASSERT_TRUE(s.areas.unpack(s.f.work / "kestrove.tu1", s.f.work2(), "*.*"));
+         },
+         "1:3 2:2"},
+        {"a run died between the renames that put its results in work2",
+         [](Scene& s) {
+             s.stage.markChanging();
+             fs::resize_file(WorkAreas::packetFile(s.f.work2(), "kestrove", ".fti"), 0);
+         },
+         "1:3 2:2"},
+        {"another run rebuilt the archive meanwhile",
+         [](Scene& s) {
+             test::WritePacketArchive(Packet({test::Area("1", 3), test::Area("3", 4)}),
+                                      s.f.work / "kestrove.999");
+         },
+         "1:3 2:2 3:4"},
+        {"nothing happened", [](Scene&) {}, "1:3 2:2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene s;
+        c.meanwhile(s);
+        EXPECT_TRUE(s.merge("kestrove.mo1"));
+        EXPECT_EQ(Areas(s.f.work / "kestrove.999"), c.expected);
+        // And the purge likewise.
+        Scene p;
+        c.meanwhile(p);
+        p.f.ui.inputs = {"1000"};
+        p.f.ui.answers = {true};
+        EXPECT_EQ(RunPurge(p.f.session), PurgeRunOutcome::Rebuilt);
+        EXPECT_EQ(Areas(p.f.work / "kestrove.999"),
+                  std::string(c.what).find("another run") == 0 ? "1:3 3:4" : "1:3");
+    }
+}
+
+TEST(DestinationStage, AStagingThatFailsLeavesWork2AsItWas) {
+    Scene s;
+    const auto before = test::ReadBytes(WorkAreas::packetFile(s.f.work2(), "kestrove", ".dat"));
+    const auto files = WorkAreas::listFiles(s.f.work2());
+    test::WriteBytes(s.f.work / "broken.999", "no archive at all");
+    EXPECT_EQ(s.stage.stage(s.f.work / "broken.999"), DestinationStage::Outcome::NotAPacket);
+    FaultInjector::arm(FaultPoint::Write, 2);
+    EXPECT_EQ(s.stage.stage(s.f.work / "kestrove.tu1"), DestinationStage::Outcome::IoFailed);
+    FaultInjector::disarm();
+    EXPECT_EQ(WorkAreas::listFiles(s.f.work2()), files);
+    EXPECT_EQ(test::ReadBytes(WorkAreas::packetFile(s.f.work2(), "kestrove", ".dat")), before);
+    // No staging folder is left behind.
+    for (const auto& e : fs::directory_iterator(s.f.program)) {
+        EXPECT_EQ(e.path().filename().string().rfind(".velmora-", 0), std::string::npos)
+            << e.path();
+    }
+}
+
+// With the archive gone, work2 is all there is of the packet: a pack that fails keeps it,
+// and the next run packs it.
+TEST(DestinationStage, TheArchiveGoneAndAFailedPackKeepWork2) {
+    Scene s;
+    const auto renamesOfARun =
+        s.f.countOnACopy(FaultPoint::Rename, "kestrove.999", [](test::DriverFixture& copy) {
+            fs::remove(copy.work / "kestrove.999");
+            copy.ui.refreshSources();
+            copy.ui.select({"kestrove.mo1"});
+            EXPECT_EQ(RunMerge(copy.session), MergeRunOutcome::Rebuilt);
+        });
+    ASSERT_GT(renamesOfARun, 0u);
+    fs::remove(s.f.work / "kestrove.999");
+    FaultInjector::arm(FaultPoint::Rename, renamesOfARun);  // the new archive's
+    EXPECT_FALSE(s.merge("kestrove.mo1"));
+    FaultInjector::disarm();
+    EXPECT_EQ(
+        s.f.ui.calls("message: "),
+        (std::vector<std::string>{
+            "Could not write the destination file: the previous packet was left unchanged."}));
+    EXPECT_FALSE(fs::exists(s.f.work / "kestrove.999"));
+    EXPECT_TRUE(fs::exists(s.f.work / "kestrove.mo1"));
+    EXPECT_EQ(Areas(test::ReadPacketFolder(s.f.work2(), "kestrove")), "1:3 2:2");
+
+    s.f.ui.log.clear();
+    EXPECT_TRUE(s.merge("kestrove.tu1"));
+    EXPECT_EQ(Areas(s.f.work / "kestrove.999"), "1:3 2:2 3:4");
+    EXPECT_EQ(Areas(test::ReadPacketFolder(s.f.work2(), "kestrove")), "1:3 2:2 3:4");
+}
+
+}  // namespace
+}  // namespace velmora
