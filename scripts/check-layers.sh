@@ -17,7 +17,7 @@ declare -A layer=(
   [shell/gui]=5 [cli]=5      # the front ends; siblings too
 )
 
-# Known crossings, "FILE HEADER" with FILE under src/. The operation drivers and the
+# Known crossings, "FILE HEADER" with FILE under src/. The operation drivers, the packet lock and the
 # destination chooser take a Session and choose the user's texts, which is the application
 # layer's work; the crossings go when they move up there. An entry whose include is gone
 # fails the check too: delete it, so that the crossing cannot come back unnoticed.
@@ -28,6 +28,7 @@ declare -A allowed=(
   ["merge/MergeRun.cpp shell/FailureText.h"]=1
   ["purge/PurgeRun.h shell/Session.h"]=1
   ["purge/PurgeRun.cpp shell/FailureText.h"]=1
+  ["staging/PacketLock.h shell/Session.h"]=1
 )
 
 declare -A seen=()

@@ -4,6 +4,8 @@
 
 #include <iostream>
 
+#include "shell/Texts.h"
+
 namespace velmora {
 
 void CliFrontEnd::setSources(std::vector<std::string> entries) {
@@ -50,11 +52,10 @@ bool CliFrontEnd::askYesNo(const std::string& text) {
     }
     Line(err_, text);
     if (!::isatty(STDIN_FILENO)) {
-        err_ << "velmora-cli: no terminal to answer on: not confirmed (--yes answers yes)\n"
-             << std::flush;
+        err_ << "velmora-cli: " << Tr(Text::NoTerminalToAnswer, language_) << '\n' << std::flush;
         return false;
     }
-    err_ << "[y/N] " << std::flush;
+    err_ << Tr(Text::AnswerYesNo, language_) << std::flush;
     std::string reply;
     std::getline(std::cin, reply);
     return !reply.empty() && (reply[0] == 'y' || reply[0] == 'Y' || reply[0] == 's' ||

@@ -23,6 +23,8 @@ public:
     // Only the result reaches standard output: no status texts, no questions answered by the
     // options.
     void setQuiet(bool quiet) { quiet_ = quiet; }
+    // The language of the front end's own texts (the terminal's prompt and its refusal).
+    void setLanguage(std::string language) { language_ = std::move(language); }
     // A message or question that starts with this text is the operation's result (the final
     // report); every other message is a failure or a refusal.
     void setResultStart(std::string start) { resultStart_ = std::move(start); }
@@ -67,6 +69,7 @@ private:
     std::ostream& out_;
     std::ostream& err_;  // failures, refusals, and questions asked on the terminal
     bool quiet_ = false;
+    std::string language_;
     std::string resultStart_;
     Answer questions_;
     std::optional<std::string> inputAnswer_;

@@ -1,8 +1,8 @@
 #include "cli/CliSession.h"
 
-#include <iostream>
 #include <system_error>
 
+#include "shell/Texts.h"
 #include "staging/DestinationChooser.h"
 #include "staging/PacketLock.h"
 
@@ -35,11 +35,13 @@ CliSession::CliSession(const std::string& destination, const std::string& langua
 
 bool CliSession::stage() {
     if (!unresolved_.empty()) {
-        std::cerr << "velmora-cli: " << given_ << ": " << unresolved_ << "\n";
+        session_.ui.showMessage(session_.text(Text::PathNotFollowed));
+        session_.ui.showDetail(given_ + ": " + unresolved_);
         return false;
     }
     if (!scratch_.ok()) {
-        std::cerr << "velmora-cli: cannot create a temporary folder\n";
+        session_.ui.showMessage(session_.text(Text::WriteFailed));
+        session_.ui.showDetail("cannot create a temporary folder");
         return false;
     }
     RunLock::Outcome locked = RunLock::Outcome::Failed;

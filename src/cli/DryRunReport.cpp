@@ -11,6 +11,7 @@
 #include "cli/JsonWriter.h"
 #include "cli/TerminalText.h"
 #include "purge/KeepDays.h"
+#include "shell/Texts.h"
 
 namespace velmora {
 namespace {
@@ -76,9 +77,10 @@ Status WriteDryRunText(std::ostream& out, const PurgePreview& preview,
     }
 
     if (!request.quiet) {
-        out << "Dry run, nothing is changed: a purge of " << FormatDays(request.keepDays)
-            << " days, counted to " << DateText(request.today) << ", would drop "
-            << tally.droppedTotal << " of " << info.totalMessages() << " messages.\n\n";
+        const auto say = [&](Text id) { return Tr(id, request.language); };
+        out << say(Text::DryRunBefore) << FormatDays(request.keepDays) << say(Text::DryRunCountedTo)
+            << DateText(request.today) << say(Text::DryRunWouldDrop) << tally.droppedTotal
+            << say(Text::DryRunOf) << info.totalMessages() << say(Text::DryRunAfter) << "\n\n";
     }
 
     if (tally.droppedTotal > 0) {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <iosfwd>
+#include <string>
 
 #include "packet/Status.h"
 #include "purge/PurgePreview.h"
@@ -14,6 +15,7 @@ struct DryRunRequest {
     double keepDays = 0;
     std::chrono::year_month_day today;
     bool quiet = false;  // the tables only, without the line that tells what they are
+    std::string language;  // of that line
 };
 
 // The .fti is walked twice, first for the counts and the column widths, then for the list, so

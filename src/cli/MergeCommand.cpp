@@ -42,6 +42,7 @@ int MergeCommand(const std::vector<std::string>& args) {
     CliFrontEnd ui(std::cout, deleteSources ? CliFrontEnd::Answer::Yes : CliFrontEnd::Answer::No);
     ui.setWaitForPacket(wait);
     ui.setQuiet(quiet);
+    ui.setLanguage(language);
     ui.setResultStart(std::string(Tr(Text::MergeDoneBefore, language)));
     SystemClock clock;
     CliSession cli(operands[0], language, ui, clock);
@@ -54,7 +55,8 @@ int MergeCommand(const std::vector<std::string>& args) {
         std::string reason;
         const auto resolved = ResolveUserPath(operands[i], reason);
         if (!resolved) {
-            std::cerr << "velmora-cli: " << operands[i] << ": " << reason << "\n";
+            ui.showMessage(cli.session().text(Text::PathNotFollowed));
+            ui.showDetail(operands[i] + ": " + reason);
             return 1;
         }
         const fs::path& source = *resolved;

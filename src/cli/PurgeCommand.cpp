@@ -7,6 +7,7 @@
 #include "cli/CliFrontEnd.h"
 #include "cli/Commands.h"
 #include "cli/CliSession.h"
+#include "shell/FailureText.h"
 #include "shell/Language.h"
 #include "purge/PurgeRun.h"
 #include "cli/DryRunReport.h"
@@ -54,14 +55,15 @@ int DryRun(CliSession& cli, CliFrontEnd& ui, const std::string& days, bool json,
 
     PurgePreview preview;
     Status status = preview.open(area, packetId);
-    const DryRunRequest request{LeadingNumber(days), s.clock.today(), quiet};
+    const DryRunRequest request{LeadingNumber(days), s.clock.today(), quiet, s.settings.language};
     if (status) {
         status = json ? WriteDryRunJson(std::cout, preview, request)
                       : WriteDryRunText(std::cout, preview, request);
     }
     std::cout << std::flush;
     if (!status) {
-        std::cerr << "velmora-cli purge: " << status.detail() << "\n";
+        ui.showMessage(s.text(FailureText(status, Text::WriteFailed)));
+        ui.showDetail(status.detail());
         return 1;
     }
     return 0;
@@ -118,6 +120,7 @@ int PurgeCommand(const std::vector<std::string>& args) {
     ui.setWaitForPacket(wait);
     // A dry run's output is its report alone.
     ui.setQuiet(quiet || dryRun);
+    ui.setLanguage(language);
     ui.setResultStart(std::string(Tr(Text::PurgeDoneBefore, language)));
     std::unique_ptr<Clock> clock;
     if (today) {

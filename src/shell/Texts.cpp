@@ -133,6 +133,19 @@ constexpr std::array kCatalogue{
          "modificato.",
          "The destination packet cannot be unpacked whole (a file in it is damaged, encrypted "
          "or stored in an unknown way): the packet was left unchanged."},
+    Pair{Text::NoTerminalToAnswer,
+         "nessun terminale su cui rispondere: non confermato (--yes risponde si')",
+         "no terminal to answer on: not confirmed (--yes answers yes)"},
+    Pair{Text::AnswerYesNo, "[s/N] ", "[y/N] "},
+    Pair{Text::PathNotFollowed,
+         "Impossibile seguire il percorso indicato: nessun pacchetto e' stato modificato.",
+         "The path given could not be followed: no packet was changed."},
+    Pair{Text::DryRunBefore, "Prova, nulla viene modificato: una pulizia a ",
+         "Dry run, nothing is changed: a purge of "},
+    Pair{Text::DryRunCountedTo, " giorni, contati fino al ", " days, counted to "},
+    Pair{Text::DryRunWouldDrop, ", eliminerebbe ", ", would drop "},
+    Pair{Text::DryRunOf, " messaggi su ", " of "},
+    Pair{Text::DryRunAfter, ".", " messages."},
 };
 
 constexpr bool catalogueInOrder() {
@@ -142,7 +155,7 @@ constexpr bool catalogueInOrder() {
     return true;
 }
 static_assert(catalogueInOrder(), "every text has its pair, in enumeration order");
-static_assert(kCatalogue.size() == static_cast<std::size_t>(Text::DestinationNotWhole) + 1);
+static_assert(kCatalogue.size() == static_cast<std::size_t>(Text::DryRunAfter) + 1);
 
 }  // namespace
 

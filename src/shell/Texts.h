@@ -68,6 +68,15 @@ enum class Text {
     SourceBusy,
     ProgramFolderBusy,
     DestinationNotWhole,
+    // The command line.
+    NoTerminalToAnswer,
+    AnswerYesNo,              // after a question asked on the terminal
+    PathNotFollowed,
+    DryRunBefore,             // + days + DryRunCountedTo + date + DryRunWouldDrop + dropped
+    DryRunCountedTo,          //   + DryRunOf + total + DryRunAfter
+    DryRunWouldDrop,
+    DryRunOf,
+    DryRunAfter,
 };
 
 // The text in the language the name selects (language rule).

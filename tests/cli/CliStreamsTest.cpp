@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,51 @@ TEST(CliStreams, QuietPrintsOnlyTheResult) {
               "La cancellazione ha avuto buon esito. Ora il pacchetto di destinazione contiene 0 "
               "messaggi. Sono stati eliminati 4 messaggi.\n");
     EXPECT_EQ(merged.err + purged.err, "");
+}
+
+TEST(CliStreams, OwnLinesOfMergeAndPurgeFollowTheLanguage) {
+    test::TempDir dir;
+    test::PacketSpec spec;
+    spec.areas = {test::Area("1", 2)};
+    test::WritePacketArchive(spec, dir / "kestrove.999");
+    std::filesystem::create_symlink("loop", dir / "loop");
+    const std::string dest = Quoted(dir / "kestrove.999");
+    const std::string looped = Quoted(dir / "loop" / "k.999");
+    struct Case {
+        std::string arguments;  // --lang goes after the command
+        bool onOut;             // else on standard error
+        const char* italian;
+        const char* english;
+    };
+    const Case cases[] = {
+        // Standard input is no terminal: the purge's question cannot be answered.
+        {"purge " + dest + " 30", false,
+         "velmora-cli: nessun terminale su cui rispondere: non confermato (--yes risponde si')\n",
+         "velmora-cli: no terminal to answer on: not confirmed (--yes answers yes)\n"},
+        {"merge " + dest + " " + looped, false,
+         "velmora-cli: Impossibile seguire il percorso indicato: nessun pacchetto e' stato "
+         "modificato.\n",
+         "velmora-cli: The path given could not be followed: no packet was changed.\n"},
+        {"purge --yes " + looped + " 30", false,
+         "velmora-cli: Impossibile seguire il percorso indicato",
+         "velmora-cli: The path given could not be followed"},
+        {"purge --dry-run --today 2026-12-14 " + dest + " 30", true,
+         "Prova, nulla viene modificato: una pulizia a 30 giorni, contati fino al 2026-12-14, "
+         "eliminerebbe ",
+         "Dry run, nothing is changed: a purge of 30 days, counted to 2026-12-14, would drop "},
+    };
+    for (const Case& c : cases) {
+        for (const bool italian : {true, false}) {
+            const std::string command = c.arguments.substr(0, c.arguments.find(' '));
+            const std::string rest = c.arguments.substr(c.arguments.find(' '));
+            const auto run =
+                RunCli(command + (italian ? " --lang italiano" : " --lang English") + rest);
+            SCOPED_TRACE(command + rest + (italian ? " (italiano)" : " (English)"));
+            const std::string& stream = c.onOut ? run.out : run.err;
+            EXPECT_NE(stream.find(italian ? c.italian : c.english), std::string::npos) << stream;
+            EXPECT_EQ(stream.find(italian ? c.english : c.italian), std::string::npos) << stream;
+        }
+    }
 }
 
 }  // namespace

@@ -125,6 +125,7 @@ private slots:
     void bigPurgeKeepsTheWindowServedAndEndsWithAFullGauge();
     void secondOperationAndCloseAreRefusedWhileOneRuns();
     void rejectedSourceIsNamedUnderItsMessage();
+    void detailJoinsTheMessageItFollows();
 };
 
 void LongOperationTest::bigMergeKeepsTheWindowServedAndTheGaugeGoingForward() {
@@ -271,15 +272,51 @@ void LongOperationTest::rejectedSourceIsNamedUnderItsMessage() {
     SelectSource(*w, QStringLiteral("kestrove.tu1"));
     ModalAnswerer answerer;
     QString detail;
-    answerer.then([&detail](QWidget& box) {
+    QString cause;
+    answerer.then([&detail, &cause](QWidget& box) {
         auto& m = dynamic_cast<QMessageBox&>(box);
         QCOMPARE(m.icon(), QMessageBox::Warning);
         detail = m.informativeText();
+        cause = m.detailedText();
         m.button(QMessageBox::Ok)->click();
     });
     Child<ThreedCommand>(*w, "SSCommand6").click();
     QCOMPARE(answerer.seen, QStringList{"Velmora|Source file is invalid"});
     QCOMPARE(detail, QStringLiteral("kestrove.tu1"));
+    // The cause comes from the operation after its message, yet shows in the same box.
+    QVERIFY2(cause.contains(QStringLiteral("kestrove.tu1")), qPrintable(cause));
+}
+
+void LongOperationTest::detailJoinsTheMessageItFollows() {
+    PacketSpec spec;
+    spec.areas = {Area("1", 3)};
+    Staged f(spec, spec);
+    auto w = MakeWindow(f.program.path());
+    ModalAnswerer answerer;
+    QStringList details;
+    for (int i = 0; i < 3; ++i) {
+        answerer.then([&details](QWidget& box) {
+            auto& m = dynamic_cast<QMessageBox&>(box);
+            details << m.text() + "|" + m.detailedText();
+            m.button(QMessageBox::Ok)->click();
+        });
+    }
+    QString statusMeanwhile;
+    w->runOperation([&](Session& s) {
+        s.ui.showMessage("first");
+        s.ui.showDetail("first's cause");
+        s.ui.showMessage("second");  // no detail: the next message does not take one
+        s.ui.showMessage("third");
+        s.ui.setStatus("after");
+        s.ui.showDetail("late cause");  // its box is gone: the status line shows it
+        s.ui.yield();
+        QMetaObject::invokeMethod(
+            w.get(), [&] { statusMeanwhile = Child<QLabel>(*w, "Label1(0)").text(); },
+            Qt::BlockingQueuedConnection);
+    });
+    QCOMPARE(details, (QStringList{"first|first's cause", "second|", "third|"}));
+    QCOMPARE(statusMeanwhile, QStringLiteral("late cause"));
+    QCOMPARE(answerer.pending(), 0);
 }
 
 }  // namespace velmora::test

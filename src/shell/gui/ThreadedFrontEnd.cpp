@@ -3,8 +3,22 @@
 namespace velmora {
 
 ThreadedFrontEnd::ThreadedFrontEnd(FrontEnd& target, QObject& context,
-                                   std::function<void()> yielded)
-    : target_(target), context_(context), yielded_(std::move(yielded)) {}
+                                   std::function<void()> yielded, DetailedMessage detailedMessage)
+    : target_(target),
+      context_(context),
+      yielded_(std::move(yielded)),
+      detailedMessage_(std::move(detailedMessage)) {}
+
+ThreadedFrontEnd::~ThreadedFrontEnd() {
+    flush();
+}
+
+void ThreadedFrontEnd::flush() const {
+    if (!heldMessage_) return;
+    const std::string text = std::move(*heldMessage_);
+    heldMessage_.reset();
+    relay([&] { target_.showMessage(text); });
+}
 
 void ThreadedFrontEnd::setStatus(const std::string& text) {
     call([&] { target_.setStatus(text); });
@@ -39,7 +53,22 @@ void ThreadedFrontEnd::setHourglass(bool on) {
 }
 
 void ThreadedFrontEnd::showMessage(const std::string& text) {
-    call([&] { target_.showMessage(text); });
+    flush();
+    if (detailedMessage_) {
+        heldMessage_ = text;
+    } else {
+        relay([&] { target_.showMessage(text); });
+    }
+}
+
+void ThreadedFrontEnd::showDetail(const std::string& detail) {
+    if (!heldMessage_) {
+        call([&] { target_.showDetail(detail); });
+        return;
+    }
+    const std::string text = std::move(*heldMessage_);
+    heldMessage_.reset();
+    relay([&] { detailedMessage_(text, detail); });
 }
 
 bool ThreadedFrontEnd::askYesNo(const std::string& text) {
@@ -92,7 +121,8 @@ void ThreadedFrontEnd::setDestPacketText(const std::string& text) {
 }
 
 void ThreadedFrontEnd::yield() {
-    if (yielded_) call([&] { yielded_(); });
+    flush();
+    if (yielded_) relay([&] { yielded_(); });
 }
 
 }  // namespace velmora

@@ -2,11 +2,17 @@
 // The window's front end as seen from a worker thread: every call runs on the window's thread
 // and the worker waits for it, so a question holds the operation until it is answered. Called
 // on the window's own thread it simply forwards.
+//
+// A message is held back until the operation's next call: when that call gives the failure's
+// detail, both go to the window together, so the one box can carry the detail. Until then the
+// operation runs on, but it cannot reach the window before the box has been answered.
 
 #include <QMetaObject>
 #include <QObject>
 #include <QThread>
 #include <functional>
+#include <optional>
+#include <string>
 #include <type_traits>
 
 #include "shell/FrontEnd.h"
@@ -15,9 +21,18 @@ namespace velmora {
 
 class ThreadedFrontEnd : public FrontEnd {
 public:
+    // Shows a message with the technical detail of the failure it reports.
+    using DetailedMessage = std::function<void(const std::string& text, const std::string& detail)>;
+
     // target lives on context's thread. yielded runs there at each yield of the operation
-    // (the window's own loop keeps running, so a yield is only a sign of progress).
-    ThreadedFrontEnd(FrontEnd& target, QObject& context, std::function<void()> yielded = {});
+    // (the window's own loop keeps running, so a yield is only a sign of progress). Without
+    // detailedMessage, the message and its detail reach target one after the other.
+    ThreadedFrontEnd(FrontEnd& target, QObject& context, std::function<void()> yielded = {},
+                     DetailedMessage detailedMessage = {});
+    ~ThreadedFrontEnd() override;
+
+    // Shows the message held back, if any. The worker calls it when the operation has ended.
+    void flush() const;
 
     void setStatus(const std::string& text) override;
     void setPacketText(const std::string& text) override;
@@ -29,6 +44,7 @@ public:
     void setHourglass(bool on) override;
     void showMessage(const std::string& text) override;
     bool askYesNo(const std::string& text) override;
+    void showDetail(const std::string& detail) override;
     std::optional<std::string> askText(const std::string& prompt,
                                        const std::string& defaultAnswer) override;
     int sourceCount() const override;
@@ -46,6 +62,12 @@ public:
 private:
     template <typename F>
     std::invoke_result_t<F> call(F f) const {
+        flush();
+        return relay(f);
+    }
+
+    template <typename F>
+    std::invoke_result_t<F> relay(F f) const {
         using Result = std::invoke_result_t<F>;
         if (QThread::currentThread() == context_.thread()) return f();
         if constexpr (std::is_void_v<Result>) {
@@ -61,6 +83,8 @@ private:
     FrontEnd& target_;
     QObject& context_;
     std::function<void()> yielded_;
+    DetailedMessage detailedMessage_;
+    mutable std::optional<std::string> heldMessage_;
 };
 
 }  // namespace velmora

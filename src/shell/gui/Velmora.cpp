@@ -386,10 +386,17 @@ void Velmora::purge() {
 void Velmora::runOperation(const std::function<void(Session&)>& operation) {
     if (running_) return;
     running_ = true;
-    ThreadedFrontEnd relay(*this, *this, [this] { operationYielded(); });
+    ThreadedFrontEnd relay(
+        *this, *this, [this] { operationYielded(); },
+        [this](const std::string& text, const std::string& detail) {
+            showMessageBox(text, detail);
+        });
     Session worker{programFolder_, settings_, relay, session_.clock};
     QEventLoop loop;
-    QThread* thread = QThread::create([&operation, &worker] { operation(worker); });
+    QThread* thread = QThread::create([&operation, &worker, &relay] {
+        operation(worker);
+        relay.flush();
+    });
     connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
     thread->start();
     loop.exec();
@@ -497,12 +504,23 @@ void Velmora::setHourglass(bool on) {
 }
 
 void Velmora::showMessage(const std::string& text) {
+    showMessageBox(text, {});
+}
+
+void Velmora::showDetail(const std::string& detail) {
+    // Operations bring the detail along with their message (see runOperation); one that comes
+    // on its own, after its box is gone, is left on the status line.
+    SetFittedText(*status_, font(), QString::fromStdString(detail));
+}
+
+void Velmora::showMessageBox(const std::string& text, const std::string& detail) {
     // The purge's report is news; every other message tells of something that went wrong.
     const bool report = QString::fromStdString(text).startsWith(say(Text::PurgeDoneBefore));
     QMessageBox box(report ? QMessageBox::Information : QMessageBox::Warning,
                     QString::fromLatin1(kDialogTitle), QString::fromStdString(text),
                     QMessageBox::Ok, this);
     box.setInformativeText(messageDetail(text));
+    if (!detail.empty()) box.setDetailedText(QString::fromStdString(detail));
     box.exec();
 }
 

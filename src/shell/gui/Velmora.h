@@ -86,6 +86,7 @@ public:
     void setHourglass(bool on) override;
     void showMessage(const std::string& text) override;
     bool askYesNo(const std::string& text) override;
+    void showDetail(const std::string& detail) override;
     std::optional<std::string> askText(const std::string& prompt,
                                        const std::string& defaultAnswer) override;
     int sourceCount() const override;
@@ -134,6 +135,8 @@ private:
     void showProgress();
     bool refuseWhileRunning();
     QString messageDetail(const std::string& text) const;
+    // The message box; the failure's detail, when there is one, behind its details button.
+    void showMessageBox(const std::string& text, const std::string& detail);
     void sourceFolderChanged();
     void operationYielded();
 
