@@ -14,6 +14,7 @@
 
 #include "staging/ArchiveEntries.h"
 #include "staging/AreaFiles.h"
+#include "staging/MemberManifest.h"
 
 namespace fs = std::filesystem;
 
@@ -197,7 +198,9 @@ void DestinationStage::removeLeftovers() const {
          it.increment(ec)) {
         const auto name = it->path().filename().string();
         std::error_code typeError;
+        // Our own hidden files stay: the record, the marker, what the files came from.
         if (IsScratchName(name) && name != kRecordName && name != kMarkerName &&
+            it->path() != MemberManifest::Path(areas_.destinationArea()) &&
             !it->is_directory(typeError)) {
             RemoveQuietly(it->path());
         }
