@@ -40,24 +40,49 @@ wait "$pid"
 echo "exit code: $?" >> checks.txt
 INSIDE
 
-# Our own X server on a display number it picks itself (-displayfd): it writes the number
-# only once it accepts connections, so neither a busy machine nor another server started at
-# the same moment can leave the program without a display.
-env -u QT_QPA_PLATFORM Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp \
-  3>"$folder/display" >"$folder/xvfb.txt" 2>&1 &
-xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$folder"' EXIT
-for _ in $(seq 1 300); do
-  [ -s "$folder/display" ] && break
-  kill -0 "$xvfb" 2>/dev/null || break
-  sleep 0.1
+# Our own X server on a display number it picks itself (-displayfd), which it writes once it
+# accepts connections. Such servers take no lock file, so another one started at the same
+# moment elsewhere on the machine can still unsettle the number: the program starts only once
+# the display answers, and a session whose program found no display is tried afresh.
+xvfb=
+stop_server() {
+  [ -n "$xvfb" ] || return 0
+  kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; xvfb=
+}
+trap 'stop_server; rm -rf "$folder"' EXIT
+start_server() {
+  rm -f "$folder/display"
+  env -u QT_QPA_PLATFORM Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp \
+    3>"$folder/display" >"$folder/xvfb.txt" 2>&1 &
+  xvfb=$!
+  for _ in $(seq 1 300); do
+    [ -s "$folder/display" ] && break
+    kill -0 "$xvfb" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -s "$folder/display" ] || return 1
+  display=":$(head -n1 "$folder/display")"
+  command -v xwininfo >/dev/null 2>&1 || return 0
+  for _ in $(seq 1 50); do
+    DISPLAY="$display" xwininfo -root >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  return 1
+}
+for attempt in 1 2 3; do
+  stop_server
+  rm -f "$folder/checks.txt" "$folder/output.txt"
+  if ! start_server; then
+    echo "attempt $attempt: the virtual X server did not start"; cat "$folder/xvfb.txt"
+    continue
+  fi
+  env -u QT_QPA_PLATFORM DISPLAY="$display" timeout 90 bash "$folder/inside.sh" "$folder"
+  status=$?
+  grep -q 'could not connect to display' "$folder/output.txt" 2>/dev/null || break
+  echo "attempt $attempt: the program found no display at $display"
 done
-if ! [ -s "$folder/display" ]; then
-  echo "FAIL: the virtual X server did not start"; cat "$folder/xvfb.txt"; exit 1
-fi
-env -u QT_QPA_PLATFORM DISPLAY=":$(head -n1 "$folder/display")" timeout 90 \
-  bash "$folder/inside.sh" "$folder"
-status=$?
+stop_server
+[ -f "$folder/checks.txt" ] || { echo "FAIL: no session in a virtual X server"; exit 1; }
 
 fail() { echo "FAIL: $*"; echo "--- program output"; cat "$folder/output.txt" 2>/dev/null; exit 1; }
 [ "$status" -eq 0 ] || fail "the session in the X server ended with $status"
