@@ -115,6 +115,34 @@ void ExpectServed(Heartbeat& heartbeat, const char* operation) {
              qPrintable(QStringLiteral("event loop left for %1 ms").arg(longestGap)));
 }
 
+// The gauge's values while an operation runs, and those from the moment the status line
+// says the destination is being written.
+struct GaugeWatch {
+    QList<int> shown;
+    QList<int> writing;
+
+    GaugeWatch(Velmora& w, Gauge& gauge) {
+        auto& status = Child<QLabel>(w, "Label1(0)");
+        QObject::connect(&gauge, &Gauge::changed, [this, &w, &gauge, &status] {
+            if (!w.isRunning()) return;
+            shown << gauge.value();
+            if (!writing.isEmpty() || status.text() == QStringLiteral("Writing destination file"))
+                writing << gauge.value();
+        });
+    }
+
+    // The writing step follows the bytes written: many steps, forward only, up to the last
+    // unit of the bar once all bytes are out (the bar is full only when the run has ended).
+    void expectWritingFollowedBytes(int maximum) const {
+        QString steps;
+        for (const int v : writing) steps += QStringLiteral(" %1").arg(v);
+        qInfo("while writing:%s", qPrintable(steps));
+        QVERIFY2(writing.size() > 3, "the gauge hardly moved while writing");
+        QVERIFY(std::is_sorted(writing.begin(), writing.end()));
+        QCOMPARE(writing.back(), maximum - 1);
+    }
+};
+
 }  // namespace
 
 class LongOperationTest : public QObject {
@@ -134,6 +162,7 @@ void LongOperationTest::bigMergeKeepsTheWindowServedAndTheGaugeGoingForward() {
     auto w = MakeWindow(f.program.path());
     SelectSource(*w, QStringLiteral("kestrove.mo1"));
     auto& gauge = Child<Gauge>(*w, "Gauge1");
+    const GaugeWatch watch(*w, gauge);
 
     QList<int> shown;
     bool reachedMaximumEarly = false;
@@ -158,6 +187,7 @@ void LongOperationTest::bigMergeKeepsTheWindowServedAndTheGaugeGoingForward() {
     QVERIFY(!decreased);
     QVERIFY(!reachedMaximumEarly);
     QVERIFY2(shown.size() > 10, "the gauge hardly moved");
+    watch.expectWritingFollowedBytes(gauge.maximum());
     QCOMPARE(gauge.value(), gauge.maximum());
     QVERIFY(!w->isBusy());
     QCOMPARE(w->focusWidget(), &Child<QWidget>(*w, "SSCommand6"));
@@ -221,10 +251,8 @@ void LongOperationTest::bigPurgeKeepsTheWindowServedAndEndsWithAFullGauge() {
     Staged f(spec, spec);
     auto w = MakeWindow(f.program.path());
     auto& gauge = Child<Gauge>(*w, "Gauge1");
-    QList<int> shown;
-    QObject::connect(&gauge, &Gauge::changed, [&] {
-        if (w->isRunning()) shown << gauge.value();
-    });
+    const GaugeWatch watch(*w, gauge);
+    const QList<int>& shown = watch.shown;
     ModalAnswerer answerer;
     answerer.then([](QWidget& box) { dynamic_cast<QInputDialog&>(box).accept(); });  // 30
     answerer.press(QMessageBox::Yes);
@@ -237,6 +265,7 @@ void LongOperationTest::bigPurgeKeepsTheWindowServedAndEndsWithAFullGauge() {
     QVERIFY(!shown.isEmpty());
     QVERIFY(std::is_sorted(shown.begin(), shown.end()));
     QVERIFY(shown.back() < gauge.maximum());
+    watch.expectWritingFollowedBytes(gauge.maximum());
     QCOMPARE(gauge.value(), gauge.maximum());
     QCOMPARE(w->focusWidget(), &Child<QWidget>(*w, "Purge"));
 }

@@ -125,4 +125,40 @@ void ThreadedFrontEnd::yield() {
     if (yielded_) relay([&] { yielded_(); });
 }
 
+void ThreadedFrontEnd::setPackProgress(PackProgress packed) {
+    const std::lock_guard lock(pack_->mutex);
+    pack_->packed = std::move(packed);
+}
+
+void ThreadedFrontEnd::packProgress(std::uint64_t done, std::uint64_t total) {
+    if (QThread::currentThread() == context_.thread()) {
+        if (pack_->packed) pack_->packed(done, total);
+        return;
+    }
+    {
+        const std::lock_guard lock(pack_->mutex);
+        if (!pack_->packed) return;
+        pack_->done = done;
+        pack_->total = total;
+        if (pack_->posted) return;  // the update on its way takes this count too
+        pack_->posted = true;
+    }
+    QMetaObject::invokeMethod(
+        &context_,
+        [pending = pack_] {
+            std::uint64_t latestDone = 0;
+            std::uint64_t latestTotal = 0;
+            PackProgress packed;
+            {
+                const std::lock_guard lock(pending->mutex);
+                pending->posted = false;
+                latestDone = pending->done;
+                latestTotal = pending->total;
+                packed = pending->packed;
+            }
+            packed(latestDone, latestTotal);
+        },
+        Qt::QueuedConnection);
+}
+
 }  // namespace velmora

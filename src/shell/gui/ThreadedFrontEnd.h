@@ -6,11 +6,18 @@
 // A message is held back until the operation's next call: when that call gives the failure's
 // detail, both go to the window together, so the one box can carry the detail. Until then the
 // operation runs on, but it cannot reach the window before the box has been answered.
+//
+// Packing progress is the exception to the waiting: the worker only leaves the latest count
+// for the window's thread and goes on; counts that come faster than the window takes them
+// are merged into the newest.
 
 #include <QMetaObject>
 #include <QObject>
 #include <QThread>
+#include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -33,6 +40,10 @@ public:
 
     // Shows the message held back, if any. The worker calls it when the operation has ended.
     void flush() const;
+
+    // Where packProgress's counts go, on context's thread. Set it before the operation starts.
+    using PackProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
+    void setPackProgress(PackProgress packed);
 
     void setStatus(const std::string& text) override;
     void setPacketText(const std::string& text) override;
@@ -58,8 +69,19 @@ public:
     void recountSelection() override;
     void setDestPacketText(const std::string& text) override;
     void yield() override;
+    void packProgress(std::uint64_t done, std::uint64_t total) override;
 
 private:
+    // The latest packing count not yet taken by the window's thread. Shared with the update
+    // posted there, which may run after this front end is gone.
+    struct PendingPack {
+        std::mutex mutex;
+        std::uint64_t done = 0;
+        std::uint64_t total = 0;
+        bool posted = false;  // an update is on its way to context's thread
+        PackProgress packed;
+    };
+
     template <typename F>
     std::invoke_result_t<F> call(F f) const {
         flush();
@@ -85,6 +107,7 @@ private:
     std::function<void()> yielded_;
     DetailedMessage detailedMessage_;
     mutable std::optional<std::string> heldMessage_;
+    std::shared_ptr<PendingPack> pack_ = std::make_shared<PendingPack>();
 };
 
 }  // namespace velmora

@@ -391,6 +391,9 @@ void Velmora::runOperation(const std::function<void(Session&)>& operation) {
         [this](const std::string& text, const std::string& detail) {
             showMessageBox(text, detail);
         });
+    relay.setPackProgress([this](std::uint64_t done, std::uint64_t total) {
+        reportWriting(static_cast<std::int64_t>(done), static_cast<std::int64_t>(total));
+    });
     Session worker{programFolder_, settings_, relay, session_.clock};
     QEventLoop loop;
     QThread* thread = QThread::create([&operation, &worker, &relay] {
