@@ -176,11 +176,7 @@ private:
         // left alone: we could merge a packet that is changing, or delete one that changed.
         RunLock::Outcome sourceLocked = RunLock::Outcome::Failed;
         RunLock sourceLock = TryLockPacket(archivePath(entry), sourceLocked);
-        if (sourceLocked == RunLock::Outcome::Busy) {
-            s_.ui.showMessage(s_.text(Text::SourceBusy));
-            reject(i);
-            return true;
-        }
+        if (sourceLocked == RunLock::Outcome::Busy) return refuse(i, Text::SourceBusy);
         const auto sourceBefore = StateOf(source);
         s_.ui.setHourglass(true);
         areas_.prepareEmpty(areas_.sourceArea());

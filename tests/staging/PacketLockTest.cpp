@@ -115,7 +115,8 @@ TEST_F(PacketLockTest, ASourceHeldByAnotherRunIsNotMerged) {
     ASSERT_TRUE(other.held());
     f.ui.select({"kestrove.mo1", "kestrove.tu1"});
     f.ui.answers = {true};
-    EXPECT_EQ(RunMerge(f.session), MergeRunOutcome::Rebuilt);
+    // Rebuilt, but a named source was left out: a script must be able to tell.
+    EXPECT_EQ(RunMerge(f.session), MergeRunOutcome::RebuiltWithRefusals);
     EXPECT_EQ(f.ui.calls("message: "),
               std::vector<std::string>{
                   "The source packet is in use by another run of Velmora: it was not merged."});
