@@ -142,6 +142,9 @@ std::optional<DestinationStage::Stamp> DestinationStage::readRecord() const {
 }
 
 void DestinationStage::markChanging() {
+    // The record goes first: should the marker fail to be written (a full disk), a folder
+    // without a record is staged afresh all the same.
+    RemoveQuietly(recordFile());
     std::ofstream out(markerFile(), std::ios::binary | std::ios::trunc);
     out << "an operation is changing this folder\n";
 }
@@ -208,10 +211,11 @@ void DestinationStage::removeLeftovers() const {
 }
 
 DestinationStage::Outcome DestinationStage::refresh(const fs::path& archive) {
-    removeLeftovers();
     std::error_code ec;
-    // Without an archive, work2 may be all there is of the packet: it stays.
+    // Without an archive, work2 may be all there is of the packet: it stays as it is, scratch
+    // files too (a backup of an interrupted install may be the only copy of a file).
     if (!fs::exists(archive, ec)) return Outcome::Staged;
+    removeLeftovers();
     const auto recorded = readRecord();
     const bool changing = fs::exists(markerFile(), ec);
     if (!recorded && !changing && !areas_.destinationPresent()) return Outcome::Staged;
