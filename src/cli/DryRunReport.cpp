@@ -42,9 +42,11 @@ struct Tally {
     std::size_t fromWidth = std::string_view("From").size();
 };
 
+// What the purge would drop, area by area; nothing when DAYS makes it change nothing.
 Status Count(const PurgePreview& preview, const DryRunRequest& request, Tally& tally) {
     const PacketInfo& info = preview.info();
     tally.dropped.assign(info.areas().size(), 0);
+    if (PurgeChangesNothing(request.keepDays)) return Status::Ok();
     return preview.walk(request.keepDays, request.today, [&](const PurgePreview::Message& m) {
         if (m.verdict.keep) return;
         const std::size_t area = info.groups()[m.group].area;
@@ -59,22 +61,13 @@ Status Count(const PurgePreview& preview, const DryRunRequest& request, Tally& t
     });
 }
 
-// A DAYS that reads 0 makes the purge change nothing, so nothing is listed.
-bool Purges(const DryRunRequest& request) {
-    return request.keepDays != 0.0;
-}
-
 }  // namespace
 
 Status WriteDryRunText(std::ostream& out, const PurgePreview& preview,
                        const DryRunRequest& request) {
     const PacketInfo& info = preview.info();
     Tally tally;
-    if (Purges(request)) {
-        if (Status counted = Count(preview, request, tally); !counted) return counted;
-    } else {
-        tally.dropped.assign(info.areas().size(), 0);
-    }
+    if (Status counted = Count(preview, request, tally); !counted) return counted;
 
     if (!request.quiet) {
         const auto say = [&](Text id) { return Tr(id, request.language); };
@@ -137,11 +130,7 @@ Status WriteDryRunJson(std::ostream& out, const PurgePreview& preview,
                        const DryRunRequest& request) {
     const PacketInfo& info = preview.info();
     Tally tally;
-    if (Purges(request)) {
-        if (Status counted = Count(preview, request, tally); !counted) return counted;
-    } else {
-        tally.dropped.assign(info.areas().size(), 0);
-    }
+    if (Status counted = Count(preview, request, tally); !counted) return counted;
 
     JsonWriter json(out);
     json.beginObject();

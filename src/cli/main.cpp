@@ -17,7 +17,7 @@ const char* const kUsage =
     "                         SOURCE...\n"
     "       velmora-cli purge [--yes] [--quiet] [--today YYYY-MM-DD] [--no-wait] [--lang NAME]\n"
     "                         DEST DAYS\n"
-    "       velmora-cli purge --dry-run [--json] [--quiet] [--today YYYY-MM-DD] DEST DAYS\n"
+    "       velmora-cli purge --dry-run [--json] [--quiet] [--no-wait] [--today YYYY-MM-DD] DEST DAYS\n"
     "       velmora-cli info [--json] PACKET\n"
     "       velmora-cli check PACKET\n"
     "       velmora-cli --help | --version\n";

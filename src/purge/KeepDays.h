@@ -16,4 +16,8 @@ double LeadingNumber(std::string_view answer);
 // point as the decimal separator and as few digits as tell it exactly ("7.5").
 std::string FormatDays(double days);
 
+// A number of days that reads 0 makes the Purge change nothing: it stops before the packet is
+// touched, and a dry run lists nothing.
+inline bool PurgeChangesNothing(double keepDays) { return keepDays == 0.0; }
+
 }  // namespace velmora

@@ -57,7 +57,7 @@ private:
         const auto answer =
             s_.ui.askText(s_.text(Text::KeepDaysPrompt), "30");
         const double keepDays = answer ? LeadingNumber(*answer) : 0.0;
-        if (keepDays == 0.0) return PurgeRunOutcome::Declined;
+        if (PurgeChangesNothing(keepDays)) return PurgeRunOutcome::Declined;
         if (!s_.ui.askYesNo(s_.text(Text::PurgeQuestionBefore) + FormatDays(keepDays) +
                             s_.text(Text::PurgeQuestionAfter))) {
             return PurgeRunOutcome::Declined;

@@ -27,6 +27,19 @@ test::PacketSpec SoundPacket() {
     return spec;
 }
 
+// The packet passes check, is purged of its old mail, and passes check again.
+void ExpectSoundBeforeAndAfterAPurge(const fs::path& packet) {
+    auto run = RunCli("check " + Quoted(packet));
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out, "ok\n");
+
+    const auto purged = RunCli("purge --yes --today 1996-08-15 " + Quoted(packet) + " 30");
+    ASSERT_EQ(purged.status, 0) << purged.out << purged.err;
+    run = RunCli("check " + Quoted(packet));
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out, "ok\n");
+}
+
 TEST(CliCheck, EveryPacketTheBuilderMakesIsSound) {
     std::vector<std::pair<const char*, test::PacketSpec>> packets;
     packets.emplace_back("plain", SoundPacket());
@@ -79,16 +92,7 @@ TEST(CliCheck, WhatMergeAndPurgeWriteIsSound) {
     const auto merged =
         RunCli("merge " + Quoted(dir / "kestrove.999") + " " + Quoted(dir / "kestrove.mo1"));
     ASSERT_EQ(merged.status, 0) << merged.out << merged.err;
-    auto run = RunCli("check " + Quoted(dir / "kestrove.999"));
-    EXPECT_EQ(run.status, 0) << run.out;
-    EXPECT_EQ(run.out, "ok\n");
-
-    const auto purged =
-        RunCli("purge --yes --today 1996-08-15 " + Quoted(dir / "kestrove.999") + " 30");
-    ASSERT_EQ(purged.status, 0) << purged.out << purged.err;
-    run = RunCli("check " + Quoted(dir / "kestrove.999"));
-    EXPECT_EQ(run.status, 0) << run.out;
-    EXPECT_EQ(run.out, "ok\n");
+    ExpectSoundBeforeAndAfterAPurge(dir / "kestrove.999");
 }
 
 TEST(CliCheck, MergesOfUnorderedAreaListsAndPurgesOfPersonalMailAreSound) {
@@ -112,16 +116,7 @@ TEST(CliCheck, MergesOfUnorderedAreaListsAndPurgesOfPersonalMailAreSound) {
     const auto merged = RunCli("merge " + Quoted(dir / "kestrove.999") + " " +
                                Quoted(dir / "kestrove.mo1") + " " + Quoted(dir / "kestrove.mo2"));
     ASSERT_EQ(merged.status, 0) << merged.out << merged.err;
-    auto run = RunCli("check " + Quoted(dir / "kestrove.999"));
-    EXPECT_EQ(run.status, 0) << run.out;
-    EXPECT_EQ(run.out, "ok\n");
-
-    const auto purged =
-        RunCli("purge --yes --today 1996-08-15 " + Quoted(dir / "kestrove.999") + " 30");
-    ASSERT_EQ(purged.status, 0) << purged.out << purged.err;
-    run = RunCli("check " + Quoted(dir / "kestrove.999"));
-    EXPECT_EQ(run.status, 0) << run.out;
-    EXPECT_EQ(run.out, "ok\n");
+    ExpectSoundBeforeAndAfterAPurge(dir / "kestrove.999");
 }
 
 TEST(CliCheck, EachDamageIsNamed) {

@@ -53,11 +53,12 @@ struct Staged {
     }
 };
 
-void SelectSource(Velmora& w, const QString& name) {
+bool SelectSource(Velmora& w, const QString& name) {
     const auto items = w.files().findItems(name, Qt::MatchExactly);
-    QVERIFY(items.size() == 1);
+    if (items.size() != 1) return false;
     w.files().setCurrentItem(items.front());
     w.recountSelection();
+    return true;
 }
 
 // Answers the next message box with Enter, after checking that its default is No.
@@ -160,7 +161,7 @@ void LongOperationTest::bigMergeKeepsTheWindowServedAndTheGaugeGoingForward() {
     // About 6 MB of message texts in the destination, 2 MB in the source.
     Staged f(BigPacket(400, 8000, 1), BigPacket(130, 8000, 99999));
     auto w = MakeWindow(f.program.path());
-    SelectSource(*w, QStringLiteral("kestrove.mo1"));
+    QVERIFY(SelectSource(*w, QStringLiteral("kestrove.mo1")));
     auto& gauge = Child<Gauge>(*w, "Gauge1");
     const GaugeWatch watch(*w, gauge);
 
@@ -298,7 +299,7 @@ void LongOperationTest::rejectedSourceIsNamedUnderItsMessage() {
     Staged f(spec, spec);
     WriteBytes(f.work / "kestrove.tu1", "not an archive");
     auto w = MakeWindow(f.program.path());
-    SelectSource(*w, QStringLiteral("kestrove.tu1"));
+    QVERIFY(SelectSource(*w, QStringLiteral("kestrove.tu1")));
     ModalAnswerer answerer;
     QString detail;
     QString cause;

@@ -15,8 +15,8 @@ TEST(FailureText, NamesTheCauseAndNeverBlamesThePacketForOurSide) {
         Text expected;
     };
     const Case cases[] = {
-        {"a damaged packet", Status::Fail("short .inf"), Text::SourceInvalid},
-        {"a write that failed", Status::IoFail("cannot write x", EIO), Text::SourceInvalid},
+        {"a damaged packet", Status::Fail("short .inf"), Text::DestinationInvalid},
+        {"a write that failed", Status::IoFail("cannot write x", EIO), Text::DestinationInvalid},
         {"a full file system", Status::IoFail("cannot write x", ENOSPC), Text::NoSpace},
         {"a full quota", Status::IoFail("cannot write x", EDQUOT), Text::NoSpace},
         {"foreseen, before writing", Status::NoSpace("members need more"), Text::NoSpace},
@@ -25,7 +25,8 @@ TEST(FailureText, NamesTheCauseAndNeverBlamesThePacketForOurSide) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(FailureText(c.failure, Text::SourceInvalid), c.expected);
+        // Any other cause takes the caller's text: here one that no cause of its own maps to.
+        EXPECT_EQ(FailureText(c.failure, Text::DestinationInvalid), c.expected);
     }
     EXPECT_NE(Status::IoFail("cannot write x", ENOSPC).detail().find("cannot write x: "),
               std::string::npos);

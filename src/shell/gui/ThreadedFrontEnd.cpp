@@ -156,7 +156,7 @@ void ThreadedFrontEnd::packProgress(std::uint64_t done, std::uint64_t total) {
                 latestTotal = pending->total;
                 packed = pending->packed;
             }
-            packed(latestDone, latestTotal);
+            if (packed) packed(latestDone, latestTotal);
         },
         Qt::QueuedConnection);
 }
