@@ -13,23 +13,14 @@ declare -A layer=(
   [packet]=1
   [staging]=2
   [merge]=3 [purge]=3        # siblings: neither includes the other
-  [shell]=4                  # the application layer; no Qt
-  [shell/gui]=5 [cli]=5      # the front ends; siblings too
+  [app]=4                    # the application layer; no Qt
+  [gui]=5 [cli]=5            # the front ends; siblings too
 )
 
-# Known crossings, "FILE HEADER" with FILE under src/. The operation drivers, the packet lock and the
-# destination chooser take a Session and choose the user's texts, which is the application
-# layer's work; the crossings go when they move up there. An entry whose include is gone
-# fails the check too: delete it, so that the crossing cannot come back unnoticed.
-declare -A allowed=(
-  ["staging/DestinationChooser.h shell/Session.h"]=1
-  ["staging/DestinationChooser.cpp shell/FailureText.h"]=1
-  ["merge/MergeRun.h shell/Session.h"]=1
-  ["merge/MergeRun.cpp shell/FailureText.h"]=1
-  ["purge/PurgeRun.h shell/Session.h"]=1
-  ["purge/PurgeRun.cpp shell/FailureText.h"]=1
-  ["staging/PacketLock.h shell/Session.h"]=1
-)
+# Known crossings, "FILE HEADER" with FILE under src/, each to be justified here. An entry
+# whose include is gone fails the check too: delete it, so that the crossing cannot come back
+# unnoticed.
+declare -A allowed=()
 
 declare -A seen=()
 failures=0
@@ -65,7 +56,7 @@ while IFS=: read -r file line text; do
       offence "$file" "$line" "$folder includes $header from its sibling $to"
     fi
   elif [[ "$text" =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\<(Q[A-Za-z]*|qt[^>]*)[/\>] ]]; then
-    [[ "$folder" == shell/gui ]] || offence "$file" "$line" "Qt outside the window (${BASH_REMATCH[1]})"
+    [[ "$folder" == gui ]] || offence "$file" "$line" "Qt outside the window (${BASH_REMATCH[1]})"
   fi
 done < <(grep -rn --include='*.h' --include='*.cpp' --include='*.in' \
            '^[[:space:]]*#[[:space:]]*include' . | sort -t: -k1,1 -k2,2n)

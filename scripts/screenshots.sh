@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 here="$PWD"
-program="$(realpath "${1:-build/src/shell/gui/velmora}")"
+program="$(realpath "${1:-build/src/gui/velmora}")"
 work=/home/renee/bluewave
 made_work=no
 if [ ! -d "$work" ]; then mkdir -p "$work"; made_work=yes; fi

@@ -4,7 +4,7 @@
 
 #include <iostream>
 
-#include "shell/Texts.h"
+#include "app/Texts.h"
 
 namespace velmora {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/FrontEnd.h"
+#include "app/FrontEnd.h"
 
 namespace velmora {
 

@@ -2,9 +2,9 @@
 
 #include <system_error>
 
-#include "shell/Texts.h"
-#include "staging/DestinationChooser.h"
-#include "staging/PacketLock.h"
+#include "app/Texts.h"
+#include "app/DestinationChooser.h"
+#include "app/PacketLock.h"
 
 namespace velmora {
 

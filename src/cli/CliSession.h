@@ -8,7 +8,7 @@
 #include <string>
 
 #include "cli/ScratchFolder.h"
-#include "shell/Session.h"
+#include "app/Session.h"
 #include "staging/RunLock.h"
 
 namespace velmora {

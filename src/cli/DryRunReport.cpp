@@ -11,7 +11,7 @@
 #include "cli/JsonWriter.h"
 #include "cli/TerminalText.h"
 #include "purge/KeepDays.h"
-#include "shell/Texts.h"
+#include "app/Texts.h"
 
 namespace velmora {
 namespace {

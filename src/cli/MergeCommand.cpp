@@ -4,9 +4,9 @@
 #include "cli/CliFrontEnd.h"
 #include "cli/Commands.h"
 #include "cli/CliSession.h"
-#include "shell/Language.h"
-#include "merge/MergeRun.h"
-#include "shell/Texts.h"
+#include "app/Language.h"
+#include "app/MergeRun.h"
+#include "app/Texts.h"
 
 namespace velmora {
 

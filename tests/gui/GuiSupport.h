@@ -17,9 +17,9 @@
 #include <memory>
 #include <string>
 
-#include "shell/Clock.h"
-#include "shell/gui/FileListBox.h"
-#include "shell/gui/Velmora.h"
+#include "app/Clock.h"
+#include "gui/FileListBox.h"
+#include "gui/Velmora.h"
 
 namespace velmora::test {
 

@@ -7,9 +7,9 @@
 #include <QTest>
 
 #include "GuiSupport.h"
-#include "shell/gui/DPacket.h"
-#include "shell/gui/Gauge.h"
-#include "shell/gui/ThreedCommand.h"
+#include "gui/DPacket.h"
+#include "gui/Gauge.h"
+#include "gui/ThreedCommand.h"
 #include "support/PacketBuilder.h"
 #include "support/TempDir.h"
 

@@ -7,15 +7,15 @@
 #include <QTextBrowser>
 
 #include "GuiSupport.h"
-#include "shell/gui/Gauge.h"
-#include "shell/gui/HelpWindow.h"
-#include "shell/gui/ScreenFit.h"
-#include "shell/gui/TextFit.h"
-#include "shell/gui/ThreedCommand.h"
-#include "shell/gui/ThreedFrame.h"
-#include "shell/gui/ThreedRibbon.h"
-#include "shell/gui/Twips.h"
-#include "shell/gui/WindowTexts.h"
+#include "gui/Gauge.h"
+#include "gui/HelpWindow.h"
+#include "gui/ScreenFit.h"
+#include "gui/TextFit.h"
+#include "gui/ThreedCommand.h"
+#include "gui/ThreedFrame.h"
+#include "gui/ThreedRibbon.h"
+#include "gui/Twips.h"
+#include "gui/WindowTexts.h"
 #include "support/TempDir.h"
 
 namespace velmora::test {

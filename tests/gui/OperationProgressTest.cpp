@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "shell/gui/OperationProgress.h"
+#include "gui/OperationProgress.h"
 
 namespace velmora::test {
 

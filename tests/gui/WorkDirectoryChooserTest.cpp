@@ -3,10 +3,10 @@
 #include <QTest>
 
 #include "GuiSupport.h"
-#include "shell/gui/FolderList.h"
-#include "shell/gui/MountedVolumes.h"
-#include "shell/gui/ThreedCommand.h"
-#include "shell/gui/WDirectory.h"
+#include "gui/FolderList.h"
+#include "gui/MountedVolumes.h"
+#include "gui/ThreedCommand.h"
+#include "gui/WDirectory.h"
 #include "support/TempDir.h"
 
 namespace velmora::test {

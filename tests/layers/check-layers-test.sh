@@ -43,19 +43,19 @@ fi
 
 expect_offence packet/Status.h '#include "staging/Wildcard.h"' \
     "packet includes staging/Wildcard.h from staging, a layer above it"
-expect_offence staging/Wildcard.cpp '  #  include "shell/Texts.h"  // spaced' \
-    "staging includes shell/Texts.h from shell, a layer above it"
+expect_offence staging/Wildcard.cpp '  #  include "app/Texts.h"  // spaced' \
+    "staging includes app/Texts.h from app, a layer above it"
 expect_offence merge/MergePass.cpp '#include "purge/KeepDays.h"' \
     "merge includes purge/KeepDays.h from its sibling purge"
-expect_offence purge/KeepDays.h '#include "merge/MergeRun.h"' \
-    "purge includes merge/MergeRun.h from its sibling merge"
-expect_offence shell/Settings.cpp '#include "cli/CliSession.h"' \
-    "shell includes cli/CliSession.h from cli, a layer above it"
-expect_offence cli/main.cpp '#include "shell/gui/Gauge.h"' \
-    "cli includes shell/gui/Gauge.h from its sibling shell/gui"
-expect_offence shell/gui/Gauge.h '#include "cli/CliSession.h"' \
-    "shell/gui includes cli/CliSession.h from its sibling cli"
-expect_offence shell/Texts.cpp '#include <QString>' "Qt outside the window (QString)"
+expect_offence purge/KeepDays.h '#include "merge/MergePass.h"' \
+    "purge includes merge/MergePass.h from its sibling merge"
+expect_offence app/Settings.cpp '#include "cli/CliSession.h"' \
+    "app includes cli/CliSession.h from cli, a layer above it"
+expect_offence cli/main.cpp '#include "gui/Gauge.h"' \
+    "cli includes gui/Gauge.h from its sibling gui"
+expect_offence gui/Gauge.h '#include "cli/CliSession.h"' \
+    "gui includes cli/CliSession.h from its sibling cli"
+expect_offence app/Texts.cpp '#include <QString>' "Qt outside the window (QString)"
 expect_offence packet/Status.h '#include <QtCore/QString>' "Qt outside the window (QtCore)"
 expect_offence staging/Wildcard.h '#include "utility/Strings.h"' \
     "includes utility/Strings.h from utility, a folder with no layer"

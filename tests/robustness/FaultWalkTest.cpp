@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "merge/MergeRun.h"
+#include "app/MergeRun.h"
 #include "packet/FaultInjector.h"
-#include "purge/PurgeRun.h"
-#include "staging/DestinationChooser.h"
+#include "app/PurgeRun.h"
+#include "app/DestinationChooser.h"
 #include "support/DriverFixture.h"
 #include "support/PacketReader.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "HostileArchive.h"
-#include "merge/MergeRun.h"
-#include "staging/DestinationChooser.h"
+#include "app/MergeRun.h"
+#include "app/DestinationChooser.h"
 #include "staging/WorkAreas.h"
 #include "support/DriverFixture.h"
 #include "support/PacketReader.h"

@@ -8,9 +8,9 @@
 
 #include <functional>
 
-#include "merge/MergeRun.h"
+#include "app/MergeRun.h"
 #include "packet/FaultInjector.h"
-#include "purge/PurgeRun.h"
+#include "app/PurgeRun.h"
 #include "support/DriverFixture.h"
 #include "support/PacketReader.h"
 

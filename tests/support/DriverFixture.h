@@ -9,8 +9,8 @@
 #include <string>
 
 #include "packet/FaultInjector.h"
-#include "staging/DestinationChooser.h"
-#include "shell/Session.h"
+#include "app/DestinationChooser.h"
+#include "app/Session.h"
 #include "support/PacketBuilder.h"
 #include "support/ScriptedFrontEnd.h"
 #include "support/TempDir.h"

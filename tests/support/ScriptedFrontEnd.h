@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "shell/FrontEnd.h"
-#include "shell/Settings.h"
+#include "app/FrontEnd.h"
+#include "app/Settings.h"
 
 namespace velmora::test {
 

@@ -1,0 +1,132 @@
+#include "app/DestinationChooser.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "packet/FaultInjector.h"
+#include "app/FailureText.h"
+#include "staging/DestinationStage.h"
+#include "app/PacketLock.h"
+#include "staging/PacketNames.h"
+#include "staging/SourceList.h"
+#include "staging/Wildcard.h"
+#include "staging/WorkAreas.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kRenamedExtension = "999";
+
+// A file of the folder whose name equals name ignoring case, other than except.
+std::optional<std::string> existingNameIgnoringCase(const fs::path& folder,
+                                                    const std::string& name,
+                                                    const std::string& except) {
+    for (const auto& entry : ListSourcePackets(folder.string(), "*")) {
+        if (entry != except && EqualsIgnoreCase(entry, name)) return entry;
+    }
+    return std::nullopt;
+}
+
+bool renameReplacing(const fs::path& from, const fs::path& to) {
+    if (FaultInjector::shouldFail(FaultPoint::Rename)) return false;
+    std::error_code ec;
+    fs::rename(from, to, ec);  // atomic: the target holds either packet, never neither
+    return !ec;
+}
+
+// Gives the chosen packet the name PacketPrefix + "999" if the user wants it. Returns the
+// destination's name: the new one, or the chosen one when the user declines or it fails.
+std::string settleName(Session& s, const std::string& chosen) {
+    const std::string prefix = PacketPrefix(chosen);
+    const std::string renamed = prefix + kRenamedExtension;
+    // A name without a dot is a packet id as it stands: renaming it "999" would lose the id.
+    if (prefix.empty() || chosen == renamed) return chosen;
+    if (!s.ui.askYesNo(s.text(Text::RenameOfferBefore) + prefix + s.text(Text::RenameOfferAfter))) {
+        return chosen;
+    }
+    const fs::path folder(s.settings.workDirectory);
+    // A plain rename would silently replace a file of the new name: look first, as a packet
+    // name test must, without regard to case.
+    const auto taken = existingNameIgnoringCase(folder, renamed, chosen);
+    // Nor may it replace a packet that another run is rebuilding.
+    RunLock::Outcome locked = RunLock::Outcome::Failed;
+    const RunLock targetLock = LockPacket(s, folder / taken.value_or(renamed), locked);
+    if (locked == RunLock::Outcome::Busy) return chosen;
+    if (!taken && renameReplacing(folder / chosen, folder / renamed)) return renamed;
+    if (!s.ui.askYesNo(s.text(Text::NameTakenBefore) + prefix + s.text(Text::NameTakenAfter))) {
+        return chosen;
+    }
+    const std::string target = taken.value_or(renamed);
+    return renameReplacing(folder / chosen, folder / target) ? target : chosen;
+}
+
+bool isBareName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+// The closing steps, on every path.
+void closeChooser(Session& s) {
+    s.ui.setStatus(s.text(Text::Ready));
+    s.ui.setDestPacketText(s.settings.destinationPacket);
+    s.ui.yield();
+    s.ui.setSourcePattern(SourcePatternForDestination(s.settings.destinationPacket, true));
+    s.ui.refreshSources();
+    s.ui.setBusy(false);
+    s.ui.setHourglass(false);
+    s.ui.recountSelection();
+    s.ui.yield();
+}
+
+}  // namespace
+
+void PrepareDestinationChooser(Session& session) { WorkAreas(session.programFolder).clear(); }
+
+bool ConfirmDestination(Session& s, const std::string& chosenName, bool offerRename) {
+    WorkAreas areas(s.programFolder, [&s] { s.ui.yield(); });
+    s.ui.setStatus(s.text(Text::ValidatingDestination));
+    s.ui.setBusy(true);
+    s.ui.setHourglass(true);
+
+    // Another run working on the chosen packet: it stays where it is, and so does the choice.
+    RunLock lock;
+    if (isBareName(chosenName)) {
+        RunLock::Outcome locked = RunLock::Outcome::Failed;
+        lock = LockPacket(s, fs::path(s.settings.workDirectory) / chosenName, locked);
+        if (locked == RunLock::Outcome::Busy) {
+            closeChooser(s);
+            return false;
+        }
+    }
+
+    // The packet is staged whole or not at all: work2 changes only when every member came
+    // out whole and the packet files are there. A failure of our own side, or an archive
+    // refused for what it would unpack to, is told as such: the user must not take a sound
+    // packet for no packet.
+    const fs::path chosenArchive = fs::path(s.settings.workDirectory) / chosenName;
+    DestinationStage stage(areas);
+    const auto staged = isBareName(chosenName) ? stage.stage(chosenArchive)
+                                               : DestinationStage::Outcome::NotAPacket;
+    const bool valid = staged == DestinationStage::Outcome::Staged;
+    if (!valid) {
+        Text message = Text::NotAPacket;
+        if (staged == DestinationStage::Outcome::NotWhole) message = Text::DestinationNotWhole;
+        if (staged == DestinationStage::Outcome::IoFailed) {
+            message = FailureText(stage.failure(), Text::MemberNotWritten);
+        }
+        s.ui.showMessage(s.text(message));
+        if (isBareName(chosenName) && !stage.failure()) s.ui.showDetail(stage.failure().detail());
+        s.settings.setDestinationPacket(kNoDestination);
+    } else {
+        const std::string name = offerRename ? settleName(s, chosenName) : chosenName;
+        if (name != chosenName) stage.recordInStepWith(fs::path(s.settings.workDirectory) / name);
+        s.settings.setDestinationPacket(name);
+        s.ui.setDestPacketText(name);
+    }
+
+    closeChooser(s);
+    return valid;
+}
+
+}  // namespace velmora

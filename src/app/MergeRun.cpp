@@ -1,0 +1,385 @@
+#include "app/MergeRun.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "merge/MergePass.h"
+#include "merge/TakeSourcePacket.h"
+#include "packet/TransferBuffer.h"
+#include "app/FailureText.h"
+#include "staging/DestinationStage.h"
+#include "staging/FileIdentity.h"
+#include "staging/MemberManifest.h"
+#include "app/PacketLock.h"
+#include "staging/PacketNames.h"
+#include "staging/WorkAreas.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::optional<FileOrigin> TextsOrigin(const fs::path& area, const std::string& packetId) {
+    return MemberManifest::Current(area, packetId + ".dat");
+}
+
+// The state of one press of the Merge button.
+class MergeRunner {
+public:
+    explicit MergeRunner(Session& s) : s_(s), areas_(s.programFolder, [&s] { s.ui.yield(); }) {
+        areas_.setPackProgress(
+            [&s](std::uint64_t done, std::uint64_t total) { s.ui.packProgress(done, total); });
+    }
+
+    MergeRunOutcome run() {
+        s_.ui.setBusy(true);
+        areas_.clear();
+        // The whole run is the only one on the destination packet: from here to the deletion
+        // of the merged sources nobody else rebuilds it.
+        if (s_.settings.destinationPacket != kNoDestination) {
+            RunLock::Outcome locked = RunLock::Outcome::Failed;
+            destinationLock_ = LockPacket(s_, archivePath(s_.settings.destinationPacket), locked);
+            if (!destinationLock_.held()) {
+                if (locked == RunLock::Outcome::Failed) {
+                    s_.ui.showMessage(s_.text(Text::PacketLockFailed));
+                }
+                wayOut();
+                return MergeRunOutcome::Stopped;
+            }
+        }
+        // work2 must hold what the archive holds now, not what it held some runs ago.
+        if (s_.settings.destinationPacket != kNoDestination && !refreshDestination()) {
+            wayOut();
+            return MergeRunOutcome::Stopped;
+        }
+        TransferBuffer buffer;
+        const int entries = s_.ui.sourceCount();
+        for (int i = 0; i < entries; ++i) {
+            if (s_.ui.isSourceSelected(i)) ++packetsToMerge_;
+        }
+        // The reader may have marked messages since the packet was chosen: its marks come from
+        // the archive. If they cannot be taken, merging would rebuild the packet without them.
+        if (const Status marks = takeReaderMarks(); !marks) {
+            tell(FailureText(marks, Text::WriteFailed), marks);
+            wayOut();
+            return MergeRunOutcome::Stopped;
+        }
+
+        bool stopped = false;
+        for (int i = 0; i < entries && !stopped; ++i) {
+            if (s_.ui.isSourceSelected(i)) stopped = !pass(i, buffer);
+        }
+        MergeRunOutcome outcome = MergeRunOutcome::Stopped;
+        if (!stopped) outcome = finish();
+        wayOut();
+        return outcome;
+    }
+
+private:
+    fs::path archivePath(const std::string& name) const {
+        return fs::path(s_.settings.workDirectory) / name;
+    }
+
+    // Extracts the destination archive's .xti into work2. Fails only when the archive is
+    // there and could not be read or written out whole; no archive (no destination set, or
+    // the file gone) is left to the checks of the passes.
+    Status takeReaderMarks() {
+        const fs::path archive = archivePath(s_.settings.destinationPacket);
+        Status taken = areas_.unpack(archive, areas_.destinationArea(), "*.xti");
+        std::error_code ec;
+        if (s_.settings.destinationPacket == kNoDestination || !fs::is_regular_file(archive, ec)) {
+            return Status::Ok();
+        }
+        return taken;
+    }
+
+    // A message, and the failure's detail for those who read it.
+    void tell(Text message, const Status& failure) {
+        s_.ui.setHourglass(false);
+        s_.ui.showMessage(s_.text(message));
+        if (!failure.detail().empty()) s_.ui.showDetail(failure.detail());
+    }
+
+    bool refreshDestination() {
+        switch (stage_.refresh(archivePath(s_.settings.destinationPacket))) {
+            case DestinationStage::Outcome::Staged:
+                return true;
+            case DestinationStage::Outcome::NotWhole:
+                tell(Text::DestinationNotWhole, stage_.failure());
+                return false;
+            case DestinationStage::Outcome::NotAPacket:
+                tell(Text::DestinationInvalid, stage_.failure());
+                return false;
+            case DestinationStage::Outcome::IoFailed:
+                tell(FailureText(stage_.failure(), Text::MemberNotWritten), stage_.failure());
+                return false;
+        }
+        return false;
+    }
+
+    void reject(int i) {
+        --packetsToMerge_;
+        --ordinal_;
+        s_.ui.deselectSource(i);
+    }
+
+    // The source at entry i is not merged; the run goes on with the next entry.
+    bool refuse(int i, Text message, const Status& why = Status::Ok()) {
+        tell(message, why);
+        reject(i);
+        ++refused_;
+        return true;
+    }
+
+    // Stop at entry i after a message: the entry is not merged and the run ends.
+    bool stopAt(int i, Text message, const Status& why = Status::Ok()) {
+        tell(message, why);
+        reject(i);
+        return false;
+    }
+
+    // One source packet. False when the run must stop.
+    bool pass(int i, TransferBuffer& buffer) {
+        ++ordinal_;
+        s_.ui.setPacketText(s_.text(Text::PacketOrdinalBefore) + std::to_string(ordinal_) +
+                            s_.text(Text::PacketOrdinalMiddle) + std::to_string(packetsToMerge_) +
+                            s_.text(Text::PacketOrdinalAfter));
+        s_.ui.setStatus(s_.text(Text::UnpackingAndChecking));
+        const std::string& destination = s_.settings.destinationPacket;
+        if (destination == kNoDestination) return stopAt(i, Text::SpecifyDestination);
+        if (s_.ui.currentSourceIndex() == -1) return stopAt(i, Text::SpecifySource);
+        const std::string entry = s_.ui.sourceEntry(i);
+        // The same file, however it is named: a hard link, a link, or another spelling where
+        // the file system ignores case. Two names that differ in case only are two packets
+        // where it does not.
+        const fs::path source = archivePath(entry);
+        if (SameFile(source, archivePath(destination))) {
+            return refuse(i, Text::SameSourceAndDestination);
+        }
+        if (const auto identity = IdentityOf(source)) {
+            if (!visited_.insert(*identity).second) {
+                s_.ui.showMessage(s_.text(Text::SourceGivenTwice));
+                reject(i);
+                return true;
+            }
+        }
+
+        const std::string packetId = PacketId(destination);
+        // A source that another run is working on (as its destination, or merging it) is
+        // left alone: we could merge a packet that is changing, or delete one that changed.
+        RunLock::Outcome sourceLocked = RunLock::Outcome::Failed;
+        RunLock sourceLock = TryLockPacket(archivePath(entry), sourceLocked);
+        if (sourceLocked == RunLock::Outcome::Busy) return refuse(i, Text::SourceBusy);
+        const auto sourceBefore = StateOf(source);
+        s_.ui.setHourglass(true);
+        areas_.prepareEmpty(areas_.sourceArea());
+        // A damaged or foreign archive is judged by the check below. One that would unpack to
+        // far more than a packet needs is refused; a failure to write what it holds into the
+        // work area is not the packet's fault and stops the run.
+        const Status unpacked = TakeSourcePacket(areas_, source, areas_.sourceArea(), packetId);
+        if (unpacked.cause() == Status::Cause::Bound) {
+            areas_.clear();
+            return refuse(i, Text::UnpackTooLarge, unpacked);
+        }
+        if (unpacked.ioFailure()) {
+            return failPass(i, FailureText(unpacked, Text::MemberNotWritten), unpacked);
+        }
+        if (!WorkAreas::checkPacketFiles(areas_.sourceArea(), packetId)) {
+            return refuse(i, Text::SourceInvalid, unpacked);
+        }
+        if (!areas_.destinationPresent()) {
+            s_.ui.setHourglass(false);
+            s_.ui.showMessage(s_.text(Text::ReselectDestination));
+            packetsToMerge_ = 0;
+            return false;
+        }
+        if (!WorkAreas::checkPacketFiles(areas_.destinationArea(), packetId)) {
+            return stopAt(i, Text::DestinationInvalid);
+        }
+        if (const Status created = areas_.createOutputArea(); !created) {
+            return failPass(i, Text::WriteFailed, created);
+        }
+
+        MergePassHooks hooks;
+        hooks.counted = [this](std::int32_t count) {
+            s_.ui.setGaugeValue(0);
+            s_.ui.setGaugeMaximum(count / 5);
+        };
+        hooks.indexMergeStarting = [this] { s_.ui.setStatus(s_.text(Text::Merging)); };
+        hooks.everyFifteen = [this] {
+            s_.ui.setGaugeValue(s_.ui.gaugeValue() + 3);
+            s_.ui.yield();
+        };
+        hooks.textsAppended = [this] {
+            s_.ui.setGaugeValue(s_.ui.gaugeMaximum());
+            s_.ui.yield();
+        };
+        // From here on work2 is no longer what the archive holds, until it is packed.
+        if (!changed_) stage_.markChanging();
+        changed_ = true;
+        // What the destination's and the source's texts were unpacked from, so that packing can
+        // join their compressed streams rather than deflate the merged texts again.
+        const auto textsBefore = TextsOrigin(areas_.destinationArea(), packetId);
+        const auto textsAppended = TextsOrigin(areas_.sourceArea(), packetId);
+        const MergePassResult result =
+            RunMergePass(areas_.sourceArea(), areas_.destinationArea(), areas_.outputArea(),
+                         packetId, buffer, hooks);
+        switch (result.outcome) {
+            case MergePassOutcome::Merged:
+                break;
+            case MergePassOutcome::SourceInvalid:
+            case MergePassOutcome::SourceTooLarge:
+                areas_.clear();
+                return refuse(i,
+                              result.outcome == MergePassOutcome::SourceInvalid
+                                  ? Text::SourceInvalid
+                                  : Text::SourceTooLarge,
+                              Status::Fail(result.detail));
+            case MergePassOutcome::DestinationInvalid:
+                areas_.clear();
+                return stopAt(i, Text::DestinationInvalid, Status::Fail(result.detail));
+            case MergePassOutcome::Failed: {
+                const Status failed =
+                    result.noSpace ? Status::NoSpace(result.detail) : Status::IoFail(result.detail);
+                return failPass(i, FailureText(failed, Text::WriteFailed), failed);
+            }
+        }
+        if (const Status installed = areas_.installMergeResults(packetId); !installed) {
+            return failPass(i, FailureText(installed, Text::WriteFailed), installed);
+        }
+        if (textsBefore && textsAppended) {
+            MemberManifest::RecordAppended(areas_.destinationArea(), *textsBefore, *textsAppended);
+        }
+        areas_.clear();
+        reportedCount_ = result.messageCount;
+        merged_.push_back(Merged{entry, sourceBefore});
+        sourceLocks_.push_back(std::move(sourceLock));
+        return true;
+    }
+
+    // A read or write failed after the checks: nothing of this run may reach the packet.
+    // The destination work area is staged afresh from the archive, which is unchanged, so
+    // that it matches it again (merged passes before this one are dropped with it: their
+    // sources are still there and still selected).
+    bool failPass(int i, Text message, const Status& failure) {
+        areas_.clear();
+        if (changed_) restoreDestination();
+        tell(message, failure);
+        reject(i);
+        packetsToMerge_ = 0;
+        return false;
+    }
+
+    // Stages the unchanged archive afresh. Should that fail (the archive gone or unreadable),
+    // work2 stays as it is, marked as changing, and the next run judges it again.
+    void restoreDestination() {
+        if (stage_.stage(archivePath(s_.settings.destinationPacket)) ==
+            DestinationStage::Outcome::Staged) {
+            changed_ = false;
+        }
+    }
+
+    MergeRunOutcome finish() {
+        s_.ui.setStatus(s_.text(Text::WritingDestination));
+        MergeRunOutcome outcome = MergeRunOutcome::NothingMerged;
+        if (packetsToMerge_ > 0) {
+            s_.ui.setPacketText("");
+            if (const Status packed = areas_.pack(archivePath(s_.settings.destinationPacket));
+                !packed) {
+                restoreDestination();
+                tell(FailureText(packed, Text::PackFailed), packed);
+                areas_.clear();
+                return MergeRunOutcome::Stopped;
+            }
+            stage_.recordInStepWith(archivePath(s_.settings.destinationPacket));
+            changed_ = false;
+            s_.ui.setHourglass(false);
+            const bool remove = s_.ui.askYesNo(s_.text(Text::MergeDoneBefore) +
+                                               std::to_string(reportedCount_) +
+                                               s_.text(Text::MergeDoneAfter));
+            s_.ui.setStatus(s_.text(Text::Ready));
+            if (remove) deleteMergedSources();
+            outcome =
+                refused_ > 0 ? MergeRunOutcome::RebuiltWithRefusals : MergeRunOutcome::Rebuilt;
+        }
+        areas_.clear();
+        return outcome;
+    }
+
+    // Deletes the source packets merged in this run: the entries still selected, which are
+    // exactly those (every other one was deselected on the way).
+    void deleteMergedSources() {
+        const int entries = s_.ui.sourceCount();
+        for (int i = 0; i < entries; ++i) {
+            if (!s_.ui.isSourceSelected(i)) continue;
+            const std::string entry = s_.ui.sourceEntry(i);
+            const auto merged = std::find_if(merged_.begin(), merged_.end(),
+                                             [&](const Merged& m) { return m.entry == entry; });
+            if (merged == merged_.end()) continue;
+            if (SameFile(archivePath(entry), archivePath(s_.settings.destinationPacket))) continue;
+            // Only the very file that was merged: one put in its place since is kept.
+            const auto now = StateOf(archivePath(entry));
+            if (!now || !merged->state || !(*now == *merged->state)) continue;
+            std::error_code ec;
+            fs::remove(archivePath(entry), ec);
+        }
+        s_.ui.refreshSources();
+    }
+
+    void wayOut() {
+        areas_.clear();
+        // Passes merged in a run that stopped before packing are not kept for the next run,
+        // which could not tell them from its own: their sources are all still there.
+        if (changed_) restoreDestination();
+        s_.ui.setHourglass(false);
+        s_.ui.setBusy(false);
+        s_.ui.setPacketText("");
+        s_.ui.recountSelection();
+    }
+
+    // What tells one file from another put in its place, or from itself rewritten.
+    struct FileState {
+        dev_t device;
+        ino_t inode;
+        off_t size;
+        std::int64_t modifiedNs;
+        bool operator==(const FileState&) const = default;
+    };
+    struct Merged {
+        std::string entry;
+        std::optional<FileState> state;  // as it was when it was unpacked
+    };
+
+    static std::optional<FileState> StateOf(const fs::path& file) {
+        struct stat st {};
+        if (::stat(file.c_str(), &st) != 0) return std::nullopt;
+        return FileState{st.st_dev, st.st_ino, st.st_size,
+                         std::int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec};
+    }
+
+    Session& s_;
+    WorkAreas areas_;
+    DestinationStage stage_{areas_};
+    bool changed_ = false;  // work2 differs from the archive
+    RunLock destinationLock_;
+    std::vector<RunLock> sourceLocks_;  // of the merged sources, until they are deleted
+    int packetsToMerge_ = 0;
+    int ordinal_ = 0;
+    int refused_ = 0;                 // sources refused (not merged) in this run
+    std::set<FileIdentity> visited_;  // the source files met so far
+    std::int32_t reportedCount_ = 0;
+    std::vector<Merged> merged_;
+};
+
+}  // namespace
+
+MergeRunOutcome RunMerge(Session& session) { return MergeRunner(session).run(); }
+
+}  // namespace velmora

@@ -1,0 +1,163 @@
+#include "app/PurgeRun.h"
+
+#include <filesystem>
+#include <string>
+
+#include "packet/PacketCheck.h"
+#include "packet/TransferBuffer.h"
+#include "purge/KeepDays.h"
+#include "purge/MessageFilter.h"
+#include "app/FailureText.h"
+#include "staging/DestinationStage.h"
+#include "app/PacketLock.h"
+#include "staging/PacketNames.h"
+#include "staging/WorkAreas.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PurgeRunner {
+public:
+    explicit PurgeRunner(Session& s) : s_(s), areas_(s.programFolder, [&s] { s.ui.yield(); }) {
+        areas_.setPackProgress(
+            [&s](std::uint64_t done, std::uint64_t total) { s.ui.packProgress(done, total); });
+    }
+
+    PurgeRunOutcome run() {
+        const PurgeRunOutcome outcome = press();
+        areas_.clear();
+        s_.ui.setHourglass(false);
+        s_.ui.setBusy(false);
+        return outcome;
+    }
+
+private:
+    fs::path archive() const {
+        return fs::path(s_.settings.workDirectory) / s_.settings.destinationPacket;
+    }
+
+    PurgeRunOutcome stop(Text message, const Status& failure = Status::Ok()) {
+        s_.ui.setHourglass(false);
+        s_.ui.showMessage(s_.text(FailureText(failure, message)));
+        if (!failure.detail().empty()) s_.ui.showDetail(failure.detail());
+        return PurgeRunOutcome::Stopped;
+    }
+
+    // Puts the destination work area back in step with the archive, which is unchanged. When
+    // that cannot be done (the archive gone or unreadable) work2 stays as it is, marked as
+    // changing, and the next run judges it again.
+    void restoreDestination() {
+        areas_.clear();
+        (void)stage_.stage(archive());
+    }
+
+    PurgeRunOutcome press() {
+        const auto answer =
+            s_.ui.askText(s_.text(Text::KeepDaysPrompt), "30");
+        const double keepDays = answer ? LeadingNumber(*answer) : 0.0;
+        if (PurgeChangesNothing(keepDays)) return PurgeRunOutcome::Declined;
+        if (!s_.ui.askYesNo(s_.text(Text::PurgeQuestionBefore) + FormatDays(keepDays) +
+                            s_.text(Text::PurgeQuestionAfter))) {
+            return PurgeRunOutcome::Declined;
+        }
+
+        s_.ui.setStatus(s_.text(Text::UnpackingAndChecking));
+        s_.ui.setBusy(true);
+        areas_.clear();
+        if (s_.settings.destinationPacket == kNoDestination) {
+            s_.ui.showMessage(s_.text(Text::SpecifyDestination));
+            return PurgeRunOutcome::Stopped;
+        }
+        // The only run on the packet until it has been rebuilt.
+        RunLock::Outcome locked = RunLock::Outcome::Failed;
+        const RunLock lock = LockPacket(s_, archive(), locked);
+        if (!lock.held()) {
+            if (locked == RunLock::Outcome::Failed) {
+                s_.ui.showMessage(s_.text(Text::PacketLockFailed));
+            }
+            return PurgeRunOutcome::Stopped;
+        }
+        const std::string packetId = PacketId(s_.settings.destinationPacket);
+        s_.ui.setHourglass(true);
+        // work2 must hold what the archive holds now, not what it held some runs ago.
+        switch (stage_.refresh(archive())) {
+            case DestinationStage::Outcome::Staged:
+                break;
+            case DestinationStage::Outcome::NotWhole:
+                return stop(Text::DestinationNotWhole, stage_.failure());
+            case DestinationStage::Outcome::NotAPacket:
+                return stop(Text::DestinationInvalid, stage_.failure());
+            case DestinationStage::Outcome::IoFailed:
+                return stop(Text::MemberNotWritten, stage_.failure());
+        }
+        // The reader's marks come from the archive; without them the rebuilt packet would
+        // lose the marks made since the packet was chosen.
+        std::error_code ec;
+        if (const Status marks = areas_.unpack(archive(), areas_.destinationArea(), "*.xti");
+            !marks && fs::is_regular_file(archive(), ec)) {
+            return stop(Text::WriteFailed, marks);
+        }
+        if (!areas_.destinationPresent()) return stop(Text::ReselectDestination);
+        if (!WorkAreas::checkPacketFiles(areas_.destinationArea(), packetId)) {
+            return stop(Text::DestinationInvalid);
+        }
+        const PacketCheckResult check = CheckPacket(areas_.destinationArea(), packetId);
+        if (check.has(PacketFaultKind::UnreadableMember)) {
+            return stop(Text::WriteFailed, Status::IoFail(check.summary()));
+        }
+        if (check.blocksEngines()) {
+            return stop(Text::DestinationInvalid, Status::Fail(check.summary()));
+        }
+        if (const Status created = areas_.createOutputArea(); !created) {
+            return stop(Text::WriteFailed, created);
+        }
+
+        const auto totalBefore = static_cast<std::int32_t>(check.messageCount);
+        s_.ui.setGaugeValue(0);
+        s_.ui.setGaugeMaximum(totalBefore / 5);
+        s_.ui.setStatus(s_.text(Text::Purging));
+        TransferBuffer buffer;
+        const FilterResult filtered = FilterOldMessages(
+            areas_.destinationArea(), areas_.outputArea(), packetId, keepDays, s_.clock.today(),
+            buffer, [this] {
+                s_.ui.setGaugeValue(s_.ui.gaugeValue() + 3);
+                s_.ui.yield();
+            });
+        if (!filtered.status) return stop(Text::WriteFailed, filtered.status);
+        s_.ui.setGaugeValue(s_.ui.gaugeMaximum());
+
+        s_.ui.setStatus(s_.text(Text::WritingDestination));
+        s_.ui.yield();
+        // The old archive stays in place until the new one is complete.
+        stage_.markChanging();
+        if (const Status installed = areas_.installPurgeResults(packetId); !installed) {
+            restoreDestination();
+            return stop(Text::WriteFailed, installed);
+        }
+        if (const Status packed = areas_.pack(archive()); !packed) {
+            restoreDestination();
+            return stop(Text::PackFailed, packed);
+        }
+        stage_.recordInStepWith(archive());
+        areas_.clear();
+        s_.ui.setHourglass(false);
+        s_.ui.showMessage(s_.text(Text::PurgeDoneBefore) + std::to_string(filtered.keptTotal) +
+                          s_.text(Text::PurgeDoneMiddle) +
+                          std::to_string(totalBefore - filtered.keptTotal) +
+                          s_.text(Text::PurgeDoneAfter));
+        s_.ui.setStatus(s_.text(Text::Ready));
+        return PurgeRunOutcome::Rebuilt;
+    }
+
+    Session& s_;
+    WorkAreas areas_;
+    DestinationStage stage_{areas_};
+};
+
+}  // namespace
+
+PurgeRunOutcome RunPurge(Session& session) { return PurgeRunner(session).run(); }
+
+}  // namespace velmora

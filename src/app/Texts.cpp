@@ -1,0 +1,169 @@
+#include "app/Texts.h"
+
+#include <array>
+
+#include "app/Language.h"
+
+namespace velmora {
+namespace {
+
+struct Pair {
+    Text id;
+    std::string_view italian;
+    std::string_view english;
+};
+
+// In the order of the enumeration; checked at compile time below.
+constexpr std::array kCatalogue{
+    Pair{Text::LanguageHeading, "Linguaggio:", "Language:"},
+    Pair{Text::WorkDirectoryHeading, "Directory di Lavoro:", "Work Directory:"},
+    Pair{Text::DestinationHeading, "Pacchetto di destinaz.:", "Destination Packet:"},
+    Pair{Text::MergeButton, "Unisci!", "Merge!"},
+    Pair{Text::SourceListHeading, "File sorgente:", "Source File:"},
+    Pair{Text::StatusFrame, "Stato:", "Status:"},
+    Pair{Text::ExitButton, "Esci", "Exit"},
+    Pair{Text::Ready, "Pronto", "Ready"},
+    Pair{Text::PurgeButton, "Pulisci", "Purge"},
+    Pair{Text::ChooseWorkDirectory, "Scegli la directory di Lavoro:", "Choose work directory:"},
+    Pair{Text::ChooseDestination, "Scegli il file di destinazione:", "Choose destination file:"},
+    Pair{Text::ValidatingDestination, "Sto controllando il file di destinazione.... ",
+         "Validating destination fille...."},
+    Pair{Text::NotAPacket, "Il file specificato non e' un pacchetto Blue Wave",
+         "Specified File is invalid"},
+    Pair{Text::RenameOfferBefore, "Vuoi rinominare il file specificato con il nome di ",
+         "Do you wont rename selected file into "},
+    Pair{Text::RenameOfferAfter, "999 ?", "999 ?"},
+    Pair{Text::NameTakenBefore, "Attenzione: ", "Warning: "},
+    Pair{Text::NameTakenAfter, "999 e' gia' presente! Vuoi sovrascriverlo?",
+         "999 is already in your destination directory! Do you wont to replace it?"},
+    Pair{Text::ReselectDestination, "Devi riselezionare il file di destinazione.",
+         "Please reselect destination file."},
+    Pair{Text::DestinationInvalid, "Il file di destinazione non e' valido",
+         "Destination file is invalid"},
+    Pair{Text::SourceInvalid, "Il file sorgente non e' valido", "Source file is invalid"},
+    Pair{Text::SpecifyDestination, "Devi specificare un file di destinazione.",
+         "You must specify a destination file."},
+    Pair{Text::SpecifySource, "Devi specificare un file sorgente.",
+         "You must specify a source file."},
+    Pair{Text::SameSourceAndDestination,
+         "Attenzione: il pacchetto sorgente e di destinazione coincidono.",
+         "Warning: you have to specify two different files"},
+    Pair{Text::PacketOrdinalBefore, "Pacchetto ", "Packet "},
+    Pair{Text::PacketOrdinalMiddle, " di ", " of "},
+    Pair{Text::PacketOrdinalAfter, ".", "."},
+    Pair{Text::UnpackingAndChecking, "Scompattamento e controllo dei files in corso",
+         "Unpacking and checking files in progress"},
+    Pair{Text::Merging, "Unione in corso, attendere prego...",
+         "Merging in progress, please wait..."},
+    Pair{Text::WritingDestination, "Scrittura del file destinazione in corso",
+         "Writing destination file"},
+    Pair{Text::MergeDoneBefore,
+         "L'unione ha avuto buon esito. Sono ora presenti nel pacchetto di destinazione ",
+         "Merge successfully. Now you have "},
+    Pair{Text::MergeDoneAfter, " messaggi. Vuoi cancellare il/i vecchio/i file origine?",
+         " messages in the destination packet. Do you wont delete old source(s) packet?"},
+    Pair{Text::KeepDaysPrompt, "Tenere i messaggi degli ultimi giorni: ",
+         "Keep messages of last days:"},
+    Pair{Text::PurgeQuestionBefore, "Cancellare i messaggi precedenti ai ",
+         "Do you wont delete messages written more than "},
+    Pair{Text::PurgeQuestionAfter, " giorni dalla data attuale?", " days ago?"},
+    Pair{Text::Purging, "Pulizia del pacchetto in corso. Attendere prego...",
+         "Purging in progress, please wait..."},
+    Pair{Text::PurgeDoneBefore,
+         "La cancellazione ha avuto buon esito. Ora il pacchetto di destinazione contiene ",
+         "Purge sucessfully. Now destination packet contains "},
+    Pair{Text::PurgeDoneMiddle, " messaggi. Sono stati eliminati ", " messages . "},
+    Pair{Text::PurgeDoneAfter, " messaggi.", " were deleted"},
+    Pair{Text::SourceTooLarge,
+         "Il pacchetto sorgente e' troppo grande per essere unito: il pacchetto di "
+         "destinazione non e' stato modificato.",
+         "The source packet is too large to be merged: the destination packet was left "
+         "unchanged."},
+    Pair{Text::PackFailed,
+         "Impossibile scrivere il file di destinazione: il pacchetto precedente non e' stato "
+         "modificato.",
+         "Could not write the destination file: the previous packet was left unchanged."},
+    Pair{Text::WriteFailed,
+         "Errore di lettura o scrittura nella cartella di lavoro: il pacchetto di destinazione "
+         "non e' stato modificato.",
+         "Read or write error in the work area: the destination packet was left unchanged."},
+    Pair{Text::HelpMissing, "Impossibile trovare il file della guida.",
+         "The help file could not be found."},
+    Pair{Text::NoSpace,
+         "Spazio insufficiente nella cartella di lavoro: nessun pacchetto e' stato modificato.",
+         "Not enough free space in the work folder: no packet was changed."},
+    Pair{Text::MemberNotWritten,
+         "Impossibile scrivere un file del pacchetto nella cartella di lavoro: nessun "
+         "pacchetto e' stato modificato.",
+         "A file of the packet could not be written in the work folder: no packet was "
+         "changed."},
+    Pair{Text::UnpackTooLarge,
+         "L'archivio si espanderebbe ben oltre quanto serve a un pacchetto: e' stato "
+         "rifiutato.",
+         "The archive would unpack to far more than any packet needs: it was refused."},
+    Pair{Text::SourceGivenTwice,
+         "Il pacchetto sorgente e' indicato piu' di una volta: viene unito una volta sola.",
+         "This source packet is given more than once: it is merged only once."},
+    Pair{Text::PacketBusy,
+         "Il pacchetto di destinazione e' in uso da parte di un'altra esecuzione di Velmora: "
+         "riprova quando avra' finito. Il pacchetto non e' stato modificato.",
+         "The destination packet is in use by another run of Velmora: try again when it has "
+         "finished. The packet was left unchanged."},
+    Pair{Text::WaitingForPacket,
+         "Attendo che un'altra esecuzione di Velmora finisca di usare il pacchetto di "
+         "destinazione...",
+         "Waiting for another run of Velmora to finish with the destination packet..."},
+    Pair{Text::PacketLockFailed,
+         "Impossibile riservare il pacchetto di destinazione per questa operazione (la sua "
+         "cartella e' scrivibile?): il pacchetto non e' stato modificato.",
+         "Could not reserve the destination packet for this operation (can its folder be "
+         "written?): the packet was left unchanged."},
+    Pair{Text::SourceBusy,
+         "Il pacchetto sorgente e' in uso da parte di un'altra esecuzione di Velmora: non e' "
+         "stato unito.",
+         "The source packet is in use by another run of Velmora: it was not merged."},
+    Pair{Text::ProgramFolderBusy,
+         "Velmora e' gia' aperto su questa cartella del programma: usa la finestra gia' "
+         "aperta.",
+         "Velmora is already open on this program folder: use the window that is already "
+         "open."},
+    Pair{Text::DestinationNotWhole,
+         "Il pacchetto di destinazione non puo' essere estratto per intero (un file e' "
+         "danneggiato, cifrato o compresso in un modo sconosciuto): il pacchetto non e' stato "
+         "modificato.",
+         "The destination packet cannot be unpacked whole (a file in it is damaged, encrypted "
+         "or stored in an unknown way): the packet was left unchanged."},
+    Pair{Text::NoTerminalToAnswer,
+         "nessun terminale su cui rispondere: non confermato (--yes risponde si')",
+         "no terminal to answer on: not confirmed (--yes answers yes)"},
+    Pair{Text::AnswerYesNo, "[s/N] ", "[y/N] "},
+    Pair{Text::PathNotFollowed,
+         "Impossibile seguire il percorso indicato: nessun pacchetto e' stato modificato.",
+         "The path given could not be followed: no packet was changed."},
+    Pair{Text::DryRunBefore, "Prova, nulla viene modificato: una pulizia a ",
+         "Dry run, nothing is changed: a purge of "},
+    Pair{Text::DryRunCountedTo, " giorni, contati fino al ", " days, counted to "},
+    Pair{Text::DryRunWouldDrop, ", eliminerebbe ", ", would drop "},
+    Pair{Text::DryRunOf, " messaggi su ", " of "},
+    Pair{Text::DryRunAfter, ".", " messages."},
+};
+
+constexpr bool catalogueInOrder() {
+    for (std::size_t i = 0; i < kCatalogue.size(); ++i) {
+        if (static_cast<std::size_t>(kCatalogue[i].id) != i) return false;
+    }
+    return true;
+}
+static_assert(catalogueInOrder(), "every text has its pair, in enumeration order");
+static_assert(kCatalogue.size() == static_cast<std::size_t>(Text::DryRunAfter) + 1);
+
+}  // namespace
+
+std::string_view TrItalian(Text id) { return kCatalogue[static_cast<std::size_t>(id)].italian; }
+std::string_view TrEnglish(Text id) { return kCatalogue[static_cast<std::size_t>(id)].english; }
+
+std::string_view Tr(Text id, std::string_view language) {
+    return IsItalian(language) ? TrItalian(id) : TrEnglish(id);
+}
+
+}  // namespace velmora

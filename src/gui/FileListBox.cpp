@@ -1,0 +1,99 @@
+#include "gui/FileListBox.h"
+
+#include <QSignalBlocker>
+#include <filesystem>
+#include <system_error>
+
+#include "staging/SourceList.h"
+
+namespace velmora {
+
+FileListBox::FileListBox(const QString& name, QAbstractItemView::SelectionMode mode,
+                         QWidget* parent)
+    : QListWidget(parent) {
+    setObjectName(name);
+    setSelectionMode(mode);
+    setSortingEnabled(false);  // entries arrive sorted, without regard to case
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &FileListBox::folderChanged);
+}
+
+bool FileListBox::setFolder(const std::string& folder) {
+    std::error_code ec;
+    if (folder.empty() || !std::filesystem::is_directory(folder, ec)) return false;
+    if (!watcher_.directories().isEmpty()) watcher_.removePaths(watcher_.directories());
+    folder_ = folder;
+    watcher_.addPath(QString::fromStdString(folder_));
+    refresh();
+    return true;
+}
+
+void FileListBox::setPattern(const std::string& pattern) {
+    pattern_ = pattern;
+    refresh();
+}
+
+void FileListBox::refresh() {
+    clear();
+    if (folder_.empty()) return;
+    for (const auto& name : ListSourcePackets(folder_, pattern_)) {
+        addItem(QString::fromStdString(name));
+    }
+    setCurrentRow(-1);
+}
+
+void FileListBox::refreshKeepingSelection() {
+    QStringList selected;
+    for (const auto* it : selectedItems()) selected << it->text();
+    const QString current = currentItem() ? currentItem()->text() : QString();
+    const QSignalBlocker quiet(this);
+    refresh();
+    for (int i = 0; i < count(); ++i) {
+        auto* it = item(i);
+        if (it->text() == current) setCurrentItem(it, QItemSelectionModel::NoUpdate);
+        if (selected.contains(it->text())) it->setSelected(true);
+    }
+}
+
+std::vector<std::string> FileListBox::entries() const {
+    std::vector<std::string> out;
+    for (int i = 0; i < count(); ++i) out.push_back(entry(i));
+    return out;
+}
+
+std::string FileListBox::entry(int index) const {
+    const auto* it = item(index);
+    return it ? it->text().toStdString() : std::string();
+}
+
+bool FileListBox::isEntrySelected(int index) const {
+    const auto* it = item(index);
+    return it && it->isSelected();
+}
+
+void FileListBox::deselect(int index) {
+    if (auto* it = item(index)) it->setSelected(false);
+}
+
+int FileListBox::selectedCount() const {
+    int n = 0;
+    for (int i = 0; i < count(); ++i) n += isEntrySelected(i) ? 1 : 0;
+    return n;
+}
+
+std::string FileListBox::chosenEntry() const {
+    const auto* it = currentItem();
+    return it && it->isSelected() ? it->text().toStdString() : std::string();
+}
+
+void FileListBox::mouseReleaseEvent(QMouseEvent* event) {
+    QListWidget::mouseReleaseEvent(event);
+    emit userClicked();
+}
+
+void FileListBox::keyPressEvent(QKeyEvent* event) {
+    const auto before = selectedItems();
+    QListWidget::keyPressEvent(event);
+    if (selectedItems() != before) emit userClicked();
+}
+
+}  // namespace velmora

@@ -1,0 +1,164 @@
+#include "gui/ThreadedFrontEnd.h"
+
+namespace velmora {
+
+ThreadedFrontEnd::ThreadedFrontEnd(FrontEnd& target, QObject& context,
+                                   std::function<void()> yielded, DetailedMessage detailedMessage)
+    : target_(target),
+      context_(context),
+      yielded_(std::move(yielded)),
+      detailedMessage_(std::move(detailedMessage)) {}
+
+ThreadedFrontEnd::~ThreadedFrontEnd() {
+    flush();
+}
+
+void ThreadedFrontEnd::flush() const {
+    if (!heldMessage_) return;
+    const std::string text = std::move(*heldMessage_);
+    heldMessage_.reset();
+    relay([&] { target_.showMessage(text); });
+}
+
+void ThreadedFrontEnd::setStatus(const std::string& text) {
+    call([&] { target_.setStatus(text); });
+}
+
+void ThreadedFrontEnd::setPacketText(const std::string& text) {
+    call([&] { target_.setPacketText(text); });
+}
+
+void ThreadedFrontEnd::setGaugeMaximum(int maximum) {
+    call([&] { target_.setGaugeMaximum(maximum); });
+}
+
+void ThreadedFrontEnd::setGaugeValue(int value) {
+    call([&] { target_.setGaugeValue(value); });
+}
+
+int ThreadedFrontEnd::gaugeValue() const {
+    return call([&] { return target_.gaugeValue(); });
+}
+
+int ThreadedFrontEnd::gaugeMaximum() const {
+    return call([&] { return target_.gaugeMaximum(); });
+}
+
+void ThreadedFrontEnd::setBusy(bool busy) {
+    call([&] { target_.setBusy(busy); });
+}
+
+void ThreadedFrontEnd::setHourglass(bool on) {
+    call([&] { target_.setHourglass(on); });
+}
+
+void ThreadedFrontEnd::showMessage(const std::string& text) {
+    flush();
+    if (detailedMessage_) {
+        heldMessage_ = text;
+    } else {
+        relay([&] { target_.showMessage(text); });
+    }
+}
+
+void ThreadedFrontEnd::showDetail(const std::string& detail) {
+    if (!heldMessage_) {
+        call([&] { target_.showDetail(detail); });
+        return;
+    }
+    const std::string text = std::move(*heldMessage_);
+    heldMessage_.reset();
+    relay([&] { detailedMessage_(text, detail); });
+}
+
+bool ThreadedFrontEnd::askYesNo(const std::string& text) {
+    return call([&] { return target_.askYesNo(text); });
+}
+
+std::optional<std::string> ThreadedFrontEnd::askText(const std::string& prompt,
+                                                     const std::string& defaultAnswer) {
+    return call([&] { return target_.askText(prompt, defaultAnswer); });
+}
+
+int ThreadedFrontEnd::sourceCount() const {
+    return call([&] { return target_.sourceCount(); });
+}
+
+std::string ThreadedFrontEnd::sourceEntry(int index) const {
+    return call([&] { return target_.sourceEntry(index); });
+}
+
+bool ThreadedFrontEnd::isSourceSelected(int index) const {
+    return call([&] { return target_.isSourceSelected(index); });
+}
+
+void ThreadedFrontEnd::deselectSource(int index) {
+    call([&] { target_.deselectSource(index); });
+}
+
+int ThreadedFrontEnd::currentSourceIndex() const {
+    return call([&] { return target_.currentSourceIndex(); });
+}
+
+void ThreadedFrontEnd::setSourceFolder(const std::string& folder) {
+    call([&] { target_.setSourceFolder(folder); });
+}
+
+void ThreadedFrontEnd::setSourcePattern(const std::string& pattern) {
+    call([&] { target_.setSourcePattern(pattern); });
+}
+
+void ThreadedFrontEnd::refreshSources() {
+    call([&] { target_.refreshSources(); });
+}
+
+void ThreadedFrontEnd::recountSelection() {
+    call([&] { target_.recountSelection(); });
+}
+
+void ThreadedFrontEnd::setDestPacketText(const std::string& text) {
+    call([&] { target_.setDestPacketText(text); });
+}
+
+void ThreadedFrontEnd::yield() {
+    flush();
+    if (yielded_) relay([&] { yielded_(); });
+}
+
+void ThreadedFrontEnd::setPackProgress(PackProgress packed) {
+    const std::lock_guard lock(pack_->mutex);
+    pack_->packed = std::move(packed);
+}
+
+void ThreadedFrontEnd::packProgress(std::uint64_t done, std::uint64_t total) {
+    if (QThread::currentThread() == context_.thread()) {
+        if (pack_->packed) pack_->packed(done, total);
+        return;
+    }
+    {
+        const std::lock_guard lock(pack_->mutex);
+        if (!pack_->packed) return;
+        pack_->done = done;
+        pack_->total = total;
+        if (pack_->posted) return;  // the update on its way takes this count too
+        pack_->posted = true;
+    }
+    QMetaObject::invokeMethod(
+        &context_,
+        [pending = pack_] {
+            std::uint64_t latestDone = 0;
+            std::uint64_t latestTotal = 0;
+            PackProgress packed;
+            {
+                const std::lock_guard lock(pending->mutex);
+                pending->posted = false;
+                latestDone = pending->done;
+                latestTotal = pending->total;
+                packed = pending->packed;
+            }
+            if (packed) packed(latestDone, latestTotal);
+        },
+        Qt::QueuedConnection);
+}
+
+}  // namespace velmora

@@ -1,0 +1,10 @@
+#include "gui/ThreedFrame.h"
+
+namespace velmora {
+
+ThreedFrame::ThreedFrame(const QString& name, QWidget* parent) : QGroupBox(parent) {
+    setObjectName(name);
+    setFlat(false);
+}
+
+}  // namespace velmora

@@ -1,0 +1,621 @@
+#include "gui/Velmora.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QInputDialog>
+#include <QMessageBox>
+
+#include "app/MergeRun.h"
+#include "app/PurgeRun.h"
+#include "app/Language.h"
+#include "app/ProgramFolder.h"
+#include "gui/DPacket.h"
+#include "gui/FileListBox.h"
+#include "gui/Gauge.h"
+#include "gui/HelpWindow.h"
+#include "gui/Pictures.h"
+#include "gui/QtTexts.h"
+#include "gui/ScreenFit.h"
+#include "gui/TextFit.h"
+#include "gui/ThreadedFrontEnd.h"
+#include "gui/ThreedCommand.h"
+#include "gui/ThreedFrame.h"
+#include "gui/ThreedRibbon.h"
+#include "gui/Twips.h"
+#include "gui/WDirectory.h"
+#include "gui/WindowButtons.h"
+#include "gui/WindowTexts.h"
+#include "staging/PacketNames.h"
+#include "staging/SourceList.h"
+
+namespace velmora {
+namespace {
+
+// Client area and place on the screen, in twips. The controls reach 5772 twips; the window is
+// as wide again as their left margin, so that they do not touch its right border.
+constexpr int kControlsRight = 5772;
+constexpr int kLeftMargin = 120;
+constexpr int kClientWidth = kControlsRight + kLeftMargin;
+constexpr int kClientHeight = 5052;
+constexpr int kWindowLeft = 4368;
+constexpr int kWindowTop = 2640;
+
+constexpr double kBaseFontPoints = 8.0;
+constexpr double kBoldFontPoints = 7.8;
+constexpr double kTitleFontPoints = 24.0;
+
+QFont boldFont(const QFont& base, double points) {
+    QFont font(base);
+    font.setPointSizeF(points);
+    font.setBold(true);
+    return font;
+}
+
+}  // namespace
+
+const std::array<Velmora::Caption, 9>& Velmora::CaptionOrder() {
+    static const std::array<Caption, 9> order{{
+        {"Linguaggio(0)", Text::LanguageHeading},
+        {"Label3(0)", Text::WorkDirectoryHeading},
+        {"Label3(1)", Text::DestinationHeading},
+        {"SSCommand6", Text::MergeButton},
+        {"Linguaggio(2)", Text::SourceListHeading},
+        {"SSFrame1", Text::StatusFrame},
+        {"SSCommand5", Text::ExitButton},
+        {"Label1(0)", Text::Ready},
+        {"Purge", Text::PurgeButton},
+    }};
+    return order;
+}
+
+Velmora::Velmora(std::filesystem::path programFolder, const Clock& clock, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      programFolder_(ProgramFolder::Tidy(programFolder)),
+      session_{programFolder_, settings_, *this, clock},
+      dpi_(logicalDpiY()) {
+    setObjectName(QStringLiteral("Velmora"));
+    QFont base = font();
+    base.setPointSizeF(kBaseFontPoints);
+    setFont(base);
+    setWindowIcon(Pictures::icon(Picture::Window));
+    setFixedSize(place(0, 0, kClientWidth, kClientHeight).size());
+    move(place(kWindowLeft, kWindowTop, 0, 0).topLeft());
+    KeepOnScreen(*this);
+    OfferOnlyTitleAndBorder(*this);
+    buildControls();
+    startUp();
+}
+
+Velmora::~Velmora() {
+    delete help_;
+}
+
+QRect Velmora::place(int left, int top, int width, int height) const {
+    return TwipsRect(left, top, width, height, dpi_);
+}
+
+QLabel* Velmora::addLabel(const QString& name, QWidget* parent, QRect where, bool bold) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setGeometry(where);
+    if (bold) label->setFont(boldFont(font(), kBoldFontPoints));
+    return label;
+}
+
+void Velmora::buildControls() {
+    const QFont captionFont = boldFont(font(), kBoldFontPoints);
+    const int dpi = static_cast<int>(dpi_);
+    const auto iconSize = [dpi](int points96) { return QSize(points96, points96) * dpi / 96; };
+
+    label2_ = addLabel(QStringLiteral("Label2"), this, place(0, 120, 5772, 612), false);
+    label2_->setFont(boldFont(font(), kTitleFontPoints));
+    label2_->setAlignment(Qt::AlignCenter);
+    label2_->setText(QString::fromLatin1(kTitleLabel));
+
+    helpButton_ =
+        new ThreedCommand(QStringLiteral("SSCommand4"), ThreedCommand::Look::PictureOnly, this);
+    helpButton_->setGeometry(place(5160, 120, 612, 612));
+    helpButton_->setPicture(Pictures::icon(Picture::Help));
+    helpButton_->setIconSize(iconSize(28));
+
+    languageHeading_ =
+        addLabel(QStringLiteral("Linguaggio(0)"), this, place(120, 1200, 1692, 252), true);
+    languageHeading_->setText(QStringLiteral("Language:"));
+
+    // The flags are drawn at the screen's own resolution.
+    const qreal ratio = devicePixelRatioF();
+    const QSize flagSize = QSize(28, 17) * dpi / 96 * ratio;
+    const auto sharp = [ratio](QPixmap flag) {
+        flag.setDevicePixelRatio(ratio);
+        return flag;
+    };
+    italian_ = new ThreedRibbon(QStringLiteral("SSRibbon2"), this);
+    italian_->setGeometry(place(1920, 1080, 612, 372));
+    italian_->setPicture(sharp(Pictures::italianFlag(flagSize)));
+    english_ = new ThreedRibbon(QStringLiteral("SSRibbon1"), this);
+    english_->setGeometry(place(2520, 1080, 612, 372));
+    english_->setPicture(sharp(Pictures::englishFlag(flagSize)));
+
+    sourceHeading_ =
+        addLabel(QStringLiteral("Linguaggio(2)"), this, place(3360, 1080, 1932, 192), true);
+    sourceHeading_->setText(QStringLiteral("Avaible Packets:"));
+    sourceHeading_->adjustSize();
+
+    label4_ = addLabel(QStringLiteral("Label4"), this, place(4800, 1080, 972, 252), false);
+    label4_->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    label4_->setText(QString::fromLatin1(kInitialCount));
+
+    files_ = new FileListBox(QStringLiteral("Files"), QAbstractItemView::ExtendedSelection, this);
+    files_->setGeometry(place(3360, 1320, 2412, 1968));
+
+    workHeading_ = addLabel(QStringLiteral("Label3(0)"), this, place(120, 1560, 1932, 252), true);
+    workHeading_->setText(QStringLiteral("Work Directory:"));
+
+    workButton_ =
+        new ThreedCommand(QStringLiteral("SSCommand1"), ThreedCommand::Look::PictureOnly, this);
+    workButton_->setGeometry(place(2520, 1440, 612, 372));
+    workButton_->setPicture(Pictures::icon(Picture::WorkDirectory));
+    workButton_->setIconSize(iconSize(18));
+
+    workDirectory_ =
+        addLabel(QStringLiteral("WorkDirectory"), this, place(120, 1800, 3012, 492), false);
+    workDirectory_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    destinationHeading_ =
+        addLabel(QStringLiteral("Label3(1)"), this, place(120, 2280, 2052, 252), true);
+    destinationHeading_->setText(QStringLiteral("Destination Packet:"));
+
+    destinationButton_ =
+        new ThreedCommand(QStringLiteral("SSCommand2"), ThreedCommand::Look::PictureOnly, this);
+    destinationButton_->setGeometry(place(2520, 2160, 612, 372));
+    destinationButton_->setPicture(Pictures::icon(Picture::Destination));
+    destinationButton_->setIconSize(iconSize(18));
+
+    destPacket_ = addLabel(QStringLiteral("DestPacket"), this, place(120, 2520, 3132, 252), false);
+    destPacketText_ = QString::fromLatin1(kInitialDestination);
+    destPacket_->setText(destPacketText_);
+
+    frame_ = new ThreedFrame(QStringLiteral("SSFrame1"), this);
+    frame_->setGeometry(place(2040, 3360, 3012, 972));
+    frame_->setFont(captionFont);
+    frame_->setCaption(QStringLiteral("Status:"));
+    status_ = addLabel(QStringLiteral("Label1(0)"), frame_, place(120, 240, 2772, 372), false);
+    status_->setFont(font());
+    status_->setText(QStringLiteral("Processing Area:"));
+    label5_ = addLabel(QStringLiteral("Label5"), frame_, place(120, 600, 2772, 252), false);
+    label5_->setFont(font());
+
+    const auto bigButton = [&](const char* name, Picture picture, QRect where, const char* text) {
+        auto* button =
+            new ThreedCommand(QString::fromLatin1(name), ThreedCommand::Look::PictureAndText, this);
+        button->setGeometry(where);
+        button->setFont(captionFont);
+        button->setPicture(Pictures::icon(picture));
+        button->setIconSize(iconSize(24));
+        button->setCaption(QString::fromLatin1(text));
+        return button;
+    };
+    mergeButton_ = bigButton("SSCommand6", Picture::Merge, place(120, 3480, 972, 852), "Merge");
+    purgeButton_ = bigButton("Purge", Picture::Purge, place(1200, 3480, 732, 852), "Pulisci");
+    exitButton_ = bigButton("SSCommand5", Picture::Exit, place(5160, 3480, 612, 852), "Exit");
+
+    gauge_ = new Gauge(QStringLiteral("Gauge1"), this);
+    gauge_->setGeometry(place(120, 4440, 5652, 492));
+
+    // Access keys of the headings lead to what they head.
+    sourceHeading_->setBuddy(files_);
+    workHeading_->setBuddy(workButton_);
+    destinationHeading_->setBuddy(destinationButton_);
+
+    connect(helpButton_, &QAbstractButton::clicked, this, &Velmora::showHelp);
+    connect(workButton_, &QAbstractButton::clicked, this, &Velmora::chooseWorkDirectory);
+    connect(destinationButton_, &QAbstractButton::clicked, this, &Velmora::chooseDestination);
+    connect(exitButton_, &QAbstractButton::clicked, this, &Velmora::exitProgram);
+    connect(mergeButton_, &QAbstractButton::clicked, this, &Velmora::merge);
+    connect(purgeButton_, &QAbstractButton::clicked, this, &Velmora::purge);
+    connect(english_, &QAbstractButton::clicked, this, &Velmora::chooseEnglish);
+    connect(italian_, &QAbstractButton::clicked, this, &Velmora::chooseItalian);
+    connect(files_, &FileListBox::userClicked, this, &Velmora::recountSelection);
+    connect(files_, &FileListBox::folderChanged, this, &Velmora::sourceFolderChanged);
+}
+
+void Velmora::startUp() {
+    setWindowTitle(QString::fromLatin1(kTitle));
+    settings_.load(programFolder_);
+    sceglilingua();
+    setWorkDirectoryText(QString::fromStdString(settings_.workDirectory));
+    files_->setFolder(programFolder_.string());
+    // From here on a step that fails is passed over: a missing work directory leaves the list
+    // on the program folder.
+    files_->setFolder(settings_.workDirectory);
+    setDestPacketText(settings_.destinationPacket);
+    files_->setPattern(SourcePatternForDestination(settings_.destinationPacket, true));
+    files_->refresh();
+}
+
+QWidget* Velmora::control(const char* name) const {
+    return findChild<QWidget*>(QString::fromLatin1(name));
+}
+
+void Velmora::setCaptionOf(QWidget* control, const QString& text) {
+    if (auto* button = qobject_cast<ThreedCommand*>(control)) {
+        button->setCaption(text);
+    } else if (auto* frame = qobject_cast<ThreedFrame*>(control)) {
+        frame->setCaption(text);
+    } else if (auto* label = qobject_cast<QLabel*>(control)) {
+        label->setText(text);
+    }
+}
+
+QString Velmora::say(Text id) const {
+    const std::string_view text = Tr(id, settings_.language);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void Velmora::sceglilingua() {
+    const bool italian = IsItalian(settings_.language);
+    (italian ? italian_ : english_)->setPressed(true);
+    const std::string_view language = italian ? kItalianName : kEnglishName;
+    UseQtTexts(italian);
+    for (const auto& caption : CaptionOrder()) {
+        setCaptionOf(control(caption.control), WithAccessKey(caption.text, language));
+    }
+    sourceHeading_->adjustSize();  // the source list's heading sizes itself to its text
+    helpButton_->setToolTip(TipText(Tip::Help, language));
+    workButton_->setToolTip(TipText(Tip::WorkDirectory, language));
+    destinationButton_->setToolTip(TipText(Tip::Destination, language));
+    italian_->setToolTip(TipText(Tip::Italian, language));
+    english_->setToolTip(TipText(Tip::English, language));
+    SetFittedText(*status_, font(), status_->text());
+}
+
+QString Velmora::workDirectoryText() const {
+    return workDirectoryText_;
+}
+
+void Velmora::setWorkDirectoryText(const QString& text) {
+    workDirectoryText_ = text;
+    SetElidedText(*workDirectory_, text);
+}
+
+void Velmora::chooseEnglish() {
+    if (refuseWhileRunning()) return;
+    settings_.setLanguage(std::string(kEnglishName));
+    italian_->setPressed(false);
+    yield();
+    sceglilingua();
+}
+
+void Velmora::chooseItalian() {
+    if (refuseWhileRunning()) return;
+    settings_.setLanguage(std::string(kItalianName));
+    english_->setPressed(false);
+    yield();
+    sceglilingua();
+}
+
+bool Velmora::refuseWhileRunning() {
+    if (!running_) return false;
+    // A click that reached a language button before the operation disabled it: the buttons
+    // show the language in use again, which the operation reads as it goes.
+    const bool italian = IsItalian(settings_.language);
+    italian_->setPressed(italian);
+    english_->setPressed(!italian);
+    return true;
+}
+
+void Velmora::chooseWorkDirectory() {
+    if (running_) return;
+    WDirectory chooser(*this);
+    chooser.exec();
+    workButton_->setFocus();
+}
+
+void Velmora::chooseDestination() {
+    if (running_) return;
+    DPacket chooser(*this);
+    chooser.exec();
+    destinationButton_->setFocus();
+}
+
+void Velmora::showHelp() {
+    const auto file = HelpWindow::Find(
+        ProgramFolder::HelpFolders(programFolder_, ProgramFolder::ExecutableFolder()),
+        IsItalian(settings_.language));
+    if (file.empty()) {
+        showMessage(say(Text::HelpMissing).toStdString());
+        return;
+    }
+    if (!help_) help_ = new HelpWindow();
+    help_->showFile(file);
+}
+
+void Velmora::finishRun() {
+    exiting_ = true;
+    settings_.save(programFolder_);  // as at every Exit, a failed write does not stop the end
+    if (help_) help_->close();
+    emit exitRequested();
+}
+
+void Velmora::exitProgram() {
+    if (exiting_ || running_) return;
+    finishRun();
+    close();
+}
+
+void Velmora::closeEvent(QCloseEvent* event) {
+    if (exiting_) {
+        event->accept();
+        return;
+    }
+    if (busy_ || running_) {
+        event->ignore();
+        return;
+    }
+    finishRun();
+    event->accept();
+}
+
+void Velmora::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    KeepOnScreen(*this);
+    OfferOnlyTitleAndBorder(*this);
+}
+
+void Velmora::merge() {
+    if (running_) return;
+    progress_.begin(files_->selectedCount());
+    bool rebuilt = false;
+    runOperation([&rebuilt](Session& s) { rebuilt = RunMerge(s) == MergeRunOutcome::Rebuilt; });
+    progress_.finish(rebuilt);
+    if (rebuilt) showProgress();  // a declined or stopped run leaves the bar where it stood
+    mergeButton_->setFocus();
+}
+
+void Velmora::purge() {
+    if (running_) return;
+    progress_.begin(1);
+    bool purged = false;
+    runOperation([&purged](Session& s) { purged = RunPurge(s) == PurgeRunOutcome::Rebuilt; });
+    progress_.finish(purged);
+    if (purged) showProgress();  // a declined or stopped run leaves the bar where it stood
+    purgeButton_->setFocus();
+}
+
+void Velmora::runOperation(const std::function<void(Session&)>& operation) {
+    if (running_) return;
+    running_ = true;
+    ThreadedFrontEnd relay(
+        *this, *this, [this] { operationYielded(); },
+        [this](const std::string& text, const std::string& detail) {
+            showMessageBox(text, detail);
+        });
+    relay.setPackProgress([this](std::uint64_t done, std::uint64_t total) {
+        reportWriting(static_cast<std::int64_t>(done), static_cast<std::int64_t>(total));
+    });
+    Session worker{programFolder_, settings_, relay, session_.clock};
+    QEventLoop loop;
+    QThread* thread = QThread::create([&operation, &worker, &relay] {
+        operation(worker);
+        relay.flush();
+    });
+    connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
+    thread->start();
+    loop.exec();
+    thread->wait();
+    delete thread;
+    running_ = false;
+    if (sourceFolderChangedMeanwhile_) sourceFolderChanged();
+}
+
+void Velmora::sourceFolderChanged() {
+    // An operation reads the list by position: it changes only once the operation is over.
+    sourceFolderChangedMeanwhile_ = running_ || busy_;
+    if (sourceFolderChangedMeanwhile_) return;
+    files_->refreshKeepingSelection();
+    recountSelection();
+}
+
+void Velmora::operationYielded() {
+    if (!progress_.active()) return;
+    progress_.tick();
+    showProgress();
+}
+
+void Velmora::reportWriting(std::int64_t done, std::int64_t total) {
+    QMetaObject::invokeMethod(this, [this, done, total] {
+        if (!progress_.active()) return;
+        progress_.written(done, total);
+        showProgress();
+    });
+}
+
+void Velmora::showProgress() {
+    gauge_->setMaximum(OperationProgress::kScale);
+    gauge_->setValue(progress_.value());
+}
+
+// FrontEnd.
+
+void Velmora::setStatus(const std::string& text) {
+    const QString shown = QString::fromStdString(text);
+    SetFittedText(*status_, font(), shown);
+    if (!progress_.active()) return;
+    // The status names the step the operation has reached.
+    if (shown == say(Text::UnpackingAndChecking)) {
+        progress_.packetStarted();
+        showProgress();
+    } else if (shown == say(Text::WritingDestination)) {
+        progress_.writingStarted();
+        showProgress();
+    }
+}
+
+void Velmora::setPacketText(const std::string& text) {
+    label5_->setText(QString::fromStdString(text));
+}
+
+void Velmora::setGaugeMaximum(int maximum) {
+    gaugeMaximum_ = maximum;
+    if (progress_.active()) {
+        progress_.counted(gaugeValue_, gaugeMaximum_);
+        showProgress();
+    } else {
+        gauge_->setMaximum(maximum);
+    }
+}
+
+void Velmora::setGaugeValue(int value) {
+    gaugeValue_ = value;
+    if (progress_.active()) {
+        progress_.counted(gaugeValue_, gaugeMaximum_);
+        showProgress();
+    } else {
+        gauge_->setValue(value);
+    }
+}
+
+int Velmora::gaugeValue() const {
+    return gaugeValue_;
+}
+
+int Velmora::gaugeMaximum() const {
+    return gaugeMaximum_;
+}
+
+void Velmora::setBusy(bool busy) {
+    busy_ = busy;
+    if (!busy && !running_ && sourceFolderChangedMeanwhile_) sourceFolderChanged();
+    if (!busy) unsetCursor();
+    for (QWidget* w : {static_cast<QWidget*>(mergeButton_), static_cast<QWidget*>(italian_),
+                       static_cast<QWidget*>(english_), static_cast<QWidget*>(workButton_),
+                       static_cast<QWidget*>(destinationButton_),
+                       static_cast<QWidget*>(exitButton_), static_cast<QWidget*>(files_)}) {
+        w->setEnabled(!busy);
+    }
+    gauge_->setBusy(busy);
+    purgeButton_->setEnabled(!busy);
+}
+
+void Velmora::setHourglass(bool on) {
+    if (on) {
+        setCursor(Qt::WaitCursor);
+    } else {
+        unsetCursor();
+    }
+}
+
+void Velmora::showMessage(const std::string& text) {
+    showMessageBox(text, {});
+}
+
+void Velmora::showDetail(const std::string& detail) {
+    // Operations bring the detail along with their message (see runOperation); one that comes
+    // on its own, after its box is gone, is left on the status line.
+    SetFittedText(*status_, font(), QString::fromStdString(detail));
+}
+
+void Velmora::showMessageBox(const std::string& text, const std::string& detail) {
+    // The purge's report is news; every other message tells of something that went wrong.
+    const bool report = QString::fromStdString(text).startsWith(say(Text::PurgeDoneBefore));
+    QMessageBox box(report ? QMessageBox::Information : QMessageBox::Warning,
+                    QString::fromLatin1(kDialogTitle), QString::fromStdString(text),
+                    QMessageBox::Ok, this);
+    box.setInformativeText(messageDetail(text));
+    if (!detail.empty()) box.setDetailedText(QString::fromStdString(detail));
+    box.exec();
+}
+
+void Velmora::setFileUnderCheck(const std::string& name) {
+    fileUnderCheck_ = name;
+}
+
+QString Velmora::messageDetail(const std::string& text) const {
+    // The messages about a packet do not say which file they mean: a line under them does.
+    const auto is = [&](Text id) { return text == Tr(id, settings_.language); };
+    std::string file;
+    if (is(Text::SourceInvalid) || is(Text::SourceTooLarge)) {
+        file = lastSourceEntry_;
+    } else if (is(Text::DestinationInvalid) || is(Text::ReselectDestination)) {
+        file = settings_.destinationPacket;
+    } else if (is(Text::NotAPacket)) {
+        file = fileUnderCheck_;
+    }
+    return QString::fromStdString(file);
+}
+
+bool Velmora::askYesNo(const std::string& text) {
+    QMessageBox box(QMessageBox::Question, QString::fromLatin1(kDialogTitle),
+                    QString::fromStdString(text), QMessageBox::Yes | QMessageBox::No, this);
+    // Every question of the program either deletes or replaces mail on Yes or offers a change
+    // that can be made later: Enter pressed by reflex must keep what is there.
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+std::optional<std::string> Velmora::askText(const std::string& prompt,
+                                            const std::string& defaultAnswer) {
+    QInputDialog box(this);
+    box.setWindowTitle(QString::fromLatin1(kDialogTitle));
+    box.setInputMode(QInputDialog::TextInput);
+    box.setLabelText(QString::fromStdString(prompt));
+    box.setTextValue(QString::fromStdString(defaultAnswer));
+    if (box.exec() != QDialog::Accepted) return std::nullopt;
+    return box.textValue().toStdString();
+}
+
+int Velmora::sourceCount() const {
+    return files_->count();
+}
+
+std::string Velmora::sourceEntry(int index) const {
+    lastSourceEntry_ = files_->entry(index);
+    return lastSourceEntry_;
+}
+
+bool Velmora::isSourceSelected(int index) const {
+    return files_->isEntrySelected(index);
+}
+
+void Velmora::deselectSource(int index) {
+    files_->deselect(index);
+}
+
+int Velmora::currentSourceIndex() const {
+    return files_->currentRow();
+}
+
+void Velmora::setSourceFolder(const std::string& folder) {
+    files_->setFolder(folder);
+}
+
+void Velmora::setSourcePattern(const std::string& pattern) {
+    files_->setPattern(pattern);
+}
+
+void Velmora::refreshSources() {
+    files_->refresh();
+}
+
+void Velmora::recountSelection() {
+    label4_->setText(QString::fromStdString(SelectionCountText(files_->selectedCount())));
+    label4_->repaint();
+}
+
+void Velmora::setDestPacketText(const std::string& text) {
+    const QString newText = QString::fromStdString(text);
+    if (destPacketText_ == newText) return;
+    destPacketText_ = newText;
+    SetElidedText(*destPacket_, newText);
+    // The change handler: the list follows the destination held in the settings.
+    files_->setPattern(SourcePatternForDestination(settings_.destinationPacket, false));
+    files_->refresh();
+}
+
+void Velmora::yield() {
+    QCoreApplication::processEvents();
+}
+
+}  // namespace velmora

@@ -1,0 +1,186 @@
+#pragma once
+// The main window. It owns the settings for the whole run, fills itself from the settings
+// file when it is built, and is the front end through which the destination chooser, the
+// Merge and the Purge speak to the user.
+
+#include <QLabel>
+#include <QPointer>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+
+#include "app/Clock.h"
+#include "app/FrontEnd.h"
+#include "app/Session.h"
+#include "app/Settings.h"
+#include "app/Texts.h"
+#include "gui/HelpWindow.h"
+#include "gui/OperationProgress.h"
+
+namespace velmora {
+
+class FileListBox;
+class Gauge;
+class ThreedCommand;
+class ThreedFrame;
+class ThreedRibbon;
+
+class Velmora : public QWidget, public FrontEnd {
+    Q_OBJECT
+public:
+    static constexpr const char* kTitle = "Velmora - 32Bit";
+    static constexpr const char* kTitleLabel = "Velmora 2.0";
+    static constexpr const char* kDialogTitle = "Velmora";
+    static constexpr const char* kInitialCount = "(0 Sel.)";
+    static constexpr const char* kInitialDestination = "kestrove.999";
+
+    // One caption that sceglilingua writes: the control's name and its text.
+    struct Caption {
+        const char* control;
+        Text text;
+    };
+    // In the order sceglilingua writes them, after pressing the language's button.
+    static const std::array<Caption, 9>& CaptionOrder();
+
+    // Builds the window and runs the start-up: settings read from the program folder, the
+    // language applied, the source list pointed at the work directory.
+    Velmora(std::filesystem::path programFolder, const Clock& clock, QWidget* parent = nullptr);
+    ~Velmora() override;
+
+    const std::filesystem::path& programFolder() const { return programFolder_; }
+    Settings& settings() { return settings_; }
+    Session& session() { return session_; }
+    bool isBusy() const { return busy_; }
+    // An operation (destination check, Merge, Purge) is running on its worker thread.
+    bool isRunning() const { return running_; }
+    FileListBox& files() { return *files_; }
+    HelpWindow* helpWindow() const { return help_; }
+
+    // The text of WorkDirectory (the work directory chooser puts a line break into it).
+    QString workDirectoryText() const;
+    void setWorkDirectoryText(const QString& text);
+
+    // Writes the captions of the language in use.
+    void sceglilingua();
+
+    // The handlers of the buttons.
+    void chooseWorkDirectory();  // SSCommand1
+    void chooseDestination();    // SSCommand2
+    void showHelp();             // SSCommand4
+    void exitProgram();          // SSCommand5
+    void merge();                // SSCommand6
+    void purge();                // Purge
+    void chooseEnglish();        // SSRibbon1
+    void chooseItalian();        // SSRibbon2
+
+    // FrontEnd.
+    void setStatus(const std::string& text) override;
+    void setPacketText(const std::string& text) override;
+    void setGaugeMaximum(int maximum) override;
+    void setGaugeValue(int value) override;
+    int gaugeValue() const override;
+    int gaugeMaximum() const override;
+    void setBusy(bool busy) override;
+    void setHourglass(bool on) override;
+    void showMessage(const std::string& text) override;
+    bool askYesNo(const std::string& text) override;
+    void showDetail(const std::string& detail) override;
+    std::optional<std::string> askText(const std::string& prompt,
+                                       const std::string& defaultAnswer) override;
+    int sourceCount() const override;
+    std::string sourceEntry(int index) const override;
+    bool isSourceSelected(int index) const override;
+    void deselectSource(int index) override;
+    int currentSourceIndex() const override;
+    void setSourceFolder(const std::string& folder) override;
+    void setSourcePattern(const std::string& pattern) override;
+    void refreshSources() override;
+    void recountSelection() override;
+    void setDestPacketText(const std::string& text) override;
+    void yield() override;
+
+    // Runs the operation on a worker thread, with a front end that brings each of its calls
+    // to this window's thread, and serves the window's event loop until it ends. A second
+    // operation is refused while one runs. The operation's yields are signs of progress.
+    void runOperation(const std::function<void(Session&)>& operation);
+
+    // Bytes of the destination archive written of bytes to write, for the gauge; callable from
+    // any thread while an operation runs.
+    void reportWriting(std::int64_t done, std::int64_t total);
+
+    // The file the destination check looks at, named under its not-a-packet message.
+    void setFileUnderCheck(const std::string& name);
+
+signals:
+    // Exit has written the settings: the program ends.
+    void exitRequested();
+
+protected:
+    // A close request from the window manager: refused while busy, else the same as Exit.
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildControls();
+    void startUp();
+    QLabel* addLabel(const QString& name, QWidget* parent, QRect place, bool bold);
+    QRect place(int left, int top, int width, int height) const;
+    QWidget* control(const char* name) const;
+    static void setCaptionOf(QWidget* control, const QString& text);
+    // The text in the language in use.
+    QString say(Text id) const;
+    void finishRun();
+    void showProgress();
+    bool refuseWhileRunning();
+    QString messageDetail(const std::string& text) const;
+    // The message box; the failure's detail, when there is one, behind its details button.
+    void showMessageBox(const std::string& text, const std::string& detail);
+    void sourceFolderChanged();
+    void operationYielded();
+
+    std::filesystem::path programFolder_;
+    Settings settings_;
+    Session session_;
+    double dpi_;
+    bool busy_ = false;
+    bool exiting_ = false;
+    bool running_ = false;
+    bool sourceFolderChangedMeanwhile_ = false;
+    // The source entry an operation read last, and the file the destination check looks at.
+    mutable std::string lastSourceEntry_;
+    std::string fileUnderCheck_;
+    // The gauge as the operations set it; while one runs the bar shows progress_ instead.
+    int gaugeValue_ = 0;
+    int gaugeMaximum_ = 100;
+    OperationProgress progress_;
+
+    QLabel* label2_ = nullptr;
+    ThreedCommand* helpButton_ = nullptr;
+    QLabel* languageHeading_ = nullptr;  // Linguaggio(0)
+    ThreedRibbon* italian_ = nullptr;    // SSRibbon2
+    ThreedRibbon* english_ = nullptr;    // SSRibbon1
+    QLabel* sourceHeading_ = nullptr;    // Linguaggio(2)
+    QLabel* label4_ = nullptr;
+    FileListBox* files_ = nullptr;
+    QLabel* workHeading_ = nullptr;        // Label3(0)
+    ThreedCommand* workButton_ = nullptr;  // SSCommand1
+    QLabel* workDirectory_ = nullptr;
+    QLabel* destinationHeading_ = nullptr;        // Label3(1)
+    ThreedCommand* destinationButton_ = nullptr;  // SSCommand2
+    QLabel* destPacket_ = nullptr;
+    // The texts of WorkDirectory and DestPacket, whole; the labels may show them cut.
+    QString workDirectoryText_;
+    QString destPacketText_;
+    ThreedFrame* frame_ = nullptr;  // SSFrame1
+    QLabel* status_ = nullptr;      // Label1(0)
+    QLabel* label5_ = nullptr;
+    ThreedCommand* mergeButton_ = nullptr;  // SSCommand6
+    ThreedCommand* purgeButton_ = nullptr;  // Purge
+    ThreedCommand* exitButton_ = nullptr;   // SSCommand5
+    Gauge* gauge_ = nullptr;                // Gauge1
+    QPointer<HelpWindow> help_;
+};
+
+}  // namespace velmora

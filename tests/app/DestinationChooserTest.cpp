@@ -1,0 +1,167 @@
+#include "app/DestinationChooser.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "staging/WorkAreas.h"
+#include "support/DriverFixture.h"
+#include "support/PacketReader.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+using test::DriverFixture;
+using test::PacketSpec;
+using test::ReadBytes;
+
+PacketSpec Packet(const std::string& id, int messages) {
+    PacketSpec spec;
+    spec.id = id;
+    spec.areas = {test::Area("1", messages)};
+    return spec;
+}
+
+bool Contains(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// Busy entered once and left once, and the pattern/list/Label4 closing steps ran last.
+void ExpectClosingSteps(const test::ScriptedFrontEnd& ui) {
+    EXPECT_EQ(ui.calls("busy: "), (std::vector<std::string>{"on", "off"}));
+    EXPECT_FALSE(ui.busy);
+    EXPECT_FALSE(ui.hourglass);
+    EXPECT_EQ(ui.label4, "( 0 Sel.)");
+    EXPECT_EQ(ui.calls("status: ").back(), "Ready");
+}
+
+TEST(DestinationChooser, RefusesWhatIsNotAPacket) {
+    struct Case { const char* what; std::string chosen; };
+    for (const auto& c : {Case{"no entry chosen", ""}, Case{"not an archive", "notes.txt"},
+                          Case{"archive without .fti", "thin.zip"}}) {
+        DriverFixture f;
+        test::WriteBytes(f.work / "notes.txt", "just text");
+        test::WriteZip(f.work / "thin.zip", {{"a.inf", "x"}, {"a.mix", ""}, {"a.dat", ""}});
+        f.settings.setDestinationPacket("old.999");
+        EXPECT_FALSE(ConfirmDestination(f.session, c.chosen)) << c.what;
+        EXPECT_EQ(f.ui.calls("message: "),
+                  (std::vector<std::string>{"Specified File is invalid"})) << c.what;
+        EXPECT_EQ(f.settings.destinationPacket, "*");
+        EXPECT_EQ(f.settings.destinationField, Settings::padded("*", kPathFieldWidth));
+        EXPECT_EQ(f.ui.destPacket, "*");
+        EXPECT_EQ(f.ui.pattern, "NONE.*");
+        EXPECT_TRUE(f.ui.entries.empty());
+        EXPECT_TRUE(f.ui.calls("question: ").empty());
+        ExpectClosingSteps(f.ui);
+    }
+}
+
+TEST(DestinationChooser, SettlesTheNameAsTheUserAnswers) {
+    struct Case {
+        const char* what;
+        bool existing999;
+        std::deque<bool> answers;
+        std::string destination;
+        int questions;
+    };
+    const std::vector<Case> cases = {
+        {"offer declined", false, {false}, "kestrove.mo1", 1},
+        {"renamed", false, {true}, "kestrove.999", 1},
+        {"name taken, replaced", true, {true, true}, "kestrove.999", 2},
+        {"name taken, kept", true, {true, false}, "kestrove.mo1", 2},
+    };
+    for (const auto& c : cases) {
+        DriverFixture f;
+        test::WritePacketArchive(Packet("kestrove", 3), f.work / "kestrove.mo1");
+        const std::string chosenBytes = ReadBytes(f.work / "kestrove.mo1");
+        if (c.existing999) test::WritePacketArchive(Packet("kestrove", 7), f.work / "kestrove.999");
+        const std::string old999 = c.existing999 ? ReadBytes(f.work / "kestrove.999") : "";
+        test::WriteBytes(f.work / "other.mo1", "x");
+        f.ui.answers = c.answers;
+
+        EXPECT_TRUE(ConfirmDestination(f.session, "kestrove.mo1")) << c.what;
+        EXPECT_EQ(f.settings.destinationPacket, c.destination) << c.what;
+        EXPECT_EQ(f.ui.destPacket, c.destination) << c.what;
+        const auto questions = f.ui.calls("question: ");
+        ASSERT_EQ(static_cast<int>(questions.size()), c.questions) << c.what;
+        EXPECT_EQ(questions[0], "Do you wont rename selected file into kestrove.999 ?");
+        if (c.questions == 2) {
+            EXPECT_EQ(questions[1],
+                      "Warning: kestrove.999 is already in your destination directory! Do you "
+                      "wont to replace it?");
+        }
+        EXPECT_EQ(ReadBytes(f.work / c.destination), chosenBytes) << c.what;
+        if (c.destination == "kestrove.999") {
+            EXPECT_FALSE(fs::exists(f.work / "kestrove.mo1")) << c.what;
+        } else if (c.existing999) {
+            EXPECT_EQ(ReadBytes(f.work / "kestrove.999"), old999) << c.what;
+        }
+        EXPECT_EQ(f.ui.pattern, "kestrove.*");
+        EXPECT_FALSE(Contains(f.ui.entries, "other.mo1"));
+        EXPECT_TRUE(Contains(f.ui.entries, c.destination));
+        EXPECT_TRUE(WorkAreas::checkPacketFiles(f.work2(), std::string("kestrove")));
+        ExpectClosingSteps(f.ui);
+    }
+}
+
+TEST(DestinationChooser, ChoosingTheCurrentDestinationAgainExtractsAfresh) {
+    DriverFixture f;
+    test::WritePacketArchive(Packet("kestrove", 2), f.work / "kestrove.999");
+    fs::create_directories(f.work2());
+    test::WriteBytes(f.work2() / "stale.txt", "left over");
+    EXPECT_TRUE(ConfirmDestination(f.session, "kestrove.999"));
+    EXPECT_TRUE(f.ui.calls("question: ").empty());
+    EXPECT_FALSE(fs::exists(f.work2() / "stale.txt"));
+    EXPECT_EQ(test::ReadPacketArchive(f.work / "kestrove.999", "kestrove").groups.size(), 1u);
+    EXPECT_EQ(f.settings.destinationPacket, "kestrove.999");
+}
+
+TEST(DestinationChooser, AcceptsAPacketWhoseMembersBearAnotherName) {
+    DriverFixture f;
+    test::WritePacketArchive(Packet("inside", 1), f.work / "outside.999");
+    EXPECT_TRUE(ConfirmDestination(f.session, "outside.999"));
+    EXPECT_EQ(f.settings.destinationPacket, "outside.999");
+}
+
+TEST(DestinationChooser, SpeaksItalian) {
+    DriverFixture f("ITALIANO");
+    test::WritePacketArchive(Packet("kestrove", 1), f.work / "kestrove.mo1");
+    EXPECT_FALSE(ConfirmDestination(f.session, "missing.mo1"));
+    EXPECT_EQ(f.ui.calls("status: ").front(), "Sto controllando il file di destinazione.... ");
+    EXPECT_EQ(f.ui.calls("message: "),
+              (std::vector<std::string>{"Il file specificato non e' un pacchetto Blue Wave"}));
+    EXPECT_EQ(f.ui.calls("status: ").back(), "Pronto");
+    f.ui.log.clear();
+    f.ui.answers = {false};
+    EXPECT_TRUE(ConfirmDestination(f.session, "kestrove.mo1"));
+    EXPECT_EQ(f.ui.calls("question: "),
+              (std::vector<std::string>{
+                  "Vuoi rinominare il file specificato con il nome di kestrove.999 ?"}));
+}
+
+TEST(DestinationChooser, WithoutTheOfferTheNameStays) {
+    DriverFixture f;
+    test::WritePacketArchive(Packet("kestrove", 1), f.work / "kestrove.mo1");
+    EXPECT_TRUE(ConfirmDestination(f.session, "kestrove.mo1", false));
+    EXPECT_TRUE(f.ui.calls("question: ").empty());
+    EXPECT_EQ(f.settings.destinationPacket, "kestrove.mo1");
+}
+
+TEST(DestinationChooser, ANameWithoutADotIsKeptAndListsItsSisterPackets) {
+    DriverFixture f;
+    test::WritePacketArchive(Packet("kestrove", 1), f.work / "kestrove");
+    test::WritePacketArchive(Packet("kestrove", 1), f.work / "kestrove.mo1");
+    test::WriteBytes(f.work / "other.txt", "x");
+    f.ui.answers = {true, true};  // Yes to anything it might ask
+    EXPECT_TRUE(ConfirmDestination(f.session, "kestrove"));
+    EXPECT_TRUE(f.ui.calls("question: ").empty());
+    EXPECT_EQ(f.settings.destinationPacket, "kestrove");
+    EXPECT_TRUE(fs::exists(f.work / "kestrove"));
+    EXPECT_FALSE(fs::exists(f.work / "999"));
+    EXPECT_EQ(f.ui.pattern, "kestrove.*");
+    EXPECT_EQ(f.ui.entries, (std::vector<std::string>{"kestrove.mo1"}));
+}
+
+}  // namespace
+}  // namespace velmora

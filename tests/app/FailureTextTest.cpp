@@ -1,0 +1,50 @@
+#include "app/FailureText.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+namespace velmora {
+namespace {
+
+TEST(FailureText, NamesTheCauseAndNeverBlamesThePacketForOurSide) {
+    struct Case {
+        const char* what;
+        Status failure;
+        Text expected;
+    };
+    const Case cases[] = {
+        {"a damaged packet", Status::Fail("short .inf"), Text::DestinationInvalid},
+        {"a write that failed", Status::IoFail("cannot write x", EIO), Text::DestinationInvalid},
+        {"a full file system", Status::IoFail("cannot write x", ENOSPC), Text::NoSpace},
+        {"a full quota", Status::IoFail("cannot write x", EDQUOT), Text::NoSpace},
+        {"foreseen, before writing", Status::NoSpace("members need more"), Text::NoSpace},
+        {"an archive that inflates too far", Status::Bound("would unpack to"),
+         Text::UnpackTooLarge},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Any other cause takes the caller's text: here one that no cause of its own maps to.
+        EXPECT_EQ(FailureText(c.failure, Text::DestinationInvalid), c.expected);
+    }
+    EXPECT_NE(Status::IoFail("cannot write x", ENOSPC).detail().find("cannot write x: "),
+              std::string::npos);
+    EXPECT_TRUE(Status::IoFail("cannot write x", ENOSPC).ioFailure());
+    EXPECT_FALSE(Status::Bound("would unpack to").ioFailure());
+}
+
+TEST(FailureText, OurOwnTextsSpeakBothLanguages) {
+    EXPECT_EQ(Tr(Text::NoSpace, "italiano"),
+              "Spazio insufficiente nella cartella di lavoro: nessun pacchetto e' stato "
+              "modificato.");
+    EXPECT_EQ(Tr(Text::NoSpace, "Inglese"),
+              "Not enough free space in the work folder: no packet was changed.");
+    for (const Text id : {Text::MemberNotWritten, Text::UnpackTooLarge, Text::SourceGivenTwice}) {
+        EXPECT_NE(TrItalian(id), TrEnglish(id));
+        EXPECT_FALSE(TrItalian(id).empty());
+    }
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,211 @@
+#include "app/MergeRun.h"
+
+#include <gtest/gtest.h>
+
+#include "packet/FaultInjector.h"
+#include "app/DestinationChooser.h"
+#include "staging/WorkAreas.h"
+#include "support/DriverFixture.h"
+#include "support/PacketReader.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadBytes;
+
+test::PacketSpec Packet(const std::string& id, std::vector<test::AreaSpec> areas) {
+    test::PacketSpec spec;
+    spec.id = id;
+    spec.areas = std::move(areas);
+    return spec;
+}
+
+// A work directory with the destination kestrove.999 (area 1: 3 messages) chosen and staged,
+// sources kestrove.mo1 (area 1: 2, area 2: 5) and kestrove.tu1 (area 3: 4), and a packet of
+// another host, kestrove.we1, whose members are named other.*.
+class MergeRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::WritePacketArchive(Packet("kestrove", {test::Area("1", 3)}), f.work / "kestrove.999");
+        test::WritePacketArchive(Packet("kestrove", {test::Area("1", 2, "x"), test::Area("2", 5)}),
+                                 f.work / "kestrove.mo1");
+        test::WritePacketArchive(Packet("kestrove", {test::Area("3", 4)}), f.work / "kestrove.tu1");
+        test::WritePacketArchive(Packet("other", {test::Area("1", 1)}), f.work / "kestrove.we1");
+        ASSERT_TRUE(ConfirmDestination(f.session, "kestrove.999", false));
+        destinationBefore = ReadBytes(f.work / "kestrove.999");
+        f.ui.log.clear();
+    }
+
+    test::DriverFixture f;
+    std::string destinationBefore;
+};
+
+TEST_F(MergeRunTest, NothingSelectedChangesNothing) {
+    EXPECT_EQ(RunMerge(f.session), MergeRunOutcome::NothingMerged);
+    EXPECT_TRUE(f.ui.calls("message: ").empty());
+    EXPECT_TRUE(f.ui.calls("question: ").empty());
+    EXPECT_EQ(f.ui.status, "Writing destination file");
+    EXPECT_EQ(ReadBytes(f.work / "kestrove.999"), destinationBefore);
+    EXPECT_EQ(f.ui.calls("busy: "), (std::vector<std::string>{"on", "off"}));
+    EXPECT_EQ(f.ui.label4, "( 0 Sel.)");
+}
+
+TEST_F(MergeRunTest, MergesTheSelectionAndDeletesOnlyTheMergedSources) {
+    f.ui.select({"kestrove.999", "kestrove.mo1", "kestrove.tu1", "kestrove.we1"});
+    f.ui.answers = {true};
+    EXPECT_EQ(RunMerge(f.session), MergeRunOutcome::RebuiltWithRefusals);
+
+    EXPECT_EQ(f.ui.calls("packet: "),
+              (std::vector<std::string>{"Packet 1 of 4.", "Packet 1 of 3.", "Packet 2 of 3.",
+                                        "Packet 3 of 3.", "", ""}));
+    EXPECT_EQ(f.ui.calls("message: "),
+              (std::vector<std::string>{"Warning: you have to specify two different files",
+                                        "Source file is invalid"}));
+    EXPECT_EQ(f.ui.calls("question: "),
+              (std::vector<std::string>{"Merge successfully. Now you have 14 messages in the "
+                                        "destination packet. Do you wont delete old source(s) "
+                                        "packet?"}));
+    EXPECT_TRUE(fs::exists(f.work / "kestrove.999"));
+    EXPECT_FALSE(fs::exists(f.work / "kestrove.mo1"));
+    EXPECT_FALSE(fs::exists(f.work / "kestrove.tu1"));
+    EXPECT_TRUE(fs::exists(f.work / "kestrove.we1"));
+
+    const auto merged = test::ReadPacketArchive(f.work / "kestrove.999", "kestrove");
+    ASSERT_EQ(merged.groups.size(), 3u);
+    EXPECT_EQ(merged.groups[0].record.totalMessages(), 5);  // source's 2, then destination's 3
+    EXPECT_EQ(merged.groups[0].messages[0].record.subject(), "Subject 1/1");
+    EXPECT_EQ(merged.groups[0].messages[0].text, "Text of message 1 in area 1.\r");
+    EXPECT_EQ(merged.groups[1].record.totalMessages(), 5);
+    EXPECT_EQ(merged.groups[2].record.totalMessages(), 4);
+    EXPECT_EQ(merged.areas.size(), 3u);
+    EXPECT_TRUE(merged.hasNewFiles);
+    EXPECT_EQ(f.ui.status, "Ready");
+    EXPECT_EQ(f.ui.calls("busy: "), (std::vector<std::string>{"on", "off"}));
+}
+
+TEST_F(MergeRunTest, PackingJoinsTheTextsAndReportsProgress) {
+    const auto archive = f.work / "kestrove.999";
+    const std::string texts = test::RawMember(archive, "kestrove.dat");
+    f.ui.select({"kestrove.mo1", "kestrove.tu1"});
+    f.ui.answers = {false};
+    EXPECT_EQ(RunMerge(f.session), MergeRunOutcome::Rebuilt);
+
+    // The destination's stream goes first, as it was but for its final block's flag (in its
+    // first byte: these streams have one block) and the padding of its last byte.
+    ASSERT_GT(texts.size(), 2u);
+    EXPECT_EQ(test::RawMember(archive, "kestrove.dat").substr(1, texts.size() - 2),
+              texts.substr(1, texts.size() - 2));
+    EXPECT_GT(f.ui.packProgressReports, 0);
+    EXPECT_GT(f.ui.lastPackProgress.second, 0u);
+    EXPECT_EQ(f.ui.lastPackProgress.first, f.ui.lastPackProgress.second);
+}
+
+TEST_F(MergeRunTest, AnsweringNoKeepsTheSourcesSelected) {
+    f.ui.select({"kestrove.mo1", "kestrove.tu1"});
+    f.ui.answers = {false};
+    EXPECT_EQ(RunMerge(f.session), MergeRunOutcome::Rebuilt);
+    EXPECT_TRUE(fs::exists(f.work / "kestrove.mo1"));
+    EXPECT_TRUE(fs::exists(f.work / "kestrove.tu1"));
+    EXPECT_EQ(f.ui.label4, "( 2 Sel.)");
+    EXPECT_NE(ReadBytes(f.work / "kestrove.999"), destinationBefore);
+}
+
+TEST_F(MergeRunTest, EveryEntryRejectedPacksNothing) {
+    f.ui.select({"kestrove.999", "kestrove.we1"});
+    EXPECT_EQ(RunMerge(f.session), MergeRunOutcome::NothingMerged);
+    EXPECT_EQ(f.ui.calls("message: ").size(), 2u);
+    EXPECT_TRUE(f.ui.calls("question: ").empty());
+    EXPECT_EQ(ReadBytes(f.work / "kestrove.999"), destinationBefore);
+    EXPECT_EQ(f.ui.label4, "( 0 Sel.)");
+}
+
+TEST_F(MergeRunTest, StopsWhereTheDesignStops) {
+    struct Case {
+        const char* what;
+        std::function<void(test::DriverFixture&)> arrange;
+        std::string message;
+        std::string label4;
+    };
+    const std::vector<Case> cases = {
+        {"no destination", [](auto& fx) { fx.settings.setDestinationPacket("*"); },
+         "You must specify a destination file.", "( 0 Sel.)"},
+        {"destination work area emptied",
+         [](auto& fx) {
+             fs::remove_all(fx.work2());
+             fs::create_directories(fx.work2());
+             // No .xti in the archive either, so the area stays empty.
+             test::WritePacketArchive(
+                 [] {
+                     auto p = Packet("kestrove", {test::Area("1", 3)});
+                     p.withXti = false;
+                     return p;
+                 }(),
+                 fx.work / "kestrove.999");
+         },
+         "Please reselect destination file.", "( 1 Sel.)"},
+        {"destination work area damaged",
+         [](auto& fx) { fs::remove(WorkAreas::packetFile(fx.work2(), "kestrove", ".fti")); },
+         "Destination file is invalid", "( 0 Sel.)"},
+    };
+    for (const auto& c : cases) {
+        test::DriverFixture fx;
+        test::WritePacketArchive(Packet("kestrove", {test::Area("1", 3)}), fx.work / "kestrove.999");
+        test::WritePacketArchive(Packet("kestrove", {test::Area("2", 2)}), fx.work / "kestrove.mo1");
+        ASSERT_TRUE(ConfirmDestination(fx.session, "kestrove.999", false));
+        c.arrange(fx);
+        const auto before = ReadBytes(fx.work / "kestrove.999");
+        fx.ui.log.clear();
+        fx.ui.select({"kestrove.mo1"});
+        EXPECT_EQ(RunMerge(fx.session), MergeRunOutcome::Stopped) << c.what;
+        EXPECT_EQ(fx.ui.calls("message: "), (std::vector<std::string>{c.message})) << c.what;
+        EXPECT_EQ(fx.ui.label4, c.label4) << c.what;
+        EXPECT_EQ(ReadBytes(fx.work / "kestrove.999"), before) << c.what;
+        EXPECT_TRUE(fs::exists(fx.work / "kestrove.mo1"));
+        EXPECT_FALSE(fx.ui.busy);
+        EXPECT_FALSE(fs::exists(fx.program / "work1"));
+        EXPECT_FALSE(fs::exists(fx.program / "work3"));
+    }
+}
+
+TEST_F(MergeRunTest, AFailedRebuildReportsNoSuccessAndKeepsEverything) {
+    f.ui.select({"kestrove.mo1"});
+    f.ui.answers = {true};
+    // The archive's rename is the last of a run: count them in a successful run on a copy.
+    const auto renamesOfARun =
+        f.countOnACopy(FaultPoint::Rename, "kestrove.999", [](test::DriverFixture& copy) {
+            copy.ui.select({"kestrove.mo1"});
+            EXPECT_EQ(RunMerge(copy.session), MergeRunOutcome::Rebuilt);
+        });
+    ASSERT_GT(renamesOfARun, 0u);
+    FaultInjector::arm(FaultPoint::Rename, renamesOfARun);
+    EXPECT_EQ(RunMerge(f.session), MergeRunOutcome::Stopped);
+    FaultInjector::disarm();
+    EXPECT_EQ(f.ui.calls("message: "),
+              (std::vector<std::string>{
+                  "Could not write the destination file: the previous packet was left unchanged."}));
+    EXPECT_TRUE(f.ui.calls("question: ").empty());
+    EXPECT_EQ(ReadBytes(f.work / "kestrove.999"), destinationBefore);
+    EXPECT_TRUE(fs::exists(f.work / "kestrove.mo1"));
+    // The destination work area matches the archive again: a new run merges once, not twice.
+    f.ui.log.clear();
+    f.ui.refreshSources();
+    f.ui.select({"kestrove.mo1"});
+    EXPECT_EQ(RunMerge(f.session), MergeRunOutcome::Rebuilt);
+    EXPECT_EQ(test::ReadPacketArchive(f.work / "kestrove.999", "kestrove").groups.size(), 2u);
+    EXPECT_NE(f.ui.calls("question: ").front().find("have 10 messages"), std::string::npos);
+}
+
+TEST_F(MergeRunTest, SpeaksItalian) {
+    f.settings.setLanguage("italiano");
+    f.ui.select({"kestrove.mo1"});
+    EXPECT_EQ(RunMerge(f.session), MergeRunOutcome::Rebuilt);
+    EXPECT_EQ(f.ui.calls("packet: ").front(), "Pacchetto 1 di 1.");
+    EXPECT_EQ(f.ui.calls("question: ").front(),
+              "L'unione ha avuto buon esito. Sono ora presenti nel pacchetto di destinazione 10 "
+              "messaggi. Vuoi cancellare il/i vecchio/i file origine?");
+    EXPECT_EQ(f.ui.status, "Pronto");
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,164 @@
+// The window's side of the packet lock: an operation on a packet that another run holds is
+// refused with a message and changes nothing; a source that another run holds is not merged.
+
+#include "app/PacketLock.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "app/MergeRun.h"
+#include "app/PurgeRun.h"
+#include "support/DriverFixture.h"
+#include "support/PacketReader.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadBytes;
+
+// Another process holding a packet's lock until it is destroyed.
+class Holder {
+public:
+    explicit Holder(const fs::path& archive) {
+        int ready[2];
+        int release[2];
+        if (::pipe(ready) != 0 || ::pipe(release) != 0) return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            ::close(release[1]);
+            RunLock::Outcome outcome = RunLock::Outcome::Failed;
+            RunLock lock =
+                RunLock::Acquire(RunLock::ForPacket(archive), RunLock::Wait::No, outcome);
+            const char held = outcome == RunLock::Outcome::Held ? 'y' : 'n';
+            (void)!::write(ready[1], &held, 1);
+            char ignored = 0;
+            (void)!::read(release[0], &ignored, 1);  // until the parent closes its end
+            lock.release();
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(release[0]);
+        release_ = release[1];
+        char held = 'n';
+        held_ = ::read(ready[0], &held, 1) == 1 && held == 'y';
+        ::close(ready[0]);
+    }
+    ~Holder() {
+        if (release_ >= 0) ::close(release_);
+        if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+    }
+    bool held() const { return held_; }
+
+private:
+    pid_t pid_ = -1;
+    int release_ = -1;
+    bool held_ = false;
+};
+
+test::PacketSpec Packet(std::vector<test::AreaSpec> areas) {
+    test::PacketSpec spec;
+    spec.areas = std::move(areas);
+    return spec;
+}
+
+constexpr const char* kBusy =
+    "The destination packet is in use by another run of Velmora: try again when it has "
+    "finished. The packet was left unchanged.";
+
+class PacketLockTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::WritePacketArchive(Packet({test::Area("1", 3)}), f.work / "kestrove.999");
+        test::WritePacketArchive(Packet({test::Area("2", 2)}), f.work / "kestrove.mo1");
+        test::WritePacketArchive(Packet({test::Area("3", 4)}), f.work / "kestrove.tu1");
+        ASSERT_TRUE(ConfirmDestination(f.session, "kestrove.999", false));
+        before = ReadBytes(f.work / "kestrove.999");
+        f.ui.log.clear();
+    }
+
+    test::DriverFixture f;
+    std::string before;
+};
+
+TEST_F(PacketLockTest, AnOperationOnAHeldPacketIsRefused) {
+    Holder other(f.work / "kestrove.999");
+    ASSERT_TRUE(other.held());
+
+    f.ui.select({"kestrove.mo1"});
+    f.ui.answers = {true};
+    EXPECT_EQ(RunMerge(f.session), MergeRunOutcome::Stopped);
+    EXPECT_EQ(f.ui.calls("message: "), std::vector<std::string>{kBusy});
+    EXPECT_FALSE(f.ui.busy);
+
+    f.ui.log.clear();
+    f.ui.inputs = {"30"};
+    f.ui.answers = {true};
+    EXPECT_EQ(RunPurge(f.session), PurgeRunOutcome::Stopped);
+    EXPECT_EQ(f.ui.calls("message: "), std::vector<std::string>{kBusy});
+
+    // Choosing it keeps the choice as it was.
+    f.ui.log.clear();
+    EXPECT_FALSE(ConfirmDestination(f.session, "kestrove.999", false));
+    EXPECT_EQ(f.ui.calls("message: "), std::vector<std::string>{kBusy});
+    EXPECT_EQ(f.settings.destinationPacket, "kestrove.999");
+    EXPECT_FALSE(f.ui.busy);
+
+    EXPECT_EQ(ReadBytes(f.work / "kestrove.999"), before);
+    EXPECT_TRUE(fs::exists(f.work / "kestrove.mo1"));
+}
+
+TEST_F(PacketLockTest, ASourceHeldByAnotherRunIsNotMerged) {
+    Holder other(f.work / "kestrove.mo1");
+    ASSERT_TRUE(other.held());
+    f.ui.select({"kestrove.mo1", "kestrove.tu1"});
+    f.ui.answers = {true};
+    // Rebuilt, but a named source was left out: a script must be able to tell.
+    EXPECT_EQ(RunMerge(f.session), MergeRunOutcome::RebuiltWithRefusals);
+    EXPECT_EQ(f.ui.calls("message: "),
+              std::vector<std::string>{
+                  "The source packet is in use by another run of Velmora: it was not merged."});
+    EXPECT_TRUE(fs::exists(f.work / "kestrove.mo1"));
+    EXPECT_FALSE(fs::exists(f.work / "kestrove.tu1"));
+    EXPECT_EQ(test::ReadPacketArchive(f.work / "kestrove.999", "kestrove").groups.size(), 2u);
+}
+
+// The rename to the "999" name would replace a packet that another run is rebuilding.
+TEST_F(PacketLockTest, TheRenameDoesNotReplaceAHeldPacket) {
+    Holder other(f.work / "kestrove.999");
+    ASSERT_TRUE(other.held());
+    f.ui.answers = {true, true};  // rename, and replace
+    EXPECT_TRUE(ConfirmDestination(f.session, "kestrove.mo1"));
+    EXPECT_EQ(f.settings.destinationPacket, "kestrove.mo1");
+    EXPECT_EQ(f.ui.calls("message: "), std::vector<std::string>{kBusy});
+    EXPECT_EQ(ReadBytes(f.work / "kestrove.999"), before);
+}
+
+// A source that another program puts in place of the merged one (a new packet of the same
+// name, downloaded while the final question waits) is not the one merged: it is kept.
+TEST_F(PacketLockTest, OnlyTheVeryFileThatWasMergedIsDeleted) {
+    struct ReplacingFrontEnd : test::ScriptedFrontEnd {
+        using test::ScriptedFrontEnd::ScriptedFrontEnd;
+        bool askYesNo(const std::string& text) override {
+            test::WritePacketArchive(Packet({test::Area("5", 1)}), replaced);
+            (void)test::ScriptedFrontEnd::askYesNo(text);  // logged
+            return true;                                   // delete the merged sources
+        }
+        fs::path replaced;
+    };
+    ReplacingFrontEnd ui(f.settings);
+    ui.replaced = f.work / "kestrove.mo1";
+    ui.setSourceFolder(f.work.string());
+    ui.setSourcePattern("kestrove.*");
+    Session session{f.program, f.settings, ui, f.clock};
+    ui.refreshSources();
+    ui.select({"kestrove.mo1", "kestrove.tu1"});
+    EXPECT_EQ(RunMerge(session), MergeRunOutcome::Rebuilt);
+    EXPECT_TRUE(fs::exists(f.work / "kestrove.mo1"));
+    EXPECT_FALSE(fs::exists(f.work / "kestrove.tu1"));
+}
+
+}  // namespace
+}  // namespace velmora

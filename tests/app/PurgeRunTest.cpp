@@ -1,0 +1,148 @@
+#include "app/PurgeRun.h"
+
+#include <gtest/gtest.h>
+
+#include "packet/FaultInjector.h"
+#include "app/DestinationChooser.h"
+#include "support/DriverFixture.h"
+#include "support/PacketReader.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadBytes;
+
+// 120 messages in three areas, 20 of them (the first 10 of areas 1 and 3) from January 1996;
+// today is 15 Aug 1996. Plus a bulletin and a new-files list that a purge must keep.
+test::PacketSpec MixedAges() {
+    test::PacketSpec spec;
+    spec.id = "kestrove";
+    for (const std::string number : {"1", "2", "3"}) {
+        auto area = test::Area(number, 40);
+        if (number != "2") {
+            for (int i = 0; i < 10; ++i) area.messages[static_cast<std::size_t>(i)].date = "01 Jan 96  10:00:00";
+        }
+        spec.areas.push_back(area);
+    }
+    spec.bulletins = {{"bulletin.1", "Welcome"}};
+    spec.newFiles = std::vector<std::string>{"FILE.ZIP  a file"};
+    return spec;
+}
+
+class PurgeRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::WritePacketArchive(MixedAges(), f.work / "kestrove.999");
+        ASSERT_TRUE(ConfirmDestination(f.session, "kestrove.999", false));
+        before = ReadBytes(f.work / "kestrove.999");
+        f.ui.log.clear();
+    }
+
+    test::DriverFixture f;
+    std::string before;
+};
+
+TEST_F(PurgeRunTest, AnswersThatAreNoNumberDoNothing) {
+    for (const auto& answer : std::vector<std::optional<std::string>>{"", "0", "abc", std::nullopt, "  "}) {
+        f.ui.log.clear();
+        f.ui.inputs = {answer};
+        EXPECT_EQ(RunPurge(f.session), PurgeRunOutcome::Declined);
+        EXPECT_EQ(f.ui.calls("input: "), (std::vector<std::string>{"Keep messages of last days: [30]"}));
+        EXPECT_TRUE(f.ui.calls("question: ").empty());
+        EXPECT_TRUE(f.ui.calls("message: ").empty());
+        EXPECT_EQ(ReadBytes(f.work / "kestrove.999"), before);
+    }
+}
+
+TEST_F(PurgeRunTest, NoKeepsThePacket) {
+    f.ui.inputs = {"45abc"};
+    f.ui.answers = {false};
+    EXPECT_EQ(RunPurge(f.session), PurgeRunOutcome::Declined);
+    EXPECT_EQ(f.ui.calls("question: "),
+              (std::vector<std::string>{"Do you wont delete messages written more than 45 days ago?"}));
+    EXPECT_EQ(ReadBytes(f.work / "kestrove.999"), before);
+}
+
+TEST_F(PurgeRunTest, NoDestinationIsReportedAfterTheQuestion) {
+    f.settings.setDestinationPacket("*");
+    f.ui.inputs = {"30"};
+    f.ui.answers = {true};
+    EXPECT_EQ(RunPurge(f.session), PurgeRunOutcome::Stopped);
+    EXPECT_EQ(f.ui.calls("message: "), (std::vector<std::string>{"You must specify a destination file."}));
+    EXPECT_TRUE(f.ui.calls("hourglass: on").empty());
+    EXPECT_FALSE(f.ui.busy);
+}
+
+TEST_F(PurgeRunTest, DropsTheOldMessagesAndReports) {
+    f.ui.inputs = {"30"};
+    f.ui.answers = {true};
+    EXPECT_EQ(RunPurge(f.session), PurgeRunOutcome::Rebuilt);
+    EXPECT_EQ(f.ui.calls("message: "),
+              (std::vector<std::string>{
+                  "Purge sucessfully. Now destination packet contains 100 messages . 20 were deleted"}));
+    EXPECT_EQ(f.ui.status, "Ready");
+    EXPECT_EQ(f.ui.gauge, f.ui.gaugeMax);
+    EXPECT_EQ(f.ui.gaugeMax, 24);
+    EXPECT_EQ(f.ui.calls("busy: "), (std::vector<std::string>{"on", "off"}));
+
+    const auto purged = test::ReadPacketArchive(f.work / "kestrove.999", "kestrove");
+    ASSERT_EQ(purged.groups.size(), 3u);
+    EXPECT_EQ(purged.groups[0].record.totalMessages(), 30);
+    EXPECT_EQ(purged.groups[1].record.totalMessages(), 40);
+    EXPECT_EQ(purged.xtiSize, 200u);
+    const auto members = test::ReadZip(f.work / "kestrove.999");
+    const auto original = test::ReadZip([&] {
+        test::WriteBytes(f.root / "before.zip", before);
+        return f.root / "before.zip";
+    }());
+    auto memberBytes = [](const auto& list, const std::string& name) {
+        for (const auto& [n, b] : list) {
+            if (n == name) return b;
+        }
+        return std::string("<missing>");
+    };
+    for (const std::string unchanged : {"kestrove.inf", "bulletin.1", "newfiles.bw"}) {
+        EXPECT_EQ(memberBytes(members, unchanged), memberBytes(original, unchanged)) << unchanged;
+        // Copied as they were, never deflated again.
+        EXPECT_EQ(test::RawMember(f.work / "kestrove.999", unchanged),
+                  test::RawMember(f.root / "before.zip", unchanged))
+            << unchanged;
+    }
+}
+
+TEST_F(PurgeRunTest, NothingOldStillRebuildsBackToBack) {
+    f.ui.inputs = {"1000"};
+    f.ui.answers = {true};
+    EXPECT_EQ(RunPurge(f.session), PurgeRunOutcome::Rebuilt);
+    EXPECT_NE(f.ui.calls("message: ").front().find("contains 120 messages . 0 were deleted"),
+              std::string::npos);
+}
+
+TEST_F(PurgeRunTest, AFailedRebuildKeepsTheOldPacket) {
+    const auto renamesOfARun =
+        f.countOnACopy(FaultPoint::Rename, "kestrove.999", [](test::DriverFixture& copy) {
+            copy.ui.inputs = {"30"};
+            copy.ui.answers = {true};
+            EXPECT_EQ(RunPurge(copy.session), PurgeRunOutcome::Rebuilt);
+        });
+    ASSERT_GT(renamesOfARun, 0u);
+    f.ui.inputs = {"30"};
+    f.ui.answers = {true};
+    FaultInjector::arm(FaultPoint::Rename, renamesOfARun);  // the archive's, the last one
+    EXPECT_EQ(RunPurge(f.session), PurgeRunOutcome::Stopped);
+    FaultInjector::disarm();
+    EXPECT_EQ(f.ui.calls("message: "),
+              (std::vector<std::string>{
+                  "Could not write the destination file: the previous packet was left unchanged."}));
+    EXPECT_EQ(ReadBytes(f.work / "kestrove.999"), before);
+    // The work area matches the archive again: a second purge deletes the 20 once.
+    f.ui.log.clear();
+    f.ui.inputs = {"30"};
+    f.ui.answers = {true};
+    EXPECT_EQ(RunPurge(f.session), PurgeRunOutcome::Rebuilt);
+    EXPECT_NE(f.ui.calls("message: ").front().find("100 messages . 20 were"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,131 @@
+#include "app/Settings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/TempDir.h"
+
+namespace velmora {
+namespace {
+
+using test::ReadBytes;
+using test::TempDir;
+using test::WriteBytes;
+
+TEST(SettingsLoadTest, NoFileGivesTheDefaults) {
+    TempDir dir;
+    Settings s;
+    s.load(dir.path());
+    EXPECT_EQ(s.language, "Inglese");
+    EXPECT_EQ(s.languageField, "Inglese");
+    EXPECT_EQ(s.workDirectory, dir.path().string());
+    EXPECT_EQ(s.workDirectoryField, dir.path().string());
+    EXPECT_EQ(s.destinationPacket, "*");
+    EXPECT_EQ(s.destinationField, "*");
+}
+
+TEST(SettingsLoadTest, ReadsAHandEditedFileWhateverItsCase) {
+    TempDir dir;
+    WriteBytes(
+        dir / "VELMORA.INI",
+        "[velmora]\r\n lingua = iTaLiAnO \r\nPERCORSO=/home/u/bw\r\ndestinazione=kestrove.999\r\n");
+    Settings s;
+    s.load(dir.path());
+    EXPECT_EQ(s.language, "iTaLiAnO");
+    EXPECT_EQ(s.workDirectory, "/home/u/bw");
+    EXPECT_EQ(s.destinationPacket, "kestrove.999");
+    EXPECT_EQ(s.destinationField, "kestrove.999");
+}
+
+TEST(SettingsLoadTest, EmptyValuesStayEmpty) {
+    TempDir dir;
+    WriteBytes(dir / "Velmora.ini", "[Velmora]\nLingua=\nPercorso=\nDestinazione=\n");
+    Settings s;
+    s.load(dir.path());
+    EXPECT_EQ(s.language, "");
+    EXPECT_EQ(s.workDirectory, "");
+    EXPECT_EQ(s.destinationPacket, "");
+}
+
+TEST(SettingsLoadTest, PathsAreReadWholeAndTheLanguageUpToItsLimit) {
+    TempDir dir;
+    const std::string longText(300, 'x');
+    const std::string oldCut(79, 'y');  // as the fixed-width files of old hold them
+    for (const auto& path : {longText, oldCut}) {
+        WriteBytes(dir / "Velmora.ini", "[Velmora]\nLingua=" + longText + "\nPercorso=/" + path +
+                                            "\nDestinazione=" + path + "\n");
+        Settings s;
+        s.load(dir.path());
+        EXPECT_EQ(s.language, std::string(9, 'x'));
+        EXPECT_EQ(s.workDirectory, "/" + path);
+        EXPECT_EQ(s.destinationPacket, path);
+    }
+}
+
+TEST(SettingsLoadTest, ADeepProgramFolderSurvivesAnExitAndARestart) {
+    TempDir dir;
+    auto deep = dir.path();
+    while (deep.string().size() < 120) deep /= "abcdefghij";
+    std::filesystem::create_directories(deep);
+    Settings s;
+    s.load(deep);
+    EXPECT_EQ(s.workDirectory, deep.string());
+    EXPECT_EQ(s.workDirectoryField, deep.string());
+    s.setDestinationPacket(std::string(100, 'k') + ".999");
+
+    ASSERT_TRUE(s.save(deep));
+    Settings again;
+    again.load(deep);
+    EXPECT_EQ(again.workDirectory, deep.string());
+    EXPECT_EQ(again.destinationPacket, std::string(100, 'k') + ".999");
+
+    // Chosen during the run, too.
+    again.setWorkDirectory(deep.string());
+    EXPECT_EQ(again.workDirectoryField, deep.string());
+    ASSERT_TRUE(again.save(deep));
+    Settings third;
+    third.load(deep);
+    EXPECT_EQ(third.workDirectory, deep.string());
+}
+
+TEST(SettingsSaveTest, WritesTheStoredFieldsPadded) {
+    TempDir dir;
+    Settings s;
+    s.load(dir.path());
+    s.setLanguage("Italiano");
+    s.setDestinationPacket("kestrove.999");
+    ASSERT_TRUE(s.save(dir.path()));
+    EXPECT_EQ(ReadBytes(dir / "Velmora.ini"),
+              "[Velmora]\nLingua=Italiano  \nPercorso=" + dir.path().string() +
+                  "\nDestinazione=kestrove.999" + std::string(80 - 12, ' ') + "\n");
+
+    Settings again;
+    again.load(dir.path());
+    EXPECT_EQ(again.language, "Italiano");
+    EXPECT_EQ(again.destinationPacket, "kestrove.999");
+}
+
+TEST(SettingsSaveTest, UnchangedUnknownLanguageIsWrittenBackAsRead) {
+    TempDir dir;
+    WriteBytes(dir / "Velmora.ini", "[Velmora]\nLingua=Deutsch\n");
+    Settings s;
+    s.load(dir.path());
+    ASSERT_TRUE(s.save(dir.path()));
+    EXPECT_NE(ReadBytes(dir / "Velmora.ini").find("Lingua=Deutsch\n"), std::string::npos);
+}
+
+TEST(SettingsSaveTest, WritesIntoTheExistingFileOfAnyCaseKeepingOtherLines) {
+    TempDir dir;
+    WriteBytes(dir / "velmora.ini", "[Velmora]\nLingua=Italiano\n[Mine]\nkeep=1\n");
+    Settings s;
+    s.load(dir.path());
+    ASSERT_TRUE(s.save(dir.path()));
+    EXPECT_FALSE(std::filesystem::exists(dir / "Velmora.ini"));
+    const auto text = ReadBytes(dir / "velmora.ini");
+    EXPECT_NE(text.find("Lingua=Italiano\n"), std::string::npos);
+    EXPECT_NE(text.find("[Mine]\nkeep=1\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace velmora
