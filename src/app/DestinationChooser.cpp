@@ -3,13 +3,12 @@
 #include <filesystem>
 #include <system_error>
 
-#include "packet/FaultInjector.h"
 #include "app/FailureText.h"
+#include "packet/FolderFiles.h"
+#include "staging/AreaFiles.h"
 #include "staging/DestinationStage.h"
 #include "app/PacketLock.h"
 #include "staging/PacketNames.h"
-#include "staging/SourceList.h"
-#include "staging/Wildcard.h"
 #include "staging/WorkAreas.h"
 
 namespace velmora {
@@ -19,21 +18,17 @@ namespace fs = std::filesystem;
 
 constexpr const char* kRenamedExtension = "999";
 
-// A file of the folder whose name equals name ignoring case, other than except.
+// The name under which the folder holds name ignoring case, other than except: a file as
+// FindAreaFile finds it, or anything else (a link, a folder) of exactly that name, which a
+// rename would replace as well.
 std::optional<std::string> existingNameIgnoringCase(const fs::path& folder,
                                                     const std::string& name,
                                                     const std::string& except) {
-    for (const auto& entry : ListSourcePackets(folder.string(), "*")) {
-        if (entry != except && EqualsIgnoreCase(entry, name)) return entry;
-    }
-    return std::nullopt;
-}
-
-bool renameReplacing(const fs::path& from, const fs::path& to) {
-    if (FaultInjector::shouldFail(FaultPoint::Rename)) return false;
+    const auto file = FindAreaFile(folder, name);
+    if (file && *file != except) return file;
     std::error_code ec;
-    fs::rename(from, to, ec);  // atomic: the target holds either packet, never neither
-    return !ec;
+    if (name != except && fs::exists(fs::symlink_status(folder / name, ec))) return name;
+    return std::nullopt;
 }
 
 // Gives the chosen packet the name PacketPrefix + "999" if the user wants it. Returns the
@@ -54,12 +49,13 @@ std::string settleName(Session& s, const std::string& chosen) {
     RunLock::Outcome locked = RunLock::Outcome::Failed;
     const RunLock targetLock = LockPacket(s, folder / taken.value_or(renamed), locked);
     if (locked == RunLock::Outcome::Busy) return chosen;
-    if (!taken && renameReplacing(folder / chosen, folder / renamed)) return renamed;
+    // A rename is atomic: the target holds either packet, never neither.
+    if (!taken && RenameFile(folder / chosen, folder / renamed)) return renamed;
     if (!s.ui.askYesNo(s.text(Text::NameTakenBefore) + prefix + s.text(Text::NameTakenAfter))) {
         return chosen;
     }
     const std::string target = taken.value_or(renamed);
-    return renameReplacing(folder / chosen, folder / target) ? target : chosen;
+    return RenameFile(folder / chosen, folder / target) ? target : chosen;
 }
 
 bool isBareName(const std::string& name) {

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "staging/Wildcard.h"
+#include "packet/NameCase.h"
 
 namespace velmora {
 namespace {

@@ -8,8 +8,6 @@
 #include <system_error>
 #include <vector>
 
-#include <sys/stat.h>
-
 #include "merge/MergePass.h"
 #include "merge/TakeSourcePacket.h"
 #include "packet/TransferBuffer.h"
@@ -344,25 +342,10 @@ private:
         s_.ui.recountSelection();
     }
 
-    // What tells one file from another put in its place, or from itself rewritten.
-    struct FileState {
-        dev_t device;
-        ino_t inode;
-        off_t size;
-        std::int64_t modifiedNs;
-        bool operator==(const FileState&) const = default;
-    };
     struct Merged {
         std::string entry;
         std::optional<FileState> state;  // as it was when it was unpacked
     };
-
-    static std::optional<FileState> StateOf(const fs::path& file) {
-        struct stat st {};
-        if (::stat(file.c_str(), &st) != 0) return std::nullopt;
-        return FileState{st.st_dev, st.st_ino, st.st_size,
-                         std::int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec};
-    }
 
     Session& s_;
     WorkAreas areas_;

@@ -5,12 +5,14 @@
 #include <string>
 #include <system_error>
 
+#include "packet/FolderFiles.h"
+
 namespace velmora {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kWriteProbeName = ".velmora-write-probe";
+const std::string kWriteProbeName = std::string(kScratchPrefix) + "write-probe";
 
 bool liesUnderUsr(const fs::path& folder) {
     auto part = folder.begin();

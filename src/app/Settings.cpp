@@ -1,10 +1,9 @@
 #include "app/Settings.h"
 
-#include <optional>
 #include <system_error>
 
 #include "app/IniFile.h"
-#include "staging/Wildcard.h"
+#include "packet/FolderFiles.h"
 
 namespace velmora {
 namespace {
@@ -17,20 +16,14 @@ constexpr const char* kDestinationKey = "Destinazione";
 constexpr const char* kDefaultLanguage = "Inglese";
 
 // The settings file of the folder. Its name is matched without regard to case, as a copy
-// brought over from another system may be called VELMORA.INI; a new one is Velmora.ini.
+// brought over from another system may be called VELMORA.INI; a new one is Velmora.ini. The
+// file of the exact name is taken as any program takes its settings file, a link followed.
 fs::path settingsFile(const fs::path& programFolder) {
     const fs::path exact = programFolder / kSettingsFileName;
     std::error_code ec;
     if (fs::is_regular_file(exact, ec)) return exact;
-    std::optional<fs::path> found;
-    for (fs::directory_iterator it(programFolder, ec), end; !ec && it != end; it.increment(ec)) {
-        const auto name = it->path().filename().string();
-        if (!EqualsIgnoreCase(name, kSettingsFileName)) continue;
-        std::error_code typeError;
-        if (!it->is_regular_file(typeError)) continue;
-        if (!found || it->path() < *found) found = it->path();
-    }
-    return found.value_or(exact);
+    const auto found = FindAreaFile(programFolder, kSettingsFileName);
+    return found ? programFolder / *found : exact;
 }
 
 }  // namespace

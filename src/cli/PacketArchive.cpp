@@ -1,8 +1,8 @@
 #include "cli/PacketArchive.h"
 
+#include "packet/NameCase.h"
 #include "staging/ArchiveEntries.h"
 #include "staging/AreaFiles.h"
-#include "staging/Wildcard.h"
 
 namespace velmora {
 

@@ -1,15 +1,15 @@
 #include "merge/CopyReaderFiles.h"
 
+#include <cerrno>
 #include <system_error>
 
-#include "packet/PacketCheck.h"
-#include "staging/Wildcard.h"
+#include "packet/FileCopy.h"
+#include "packet/FolderFiles.h"
+#include "packet/NameCase.h"
+#include "staging/AreaFiles.h"
 
 namespace velmora {
 namespace {
-
-// Scratch files start with this prefix, so an interrupted copy is never packed.
-constexpr std::string_view kScratchPrefix = ".velmora-";
 
 bool isOwnMember(std::string_view name, std::string_view packetId) {
     const std::string id(packetId);
@@ -19,31 +19,23 @@ bool isOwnMember(std::string_view name, std::string_view packetId) {
     return EqualsIgnoreCase(name, "newfiles.bw");
 }
 
-// Copies through a scratch name and renames it over, so a failure never leaves half a file.
-bool copyInto(const std::filesystem::path& from, const std::filesystem::path& folder,
-              const std::string& name) {
+// Copies through a scratch name (never packed) and renames it over, so a failure never leaves
+// half a file; the other spellings of the name go only once the copy is in place.
+Status copyInto(const std::filesystem::path& from, const std::filesystem::path& folder,
+                const std::string& name) {
+    const auto part = MakeScratchFile(folder, ".part");
+    if (!part) return Status::IoFail("cannot create a file in " + folder.string(), errno);
+    if (const int error = CopyWholeFile(from, *part); error != 0) {
+        RemoveQuietly(*part);
+        return Status::IoFail("cannot copy " + name + " to " + folder.string(), error);
+    }
     std::error_code ec;
-    const auto part = folder / (std::string(kScratchPrefix) + name + ".part");
-    if (!std::filesystem::copy_file(from, part, std::filesystem::copy_options::overwrite_existing,
-                                    ec)) {
-        std::filesystem::remove(part, ec);
-        return false;
+    if (!RenameFile(*part, folder / name, ec)) {
+        RemoveQuietly(*part);
+        return Status::IoFail("cannot put " + name + " in place in " + folder.string(), ec.value());
     }
-    // Drop every other spelling of the name first: the packet must not hold two of them.
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
-         it.increment(ec)) {
-        const auto existing = it->path().filename().string();
-        if (existing != name && EqualsIgnoreCase(existing, name)) {
-            std::error_code ignored;
-            std::filesystem::remove(it->path(), ignored);
-        }
-    }
-    std::filesystem::rename(part, folder / name, ec);
-    if (ec) {
-        std::filesystem::remove(part, ec);
-        return false;
-    }
-    return true;
+    for (const auto& other : OtherSpellings(folder, name)) RemoveQuietly(folder / other);
+    return Status::Ok();
 }
 
 }  // namespace
@@ -59,20 +51,20 @@ std::optional<std::string> ReaderFileName(std::string_view entry, std::string_vi
     return std::string(name);
 }
 
-std::vector<std::string> CopyReaderFiles(const InfHeader& sourceHeader,
-                                         const std::filesystem::path& sourceArea,
-                                         const std::filesystem::path& destinationArea,
-                                         std::string_view packetId) {
-    std::vector<std::string> copied;
+Status CopyReaderFiles(const InfHeader& sourceHeader, const std::filesystem::path& sourceArea,
+                       const std::filesystem::path& destinationArea, std::string_view packetId,
+                       std::vector<std::string>* copied) {
     for (std::size_t i = 0; i < kReaderFileCount; ++i) {
         const auto name = ReaderFileName(sourceHeader.readerFileEntry(i), packetId);
         if (!name) continue;
-        const auto from = FindMemberIgnoringCase(sourceArea, *name);
-        if (!from) continue;
-        const auto memberName = from->filename().string();
-        if (copyInto(*from, destinationArea, memberName)) copied.push_back(memberName);
+        const auto held = FindAreaFile(sourceArea, *name);
+        if (!held) continue;
+        if (auto status = copyInto(sourceArea / *held, destinationArea, *held); !status) {
+            return status;
+        }
+        if (copied) copied->push_back(*held);
     }
-    return copied;
+    return Status::Ok();
 }
 
 }  // namespace velmora

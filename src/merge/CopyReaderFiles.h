@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "packet/InfHeader.h"
+#include "packet/Status.h"
 
 namespace velmora {
 
@@ -18,12 +19,13 @@ namespace velmora {
 std::optional<std::string> ReaderFileName(std::string_view entry, std::string_view packetId);
 
 // Copies each reader file that the header names from the source area to the destination area,
-// replacing a file of that name in any case. A file the source does not hold, or that cannot be
-// copied, is passed over quietly; a failed copy leaves the destination's file as it was.
-// Returns the names copied.
-std::vector<std::string> CopyReaderFiles(const InfHeader& sourceHeader,
-                                         const std::filesystem::path& sourceArea,
-                                         const std::filesystem::path& destinationArea,
-                                         std::string_view packetId);
+// replacing a file of that name in any case: the copy goes in under a scratch name and is
+// renamed over the file of its own spelling, and only then do the other spellings go, so a
+// failed copy or rename leaves the destination's file as it was. A file the source does not
+// hold is passed over quietly. Fails at the first copy or rename that fails (the files copied
+// before it stay). The names copied are added to copied, when given.
+Status CopyReaderFiles(const InfHeader& sourceHeader, const std::filesystem::path& sourceArea,
+                       const std::filesystem::path& destinationArea, std::string_view packetId,
+                       std::vector<std::string>* copied = nullptr);
 
 }  // namespace velmora

@@ -1,6 +1,5 @@
 #include "merge/MergePass.h"
 
-#include <cctype>
 #include <optional>
 #include <system_error>
 
@@ -12,27 +11,10 @@
 #include "merge/MergeLimits.h"
 #include "merge/MergeMessageIndexes.h"
 #include "packet/PacketCheck.h"
+#include "staging/NewMemberName.h"
 
 namespace velmora {
 namespace {
-
-bool hasUpper(std::string_view s) {
-    for (const char c : s) {
-        if (std::isupper(static_cast<unsigned char>(c))) return true;
-    }
-    return false;
-}
-
-std::string upper(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-// Members the destination lacks are spelt in the case of its .inf's extension: KESTROVE.INF
-// gives KESTROVE.XTI and NEWFILES.BW.
-std::string inCaseOf(const std::filesystem::path& inf, const std::string& lowerName) {
-    return hasUpper(inf.extension().string()) ? upper(lowerName) : lowerName;
-}
 
 MergePassResult fail(MergePassOutcome outcome, std::string detail) {
     return MergePassResult{outcome, 0, std::move(detail)};
@@ -111,7 +93,7 @@ MergePassResult RunMergePass(const std::filesystem::path& sourceArea,
                           destination.xti,
                           out(destination.mix, {}),
                           out(destination.fti, {}),
-                          out(destination.xti, inf.stem().string() + inCaseOf(inf, ".xti")),
+                          out(destination.xti, NewPacketFileName(inf.filename().string(), ".xti")),
                           *source.inf,
                           inf};
     if (auto s = MergeMessageIndexes(files, static_cast<std::int64_t>(datLengthBefore),
@@ -131,14 +113,17 @@ MergePassResult RunMergePass(const std::filesystem::path& sourceArea,
     if (auto s = AppendMessageTexts(*source.dat, *destination.dat, buffer); !s) return undo(s);
     if (hooks.textsAppended) hooks.textsAppended();
 
-    if (auto s = JoinNewFilesLists(source.newFiles, destination.newFiles,
-                                   out(destination.newFiles, inCaseOf(inf, "newfiles.bw")));
+    if (auto s = JoinNewFilesLists(
+            source.newFiles, destination.newFiles,
+            out(destination.newFiles, NewOtherFileName(inf.filename().string(), "newfiles.bw")));
         !s) {
         return undo(s);
     }
 
     // Reader files last, so a pass that fails leaves the destination's bulletins as they were.
-    CopyReaderFiles(sourceHeader, sourceArea, destinationArea, packetId);
+    if (auto s = CopyReaderFiles(sourceHeader, sourceArea, destinationArea, packetId); !s) {
+        return undo(s);
+    }
 
     return MergePassResult{MergePassOutcome::Merged, messageCount, {}};
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "merge/CopyReaderFiles.h"
+#include "packet/FolderFiles.h"
 #include "packet/InputFile.h"
 #include "packet/RecordIo.h"
 
@@ -13,14 +14,15 @@ Status TakeSourcePacket(WorkAreas& areas, const std::filesystem::path& archive,
     Status taken = areas.unpackNamed(archive, area, WorkAreas::packetMemberNames(packetId));
     if (!taken && taken.cause() != Status::Cause::Input) return taken;
 
-    const auto inf = WorkAreas::findFile(area, packetId + ".inf");
-    if (!inf) return taken;
+    const auto infName = FindAreaFile(area, packetId + ".inf");
+    if (!infName) return taken;
+    const auto inf = area / *infName;
     // A header that cannot be read here would lose the bulletins without a word; a short
     // one is the packet's fault, and the check that follows says so.
-    InputFile file(*inf);
+    InputFile file(inf);
     InfHeader header;
     const ReadResult read = ReadInfHeader(file, header);
-    if (read == ReadResult::Failed) return Status::IoFail("cannot read " + inf->string());
+    if (read == ReadResult::Failed) return Status::IoFail("cannot read " + inf.string());
     if (read != ReadResult::Record) return taken;
     std::vector<std::string> readerFiles;
     for (std::size_t i = 0; i < kReaderFileCount; ++i) {

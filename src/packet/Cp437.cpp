@@ -29,7 +29,8 @@ constexpr std::array<char16_t, kUpperHalf> kUpperHalfCharacters = {
 };
 static_assert(kUpperHalfCharacters.size() == 256 - kUpperHalf);
 
-// Every character of the table lies below U+0800: two or three UTF-8 bytes.
+// Every character of the table lies from U+0080 to U+FFFF: two UTF-8 bytes below U+0800, three
+// from there on (the box-drawing and mathematical signs).
 void AppendUtf8(std::string& out, char16_t c) {
     if (c < 0x800) {
         out += static_cast<char>(0xC0 | (c >> 6));

@@ -2,22 +2,14 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
-#include <system_error>
 #include <unordered_set>
 
+#include "packet/FolderFiles.h"
 #include "packet/InputFile.h"
 #include "packet/RecordIo.h"
 
 namespace velmora {
 namespace {
-
-bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) ==
-               std::tolower(static_cast<unsigned char>(y));
-    });
-}
 
 // An area number as a reader would show it: up to the first zero byte, trailing blanks cut.
 std::string shownArea(std::string_view number) {
@@ -343,49 +335,16 @@ std::string_view FaultKindName(PacketFaultKind kind) {
     return "unknown";
 }
 
-std::optional<std::filesystem::path> FindMemberIgnoringCase(const std::filesystem::path& folder,
-                                                            std::string_view name) {
-    std::optional<std::filesystem::path> found;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
-         it.increment(ec)) {
-        const auto candidate = it->path().filename().string();
-        std::error_code typeError;
-        if (!sameNameIgnoringCase(candidate, name) || !it->is_regular_file(typeError)) continue;
-        if (candidate == name) return it->path();  // an exact match wins
-        if (!found || candidate < found->filename().string()) found = it->path();
-    }
-    return found;
-}
-
 PacketMembers LocatePacketMembers(const std::filesystem::path& folder, std::string_view packetId) {
     const std::string id(packetId);
     PacketMembers m;
-    // One pass over the folder for all six, however many other files it holds; each found as
-    // FindMemberIgnoringCase would find it.
-    const std::array<std::pair<std::string, std::optional<std::filesystem::path>*>, 6> wanted{{
-        {id + ".inf", &m.inf},
-        {id + ".mix", &m.mix},
-        {id + ".fti", &m.fti},
-        {id + ".dat", &m.dat},
-        {id + ".xti", &m.xti},
-        {"newfiles.bw", &m.newFiles},
-    }};
-    std::array<bool, wanted.size()> exact{};
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
-         it.increment(ec)) {
-        const auto candidate = it->path().filename().string();
-        for (std::size_t k = 0; k < wanted.size(); ++k) {
-            const auto& [name, found] = wanted[k];
-            if (exact[k] || !sameNameIgnoringCase(candidate, name)) continue;
-            std::error_code typeError;
-            if (!it->is_regular_file(typeError)) continue;
-            exact[k] = candidate == name;
-            if (exact[k] || !*found || candidate < (*found)->filename().string()) {
-                *found = it->path();
-            }
-        }
+    const std::array<std::optional<std::filesystem::path>*, 6> members{&m.inf, &m.mix, &m.fti,
+                                                                       &m.dat, &m.xti, &m.newFiles};
+    // One reading of the folder for all six, however many other files it holds.
+    const auto found = FindAreaFiles(
+        folder, {id + ".inf", id + ".mix", id + ".fti", id + ".dat", id + ".xti", "newfiles.bw"});
+    for (std::size_t k = 0; k < members.size(); ++k) {
+        if (found[k]) *members[k] = folder / *found[k];
     }
     return m;
 }

@@ -37,7 +37,8 @@ struct PacketFault {
     std::string detail;  // in English, for the command line and the logs of the caller
 };
 
-// Where a packet's members are in a folder; names matched without regard to letter case.
+// Where a packet's members are in a folder, each found as FindAreaFile finds it
+// (packet/FolderFiles.h): names matched without regard to letter case.
 struct PacketMembers {
     std::optional<std::filesystem::path> inf;
     std::optional<std::filesystem::path> mix;
@@ -48,10 +49,6 @@ struct PacketMembers {
 };
 
 PacketMembers LocatePacketMembers(const std::filesystem::path& folder, std::string_view packetId);
-// The regular file of the folder whose name equals name without regard to case: the exact
-// spelling when present, else the first in byte order.
-std::optional<std::filesystem::path> FindMemberIgnoringCase(const std::filesystem::path& folder,
-                                                            std::string_view name);
 
 struct PacketCheckResult {
     std::vector<PacketFault> faults;

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <limits>
 
-#include "staging/Wildcard.h"
+#include "packet/NameCase.h"
 
 namespace velmora {
 namespace {

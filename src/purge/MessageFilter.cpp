@@ -11,7 +11,7 @@
 #include "packet/RecordIo.h"
 #include "purge/KeepRule.h"
 #include "staging/AreaFiles.h"
-#include "staging/Wildcard.h"
+#include "staging/NewMemberName.h"
 
 namespace velmora {
 namespace {
@@ -23,20 +23,6 @@ constexpr int kMessagesPerProgressStep = 15;
 
 enum Member : std::size_t { kMix, kFti, kDat, kXti, kMemberCount };
 constexpr std::array<std::string_view, kMemberCount> kExtensions = {".mix", ".fti", ".dat", ".xti"};
-
-// name with its extension replaced by ext, letter case taken from the old extension.
-std::string WithExtension(const std::string& name, std::string_view ext) {
-    const auto dot = name.rfind('.');
-    std::string result = name.substr(0, dot) + std::string(ext);
-    if (dot == std::string::npos) return result;
-    const std::string_view old = std::string_view(name).substr(dot);
-    for (std::size_t i = 1; i < ext.size() && i < old.size(); ++i) {
-        if (std::isupper(static_cast<unsigned char>(old[i]))) {
-            result[dot + i] = static_cast<char>(std::toupper(static_cast<unsigned char>(ext[i])));
-        }
-    }
-    return result;
-}
 
 // A name as compared for personal mail: trailing blanks cut, letters in capitals.
 std::string NameKey(std::string name) {
@@ -81,8 +67,12 @@ private:
             }
         }
         if (auto status = readUserNames(); !status) return status;
-        // A packet without reader marks gets a new .xti named like its .fti.
-        if (names_[kXti].empty()) names_[kXti] = WithExtension(names_[kFti], kExtensions[kXti]);
+        // A packet without reader marks gets a new .xti, named as every new member is: like the
+        // .inf (like the .fti in a packet without one).
+        if (names_[kXti].empty()) {
+            const auto inf = FindAreaFile(destinationArea_, packetId_ + ".inf");
+            names_[kXti] = NewPacketFileName(inf ? *inf : names_[kFti], kExtensions[kXti]);
+        }
 
         for (std::size_t m = 0; m < kMemberCount; ++m) {
             const bool present = m != kXti || hasXti_;
@@ -92,10 +82,8 @@ private:
         }
         for (std::size_t m = 0; m < kMemberCount; ++m) {
             // Replace any file of the same name, whatever its case.
-            for (const auto& old : ListAreaFiles(outputArea_)) {
-                if (old != names_[m] && EqualsIgnoreCase(old, names_[m])) {
-                    RemoveQuietly(outputArea_ / old);
-                }
+            for (const auto& old : OtherSpellings(outputArea_, names_[m])) {
+                RemoveQuietly(outputArea_ / old);
             }
             if (!outputs_[m].open(outputArea_ / names_[m], OutputFile::Mode::Create)) {
                 return Status::IoFail("cannot create " + names_[m] + " in the output area",

@@ -2,43 +2,14 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <system_error>
 
 #include "packet/FaultInjector.h"
-#include "staging/Wildcard.h"
 
 namespace fs = std::filesystem;
 
 namespace velmora {
-
-bool IsScratchName(std::string_view name) {
-    return name.substr(0, kScratchPrefix.size()) == kScratchPrefix;
-}
-
-std::vector<std::string> ListAreaFiles(const fs::path& folder) {
-    std::vector<std::string> names;
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec);
-    for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        std::error_code statError;
-        if (!it->is_regular_file(statError) || it->is_symlink(statError)) continue;
-        auto name = it->path().filename().string();
-        if (!IsScratchName(name)) names.push_back(std::move(name));
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::optional<std::string> FindAreaFile(const fs::path& folder, std::string_view name) {
-    std::optional<std::string> found;
-    for (auto& candidate : ListAreaFiles(folder)) {
-        if (candidate == name) return candidate;
-        if (!found && EqualsIgnoreCase(candidate, name)) found = std::move(candidate);
-    }
-    return found;
-}
 
 std::optional<fs::path> MakeScratchFile(const fs::path& folder, std::string_view suffix) {
     std::string pattern = (folder / (std::string(kScratchPrefix) + "XXXXXX")).string();

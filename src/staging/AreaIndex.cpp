@@ -1,8 +1,7 @@
 #include "staging/AreaIndex.h"
 
-#include <cctype>
-
-#include "staging/AreaFiles.h"
+#include "packet/FolderFiles.h"
+#include "packet/NameCase.h"
 
 namespace velmora {
 
@@ -11,9 +10,7 @@ AreaIndex::AreaIndex(const std::filesystem::path& folder) {
 }
 
 std::string AreaIndex::Folded(std::string_view name) {
-    std::string folded(name);
-    for (auto& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return folded;
+    return FoldCase(name);
 }
 
 const std::set<std::string>* AreaIndex::spellings(std::string_view name) const {

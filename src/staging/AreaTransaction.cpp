@@ -5,27 +5,13 @@
 #include <utility>
 
 #include "packet/FaultInjector.h"
-#include "packet/InputFile.h"
-#include "packet/OutputFile.h"
-#include "packet/TransferBuffer.h"
+#include "packet/FileCopy.h"
 #include "staging/AreaFiles.h"
-#include "staging/AreaIndex.h"
 
 namespace fs = std::filesystem;
 
 namespace velmora {
 namespace {
-
-// The system's error number of a failed copy (EIO when it named none); 0 when copied.
-int CopyFile(const fs::path& from, const fs::path& to) {
-    InputFile in(from);
-    if (!in.isOpen()) return EIO;
-    OutputFile out(to, OutputFile::Mode::Create);
-    TransferBuffer buffer;
-    const bool copied = out.ok() && buffer.copy(in, out, in.size());
-    if (out.close() && copied) return 0;
-    return out.error() != 0 ? out.error() : EIO;
-}
 
 bool Exists(const fs::path& file) {
     std::error_code ec;
@@ -70,10 +56,10 @@ Status AreaTransaction::stage(const fs::path& source, const fs::path& target, bo
         entry.moved = !ec;
         // Across file systems a move is a copy, and the source goes once all is in place.
         entry.removeSource = ec == std::errc::cross_device_link;
-        if (!entry.moved) error = entry.removeSource ? CopyFile(source, *staged) : ec.value();
+        if (!entry.moved) error = entry.removeSource ? CopyWholeFile(source, *staged) : ec.value();
         good = entry.moved || (entry.removeSource && error == 0);
     } else {
-        error = CopyFile(source, *staged);
+        error = CopyWholeFile(source, *staged);
         good = error == 0;
     }
     if (!good) {
@@ -110,15 +96,11 @@ Status AreaTransaction::commit() {
         }
     }
     done_ = true;
-    const AreaIndex present(area_);
     for (const auto& entry : entries_) {
         if (!entry.backup.empty()) RemoveQuietly(entry.backup);
         if (entry.removeSource) RemoveQuietly(entry.source);
-        const auto name = entry.target.filename().string();
-        if (const auto* spellings = present.spellings(name)) {
-            for (const auto& other : *spellings) {
-                if (other != name) RemoveQuietly(area_ / other);
-            }
+        for (const auto& other : OtherSpellings(area_, entry.target.filename().string())) {
+            RemoveQuietly(area_ / other);
         }
     }
     return Status::Ok();

@@ -14,6 +14,7 @@
 
 #include "staging/ArchiveEntries.h"
 #include "staging/AreaFiles.h"
+#include "staging/FileIdentity.h"
 #include "staging/MemberManifest.h"
 
 namespace fs = std::filesystem;
@@ -22,10 +23,10 @@ namespace velmora {
 namespace {
 
 // Hidden files of work2 (scratch names: never listed, packed or counted as packet files).
-constexpr std::string_view kRecordName = ".velmora-staged";
-constexpr std::string_view kMarkerName = ".velmora-changing";
+const std::string kRecordName = std::string(kScratchPrefix) + "staged";
+const std::string kMarkerName = std::string(kScratchPrefix) + "changing";
 // Scratch folders for a staging, in the program folder.
-constexpr std::string_view kStagingPrefix = ".velmora-stage-";
+const std::string kStagingPrefix = std::string(kScratchPrefix) + "stage-";
 constexpr std::string_view kRecordHeading = "velmora staged 1";
 
 constexpr std::uint64_t kFnvOffset = 14695981039346656037ull;
@@ -85,15 +86,15 @@ fs::path DestinationStage::markerFile() const {
 }
 
 std::optional<DestinationStage::Stamp> DestinationStage::Take(const fs::path& archive) {
-    struct stat st {};
-    if (::stat(archive.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    const auto state = StateOf(archive);
+    if (!state || !state->regular) return std::nullopt;
     Status opened = Status::Ok();
     const ReadArchive zip = OpenArchiveForReading(archive, opened);
     if (!zip) return std::nullopt;
     Stamp stamp;
     stamp.archive = ArchiveKey(archive);
-    stamp.size = static_cast<std::uint64_t>(st.st_size);
-    stamp.modifiedNs = std::int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.size = state->size;
+    stamp.modifiedNs = state->modifiedNs;
     std::uint64_t hash = kFnvOffset;
     const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
     for (zip_int64_t i = 0; i < count; ++i) {
@@ -160,7 +161,7 @@ void DestinationStage::recordInStepWith(const fs::path& archive) {
 }
 
 DestinationStage::Outcome DestinationStage::stage(const fs::path& archive) {
-    const fs::path programFolder = areas_.destinationArea().parent_path();
+    const fs::path& programFolder = areas_.programFolder();
     const auto folder = MakeStagingFolder(programFolder);
     if (!folder) {
         failure_ = Status::IoFail("cannot create a folder in " + programFolder.string(), errno);
@@ -191,7 +192,7 @@ DestinationStage::Outcome DestinationStage::stage(const fs::path& archive) {
 
 void DestinationStage::removeLeftovers() const {
     std::error_code ec;
-    const fs::path programFolder = areas_.destinationArea().parent_path();
+    const fs::path& programFolder = areas_.programFolder();
     for (fs::directory_iterator it(programFolder, ec), end; !ec && it != end; it.increment(ec)) {
         const auto name = it->path().filename().string();
         std::error_code removeError;

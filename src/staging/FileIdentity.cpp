@@ -4,10 +4,18 @@
 
 namespace velmora {
 
-std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path) {
+std::optional<FileState> StateOf(const std::filesystem::path& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-    return FileIdentity{st.st_dev, st.st_ino};
+    return FileState{FileIdentity{st.st_dev, st.st_ino}, S_ISREG(st.st_mode),
+                     static_cast<std::uint64_t>(st.st_size),
+                     std::int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path) {
+    const auto state = StateOf(path);
+    if (!state) return std::nullopt;
+    return state->identity;
 }
 
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {

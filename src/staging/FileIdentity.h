@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 
@@ -20,7 +21,19 @@ struct FileIdentity {
     }
 };
 
+// A file as it stands, links followed: which file it is, its size and its modification time.
+// What tells one file from another put in its place, or from itself rewritten.
+struct FileState {
+    FileIdentity identity;
+    bool regular = false;  // a regular file, not a folder or a device
+    std::uint64_t size = 0;
+    std::int64_t modifiedNs = 0;  // nanoseconds since the epoch
+
+    bool operator==(const FileState&) const = default;
+};
+
 // nullopt when the path names nothing that can be reached.
+std::optional<FileState> StateOf(const std::filesystem::path& path);
 std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path);
 
 // True when both name the same file; when either cannot be reached, when the paths are the

@@ -1,9 +1,9 @@
 #include "staging/SourceList.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 
+#include "packet/NameCase.h"
 #include "staging/Wildcard.h"
 
 namespace velmora {
@@ -19,12 +19,8 @@ std::vector<std::string> ListSourcePackets(const std::string& folder, const std:
         if (!it->is_regular_file(typeError)) continue;
         if (WildcardMatch(pattern, name)) names.push_back(name);
     }
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        return std::lexicographical_compare(
-            a.begin(), a.end(), b.begin(), b.end(), [](unsigned char x, unsigned char y) {
-                return std::tolower(x) < std::tolower(y);
-            });
-    });
+    std::sort(names.begin(), names.end(),
+              [](const std::string& a, const std::string& b) { return LessIgnoringCase(a, b); });
     return names;
 }
 

@@ -1,23 +1,8 @@
 #include "staging/Wildcard.h"
 
-#include <cctype>
+#include "packet/NameCase.h"
 
 namespace velmora {
-namespace {
-
-unsigned char fold(char c) {
-    return static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(c)));
-}
-
-}  // namespace
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (fold(a[i]) != fold(b[i])) return false;
-    }
-    return true;
-}
 
 bool WildcardMatch(std::string_view pattern, std::string_view name) {
     if (pattern.empty()) return false;
@@ -25,7 +10,8 @@ bool WildcardMatch(std::string_view pattern, std::string_view name) {
     // Iterative match with single-star backtracking.
     std::size_t p = 0, n = 0, star = std::string_view::npos, mark = 0;
     while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || fold(pattern[p]) == fold(name[n]))) {
+        if (p < pattern.size() &&
+            (pattern[p] == '?' || FoldCase(pattern[p]) == FoldCase(name[n]))) {
             ++p;
             ++n;
         } else if (p < pattern.size() && pattern[p] == '*') {

@@ -7,6 +7,5 @@ namespace velmora {
 
 // "*.*" matches every name. An empty pattern matches nothing.
 bool WildcardMatch(std::string_view pattern, std::string_view name);
-bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 
 }  // namespace velmora

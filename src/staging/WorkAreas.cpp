@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <system_error>
 #include <utility>
 
+#include "packet/NameCase.h"
 #include "staging/AreaFiles.h"
 #include "staging/AreaTransaction.h"
+#include "staging/NewMemberName.h"
 #include "staging/Wildcard.h"
 
 namespace fs = std::filesystem;
@@ -24,32 +25,12 @@ constexpr std::array<std::string_view, 4> kRequiredExtensions = {".inf", ".mix",
 constexpr std::array<std::string_view, 4> kMergeResults = {".mix", ".inf", ".fti", ".xti"};
 constexpr std::array<std::string_view, 4> kPurgeResults = {".mix", ".fti", ".xti", ".dat"};
 
-// text in capitals when model's letters are all capitals, in small letters when they are
-// all small, else as it is.
-std::string CasedLike(std::string_view model, std::string_view text) {
-    bool anyLetter = false, allUpper = true, allLower = true;
-    for (const char c : model) {
-        const auto u = static_cast<unsigned char>(c);
-        if (!std::isalpha(u)) continue;
-        anyLetter = true;
-        allUpper = allUpper && std::isupper(u);
-        allLower = allLower && std::islower(u);
-    }
-    std::string result(text);
-    for (auto& c : result) {
-        const auto u = static_cast<unsigned char>(c);
-        if (anyLetter && allUpper) c = static_cast<char>(std::toupper(u));
-        if (anyLetter && allLower) c = static_cast<char>(std::tolower(u));
-    }
-    return result;
-}
-
 // Where a file that is no packet file goes in the area: its present name (case aside), or
 // the name cased like the packet's .inf.
 fs::path OtherAreaFile(const fs::path& area, const std::string& packetId, std::string_view name) {
     if (auto existing = FindAreaFile(area, name)) return area / *existing;
     if (auto inf = FindAreaFile(area, packetId + std::string(kInfExtension))) {
-        return area / CasedLike(*inf, name);
+        return area / NewOtherFileName(*inf, name);
     }
     return area / std::string(name);
 }
@@ -194,26 +175,14 @@ Status WorkAreas::installPurgeResults(const std::string& packetId) {
     return transaction.commit();
 }
 
-std::optional<fs::path> WorkAreas::findFile(const fs::path& area, std::string_view name) {
-    if (auto found = FindAreaFile(area, name)) return area / *found;
-    return std::nullopt;
-}
-
 fs::path WorkAreas::packetFile(const fs::path& area, const std::string& packetId,
                                std::string_view ext) {
     const auto name = packetId + std::string(ext);
     if (auto existing = FindAreaFile(area, name)) return area / *existing;
     if (auto inf = FindAreaFile(area, packetId + std::string(kInfExtension))) {
-        // The .inf's own spelling of the packet id, and an extension cased like its own.
-        const auto base = inf->substr(0, inf->size() - kInfExtension.size());
-        const auto infExtension = std::string_view(*inf).substr(base.size());
-        return area / (base + CasedLike(infExtension, ext));
+        return area / NewPacketFileName(*inf, ext);
     }
     return area / name;
-}
-
-std::vector<std::string> WorkAreas::listFiles(const fs::path& area) {
-    return ListAreaFiles(area);
 }
 
 }  // namespace velmora

@@ -22,6 +22,7 @@ public:
 
     explicit WorkAreas(std::filesystem::path programFolder, Yield yield = {});
 
+    const std::filesystem::path& programFolder() const { return programFolder_; }
     std::filesystem::path sourceArea() const;       // work1
     std::filesystem::path destinationArea() const;  // work2
     std::filesystem::path outputArea() const;       // work3
@@ -66,18 +67,11 @@ public:
     // Purge: replace work2's .dat, .mix, .fti, .xti by work3's (moves).
     Status installPurgeResults(const std::string& packetId);
 
-    // The file of the area whose name equals name without regard to case (an exact match
-    // first, when two spellings are there).
-    static std::optional<std::filesystem::path> findFile(const std::filesystem::path& area,
-                                                         std::string_view name);
     // The path under which a packet file (ext as ".mix") is found in the area, or where it
-    // would be created: new files take the case of the area's .inf (KESTROVE.INF gives
-    // KESTROVE.MIX), or packetId + ext as given when there is none.
+    // would be created: new files take the case of the area's .inf as NewPacketFileName gives
+    // it (KESTROVE.INF gives KESTROVE.MIX), or packetId + ext as given when there is none.
     static std::filesystem::path packetFile(const std::filesystem::path& area,
                                             const std::string& packetId, std::string_view ext);
-    // Files of the area (regular files only: no folders, links or our scratch files),
-    // sorted by name.
-    static std::vector<std::string> listFiles(const std::filesystem::path& area);
 
 private:
     void yieldOnce() const;

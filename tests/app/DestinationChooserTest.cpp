@@ -64,18 +64,26 @@ TEST(DestinationChooser, SettlesTheNameAsTheUserAnswers) {
         std::deque<bool> answers;
         std::string destination;
         int questions;
+        bool asLink = false;  // the existing kestrove.999 is a link to a packet elsewhere
     };
     const std::vector<Case> cases = {
         {"offer declined", false, {false}, "kestrove.mo1", 1},
         {"renamed", false, {true}, "kestrove.999", 1},
         {"name taken, replaced", true, {true, true}, "kestrove.999", 2},
         {"name taken, kept", true, {true, false}, "kestrove.mo1", 2},
+        {"name taken by a link, kept", true, {true, false}, "kestrove.mo1", 2, true},
     };
     for (const auto& c : cases) {
         DriverFixture f;
         test::WritePacketArchive(Packet("kestrove", 3), f.work / "kestrove.mo1");
         const std::string chosenBytes = ReadBytes(f.work / "kestrove.mo1");
-        if (c.existing999) test::WritePacketArchive(Packet("kestrove", 7), f.work / "kestrove.999");
+        if (c.asLink) {
+            fs::create_directories(f.work / "elsewhere");
+            test::WritePacketArchive(Packet("kestrove", 7), f.work / "elsewhere" / "kestrove.999");
+            fs::create_symlink(f.work / "elsewhere" / "kestrove.999", f.work / "kestrove.999");
+        } else if (c.existing999) {
+            test::WritePacketArchive(Packet("kestrove", 7), f.work / "kestrove.999");
+        }
         const std::string old999 = c.existing999 ? ReadBytes(f.work / "kestrove.999") : "";
         test::WriteBytes(f.work / "other.mo1", "x");
         f.ui.answers = c.answers;
@@ -96,6 +104,7 @@ TEST(DestinationChooser, SettlesTheNameAsTheUserAnswers) {
             EXPECT_FALSE(fs::exists(f.work / "kestrove.mo1")) << c.what;
         } else if (c.existing999) {
             EXPECT_EQ(ReadBytes(f.work / "kestrove.999"), old999) << c.what;
+            EXPECT_EQ(fs::is_symlink(f.work / "kestrove.999"), c.asLink) << c.what;
         }
         EXPECT_EQ(f.ui.pattern, "kestrove.*");
         EXPECT_FALSE(Contains(f.ui.entries, "other.mo1"));

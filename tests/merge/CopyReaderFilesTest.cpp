@@ -2,6 +2,7 @@
 
 #include "merge/CopyReaderFiles.h"
 #include "merge/MergeTestSupport.h"
+#include "packet/FaultInjector.h"
 
 namespace velmora {
 namespace {
@@ -53,21 +54,48 @@ TEST(CopyReaderFiles, CopiesTheNamedFilesTheSourceHoldsAndPassesOverTheRest) {
     WriteBytes(w.work2 / "kestrove.dat", "destination texts");
     WriteBytes(w.work2 / "OLD.TXT", "kept");
 
-    const auto copied = CopyReaderFiles(header, w.work1, w.work2, "KESTROVE");
+    std::vector<std::string> copied;
+    EXPECT_TRUE(CopyReaderFiles(header, w.work1, w.work2, "KESTROVE", &copied));
     EXPECT_EQ(copied, std::vector<std::string>{"second.txt"});
     const std::map<std::string, std::string> expected{
         {"second.txt", "new bulletin"}, {"kestrove.dat", "destination texts"}, {"OLD.TXT", "kept"}};
     EXPECT_EQ(test::Snapshot(w.work2), expected);
 }
 
-TEST(CopyReaderFiles, AFailedCopyLeavesTheDestinationFileAsItWas) {
+TEST(CopyReaderFiles, WhatIsNoFileOfTheSourceIsPassedOver) {
     WorkTree w;
     InfHeader header;
     header.setReaderFile(0, "BULL.TXT");
-    fs::create_directory(w.work1 / "BULL.TXT");  // not a file: cannot be copied
+    header.setReaderFile(1, "LINK.TXT");
+    fs::create_directory(w.work1 / "BULL.TXT");  // a folder is no reader file
+    WriteBytes(w.dir / "outside", "not the packet's");
+    fs::create_symlink(w.dir / "outside", w.work1 / "LINK.TXT");
     WriteBytes(w.work2 / "BULL.TXT", "old");
-    EXPECT_TRUE(CopyReaderFiles(header, w.work1, w.work2, "kestrove").empty());
+    std::vector<std::string> copied;
+    EXPECT_TRUE(CopyReaderFiles(header, w.work1, w.work2, "kestrove", &copied));
+    EXPECT_TRUE(copied.empty());
     EXPECT_EQ(test::Snapshot(w.work2), (std::map<std::string, std::string>{{"BULL.TXT", "old"}}));
+}
+
+// Every step of the copy failing in turn: the pass is told, and the destination keeps its
+// file under each spelling it had (the other spellings go only once the copy is in place).
+TEST(CopyReaderFiles, AFailedCopyOrRenameLosesNothing) {
+    for (const auto point :
+         {FaultPoint::Read, FaultPoint::Write, FaultPoint::Close, FaultPoint::Rename}) {
+        SCOPED_TRACE(static_cast<int>(point));
+        WorkTree w;
+        InfHeader header;
+        header.setReaderFile(0, "BULL.TXT");
+        WriteBytes(w.work1 / "BULL.TXT", "new");
+        WriteBytes(w.work2 / "bull.txt", "old");
+        FaultInjector::arm(point, 1);
+        const Status status = CopyReaderFiles(header, w.work1, w.work2, "kestrove");
+        FaultInjector::disarm();
+        EXPECT_FALSE(status);
+        EXPECT_TRUE(status.ioFailure());
+        EXPECT_EQ(test::Snapshot(w.work2),
+                  (std::map<std::string, std::string>{{"bull.txt", "old"}}));
+    }
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "packet/MixRecord.h"
-#include "staging/Wildcard.h"
+#include "packet/NameCase.h"
 #include "support/TempDir.h"
 
 namespace velmora::test {

@@ -9,8 +9,9 @@
 #include <string>
 
 #include "HostileArchive.h"
-#include "app/MergeRun.h"
 #include "app/DestinationChooser.h"
+#include "app/MergeRun.h"
+#include "packet/FolderFiles.h"
 #include "staging/WorkAreas.h"
 #include "support/DriverFixture.h"
 #include "support/PacketReader.h"
@@ -77,7 +78,7 @@ TEST(UnpackBound, ADestinationThatWouldInflateFarBeyondItsArchiveIsRefusedUnwrit
                   "The archive would unpack to far more than any packet needs: it was refused."}));
     ASSERT_EQ(f.ui.calls("detail: ").size(), 1u);
     EXPECT_NE(f.ui.calls("detail: ").front().find("would unpack to"), std::string::npos);
-    EXPECT_TRUE(WorkAreas::listFiles(f.work2()).empty());
+    EXPECT_TRUE(ListAreaFiles(f.work2()).empty());
     EXPECT_EQ(f.settings.destinationPacket, "*");
 }
 

@@ -9,8 +9,9 @@
 #include <functional>
 
 #include "app/MergeRun.h"
-#include "packet/FaultInjector.h"
 #include "app/PurgeRun.h"
+#include "packet/FaultInjector.h"
+#include "packet/FolderFiles.h"
 #include "support/DriverFixture.h"
 #include "support/PacketReader.h"
 
@@ -111,13 +112,13 @@ TEST(DestinationStage, AStaleWork2IsStagedAfresh) {
 TEST(DestinationStage, AStagingThatFailsLeavesWork2AsItWas) {
     Scene s;
     const auto before = test::ReadBytes(WorkAreas::packetFile(s.f.work2(), "kestrove", ".dat"));
-    const auto files = WorkAreas::listFiles(s.f.work2());
+    const auto files = ListAreaFiles(s.f.work2());
     test::WriteBytes(s.f.work / "broken.999", "no archive at all");
     EXPECT_EQ(s.stage.stage(s.f.work / "broken.999"), DestinationStage::Outcome::NotAPacket);
     FaultInjector::arm(FaultPoint::Write, 2);
     EXPECT_EQ(s.stage.stage(s.f.work / "kestrove.tu1"), DestinationStage::Outcome::IoFailed);
     FaultInjector::disarm();
-    EXPECT_EQ(WorkAreas::listFiles(s.f.work2()), files);
+    EXPECT_EQ(ListAreaFiles(s.f.work2()), files);
     EXPECT_EQ(test::ReadBytes(WorkAreas::packetFile(s.f.work2(), "kestrove", ".dat")), before);
     // No staging folder is left behind.
     for (const auto& e : fs::directory_iterator(s.f.program)) {

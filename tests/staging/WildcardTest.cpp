@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "packet/NameCase.h"
+
 namespace velmora {
 namespace {
 

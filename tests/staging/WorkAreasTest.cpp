@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "packet/FaultInjector.h"
+#include "packet/FolderFiles.h"
 #include "staging/MemberManifest.h"
 #include "support/PacketBuilder.h"
 #include "support/TempDir.h"
@@ -112,7 +113,7 @@ TEST(WorkAreas, UnpackXtiBringsOnlyTheXtiWhateverItsCase) {
         test::WritePacketArchive(spec, dir / "kestrove.999");
 
         EXPECT_TRUE(areas.unpack(dir / "kestrove.999", areas.destinationArea(), "*.xti"));
-        EXPECT_EQ(WorkAreas::listFiles(areas.destinationArea()),
+        EXPECT_EQ(ListAreaFiles(areas.destinationArea()),
                   std::vector<std::string>{capitals ? "KESTROVE.XTI" : "kestrove.xti"});
         EXPECT_GE(yields, 1);
     }
@@ -361,18 +362,6 @@ TEST(WorkAreas, PacketFileKeepsPresentNamesAndGivesNewOnesTheCaseOfTheInf) {
         EXPECT_EQ(WorkAreas::packetFile(dir / "area", "kestrove", c.ext),
                   dir / "area" / c.expected);
     }
-}
-
-TEST(WorkAreas, FindFileAndListFiles) {
-    TempDir dir;
-    Fill(dir / "area", {{"b.txt", ""}, {"NEWFILES.BW", ""}, {"a.txt", ""}});
-    fs::create_directory(dir / "area" / "folder");
-    WriteBytes(dir / "area" / ".velmora-abc123.new", "scratch");
-    EXPECT_EQ(WorkAreas::listFiles(dir / "area"),
-              (std::vector<std::string>{"NEWFILES.BW", "a.txt", "b.txt"}));
-    EXPECT_EQ(WorkAreas::findFile(dir / "area", "newfiles.bw"), dir / "area" / "NEWFILES.BW");
-    EXPECT_EQ(WorkAreas::findFile(dir / "area", "folder"), std::nullopt);
-    EXPECT_EQ(WorkAreas::findFile(dir / "area", "c.txt"), std::nullopt);
 }
 
 }  // namespace

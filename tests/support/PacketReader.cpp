@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include "packet/InputFile.h"
+#include "packet/NameCase.h"
 #include "packet/RecordIo.h"
-#include "staging/Wildcard.h"
 #include "support/PacketBuilder.h"
 #include "support/TempDir.h"
 
