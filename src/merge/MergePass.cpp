@@ -120,7 +120,9 @@ MergePassResult RunMergePass(const std::filesystem::path& sourceArea,
         return undo(s);
     }
 
-    // Reader files last, so a pass that fails leaves the destination's bulletins as they were.
+    // Reader files last, so a pass that fails before them leaves the destination's bulletins as
+    // they were; a copy that fails among them fails the pass (the bulletins copied before it
+    // stay, until the failed run stages work2 afresh).
     if (auto s = CopyReaderFiles(sourceHeader, sourceArea, destinationArea, packetId); !s) {
         return undo(s);
     }
