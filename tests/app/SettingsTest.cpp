@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "support/TempDir.h"
@@ -36,6 +37,40 @@ TEST(SettingsLoadTest, ReadsAHandEditedFileWhateverItsCase) {
     EXPECT_EQ(s.workDirectory, "/home/u/bw");
     EXPECT_EQ(s.destinationPacket, "kestrove.999");
     EXPECT_EQ(s.destinationField, "kestrove.999");
+}
+
+// The file of the exact name is opened as it stands, a link followed; another spelling is
+// found as every file of a folder is found: a plain file, the exact spelling first.
+TEST(SettingsLoadTest, WhichFileIsRead) {
+    struct Case {
+        const char* what;
+        bool exactAsLink;  // Velmora.ini is a link to a file holding "Italiano"
+        bool otherAsLink;  // VELMORA.INI is a link to a file holding "Italiano"
+        bool otherAsFile;  // velmora.INI holds "Italiano"
+        const char* language;
+    };
+    const Case cases[] = {
+        {"the exact name as a link", true, false, false, "Italiano"},
+        {"another spelling as a link", false, true, false, "Inglese"},
+        {"another spelling as a file", false, false, true, "Italiano"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const auto program = dir / "program";
+        const std::string italian = "[Velmora]\nLingua=Italiano\n";
+        std::filesystem::create_directory(program);
+        WriteBytes(dir / "elsewhere.ini", italian);
+        const auto link = [&](const char* name) {
+            std::filesystem::create_symlink(dir / "elsewhere.ini", program / name);
+        };
+        if (c.exactAsLink) link("Velmora.ini");
+        if (c.otherAsLink) link("VELMORA.INI");
+        if (c.otherAsFile) WriteBytes(program / "velmora.INI", italian);
+        Settings s;
+        s.load(program);
+        EXPECT_EQ(s.language, c.language);
+    }
 }
 
 TEST(SettingsLoadTest, EmptyValuesStayEmpty) {
