@@ -357,10 +357,14 @@ void ExpectEveryFailureLeavesTheDestination(const std::vector<std::string>& sour
     auto prepare = [&](WorkTree& w) {
         auto s = SmallPacket("S", source);
         s.areas[0].messages[0].text = std::string(70000, 's');  // more than one piece
+        s.bulletins = {{"BULL.TXT", "the source's bulletin"}};
         test::WritePacketFolder(s, w.work1);
-        test::WritePacketFolder(SmallPacket("D", destination), w.work2);
+        auto d = SmallPacket("D", destination);
+        d.bulletins = {{"bull.txt", "the destination's bulletin"}};  // another spelling
+        test::WritePacketFolder(d, w.work2);
     };
-    for (const auto point : {FaultPoint::Read, FaultPoint::Write, FaultPoint::Close}) {
+    for (const auto point :
+         {FaultPoint::Read, FaultPoint::Write, FaultPoint::Close, FaultPoint::Rename}) {
         std::uint64_t operations = 0;
         {
             WorkTree w;
