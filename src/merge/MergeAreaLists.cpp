@@ -80,9 +80,11 @@ Status MergeByIdentity(const std::filesystem::path& sourceInf,
         return Status::Fail("an .inf changed while it was merged");
     }
     OutputFile out(outputInf, OutputFile::Mode::Create);
-    WriteInfHeader(out, sourceHeader);
+    // A failed write fails the close too (failures are sticky), which reports it.
+    Status written = WriteInfHeader(out, sourceHeader);
     for (const auto& area : MergeAreaOrder(sourceList, destinationList)) {
-        if (!WriteAreaRecord(out, (area.fromSource ? source : destination)[area.entry])) break;
+        if (!written) break;
+        written = WriteAreaRecord(out, (area.fromSource ? source : destination)[area.entry]);
     }
     if (!out.close()) return Status::Fail("cannot write " + outputInf.string());
     return Status::Ok();
@@ -110,27 +112,20 @@ Status MergeAreaLists(const std::filesystem::path& sourceInf,
     if (auto s = destination.openAtFirstArea(destinationHeader); !s) return s;
 
     OutputFile out(outputInf, OutputFile::Mode::Create);
-    WriteInfHeader(out, sourceHeader);
+    if (auto s = WriteInfHeader(out, sourceHeader); !s) return s;
     while (source.current() || destination.current()) {
-        switch (NextAreaTake(source.number(), destination.number())) {
-            case AreaTake::Destination:
-                WriteAreaRecord(out, *destination.current());
-                if (auto s = destination.advance(); !s) return s;
-                break;
-            case AreaTake::Both:
-                WriteAreaRecord(out, *source.current());
-                if (auto s = source.advance(); !s) return s;
-                if (auto s = destination.advance(); !s) return s;
-                break;
-            case AreaTake::Source:
-                WriteAreaRecord(out, *source.current());
-                if (auto s = source.advance(); !s) return s;
-                break;
+        const AreaTake take = NextAreaTake(source.number(), destination.number());
+        const InfAreaRecord& record =
+            take == AreaTake::Destination ? *destination.current() : *source.current();
+        if (auto s = WriteAreaRecord(out, record); !s) return s;
+        if (take != AreaTake::Destination) {
+            if (auto s = source.advance(); !s) return s;
         }
-        if (!out.ok()) break;  // failures are sticky; stop reading early
+        if (take != AreaTake::Source) {
+            if (auto s = destination.advance(); !s) return s;
+        }
     }
-    if (!out.close()) return Status::IoFail("cannot write " + outputInf.string(), out.error());
-    return Status::Ok();
+    return out.close();
 }
 
 }  // namespace velmora

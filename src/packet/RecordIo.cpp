@@ -14,7 +14,7 @@ ReadResult readRecord(InputFile& file, Record& record) {
 }
 
 template <typename Record>
-bool writeRecord(OutputFile& file, const Record& record) {
+Status writeRecord(OutputFile& file, const Record& record) {
     return file.write(record.bytes().data(), Record::kSize);
 }
 
@@ -26,16 +26,16 @@ ReadResult ReadMixRecord(InputFile& file, MixRecord& r) { return readRecord(file
 ReadResult ReadFtiRecord(InputFile& file, FtiRecord& r) { return readRecord(file, r); }
 ReadResult ReadXtiRecord(InputFile& file, XtiRecord& r) { return readRecord(file, r); }
 
-bool WriteInfHeader(OutputFile& file, const InfHeader& header) {
+Status WriteInfHeader(OutputFile& file, const InfHeader& header) {
     InfHeader out = header;
     auto& b = out.bytes();
     std::fill(b.begin() + InfHeader::Offset::reservedTail, b.end(), std::uint8_t{0});
     return writeRecord(file, out);
 }
 
-bool WriteAreaRecord(OutputFile& file, const InfAreaRecord& r) { return writeRecord(file, r); }
-bool WriteMixRecord(OutputFile& file, const MixRecord& r) { return writeRecord(file, r); }
-bool WriteFtiRecord(OutputFile& file, const FtiRecord& r) { return writeRecord(file, r); }
-bool WriteXtiRecord(OutputFile& file, const XtiRecord& r) { return writeRecord(file, r); }
+Status WriteAreaRecord(OutputFile& file, const InfAreaRecord& r) { return writeRecord(file, r); }
+Status WriteMixRecord(OutputFile& file, const MixRecord& r) { return writeRecord(file, r); }
+Status WriteFtiRecord(OutputFile& file, const FtiRecord& r) { return writeRecord(file, r); }
+Status WriteXtiRecord(OutputFile& file, const XtiRecord& r) { return writeRecord(file, r); }
 
 }  // namespace velmora

@@ -21,11 +21,12 @@ ReadResult ReadMixRecord(InputFile& file, MixRecord& record);
 ReadResult ReadFtiRecord(InputFile& file, FtiRecord& record);
 ReadResult ReadXtiRecord(InputFile& file, XtiRecord& record);
 
-// Writes the header's fields in order, with reservedTail as zero bytes.
-bool WriteInfHeader(OutputFile& file, const InfHeader& header);
-bool WriteAreaRecord(OutputFile& file, const InfAreaRecord& record);
-bool WriteMixRecord(OutputFile& file, const MixRecord& record);
-bool WriteFtiRecord(OutputFile& file, const FtiRecord& record);
-bool WriteXtiRecord(OutputFile& file, const XtiRecord& record);
+// Writes the header's fields in order, with reservedTail as zero bytes. A failure names the
+// output file (see OutputFile::write).
+Status WriteInfHeader(OutputFile& file, const InfHeader& header);
+Status WriteAreaRecord(OutputFile& file, const InfAreaRecord& record);
+Status WriteMixRecord(OutputFile& file, const MixRecord& record);
+Status WriteFtiRecord(OutputFile& file, const FtiRecord& record);
+Status WriteXtiRecord(OutputFile& file, const XtiRecord& record);
 
 }  // namespace velmora
