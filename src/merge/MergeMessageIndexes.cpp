@@ -4,6 +4,7 @@
 
 #include "merge/AreaOrderedMerge.h"
 #include "merge/AreaPlan.h"
+#include "merge/CurrentRecord.h"
 #include "merge/MergeLimits.h"
 #include "packet/RecordIo.h"
 
@@ -17,7 +18,7 @@ class IndexSide {
 public:
     IndexSide(const std::filesystem::path& mix, const std::filesystem::path& fti,
               const std::optional<std::filesystem::path>& xti)
-        : mixPath_(mix), ftiPath_(fti), mix_(mix), fti_(fti) {
+        : ftiPath_(fti), mix_(mix), fti_(fti) {
         if (xti) {
             xtiPath_ = *xti;
             // A .xti that cannot be opened fails the first read from it.
@@ -26,25 +27,9 @@ public:
         }
     }
 
-    Status advanceGroup() {
-        MixRecord next;
-        switch (ReadMixRecord(mix_, next)) {
-            case ReadResult::Record:
-                group_ = next;
-                return Status::Ok();
-            case ReadResult::EndOfFile:
-                group_.reset();
-                return Status::Ok();
-            case ReadResult::Failed:
-                break;
-        }
-        return Status::Fail("cannot read " + mixPath_.string());
-    }
-    const std::optional<MixRecord>& group() const { return group_; }
-    std::optional<std::string_view> number() const {
-        if (!group_) return std::nullopt;
-        return group_->areaNumber();
-    }
+    Status advanceGroup() { return mix_.advance(); }
+    const std::optional<MixRecord>& group() const { return mix_.current(); }
+    std::optional<std::string_view> number() const { return mix_.number(); }
 
     Status nextMessage(FtiRecord& record) {
         switch (ReadFtiRecord(fti_, record)) {
@@ -91,14 +76,12 @@ public:
     }
 
 private:
-    std::filesystem::path mixPath_;
     std::filesystem::path ftiPath_;
     std::filesystem::path xtiPath_;
-    InputFile mix_;
+    CurrentRecord<MixRecord> mix_;
     InputFile fti_;
     InputFile xti_;
     bool hasXti_ = false;
-    std::optional<MixRecord> group_;
 };
 
 class IndexMerge {

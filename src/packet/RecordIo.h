@@ -15,6 +15,17 @@ namespace velmora {
 // record: nothing is delivered), or a read error.
 enum class ReadResult { Record, EndOfFile, Failed };
 
+// Any fixed-size record (a type with kSize and bytes()); the named readers below are this.
+template <typename Record>
+ReadResult ReadRecord(InputFile& file, Record& record) {
+    Record incoming;
+    const auto got = file.read(incoming.bytes().data(), Record::kSize);
+    if (file.failed()) return ReadResult::Failed;
+    if (got < Record::kSize) return ReadResult::EndOfFile;
+    record = incoming;
+    return ReadResult::Record;
+}
+
 ReadResult ReadInfHeader(InputFile& file, InfHeader& header);
 ReadResult ReadAreaRecord(InputFile& file, InfAreaRecord& record);
 ReadResult ReadMixRecord(InputFile& file, MixRecord& record);
