@@ -1,6 +1,8 @@
 #pragma once
 // Reading and writing one whole record at the file's current position.
 
+#include <cstddef>
+
 #include "packet/FtiRecord.h"
 #include "packet/InfAreaRecord.h"
 #include "packet/InfHeader.h"
@@ -15,11 +17,13 @@ namespace velmora {
 // record: nothing is delivered), or a read error.
 enum class ReadResult { Record, EndOfFile, Failed };
 
-// Any fixed-size record (a type with kSize and bytes()); the named readers below are this.
-template <typename Record>
-ReadResult ReadRecord(InputFile& file, Record& record) {
+// Any fixed-size record (a type with kSize and bytes()) from any source that reads like an
+// InputFile (read(destination, n) giving fewer bytes only at the end or on failure, and a
+// sticky failed()); the named readers below are this on an InputFile.
+template <typename Source, typename Record>
+ReadResult ReadRecord(Source& file, Record& record) {
     Record incoming;
-    const auto got = file.read(incoming.bytes().data(), Record::kSize);
+    const std::size_t got = file.read(incoming.bytes().data(), Record::kSize);
     if (file.failed()) return ReadResult::Failed;
     if (got < Record::kSize) return ReadResult::EndOfFile;
     record = incoming;
