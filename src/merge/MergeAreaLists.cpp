@@ -55,14 +55,12 @@ Status MergeByIdentity(const std::filesystem::path& sourceInf,
         return Status::Fail("an .inf changed while it was merged");
     }
     OutputFile out(outputInf, OutputFile::Mode::Create);
-    // A failed write fails the close too (failures are sticky), which reports it.
-    Status written = WriteInfHeader(out, sourceHeader);
+    if (auto s = WriteInfHeader(out, sourceHeader); !s) return s;
     for (const auto& area : MergeAreaOrder(sourceList, destinationList)) {
-        if (!written) break;
-        written = WriteAreaRecord(out, (area.fromSource ? source : destination)[area.entry]);
+        const auto& record = (area.fromSource ? source : destination)[area.entry];
+        if (auto s = WriteAreaRecord(out, record); !s) return s;
     }
-    if (!out.close()) return Status::Fail("cannot write " + outputInf.string());
-    return Status::Ok();
+    return out.close();
 }
 
 }  // namespace
