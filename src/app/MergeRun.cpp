@@ -44,12 +44,8 @@ public:
         // The whole run is the only one on the destination packet: from here to the deletion
         // of the merged sources nobody else rebuilds it.
         if (s_.settings.destinationPacket != kNoDestination) {
-            RunLock::Outcome locked = RunLock::Outcome::Failed;
-            destinationLock_ = LockPacket(s_, archivePath(s_.settings.destinationPacket), locked);
+            destinationLock_ = LockPacketOrSayWhy(s_, archivePath(s_.settings.destinationPacket));
             if (!destinationLock_.held()) {
-                if (locked == RunLock::Outcome::Failed) {
-                    s_.ui.showMessage(s_.text(Text::PacketLockFailed));
-                }
                 wayOut();
                 return MergeRunOutcome::Stopped;
             }
@@ -108,19 +104,10 @@ private:
     }
 
     bool refreshDestination() {
-        switch (stage_.refresh(archivePath(s_.settings.destinationPacket))) {
-            case DestinationStage::Outcome::Staged:
-                return true;
-            case DestinationStage::Outcome::NotWhole:
-                tell(Text::DestinationNotWhole, stage_.failure());
-                return false;
-            case DestinationStage::Outcome::NotAPacket:
-                tell(Text::DestinationInvalid, stage_.failure());
-                return false;
-            case DestinationStage::Outcome::IoFailed:
-                tell(FailureText(stage_.failure(), Text::MemberNotWritten), stage_.failure());
-                return false;
-        }
+        const auto staged = stage_.refresh(archivePath(s_.settings.destinationPacket));
+        if (staged == DestinationStage::Outcome::Staged) return true;
+        tell(StagingFailureText(staged, stage_.failure(), Text::DestinationInvalid),
+             stage_.failure());
         return false;
     }
 
@@ -337,9 +324,9 @@ private:
             stage_.recordInStepWith(archivePath(s_.settings.destinationPacket));
             changed_ = false;
             s_.ui.setHourglass(false);
-            const bool remove = s_.ui.askYesNo(s_.text(Text::MergeDoneBefore) +
-                                               std::to_string(reportedCount_) +
-                                               s_.text(Text::MergeDoneAfter));
+            const bool remove = s_.ui.askResultYesNo(s_.text(Text::MergeDoneBefore) +
+                                                     std::to_string(reportedCount_) +
+                                                     s_.text(Text::MergeDoneAfter));
             s_.ui.setStatus(s_.text(Text::Ready));
             if (remove) deleteMergedSources();
             outcome =
