@@ -361,7 +361,8 @@ void Velmora::showHelp() {
 
 void Velmora::finishRun() {
     exiting_ = true;
-    settings_.save(programFolder_);  // as at every Exit, a failed write does not stop the end
+    // As at every Exit, a failed write does not stop the end.
+    static_cast<void>(settings_.save(programFolder_));
     if (help_) help_->close();
     emit exitRequested();
 }
