@@ -23,7 +23,7 @@ DeflateScanner::~DeflateScanner() {
     if (ready_) inflateEnd(&stream_);
 }
 
-bool DeflateScanner::feed(const std::uint8_t* data, std::size_t size) {
+bool DeflateScanner::feed(const std::uint8_t* data, std::size_t size, const Sink& sink) {
     if (damaged_) return false;
     while (!finished_ && size > 0) {
         const auto piece = static_cast<uInt>(size < (1u << 30) ? size : (1u << 30));
@@ -38,6 +38,10 @@ bool DeflateScanner::feed(const std::uint8_t* data, std::size_t size) {
                 crc_ = static_cast<std::uint32_t>(
                     crc32(crc_, window_.data(), static_cast<uInt>(produced)));
                 inflatedSize_ += produced;
+                if (sink && !sink(window_.data(), produced)) {
+                    damaged_ = true;
+                    return false;
+                }
             }
             if (result != Z_OK && result != Z_STREAM_END) {
                 damaged_ = true;

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace velmora {
 
@@ -20,9 +21,13 @@ public:
     DeflateScanner(const DeflateScanner&) = delete;
     DeflateScanner& operator=(const DeflateScanner&) = delete;
 
-    // Feeds the next bytes of the stream. False once the stream is found damaged; bytes
-    // after the end of the final block are ignored.
-    bool feed(const std::uint8_t* data, std::size_t size);
+    // Takes what is inflated, in order; false stops the scan as damaged.
+    using Sink = std::function<bool(const std::uint8_t* bytes, std::size_t size)>;
+
+    // Feeds the next bytes of the stream. False once the stream is found damaged (or the sink
+    // refused); bytes after the end of the final block are ignored. The inflated bytes go to
+    // sink when one is given, else nowhere.
+    bool feed(const std::uint8_t* data, std::size_t size, const Sink& sink = {});
 
     bool damaged() const { return damaged_; }
     // True once the final block has been read to its end.

@@ -71,6 +71,19 @@ std::optional<FileOrigin> MemberManifest::Identify(const fs::path& file) {
     return origin;
 }
 
+void ArchivedPiece::stampArchive() {
+    const auto now = MemberManifest::Identify(archive);
+    archiveSize = now ? now->size : 0;
+    archiveInode = now ? now->inode : 0;
+    archiveModifiedNs = now ? now->modifiedNs : 0;
+}
+
+bool ArchivedPiece::archiveUnchanged() const {
+    const auto now = MemberManifest::Identify(archive);
+    return now && archiveSize != 0 && now->size == archiveSize && now->inode == archiveInode &&
+           now->modifiedNs == archiveModifiedNs;
+}
+
 namespace {
 
 bool SameIdentity(const FileOrigin& a, const FileOrigin& b) {
@@ -117,6 +130,19 @@ std::vector<FileOrigin> MemberManifest::Load(const fs::path& area) {
             const auto archive = Unescape(first);
             const auto member = Unescape(second);
             if (!archive || !member || !(fields >> piece.size >> piece.crc)) return {};
+            int ours = 0;
+            // Absent in older records: not trusted.
+            piece.ours = (fields >> ours >> piece.archiveSize >> piece.archiveInode >>
+                          piece.archiveModifiedNs) &&
+                         ours == 1;
+            JoinPoint join;
+            unsigned bit = 0, unused = 0;
+            if (fields >> join.compressed >> join.endByte >> join.finalHeaderByte >> bit >> unused &&
+                bit <= 0xff && unused <= 0xff) {
+                join.finalHeaderBit = static_cast<std::uint8_t>(bit);
+                join.unusedBits = static_cast<std::uint8_t>(unused);
+                if (join.fits(join.compressed)) piece.join = join;
+            }
             piece.archive = *archive;
             piece.member = *member;
             origins.back().pieces.push_back(std::move(piece));
@@ -138,7 +164,14 @@ void MemberManifest::Save(const fs::path& area, const std::vector<FileOrigin>& o
                 << origin.inode << ' ' << origin.modifiedNs << '\n';
             for (const auto& piece : origin.pieces) {
                 out << kPieceTag << ' ' << Escape(piece.archive) << ' ' << Escape(piece.member)
-                    << ' ' << piece.size << ' ' << piece.crc << '\n';
+                    << ' ' << piece.size << ' ' << piece.crc << ' ' << (piece.ours ? 1 : 0)
+                    << ' ' << piece.archiveSize << ' ' << piece.archiveInode << ' '
+                    << piece.archiveModifiedNs;
+                if (const auto& j = piece.join) {
+                    out << ' ' << j->compressed << ' ' << j->endByte << ' ' << j->finalHeaderByte
+                        << ' ' << unsigned{j->finalHeaderBit} << ' ' << unsigned{j->unusedBits};
+                }
+                out << '\n';
             }
         }
         out.flush();
@@ -197,12 +230,18 @@ void RecordExtracted(const fs::path& area, const fs::path& archive,
     const auto where = fs::absolute(archive, ec);
     if (ec || members.empty()) return;
     const AreaIndex present(area);
+    ArchivedPiece stamped;
+    stamped.archive = where.string();
+    stamped.stampArchive();
     std::vector<FileOrigin> origins;
     for (auto& [name, piece] : members) {
         const auto file = present.find(name);
         auto origin = file ? MemberManifest::Identify(area / *file) : std::nullopt;
         if (!origin) continue;
-        piece.archive = where.string();
+        piece.archive = stamped.archive;
+        piece.archiveSize = stamped.archiveSize;
+        piece.archiveInode = stamped.archiveInode;
+        piece.archiveModifiedNs = stamped.archiveModifiedNs;
         origin->pieces = {std::move(piece)};
         origins.push_back(std::move(*origin));
     }

@@ -287,29 +287,78 @@ TEST(ArchiveReuse, SeveralSourcesJoinInTurn) {
     EXPECT_TRUE(UnzipTests(scene.destination));
 }
 
+// An archive changed in place after it was unpacked: its date is no longer the one recorded.
+void ChangedLater(const fs::path& archive, const std::string& bytes) {
+    const auto before = fs::last_write_time(archive);
+    WriteBytes(archive, bytes);
+    fs::last_write_time(archive, before + std::chrono::seconds(2));
+}
+
 TEST(ArchiveReuse, ADamagedDestinationStreamRefusesThePackAndLeavesTheArchive) {
-    Scene scene;
-    scene.makeArchive(scene.destination, InfoZip(6),
-                      {{kDat, Text(200000, 1)}, {kBulletin, "bulletin"}});
-    scene.makeArchive(scene.dir / "kestrove.mo1", InfoZip(6), {{kDat, Text(1000, 2)}});
-    ASSERT_TRUE(scene.extract(scene.destination, scene.work2));
-    scene.mergeTexts(scene.dir / "kestrove.mo1");
+    // Whether the destination was last written by us: its stream then ends the way ours do.
+    for (const bool packedByUs : {false, true}) {
+        SCOPED_TRACE(packedByUs ? "packed by us" : "as the host packed it");
+        Scene scene;
+        scene.makeArchive(scene.destination, InfoZip(6),
+                          {{kDat, Text(200000, 1)}, {kBulletin, "bulletin"}});
+        scene.makeArchive(scene.dir / "kestrove.mo1", InfoZip(6), {{kDat, Text(1000, 2)}});
+        ASSERT_TRUE(scene.extract(scene.destination, scene.work2));
+        if (packedByUs) {
+            ASSERT_TRUE(scene.pack());
+        }
+        scene.mergeTexts(scene.dir / "kestrove.mo1");
 
-    // The archive goes bad after it was unpacked: a byte in the middle of the texts' stream.
-    std::string bytes = ReadBytes(scene.destination);
-    const Stat texts = StatOf(scene.destination, kDat);
-    const auto at = bytes.find(texts.raw);
-    ASSERT_NE(at, std::string::npos);
-    bytes[at + texts.raw.size() / 2] ^= 0x55;
-    WriteBytes(scene.destination, bytes);
+        // The archive goes bad after it was unpacked: a byte in the middle of the texts' stream.
+        std::string bytes = ReadBytes(scene.destination);
+        const Stat texts = StatOf(scene.destination, kDat);
+        const auto at = bytes.find(texts.raw);
+        ASSERT_NE(at, std::string::npos);
+        bytes[at + texts.raw.size() / 2] ^= 0x55;
+        ChangedLater(scene.destination, bytes);
 
-    EXPECT_FALSE(scene.pack());
-    EXPECT_EQ(ReadBytes(scene.destination), bytes);
-    std::vector<std::string> left;
-    for (const auto& entry : fs::directory_iterator(scene.dir.path())) {
-        left.push_back(entry.path().filename().string());
+        EXPECT_FALSE(scene.pack());
+        EXPECT_EQ(ReadBytes(scene.destination), bytes);
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(scene.dir.path())) {
+            left.push_back(entry.path().filename().string());
+        }
+        EXPECT_EQ(left.size(), 4u) << "a scratch archive was left behind";
     }
-    EXPECT_EQ(left.size(), 4u) << "a scratch archive was left behind";
+}
+
+// Python's zipfile at level 0: stored blocks, the last one final, holding the file's last bytes.
+void PythonZipStoredBlocks(const fs::path& archive, const fs::path& files) {
+    ASSERT_EQ(Shell("cd " + Quoted(files) +
+                    " && python3 -c 'import os, sys, zipfile\n"
+                    "with zipfile.ZipFile(sys.argv[1], \"w\", zipfile.ZIP_DEFLATED, "
+                    "compresslevel=0) as z:\n"
+                    "    [z.write(n) for n in sorted(os.listdir(\".\"))]' " +
+                    Quoted(archive)),
+              0);
+}
+
+TEST(ArchiveReuse, AHostStreamThatEndsLikeOursIsStillFollowedToItsJoint) {
+    // The texts end in the very bytes our streams close with, inside the host's stored block.
+    const std::string texts = Text(50000, 1) + std::string("\x01\x00\x00\xff\xff", 5);
+    // Unchanged, the join point found as the archive was unpacked serves; changed since (its
+    // date), nothing recorded is trusted and the stream is followed again.
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "archive changed since" : "archive as unpacked");
+        Scene scene;
+        scene.makeArchive(scene.destination, PythonZipStoredBlocks, {{kDat, texts}});
+        const Stat before = StatOf(scene.destination, kDat);
+        ASSERT_TRUE(EndsWithClosingBlock(reinterpret_cast<const std::uint8_t*>(before.raw.data()),
+                                         before.raw.size()));
+        scene.makeArchive(scene.dir / "kestrove.mo1", InfoZip(6), {{kDat, Text(9000, 2)}});
+        ASSERT_TRUE(scene.extract(scene.destination, scene.work2));
+        ASSERT_TRUE(scene.pack());  // copied as it is: still the host's stream, not ours
+        scene.mergeTexts(scene.dir / "kestrove.mo1");
+        if (changed) ChangedLater(scene.destination, ReadBytes(scene.destination));
+
+        ASSERT_TRUE(scene.pack());
+        EXPECT_EQ(Inflated(scene.destination, kDat), texts + Text(9000, 2));
+        EXPECT_TRUE(UnzipTests(scene.destination));
+    }
 }
 
 TEST(ArchiveReuse, EveryReadOfAJoinOrCopyFailingLeavesTheArchiveAsItWas) {
