@@ -6,7 +6,6 @@
 #include <unordered_set>
 #include <utility>
 
-#include "packet/FaultInjector.h"
 #include "packet/OutputFile.h"
 #include "staging/ArchiveControl.h"
 #include "staging/ArchiveEntries.h"
@@ -148,7 +147,6 @@ bool ArchiveExtractor::inflateMember(zip_t* archive, const Member& member, Outpu
     };
     std::uint64_t left = member.compressed;
     while (left > 0 && !scan->finished()) {
-        if (FaultInjector::shouldFail(FaultPoint::Read)) return false;
         const auto piece = static_cast<zip_uint64_t>(left < buffer_.size() ? left : buffer_.size());
         const zip_int64_t got = zip_fread(in.get(), buffer_.data(), piece);
         if (got <= 0 || !scan->feed(buffer_.data(), static_cast<std::size_t>(got), sink)) {

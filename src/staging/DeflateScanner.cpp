@@ -29,11 +29,15 @@ bool DeflateScanner::feed(const std::uint8_t* data, std::size_t size, const Sink
         const auto piece = static_cast<uInt>(size < (1u << 30) ? size : (1u << 30));
         stream_.next_in = const_cast<Bytef*>(data);  // zlib's interface; it does not write there
         stream_.avail_in = piece;
-        while (!finished_ && stream_.avail_in > 0) {
+        // With all input taken, inflate may still hold output back (a long match): it is
+        // called again as long as it fills the window.
+        bool windowFilled = false;
+        while (!finished_ && (stream_.avail_in > 0 || windowFilled)) {
             stream_.next_out = window_.data();
             stream_.avail_out = static_cast<uInt>(window_.size());
             const int result = inflate(&stream_, Z_BLOCK);
             const auto produced = window_.size() - stream_.avail_out;
+            windowFilled = stream_.avail_out == 0;
             if (produced > 0) {
                 crc_ = static_cast<std::uint32_t>(
                     crc32(crc_, window_.data(), static_cast<uInt>(produced)));
@@ -42,6 +46,9 @@ bool DeflateScanner::feed(const std::uint8_t* data, std::size_t size, const Sink
                     damaged_ = true;
                     return false;
                 }
+            }
+            if (result == Z_BUF_ERROR && stream_.avail_in == 0 && produced == 0) {
+                break;  // nothing was held back after all: the next bytes are needed
             }
             if (result != Z_OK && result != Z_STREAM_END) {
                 damaged_ = true;

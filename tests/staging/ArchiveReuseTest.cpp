@@ -227,6 +227,8 @@ TEST(ArchiveReuse, MergedTextsJoinTheStreamsOfAnyPacker) {
         {"text and noise", big, Text(150000, 4), Noise(5000, 5)},
         {"empty destination", "", Text(150000, 6), Text(3, 7)},
         {"empty source", Text(150000, 8), "", Text(20000, 9)},
+        // Deflated a thousand to one: inflate holds output back once it has all the input.
+        {"runs of one byte", std::string(300000, 'x'), std::string(200000, 'y'), Text(10, 11)},
     };
     for (const auto& packer : Packers()) {
         for (const auto& content : contents) {
