@@ -15,6 +15,7 @@
 #include "staging/ArchiveEntries.h"
 #include "staging/AreaFiles.h"
 #include "staging/MemberManifest.h"
+#include "staging/RecordFile.h"
 
 namespace fs = std::filesystem;
 
@@ -113,22 +114,11 @@ std::optional<DestinationStage::Stamp> DestinationStage::Take(const fs::path& ar
 }
 
 bool DestinationStage::WriteRecord(const fs::path& file, const Stamp& stamp) {
-    const fs::path fresh = file.string() + ".new";
-    {
-        std::ofstream out(fresh, std::ios::binary | std::ios::trunc);
-        out << kRecordHeading << '\n'
-            << stamp.archive << '\n'
-            << stamp.size << ' ' << stamp.modifiedNs << ' ' << stamp.members << '\n';
-        out.flush();
-        if (!out) {
-            RemoveQuietly(fresh);
-            return false;
-        }
-    }
-    std::error_code ec;
-    fs::rename(fresh, file, ec);
-    if (ec) RemoveQuietly(fresh);
-    return !ec;
+    std::ostringstream out;
+    out << kRecordHeading << '\n'
+        << stamp.archive << '\n'
+        << stamp.size << ' ' << stamp.modifiedNs << ' ' << stamp.members << '\n';
+    return WriteRecordFile(file, out.str());
 }
 
 std::optional<DestinationStage::Stamp> DestinationStage::readRecord() const {

@@ -11,6 +11,7 @@
 
 #include "staging/AreaFiles.h"
 #include "staging/AreaIndex.h"
+#include "staging/RecordFile.h"
 #include "staging/Wildcard.h"
 
 namespace fs = std::filesystem;
@@ -154,33 +155,23 @@ std::vector<FileOrigin> MemberManifest::Load(const fs::path& area) {
 }
 
 void MemberManifest::Save(const fs::path& area, const std::vector<FileOrigin>& origins) {
-    const auto scratch = MakeScratchFile(area, ".new");
-    if (!scratch) return;
-    bool good = false;
-    {
-        std::ofstream out(*scratch, std::ios::binary | std::ios::trunc);
-        for (const auto& origin : origins) {
-            out << kFileTag << ' ' << Escape(origin.file) << ' ' << origin.size << ' '
-                << origin.inode << ' ' << origin.modifiedNs << '\n';
-            for (const auto& piece : origin.pieces) {
-                out << kPieceTag << ' ' << Escape(piece.archive) << ' ' << Escape(piece.member)
-                    << ' ' << piece.size << ' ' << piece.crc << ' ' << (piece.ours ? 1 : 0)
-                    << ' ' << piece.archiveSize << ' ' << piece.archiveInode << ' '
-                    << piece.archiveModifiedNs;
-                if (const auto& j = piece.join) {
-                    out << ' ' << j->compressed << ' ' << j->endByte << ' ' << j->finalHeaderByte
-                        << ' ' << unsigned{j->finalHeaderBit} << ' ' << unsigned{j->unusedBits};
-                }
-                out << '\n';
+    std::ostringstream out;
+    for (const auto& origin : origins) {
+        out << kFileTag << ' ' << Escape(origin.file) << ' ' << origin.size << ' '
+            << origin.inode << ' ' << origin.modifiedNs << '\n';
+        for (const auto& piece : origin.pieces) {
+            out << kPieceTag << ' ' << Escape(piece.archive) << ' ' << Escape(piece.member)
+                << ' ' << piece.size << ' ' << piece.crc << ' ' << (piece.ours ? 1 : 0) << ' '
+                << piece.archiveSize << ' ' << piece.archiveInode << ' '
+                << piece.archiveModifiedNs;
+            if (const auto& j = piece.join) {
+                out << ' ' << j->compressed << ' ' << j->endByte << ' ' << j->finalHeaderByte
+                    << ' ' << unsigned{j->finalHeaderBit} << ' ' << unsigned{j->unusedBits};
             }
+            out << '\n';
         }
-        out.flush();
-        good = static_cast<bool>(out);
     }
-    // Not through RenameFile: the record is no step of the run that could fail it.
-    std::error_code ec;
-    if (good) fs::rename(*scratch, Path(area), ec);
-    if (!good || ec) RemoveQuietly(*scratch);
+    WriteRecordFile(Path(area), out.str());  // best effort: see the header
 }
 
 std::optional<FileOrigin> MemberManifest::Current(const fs::path& area, std::string_view file) {

@@ -123,7 +123,7 @@ struct State {
     std::filesystem::path path;
     std::uint64_t size = 0;
     std::time_t modified = 0;
-    std::function<void(std::uint64_t)> read;
+    std::function<void(std::uint64_t)> taking;  // told of each piece taken from the file
     std::shared_ptr<DeflatedFile> done;
     unsigned threads = 1;
     unsigned inFlight = 2;
@@ -168,7 +168,7 @@ struct State {
         if (file.failed()) return false;
         if (got < input.size()) return false;  // cut short since: not the file we measured
         submitted += got;
-        if (read) read(got);
+        if (taking) taking(got);
         // A file of one piece gains nothing from other threads.
         if (size <= kDeflatePieceSize) {
             pending.push_back(std::async(std::launch::deferred, DeflatePiece, std::move(input)));
@@ -186,7 +186,7 @@ struct State {
         return true;
     }
 
-    zip_int64_t readOut(std::uint8_t* out, std::uint64_t length) {
+    zip_int64_t read(std::uint8_t* out, std::uint64_t length) {
         std::uint64_t produced = 0;
         while (produced < length && !finished) {
             if (offset < current.size()) {
@@ -223,6 +223,30 @@ struct State {
         zip_error_set(&error, code, system);
         return -1;
     }
+
+    zip_int64_t open() {
+        reset();
+        if (!file.open(path)) return fail(ZIP_ER_OPEN, errno);
+        return 0;
+    }
+
+
+    void close() {
+        pending.clear();
+        pool.reset();
+        file.close();
+    }
+
+    void stat(zip_stat_t& st) const {
+        st.size = finished ? taken : size;
+        st.mtime = modified;
+        st.comp_method = ZIP_CM_DEFLATE;
+        st.valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME | ZIP_STAT_COMP_METHOD;
+        if (finished) {
+            st.crc = crc;
+            st.valid |= ZIP_STAT_CRC;
+        }
+    }
 };
 
 }  // namespace
@@ -235,64 +259,11 @@ zip_source_t* ParallelDeflateSource::Create(zip_t* archive, const std::filesyste
     state->path = file;
     state->size = size;
     state->modified = modified;
-    state->read = std::move(read);
+    state->taking = std::move(read);
     state->done = std::move(done);
     state->threads = std::max(1u, std::min(std::thread::hardware_concurrency(), kMaxThreads));
     state->inFlight = state->threads + 1;
-    zip_error_init(&state->error);
-    zip_source_t* source =
-        zip_source_function(archive, &ParallelDeflateSource::Callback, state.get());
-    if (source) state.release();  // the source's FREE command deletes it
-    return source;
-}
-
-zip_int64_t ParallelDeflateSource::Callback(void* opaque, void* data, zip_uint64_t length,
-                                            zip_source_cmd_t command) {
-    auto* state = static_cast<State*>(opaque);
-    // No thread, no memory, or the progress callback: libzip hears an error, never an exception.
-    return GuardedZipCallback(&state->error, [&]() -> zip_int64_t {
-        switch (command) {
-            case ZIP_SOURCE_OPEN:
-                state->reset();
-                if (!state->file.open(state->path)) return state->fail(ZIP_ER_OPEN, errno);
-                return 0;
-            case ZIP_SOURCE_READ:
-                return state->readOut(static_cast<std::uint8_t*>(data), length);
-            case ZIP_SOURCE_CLOSE:
-                state->pending.clear();
-                state->pool.reset();
-                state->file.close();
-                return 0;
-            case ZIP_SOURCE_STAT: {
-                auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &state->error);
-                if (!st) return -1;
-                zip_stat_init(st);
-                st->size = state->finished ? state->taken : state->size;
-                st->mtime = state->modified;
-                st->comp_method = ZIP_CM_DEFLATE;
-                st->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME | ZIP_STAT_COMP_METHOD;
-                if (state->finished) {
-                    st->crc = state->crc;
-                    st->valid |= ZIP_STAT_CRC;
-                }
-                return sizeof(zip_stat_t);
-            }
-            case ZIP_SOURCE_ERROR:
-                return zip_error_to_data(&state->error, data, length);
-            case ZIP_SOURCE_FREE:
-                state->pending.clear();
-                state->pool.reset();
-                zip_error_fini(&state->error);
-                delete state;
-                return 0;
-            case ZIP_SOURCE_SUPPORTS:
-                return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ,
-                                                      ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                                      ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
-            default:
-                return state->fail(ZIP_ER_OPNOTSUPP, 0);
-        }
-    });
+    return ReadSource<State>::Create(archive, std::move(state));
 }
 
 }  // namespace velmora

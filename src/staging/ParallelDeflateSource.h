@@ -43,10 +43,6 @@ public:
                                 std::uint64_t size, std::time_t modified,
                                 std::function<void(std::uint64_t)> read,
                                 std::shared_ptr<DeflatedFile> done = {});
-
-private:
-    static zip_int64_t Callback(void* state, void* data, zip_uint64_t length,
-                                zip_source_cmd_t command);
 };
 
 }  // namespace velmora
