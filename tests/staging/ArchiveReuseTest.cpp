@@ -443,5 +443,37 @@ TEST(ArchiveReuse, AFileToDeflateIsDeflatedInPiecesThatMakeOneStream) {
     }
 }
 
+TEST(ArchiveReuse, AFileChangingSizeWhilePackedFailsThePackAndLeavesTheArchive) {
+    // Files are measured once, then read as the archive is written in name order: the second
+    // changes while the first is being written.
+    const struct {
+        const char* what;
+        std::function<void(const fs::path&)> change;
+    } cases[] = {
+        {"grown", [](const fs::path& file) { std::ofstream(file, std::ios::app) << "more"; }},
+        {"cut short", [](const fs::path& file) { fs::resize_file(file, 100); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene scene;
+        fs::create_directories(scene.work2);
+        WriteBytes(scene.work2 / "a.txt", Text(3 * kDeflatePieceSize, 1));
+        WriteBytes(scene.work2 / "b.txt", Text(300000, 2));
+        WriteBytes(scene.destination, "the old archive");
+        bool changed = false;
+        ArchiveControl control;
+        control.setWriteProgress([&](std::uint64_t, std::uint64_t) {
+            if (!changed) c.change(scene.work2 / "b.txt");
+            changed = true;
+        });
+        control.setArchive(scene.destination);
+        control.setFolder(scene.work2);
+        control.setFileSpec("*.*");
+        EXPECT_FALSE(control.setAction(ArchiveControl::Action::Add));
+        EXPECT_TRUE(changed);
+        EXPECT_EQ(ReadBytes(scene.destination), "the old archive");
+    }
+}
+
 }  // namespace
 }  // namespace velmora
