@@ -150,13 +150,17 @@ void DestinationStage::recordInStepWith(const fs::path& archive) {
 }
 
 DestinationStage::Outcome DestinationStage::stage(const fs::path& archive) {
+    return stage(archive, Take(archive));
+}
+
+DestinationStage::Outcome DestinationStage::stage(const fs::path& archive,
+                                                  const std::optional<Stamp>& stamp) {
     const fs::path programFolder = areas_.destinationArea().parent_path();
     const auto folder = MakeStagingFolder(programFolder);
     if (!folder) {
         failure_ = Status::IoFail("cannot create a folder in " + programFolder.string(), errno);
         return Outcome::IoFailed;
     }
-    const auto stamp = Take(archive);
     const Status unpacked = areas_.unpack(archive, *folder, "*.*");
     failure_ = unpacked;
     Outcome outcome = Outcome::Staged;
@@ -209,8 +213,10 @@ DestinationStage::Outcome DestinationStage::refresh(const fs::path& archive) {
     const auto recorded = readRecord();
     const bool changing = fs::exists(markerFile(), ec);
     if (!recorded && !changing && !areas_.destinationPresent()) return Outcome::Staged;
-    if (recorded && !changing && recorded == Take(archive)) return Outcome::Staged;
-    return stage(archive);
+    // Taken once: what the record is compared with is what a fresh staging records.
+    const auto now = Take(archive);
+    if (recorded && !changing && recorded == now) return Outcome::Staged;
+    return stage(archive, now);
 }
 
 }  // namespace velmora
