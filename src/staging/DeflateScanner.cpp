@@ -13,7 +13,7 @@ constexpr unsigned kBitsPerByte = 8;
 
 }  // namespace
 
-DeflateScanner::DeflateScanner() {
+DeflateScanner::DeflateScanner(bool checksum) : checksum_(checksum) {
     ready_ = inflateInit2(&stream_, kRawWindowBits) == Z_OK;
     damaged_ = !ready_;
     crc_ = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
@@ -39,8 +39,10 @@ bool DeflateScanner::feed(const std::uint8_t* data, std::size_t size, const Sink
             const auto produced = window_.size() - stream_.avail_out;
             windowFilled = stream_.avail_out == 0;
             if (produced > 0) {
-                crc_ = static_cast<std::uint32_t>(
-                    crc32(crc_, window_.data(), static_cast<uInt>(produced)));
+                if (checksum_) {
+                    crc_ = static_cast<std::uint32_t>(
+                        crc32(crc_, window_.data(), static_cast<uInt>(produced)));
+                }
                 inflatedSize_ += produced;
                 if (sink && !sink(window_.data(), produced)) {
                     damaged_ = true;

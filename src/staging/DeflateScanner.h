@@ -16,7 +16,8 @@ namespace velmora {
 
 class DeflateScanner {
 public:
-    DeflateScanner();
+    // checksum: whether crc() is kept (it costs a pass over everything inflated).
+    explicit DeflateScanner(bool checksum = true);
     ~DeflateScanner();
     DeflateScanner(const DeflateScanner&) = delete;
     DeflateScanner& operator=(const DeflateScanner&) = delete;
@@ -46,6 +47,7 @@ public:
 
 private:
     z_stream stream_{};
+    bool checksum_ = true;
     bool ready_ = false;
     bool damaged_ = false;
     bool finished_ = false;

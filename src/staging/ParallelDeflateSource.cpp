@@ -51,8 +51,8 @@ Piece DeflatePiece(std::vector<std::uint8_t> input) {
                                                          input.size(), piece.bytes.data(), bound);
     if (size == 0) return piece;
     piece.bytes.resize(size);
-    // Following the stream finds its final block and checks it against the input.
-    auto scan = std::make_unique<DeflateScanner>();
+    // Following the stream finds its final block and checks its length against the input's.
+    auto scan = std::make_unique<DeflateScanner>(false);
     scan->feed(piece.bytes.data(), piece.bytes.size());
     if (!scan->finished() || scan->damaged() || scan->inflatedSize() != input.size()) {
         return piece;
@@ -61,7 +61,7 @@ Piece DeflatePiece(std::vector<std::uint8_t> input) {
     joint.patch(0, piece.bytes.data(), piece.bytes.size());
     piece.bytes.resize(joint.keep);
     piece.bytes.insert(piece.bytes.end(), joint.tail.begin(), joint.tail.end());
-    piece.crc = scan->crc();
+    piece.crc = libdeflate_crc32(0, input.data(), input.size());
     piece.good = true;
     return piece;
 }
