@@ -12,10 +12,14 @@
 #include "staging/AreaFiles.h"
 #include "staging/DeflateScanner.h"
 #include "staging/MemberManifest.h"
+#include "staging/WriteBehind.h"
 #include "staging/Wildcard.h"
 
 namespace velmora {
 namespace {
+
+// Members from this size on are written by a thread of their own as they are inflated.
+constexpr std::uint64_t kWriteBehindFrom = std::uint64_t{4} << 20;
 
 struct MemberCloser {
     void operator()(zip_file_t* file) const { zip_fclose(file); }
@@ -139,22 +143,27 @@ bool ArchiveExtractor::inflateMember(zip_t* archive, const Member& member, Outpu
     if (!in) return false;
     auto scan = std::make_unique<DeflateScanner>();
     std::uint64_t room = member.size;
+    // A big member is inflated here while another core writes it; a write that fails stops
+    // the inflate.
+    std::optional<WriteBehind> behind;
+    if (member.size >= kWriteBehindFrom) behind.emplace(out);
     const DeflateScanner::Sink sink = [&](const std::uint8_t* bytes, std::size_t size) {
         if (size > room) return false;  // more data than declared
         room -= size;
-        written = out.write(bytes, size);
+        written = behind ? behind->put(bytes, size) : out.write(bytes, size);
         return written;
     };
+    bool whole = true;
     std::uint64_t left = member.compressed;
-    while (left > 0 && !scan->finished()) {
+    while (whole && left > 0 && !scan->finished()) {
         const auto piece = static_cast<zip_uint64_t>(left < buffer_.size() ? left : buffer_.size());
         const zip_int64_t got = zip_fread(in.get(), buffer_.data(), piece);
-        if (got <= 0 || !scan->feed(buffer_.data(), static_cast<std::size_t>(got), sink)) {
-            return false;
-        }
-        left -= static_cast<std::uint64_t>(got);
+        whole = got > 0 && scan->feed(buffer_.data(), static_cast<std::size_t>(got), sink);
+        if (whole) left -= static_cast<std::uint64_t>(got);
     }
-    if (!scan->finished() || scan->inflatedSize() != member.size || scan->crc() != member.crc) {
+    if (behind) written = behind->finish() && written;
+    if (!whole || !written || !scan->finished() || scan->inflatedSize() != member.size ||
+        scan->crc() != member.crc) {
         return false;
     }
     join = JoinPoint::FromScan(*scan, member.compressed);

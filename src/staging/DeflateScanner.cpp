@@ -1,5 +1,7 @@
 #include "staging/DeflateScanner.h"
 
+#include <libdeflate.h>
+
 namespace velmora {
 namespace {
 
@@ -40,8 +42,7 @@ bool DeflateScanner::feed(const std::uint8_t* data, std::size_t size, const Sink
             windowFilled = stream_.avail_out == 0;
             if (produced > 0) {
                 if (checksum_) {
-                    crc_ = static_cast<std::uint32_t>(
-                        crc32(crc_, window_.data(), static_cast<uInt>(produced)));
+                    crc_ = libdeflate_crc32(crc_, window_.data(), produced);  // the faster
                 }
                 inflatedSize_ += produced;
                 if (sink && !sink(window_.data(), produced)) {
