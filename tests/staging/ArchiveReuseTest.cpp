@@ -475,5 +475,29 @@ TEST(ArchiveReuse, AFileChangingSizeWhilePackedFailsThePackAndLeavesTheArchive) 
     }
 }
 
+TEST(ArchiveReuse, AWriteFailingWhileABigMemberIsUnpackedIsOurFailureAndLeavesNothing) {
+    // Big enough to be written by a thread of its own as it is inflated.
+    const std::string texts = Text(6 << 20, 1);
+    Scene packets;
+    packets.makeArchive(packets.destination, InfoZip(1), {{kDat, texts}});
+    FaultInjector::arm(FaultPoint::Write, 1u << 30);
+    ASSERT_TRUE(packets.extract(packets.destination, packets.work2));
+    const std::uint64_t writes = FaultInjector::count(FaultPoint::Write);
+    FaultInjector::disarm();
+    ASSERT_GT(writes, 50u);
+    EXPECT_EQ(ReadBytes(packets.work2 / kDat), texts);
+
+    for (const std::uint64_t n : {std::uint64_t{1}, std::uint64_t{2}, writes / 2, writes}) {
+        SCOPED_TRACE("write " + std::to_string(n) + " of " + std::to_string(writes) + " failing");
+        fs::remove_all(packets.work2);
+        FaultInjector::arm(FaultPoint::Write, n);
+        const Status unpacked = packets.extract(packets.destination, packets.work2);
+        FaultInjector::disarm();
+        EXPECT_FALSE(unpacked);
+        EXPECT_TRUE(unpacked.ioFailure()) << unpacked.detail();
+        EXPECT_TRUE(fs::is_empty(packets.work2)) << "a file or scratch file was left";
+    }
+}
+
 }  // namespace
 }  // namespace velmora
