@@ -5,9 +5,11 @@
 // same size and CRC.
 // An unchanged file is then copied as it is, with its member's date and attributes; a file
 // that holds several members one after another (the merged texts) gets their deflate
-// streams joined (when one of them is stored, the file is deflated afresh). A stream that must be
-// cut for a join is followed to its end once, which also checks it, unless the manifest
-// records it as written by us and it ends the way ours do.
+// streams joined (when one of them is stored, the file is deflated afresh). Where a stream is
+// cut for a join comes from the record while its archive is the file it was when recorded:
+// the cut found as the member was unpacked, or, for a stream our writer wrote and that ends
+// the way ours do, just before its closing block. Any other stream is followed to its end
+// once, which also checks it.
 
 #include <zip.h>
 
