@@ -110,12 +110,7 @@ bool ConfirmDestination(Session& s, const std::string& chosenName, bool offerRen
                                                : DestinationStage::Outcome::NotAPacket;
     const bool valid = staged == DestinationStage::Outcome::Staged;
     if (!valid) {
-        Text message = Text::NotAPacket;
-        if (staged == DestinationStage::Outcome::NotWhole) message = Text::DestinationNotWhole;
-        if (staged == DestinationStage::Outcome::IoFailed) {
-            message = FailureText(stage.failure(), Text::MemberNotWritten);
-        }
-        s.ui.showMessage(s.text(message));
+        s.ui.showMessage(s.text(StagingFailureText(staged, stage.failure(), Text::NotAPacket)));
         if (isBareName(chosenName) && !stage.failure()) s.ui.showDetail(stage.failure().detail());
         s.settings.setDestinationPacket(kNoDestination);
     } else {

@@ -15,4 +15,17 @@ Text FailureText(const Status& failure, Text otherwise) {
     return otherwise;
 }
 
+Text StagingFailureText(DestinationStage::Outcome staged, const Status& failure, Text notAPacket) {
+    switch (staged) {
+        case DestinationStage::Outcome::NotWhole:
+            return Text::DestinationNotWhole;
+        case DestinationStage::Outcome::IoFailed:
+            return FailureText(failure, Text::MemberNotWritten);
+        case DestinationStage::Outcome::Staged:
+        case DestinationStage::Outcome::NotAPacket:
+            break;
+    }
+    return notAPacket;
+}
+
 }  // namespace velmora

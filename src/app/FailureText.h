@@ -3,6 +3,7 @@
 
 #include "packet/Status.h"
 #include "app/Texts.h"
+#include "staging/DestinationStage.h"
 
 namespace velmora {
 
@@ -10,5 +11,10 @@ namespace velmora {
 // own; any other failure takes the caller's text for the case (for a failure of our own side
 // never one that blames the packet).
 Text FailureText(const Status& failure, Text otherwise);
+
+// The text for a destination archive that could not be staged (staged is not Staged):
+// notAPacket for one that lacks a packet file, as the caller calls it; failure is the
+// staging's own (DestinationStage::failure()).
+Text StagingFailureText(DestinationStage::Outcome staged, const Status& failure, Text notAPacket);
 
 }  // namespace velmora

@@ -34,6 +34,10 @@ public:
     // The technical side of a failure just reported (the file, the member, the system's
     // error), for those who can use it; a window may leave it out.
     virtual void showDetail(const std::string& /*detail*/) {}
+    // The operation's final report, what it did: a message box like the others in a window,
+    // the command line's output. The Merge's report ends in a Yes/No question (true for Yes).
+    virtual void showResult(const std::string& text) = 0;
+    virtual bool askResultYesNo(const std::string& text) = 0;
     // Input box; nullopt when cancelled.
     virtual std::optional<std::string> askText(const std::string& prompt,
                                                const std::string& defaultAnswer) = 0;

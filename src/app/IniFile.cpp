@@ -124,7 +124,7 @@ void setKey(std::vector<std::string>& lines, std::string_view section, std::stri
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at), line);
 }
 
-bool replaceFile(const fs::path& file, const std::string& content) {
+Status replaceFile(const fs::path& file, const std::string& content) {
     fs::path temporary = file;
     temporary += ".tmp";
     {
@@ -134,7 +134,7 @@ bool replaceFile(const fs::path& file, const std::string& content) {
         if (!out) {
             std::error_code ignored;
             fs::remove(temporary, ignored);
-            return false;
+            return Status::IoFail("cannot write " + temporary.string());
         }
     }
     std::error_code ec;
@@ -142,9 +142,9 @@ bool replaceFile(const fs::path& file, const std::string& content) {
     if (ec) {
         std::error_code ignored;
         fs::remove(temporary, ignored);
-        return false;
+        return Status::IoFail("cannot rename " + temporary.string(), ec.value());
     }
-    return true;
+    return Status::Ok();
 }
 
 }  // namespace
@@ -168,9 +168,9 @@ std::string IniFile::read(std::string_view section, std::string_view key,
     return std::string(defaultValue.substr(0, maxLength));
 }
 
-bool IniFile::write(std::string_view section, const std::vector<Entry>& entries) const {
+Status IniFile::write(std::string_view section, const std::vector<Entry>& entries) const {
     auto content = readLines(file_);
-    if (!content) return false;
+    if (!content) return Status::IoFail("cannot read " + file_.string());
     for (const auto& [key, value] : entries) setKey(content->lines, section, key, value);
     const std::string_view lineEnd = content->crlf ? "\r\n" : "\n";
     std::ostringstream text;
@@ -178,7 +178,8 @@ bool IniFile::write(std::string_view section, const std::vector<Entry>& entries)
     return replaceFile(file_, text.str());
 }
 
-bool IniFile::write(std::string_view section, std::string_view key, std::string_view value) const {
+Status IniFile::write(std::string_view section, std::string_view key,
+                      std::string_view value) const {
     return write(section, {Entry{std::string(key), std::string(value)}});
 }
 

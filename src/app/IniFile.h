@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "packet/Status.h"
+
 namespace velmora {
 
 class IniFile {
@@ -33,9 +35,9 @@ public:
     // Sets the keys of the section, creating the file, the section or a key when missing,
     // keeping every other line as it was. The new content is written to a temporary file in
     // the same folder and renamed over the old one, so the file is never left half written.
-    // False when the file could not be read or written (it is then unchanged).
-    bool write(std::string_view section, const std::vector<Entry>& entries) const;
-    bool write(std::string_view section, std::string_view key, std::string_view value) const;
+    // A failure when the file could not be read or written (it is then unchanged).
+    Status write(std::string_view section, const std::vector<Entry>& entries) const;
+    Status write(std::string_view section, std::string_view key, std::string_view value) const;
 
 private:
     std::filesystem::path file_;

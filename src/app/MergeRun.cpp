@@ -44,12 +44,8 @@ public:
         // The whole run is the only one on the destination packet: from here to the deletion
         // of the merged sources nobody else rebuilds it.
         if (s_.settings.destinationPacket != kNoDestination) {
-            RunLock::Outcome locked = RunLock::Outcome::Failed;
-            destinationLock_ = LockPacket(s_, archivePath(s_.settings.destinationPacket), locked);
+            destinationLock_ = LockPacketOrSayWhy(s_, archivePath(s_.settings.destinationPacket));
             if (!destinationLock_.held()) {
-                if (locked == RunLock::Outcome::Failed) {
-                    s_.ui.showMessage(s_.text(Text::PacketLockFailed));
-                }
                 wayOut();
                 return MergeRunOutcome::Stopped;
             }
@@ -108,19 +104,10 @@ private:
     }
 
     bool refreshDestination() {
-        switch (stage_.refresh(archivePath(s_.settings.destinationPacket))) {
-            case DestinationStage::Outcome::Staged:
-                return true;
-            case DestinationStage::Outcome::NotWhole:
-                tell(Text::DestinationNotWhole, stage_.failure());
-                return false;
-            case DestinationStage::Outcome::NotAPacket:
-                tell(Text::DestinationInvalid, stage_.failure());
-                return false;
-            case DestinationStage::Outcome::IoFailed:
-                tell(FailureText(stage_.failure(), Text::MemberNotWritten), stage_.failure());
-                return false;
-        }
+        const auto staged = stage_.refresh(archivePath(s_.settings.destinationPacket));
+        if (staged == DestinationStage::Outcome::Staged) return true;
+        tell(StagingFailureText(staged, stage_.failure(), Text::DestinationInvalid),
+             stage_.failure());
         return false;
     }
 
@@ -147,20 +134,70 @@ private:
 
     // One source packet. False when the run must stop.
     bool pass(int i, TransferBuffer& buffer) {
+        announcePass();
+        if (auto ended = checkChoices(i)) return *ended;
+        const std::string entry = s_.ui.sourceEntry(i);
+        const fs::path source = archivePath(entry);
+        if (auto ended = checkSourceIsNew(i, source)) return *ended;
+
+        const std::string packetId = PacketId(s_.settings.destinationPacket);
+        // A source that another run is working on (as its destination, or merging it) is
+        // left alone: we could merge a packet that is changing, or delete one that changed.
+        RunLock::Outcome sourceLocked = RunLock::Outcome::Failed;
+        RunLock sourceLock = TryLockPacket(archivePath(entry), sourceLocked);
+        if (sourceLocked == RunLock::Outcome::Busy) return refuse(i, Text::SourceBusy);
+        const auto sourceBefore = StateOf(source);
+        if (auto ended = stageSource(i, source, packetId)) return *ended;
+
+        // From here on work2 is no longer what the archive holds, until it is packed.
+        if (!changed_) stage_.markChanging();
+        changed_ = true;
+        // What the destination's and the source's texts were unpacked from, so that packing can
+        // join their compressed streams rather than deflate the merged texts again.
+        const auto textsBefore = TextsOrigin(areas_.destinationArea(), packetId);
+        const auto textsAppended = TextsOrigin(areas_.sourceArea(), packetId);
+        const MergePassResult result =
+            RunMergePass(areas_.sourceArea(), areas_.destinationArea(), areas_.outputArea(),
+                         packetId, buffer, progressHooks());
+        if (auto ended = judgePass(i, result)) return *ended;
+        if (const Status installed = areas_.installMergeResults(packetId); !installed) {
+            return failPass(i, FailureText(installed, Text::WriteFailed), installed);
+        }
+        if (textsBefore && textsAppended) {
+            MemberManifest::RecordAppended(areas_.destinationArea(), *textsBefore, *textsAppended);
+        }
+        areas_.clear();
+        reportedCount_ = result.messageCount;
+        merged_.push_back(Merged{entry, sourceBefore});
+        sourceLocks_.push_back(std::move(sourceLock));
+        return true;
+    }
+
+    // The steps of a pass below give nullopt when the pass goes on, else what pass() returns.
+
+    void announcePass() {
         ++ordinal_;
         s_.ui.setPacketText(s_.text(Text::PacketOrdinalBefore) + std::to_string(ordinal_) +
                             s_.text(Text::PacketOrdinalMiddle) + std::to_string(packetsToMerge_) +
                             s_.text(Text::PacketOrdinalAfter));
         s_.ui.setStatus(s_.text(Text::UnpackingAndChecking));
-        const std::string& destination = s_.settings.destinationPacket;
-        if (destination == kNoDestination) return stopAt(i, Text::SpecifyDestination);
+    }
+
+    // A destination and a source must have been chosen.
+    std::optional<bool> checkChoices(int i) {
+        if (s_.settings.destinationPacket == kNoDestination) {
+            return stopAt(i, Text::SpecifyDestination);
+        }
         if (s_.ui.currentSourceIndex() == -1) return stopAt(i, Text::SpecifySource);
-        const std::string entry = s_.ui.sourceEntry(i);
+        return std::nullopt;
+    }
+
+    // Neither the destination nor a source met before in this run.
+    std::optional<bool> checkSourceIsNew(int i, const fs::path& source) {
         // The same file, however it is named: a hard link, a link, or another spelling where
         // the file system ignores case. Two names that differ in case only are two packets
         // where it does not.
-        const fs::path source = archivePath(entry);
-        if (SameFile(source, archivePath(destination))) {
+        if (SameFile(source, archivePath(s_.settings.destinationPacket))) {
             return refuse(i, Text::SameSourceAndDestination);
         }
         if (const auto identity = IdentityOf(source)) {
@@ -170,14 +207,11 @@ private:
                 return true;
             }
         }
+        return std::nullopt;
+    }
 
-        const std::string packetId = PacketId(destination);
-        // A source that another run is working on (as its destination, or merging it) is
-        // left alone: we could merge a packet that is changing, or delete one that changed.
-        RunLock::Outcome sourceLocked = RunLock::Outcome::Failed;
-        RunLock sourceLock = TryLockPacket(archivePath(entry), sourceLocked);
-        if (sourceLocked == RunLock::Outcome::Busy) return refuse(i, Text::SourceBusy);
-        const auto sourceBefore = StateOf(source);
+    // The source unpacked into work1 and both packets' files checked; the output area made.
+    std::optional<bool> stageSource(int i, const fs::path& source, const std::string& packetId) {
         s_.ui.setHourglass(true);
         areas_.prepareEmpty(areas_.sourceArea());
         // A damaged or foreign archive is judged by the check below. One that would unpack to
@@ -206,7 +240,11 @@ private:
         if (const Status created = areas_.createOutputArea(); !created) {
             return failPass(i, Text::WriteFailed, created);
         }
+        return std::nullopt;
+    }
 
+    // The gauge and the status line as the merge pass goes.
+    MergePassHooks progressHooks() {
         MergePassHooks hooks;
         hooks.counted = [this](std::int32_t count) {
             s_.ui.setGaugeValue(0);
@@ -221,16 +259,11 @@ private:
             s_.ui.setGaugeValue(s_.ui.gaugeMaximum());
             s_.ui.yield();
         };
-        // From here on work2 is no longer what the archive holds, until it is packed.
-        if (!changed_) stage_.markChanging();
-        changed_ = true;
-        // What the destination's and the source's texts were unpacked from, so that packing can
-        // join their compressed streams rather than deflate the merged texts again.
-        const auto textsBefore = TextsOrigin(areas_.destinationArea(), packetId);
-        const auto textsAppended = TextsOrigin(areas_.sourceArea(), packetId);
-        const MergePassResult result =
-            RunMergePass(areas_.sourceArea(), areas_.destinationArea(), areas_.outputArea(),
-                         packetId, buffer, hooks);
+        return hooks;
+    }
+
+    // A pass that did not merge: the source refused, or the run stopped.
+    std::optional<bool> judgePass(int i, const MergePassResult& result) {
         switch (result.outcome) {
             case MergePassOutcome::Merged:
                 break;
@@ -251,17 +284,7 @@ private:
                 return failPass(i, FailureText(failed, Text::WriteFailed), failed);
             }
         }
-        if (const Status installed = areas_.installMergeResults(packetId); !installed) {
-            return failPass(i, FailureText(installed, Text::WriteFailed), installed);
-        }
-        if (textsBefore && textsAppended) {
-            MemberManifest::RecordAppended(areas_.destinationArea(), *textsBefore, *textsAppended);
-        }
-        areas_.clear();
-        reportedCount_ = result.messageCount;
-        merged_.push_back(Merged{entry, sourceBefore});
-        sourceLocks_.push_back(std::move(sourceLock));
-        return true;
+        return std::nullopt;
     }
 
     // A read or write failed after the checks: nothing of this run may reach the packet.
@@ -301,9 +324,9 @@ private:
             stage_.recordInStepWith(archivePath(s_.settings.destinationPacket));
             changed_ = false;
             s_.ui.setHourglass(false);
-            const bool remove = s_.ui.askYesNo(s_.text(Text::MergeDoneBefore) +
-                                               std::to_string(reportedCount_) +
-                                               s_.text(Text::MergeDoneAfter));
+            const bool remove = s_.ui.askResultYesNo(s_.text(Text::MergeDoneBefore) +
+                                                     std::to_string(reportedCount_) +
+                                                     s_.text(Text::MergeDoneAfter));
             s_.ui.setStatus(s_.text(Text::Ready));
             if (remove) deleteMergedSources();
             outcome =

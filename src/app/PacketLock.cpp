@@ -25,4 +25,13 @@ RunLock LockPacket(Session& s, const fs::path& archive, RunLock::Outcome& outcom
     return lock;
 }
 
+RunLock LockPacketOrSayWhy(Session& s, const fs::path& archive) {
+    RunLock::Outcome outcome = RunLock::Outcome::Failed;
+    RunLock lock = LockPacket(s, archive, outcome);
+    if (!lock.held() && outcome == RunLock::Outcome::Failed) {
+        s.ui.showMessage(s.text(Text::PacketLockFailed));
+    }
+    return lock;
+}
+
 }  // namespace velmora

@@ -14,6 +14,11 @@ namespace velmora {
 // outcome is Busy. Once held, scratch archives left beside it by a run that died are removed.
 RunLock LockPacket(Session& s, const std::filesystem::path& archive, RunLock::Outcome& outcome);
 
+// LockPacket for an operation that cannot go on without the lock: when it is not held, the
+// user has been told why (another run, Text::PacketBusy; the lock file itself,
+// Text::PacketLockFailed).
+RunLock LockPacketOrSayWhy(Session& s, const std::filesystem::path& archive);
+
 // The same without waiting and without a message.
 RunLock TryLockPacket(const std::filesystem::path& archive, RunLock::Outcome& outcome);
 

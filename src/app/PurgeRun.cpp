@@ -71,26 +71,15 @@ private:
             return PurgeRunOutcome::Stopped;
         }
         // The only run on the packet until it has been rebuilt.
-        RunLock::Outcome locked = RunLock::Outcome::Failed;
-        const RunLock lock = LockPacket(s_, archive(), locked);
-        if (!lock.held()) {
-            if (locked == RunLock::Outcome::Failed) {
-                s_.ui.showMessage(s_.text(Text::PacketLockFailed));
-            }
-            return PurgeRunOutcome::Stopped;
-        }
+        const RunLock lock = LockPacketOrSayWhy(s_, archive());
+        if (!lock.held()) return PurgeRunOutcome::Stopped;
         const std::string packetId = PacketId(s_.settings.destinationPacket);
         s_.ui.setHourglass(true);
         // work2 must hold what the archive holds now, not what it held some runs ago.
-        switch (stage_.refresh(archive())) {
-            case DestinationStage::Outcome::Staged:
-                break;
-            case DestinationStage::Outcome::NotWhole:
-                return stop(Text::DestinationNotWhole, stage_.failure());
-            case DestinationStage::Outcome::NotAPacket:
-                return stop(Text::DestinationInvalid, stage_.failure());
-            case DestinationStage::Outcome::IoFailed:
-                return stop(Text::MemberNotWritten, stage_.failure());
+        if (const auto staged = stage_.refresh(archive());
+            staged != DestinationStage::Outcome::Staged) {
+            return stop(StagingFailureText(staged, stage_.failure(), Text::DestinationInvalid),
+                        stage_.failure());
         }
         // The reader's marks come from the archive; without them the rebuilt packet would
         // lose the marks made since the packet was chosen.
@@ -99,22 +88,13 @@ private:
             !marks && fs::is_regular_file(archive(), ec)) {
             return stop(Text::WriteFailed, marks);
         }
-        if (!areas_.destinationPresent()) return stop(Text::ReselectDestination);
-        if (!WorkAreas::checkPacketFiles(areas_.destinationArea(), packetId)) {
-            return stop(Text::DestinationInvalid);
-        }
-        const PacketCheckResult check = CheckPacket(areas_.destinationArea(), packetId);
-        if (check.has(PacketFaultKind::UnreadableMember)) {
-            return stop(Text::WriteFailed, Status::IoFail(check.summary()));
-        }
-        if (check.blocksEngines()) {
-            return stop(Text::DestinationInvalid, Status::Fail(check.summary()));
-        }
+        const PurgeDestination destination = CheckPurgeDestination(areas_, packetId);
+        if (destination.refusal) return stop(*destination.refusal, destination.failure);
         if (const Status created = areas_.createOutputArea(); !created) {
             return stop(Text::WriteFailed, created);
         }
 
-        const auto totalBefore = static_cast<std::int32_t>(check.messageCount);
+        const auto totalBefore = static_cast<std::int32_t>(destination.messageCount);
         s_.ui.setGaugeValue(0);
         s_.ui.setGaugeMaximum(totalBefore / 5);
         s_.ui.setStatus(s_.text(Text::Purging));
@@ -143,10 +123,10 @@ private:
         stage_.recordInStepWith(archive());
         areas_.clear();
         s_.ui.setHourglass(false);
-        s_.ui.showMessage(s_.text(Text::PurgeDoneBefore) + std::to_string(filtered.keptTotal) +
-                          s_.text(Text::PurgeDoneMiddle) +
-                          std::to_string(totalBefore - filtered.keptTotal) +
-                          s_.text(Text::PurgeDoneAfter));
+        s_.ui.showResult(s_.text(Text::PurgeDoneBefore) + std::to_string(filtered.keptTotal) +
+                         s_.text(Text::PurgeDoneMiddle) +
+                         std::to_string(totalBefore - filtered.keptTotal) +
+                         s_.text(Text::PurgeDoneAfter));
         s_.ui.setStatus(s_.text(Text::Ready));
         return PurgeRunOutcome::Rebuilt;
     }
@@ -157,6 +137,19 @@ private:
 };
 
 }  // namespace
+
+PurgeDestination CheckPurgeDestination(const WorkAreas& areas, const std::string& packetId) {
+    if (!areas.destinationPresent()) return {Text::ReselectDestination};
+    if (!WorkAreas::checkPacketFiles(areas.destinationArea(), packetId)) {
+        return {Text::DestinationInvalid};
+    }
+    const PacketCheckResult check = CheckPacket(areas.destinationArea(), packetId);
+    if (check.has(PacketFaultKind::UnreadableMember)) {
+        return {Text::WriteFailed, Status::IoFail(check.summary())};
+    }
+    if (check.blocksEngines()) return {Text::DestinationInvalid, Status::Fail(check.summary())};
+    return {std::nullopt, Status::Ok(), check.messageCount};
+}
 
 PurgeRunOutcome RunPurge(Session& session) { return PurgeRunner(session).run(); }
 

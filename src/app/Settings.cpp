@@ -75,7 +75,7 @@ void Settings::load(const fs::path& programFolder) {
     destinationPacket = destinationField;
 }
 
-bool Settings::save(const fs::path& programFolder) const {
+Status Settings::save(const fs::path& programFolder) const {
     // The three keys in one replacement of the file: an Exit cut short leaves either the old
     // settings or the new ones.
     return IniFile(settingsFile(programFolder))

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "packet/Status.h"
+
 namespace velmora {
 
 inline constexpr std::size_t kLanguageFieldWidth = 10;
@@ -36,8 +38,8 @@ public:
 
     // Start-up: reads the settings file of the program folder (defaults for absent keys).
     void load(const std::filesystem::path& programFolder);
-    // Exit: writes the three stored fields. False when the file could not be written.
-    bool save(const std::filesystem::path& programFolder) const;
+    // Exit: writes the three stored fields. A failure when the file could not be written.
+    Status save(const std::filesystem::path& programFolder) const;
 
     // value padded with blanks to width, or cut to it when longer.
     static std::string padded(const std::string& value, std::size_t width);

@@ -21,20 +21,16 @@ void Line(std::ostream& stream, const std::string& text) {
 
 }  // namespace
 
-bool CliFrontEnd::isResult(const std::string& text) const {
-    return !resultStart_.empty() && text.rfind(resultStart_, 0) == 0;
-}
-
 void CliFrontEnd::status(const std::string& text) {
     if (!quiet_) Line(out_, text);
 }
 
 void CliFrontEnd::showMessage(const std::string& text) {
-    if (isResult(text)) {
-        Line(out_, text);
-    } else if (!text.empty()) {
-        err_ << "velmora-cli: " << text << '\n' << std::flush;
-    }
+    if (!text.empty()) err_ << "velmora-cli: " << text << '\n' << std::flush;
+}
+
+void CliFrontEnd::showResult(const std::string& text) {
+    Line(out_, text);
 }
 
 void CliFrontEnd::showDetail(const std::string& detail) {
@@ -43,11 +39,7 @@ void CliFrontEnd::showDetail(const std::string& detail) {
 
 bool CliFrontEnd::askYesNo(const std::string& text) {
     if (questions_ != Answer::AskTerminal) {
-        if (isResult(text)) {
-            Line(out_, text);
-        } else {
-            status(text);
-        }
+        status(text);
         return questions_ == Answer::Yes;
     }
     Line(err_, text);
@@ -60,6 +52,12 @@ bool CliFrontEnd::askYesNo(const std::string& text) {
     std::getline(std::cin, reply);
     return !reply.empty() && (reply[0] == 'y' || reply[0] == 'Y' || reply[0] == 's' ||
                               reply[0] == 'S');
+}
+
+bool CliFrontEnd::askResultYesNo(const std::string& text) {
+    if (questions_ == Answer::AskTerminal) return askYesNo(text);
+    Line(out_, text);
+    return questions_ == Answer::Yes;
 }
 
 bool CliFrontEnd::waitForPacket(const std::string& waitingText) {

@@ -25,9 +25,6 @@ public:
     void setQuiet(bool quiet) { quiet_ = quiet; }
     // The language of the front end's own texts (the terminal's prompt and its refusal).
     void setLanguage(std::string language) { language_ = std::move(language); }
-    // A message or question that starts with this text is the operation's result (the final
-    // report); every other message is a failure or a refusal.
-    void setResultStart(std::string start) { resultStart_ = std::move(start); }
 
     // The source list: every entry selected, the last one current.
     void setSources(std::vector<std::string> entries);
@@ -44,6 +41,9 @@ public:
     void setHourglass(bool) override {}
     void showMessage(const std::string& text) override;
     bool askYesNo(const std::string& text) override;
+    // On standard output, even under --quiet; the question is answered from the options.
+    void showResult(const std::string& text) override;
+    bool askResultYesNo(const std::string& text) override;
     // On standard error, after the message it explains.
     void showDetail(const std::string& detail) override;
     std::optional<std::string> askText(const std::string& prompt,
@@ -64,13 +64,11 @@ public:
 
 private:
     void status(const std::string& text);
-    bool isResult(const std::string& text) const;
 
     std::ostream& out_;
     std::ostream& err_;  // failures, refusals, and questions asked on the terminal
     bool quiet_ = false;
     std::string language_;
-    std::string resultStart_;
     Answer questions_;
     std::optional<std::string> inputAnswer_;
     std::vector<std::string> entries_;

@@ -44,13 +44,8 @@ bool CliSession::stage() {
         session_.ui.showDetail("cannot create a temporary folder");
         return false;
     }
-    RunLock::Outcome locked = RunLock::Outcome::Failed;
-    lock_ = LockPacket(session_, destination_, locked);
-    if (locked == RunLock::Outcome::Busy) return false;
-    if (!lock_.held()) {
-        session_.ui.showMessage(session_.text(Text::PacketLockFailed));
-        return false;
-    }
+    lock_ = LockPacketOrSayWhy(session_, destination_);
+    if (!lock_.held()) return false;
     return ConfirmDestination(session_, destination_.filename().string(), false);
 }
 

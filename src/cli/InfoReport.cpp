@@ -1,9 +1,11 @@
 #include "cli/InfoReport.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "cli/JsonWriter.h"
 #include "cli/TerminalText.h"
@@ -12,6 +14,103 @@ namespace velmora {
 namespace {
 
 constexpr std::string_view kGap = "  ";
+
+// The packet's id and what its header says of the user, the system and the packet.
+void WriteJsonHeader(JsonWriter& json, const PacketInfoReader& packet) {
+    const PacketInfo& info = packet.info();
+    json.key("packetId");
+    json.string(packet.packetId());
+    json.key("loginName");
+    json.string(info.loginName());
+    json.key("systemName");
+    json.string(info.systemName());
+    json.key("hostAddress");
+    json.string(info.hostAddress());
+    json.key("host");
+    json.beginObject(JsonWriter::Layout::Inline);
+    for (const auto& [name, value] : {std::pair<const char*, int>{"zone", info.hostZone()},
+                                      {"net", info.hostNet()},
+                                      {"node", info.hostNode()},
+                                      {"point", info.hostPoint()}}) {
+        json.key(name);
+        json.number(value);
+    }
+    json.endObject();
+    json.key("packetVersion");
+    json.number(info.packetVersion());
+}
+
+// Each area with its counts, and the packet's totals.
+void WriteJsonAreas(JsonWriter& json, const PacketInfo& info) {
+    json.key("areas");
+    json.beginArray();
+    for (const auto& area : info.areas()) {
+        json.beginObject(JsonWriter::Layout::Inline);
+        json.key("number");
+        json.string(area.number);
+        json.key("tag");
+        json.string(area.tag);
+        json.key("title");
+        json.string(area.title);
+        json.key("messages");
+        json.number(area.messages);
+        json.key("personal");
+        json.number(area.personal);
+        json.key("listed");
+        json.boolean(area.listed);
+        json.endObject();
+    }
+    json.endArray();
+    json.key("total");
+    json.beginObject(JsonWriter::Layout::Inline);
+    json.key("messages");
+    json.number(info.totalMessages());
+    json.key("personal");
+    json.number(info.totalPersonal());
+    json.endObject();
+}
+
+void WriteJsonMembers(JsonWriter& json, const PacketInfoReader& packet) {
+    json.key("members");
+    json.beginArray();
+    for (const auto& member : packet.archive().members()) {
+        json.beginObject(JsonWriter::Layout::Inline);
+        json.key("name");
+        json.string(member.name);
+        json.key("size");
+        json.number(static_cast<std::int64_t>(member.size));
+        json.endObject();
+    }
+    json.endArray();
+}
+
+// One entry per message, read from the .fti as it goes; a failed reading leaves the array
+// open and is returned.
+Status WriteJsonMessages(JsonWriter& json, const PacketInfoReader& packet) {
+    json.key("messages");
+    json.beginArray();
+    const Status walked = packet.forEachMessage([&json](const MessageSummary& m) {
+        json.beginObject(JsonWriter::Layout::Inline);
+        json.key("area");
+        json.string(m.area);
+        json.key("number");
+        json.number(m.number);
+        json.key("from");
+        json.string(m.from);
+        json.key("to");
+        json.string(m.to);
+        json.key("subject");
+        json.string(m.subject);
+        json.key("date");
+        json.string(m.date);
+        json.key("textLength");
+        json.number(m.textLength);
+        json.endObject();
+    });
+    if (!walked) return walked;
+    json.endArray();
+    return Status::Ok();
+}
 
 }  // namespace
 
@@ -64,91 +163,12 @@ void WriteInfoText(std::ostream& out, const PacketInfoReader& packet) {
 
 Status WriteInfoJson(std::ostream& out, const PacketInfoReader& packet) {
     if (Status readable = packet.verifyIndex(); !readable) return readable;
-    const PacketInfo& info = packet.info();
     JsonWriter json(out);
     json.beginObject();
-    json.key("packetId");
-    json.string(packet.packetId());
-    json.key("loginName");
-    json.string(info.loginName());
-    json.key("systemName");
-    json.string(info.systemName());
-    json.key("hostAddress");
-    json.string(info.hostAddress());
-    json.key("host");
-    json.beginObject(JsonWriter::Layout::Inline);
-    for (const auto& [name, value] : {std::pair<const char*, int>{"zone", info.hostZone()},
-                                      {"net", info.hostNet()},
-                                      {"node", info.hostNode()},
-                                      {"point", info.hostPoint()}}) {
-        json.key(name);
-        json.number(value);
-    }
-    json.endObject();
-    json.key("packetVersion");
-    json.number(info.packetVersion());
-
-    json.key("areas");
-    json.beginArray();
-    for (const auto& area : info.areas()) {
-        json.beginObject(JsonWriter::Layout::Inline);
-        json.key("number");
-        json.string(area.number);
-        json.key("tag");
-        json.string(area.tag);
-        json.key("title");
-        json.string(area.title);
-        json.key("messages");
-        json.number(area.messages);
-        json.key("personal");
-        json.number(area.personal);
-        json.key("listed");
-        json.boolean(area.listed);
-        json.endObject();
-    }
-    json.endArray();
-    json.key("total");
-    json.beginObject(JsonWriter::Layout::Inline);
-    json.key("messages");
-    json.number(info.totalMessages());
-    json.key("personal");
-    json.number(info.totalPersonal());
-    json.endObject();
-
-    json.key("members");
-    json.beginArray();
-    for (const auto& member : packet.archive().members()) {
-        json.beginObject(JsonWriter::Layout::Inline);
-        json.key("name");
-        json.string(member.name);
-        json.key("size");
-        json.number(static_cast<std::int64_t>(member.size));
-        json.endObject();
-    }
-    json.endArray();
-
-    json.key("messages");
-    json.beginArray();
-    const Status walked = packet.forEachMessage([&json](const MessageSummary& m) {
-        json.beginObject(JsonWriter::Layout::Inline);
-        json.key("area");
-        json.string(m.area);
-        json.key("number");
-        json.number(m.number);
-        json.key("from");
-        json.string(m.from);
-        json.key("to");
-        json.string(m.to);
-        json.key("subject");
-        json.string(m.subject);
-        json.key("date");
-        json.string(m.date);
-        json.key("textLength");
-        json.number(m.textLength);
-        json.endObject();
-    });
-    if (!walked) return walked;
-    json.endArray();
+    WriteJsonHeader(json, packet);
+    WriteJsonAreas(json, packet.info());
+    WriteJsonMembers(json, packet);
+    if (Status walked = WriteJsonMessages(json, packet); !walked) return walked;
     json.endObject();
     json.finish();
     return Status::Ok();

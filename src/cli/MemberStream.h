@@ -27,15 +27,11 @@ public:
     bool failed() const { return failed_; }
     std::uint64_t position() const { return position_; }
 
-    // A whole record, or the end (fewer bytes left than a record: nothing delivered).
+    // A whole record, or the end (fewer bytes left than a record: nothing delivered), read
+    // as the packet's files are read.
     template <typename Record>
     ReadResult readRecord(Record& record) {
-        Record incoming;
-        const std::size_t got = read(incoming.bytes().data(), Record::kSize);
-        if (failed_) return ReadResult::Failed;
-        if (got < Record::kSize) return ReadResult::EndOfFile;
-        record = incoming;
-        return ReadResult::Record;
+        return ReadRecord(*this, record);
     }
 
     // Reads on to the end of the member, which makes the archive check its checksum. False

@@ -43,7 +43,6 @@ int MergeCommand(const std::vector<std::string>& args) {
     ui.setWaitForPacket(wait);
     ui.setQuiet(quiet);
     ui.setLanguage(language);
-    ui.setResultStart(std::string(Tr(Text::MergeDoneBefore, language)));
     SystemClock clock;
     CliSession cli(operands[0], language, ui, clock);
     if (!cli.stage()) return 1;

@@ -11,7 +11,6 @@
 #include "app/Language.h"
 #include "app/PurgeRun.h"
 #include "cli/DryRunReport.h"
-#include "packet/PacketCheck.h"
 #include "purge/KeepDays.h"
 #include "purge/PurgePreview.h"
 #include "app/Texts.h"
@@ -39,17 +38,13 @@ int DryRun(CliSession& cli, CliFrontEnd& ui, const std::string& days, bool json,
     if (!cli.stage()) return 1;
     Session& s = cli.session();
     const std::string packetId = PacketId(s.settings.destinationPacket);
-    const std::filesystem::path area = WorkAreas(s.programFolder).destinationArea();
-    if (!WorkAreas::checkPacketFiles(area, packetId)) {
-        ui.showMessage(s.text(Text::DestinationInvalid));
-        return 1;
-    }
-    const PacketCheckResult check = CheckPacket(area, packetId);
-    if (check.has(PacketFaultKind::UnreadableMember) || check.blocksEngines()) {
-        ui.showMessage(s.text(check.has(PacketFaultKind::UnreadableMember)
-                                  ? Text::WriteFailed
-                                  : Text::DestinationInvalid));
-        std::cerr << "velmora-cli purge: " << check.summary() << "\n";
+    const WorkAreas areas(s.programFolder);
+    const std::filesystem::path area = areas.destinationArea();
+    if (const PurgeDestination checked = CheckPurgeDestination(areas, packetId); checked.refusal) {
+        ui.showMessage(s.text(*checked.refusal));
+        if (!checked.failure.detail().empty()) {
+            std::cerr << "velmora-cli purge: " << checked.failure.detail() << "\n";
+        }
         return 1;
     }
 
@@ -121,7 +116,6 @@ int PurgeCommand(const std::vector<std::string>& args) {
     // A dry run's output is its report alone.
     ui.setQuiet(quiet || dryRun);
     ui.setLanguage(language);
-    ui.setResultStart(std::string(Tr(Text::PurgeDoneBefore, language)));
     std::unique_ptr<Clock> clock;
     if (today) {
         clock = std::make_unique<FixedClock>(*today);

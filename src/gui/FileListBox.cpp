@@ -54,12 +54,6 @@ void FileListBox::refreshKeepingSelection() {
     }
 }
 
-std::vector<std::string> FileListBox::entries() const {
-    std::vector<std::string> out;
-    for (int i = 0; i < count(); ++i) out.push_back(entry(i));
-    return out;
-}
-
 std::string FileListBox::entry(int index) const {
     const auto* it = item(index);
     return it ? it->text().toStdString() : std::string();

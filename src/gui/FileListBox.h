@@ -25,7 +25,6 @@ public:
     // Reads the folder again, keeping selected the entries still there, and the current one.
     void refreshKeepingSelection();
 
-    std::vector<std::string> entries() const;
     std::string entry(int index) const;
     bool isEntrySelected(int index) const;
     void deselect(int index);

@@ -1,6 +1,9 @@
 #pragma once
 // The volumes a user picks a work directory from, standing in for drive letters: the root
 // folder, the home folder, and the mount points of removable and network volumes.
+// The mount table is read as it stands: QStorageInfo::mountedVolumes() asks every volume for
+// its size (a network share that no longer answers holds the window up) and leaves out
+// those that report none (a ramfs under /media), which this list offers.
 
 #include <string>
 #include <string_view>

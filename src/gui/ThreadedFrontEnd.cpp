@@ -75,6 +75,14 @@ bool ThreadedFrontEnd::askYesNo(const std::string& text) {
     return call([&] { return target_.askYesNo(text); });
 }
 
+void ThreadedFrontEnd::showResult(const std::string& text) {
+    call([&] { target_.showResult(text); });
+}
+
+bool ThreadedFrontEnd::askResultYesNo(const std::string& text) {
+    return call([&] { return target_.askResultYesNo(text); });
+}
+
 std::optional<std::string> ThreadedFrontEnd::askText(const std::string& prompt,
                                                      const std::string& defaultAnswer) {
     return call([&] { return target_.askText(prompt, defaultAnswer); });

@@ -55,6 +55,8 @@ public:
     void setHourglass(bool on) override;
     void showMessage(const std::string& text) override;
     bool askYesNo(const std::string& text) override;
+    void showResult(const std::string& text) override;
+    bool askResultYesNo(const std::string& text) override;
     void showDetail(const std::string& detail) override;
     std::optional<std::string> askText(const std::string& prompt,
                                        const std::string& defaultAnswer) override;

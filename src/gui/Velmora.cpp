@@ -103,11 +103,23 @@ QLabel* Velmora::addLabel(const QString& name, QWidget* parent, QRect where, boo
     return label;
 }
 
+// The controls are made in the order of the window's tab chain.
 void Velmora::buildControls() {
-    const QFont captionFont = boldFont(font(), kBoldFontPoints);
-    const int dpi = static_cast<int>(dpi_);
-    const auto iconSize = [dpi](int points96) { return QSize(points96, points96) * dpi / 96; };
+    buildTitle();
+    buildLanguageChoice();
+    buildSourceList();
+    buildFolderChoices();
+    buildStatusFrame();
+    buildOperationButtons();
+    connectControls();
+}
 
+QSize Velmora::pictureSize(int points96) const {
+    const int dpi = static_cast<int>(dpi_);
+    return QSize(points96, points96) * dpi / 96;
+}
+
+void Velmora::buildTitle() {
     label2_ = addLabel(QStringLiteral("Label2"), this, place(0, 120, 5772, 612), false);
     label2_->setFont(boldFont(font(), kTitleFontPoints));
     label2_->setAlignment(Qt::AlignCenter);
@@ -117,13 +129,16 @@ void Velmora::buildControls() {
         new ThreedCommand(QStringLiteral("SSCommand4"), ThreedCommand::Look::PictureOnly, this);
     helpButton_->setGeometry(place(5160, 120, 612, 612));
     helpButton_->setPicture(Pictures::icon(Picture::Help));
-    helpButton_->setIconSize(iconSize(28));
+    helpButton_->setIconSize(pictureSize(28));
+}
 
+void Velmora::buildLanguageChoice() {
     languageHeading_ =
         addLabel(QStringLiteral("Linguaggio(0)"), this, place(120, 1200, 1692, 252), true);
     languageHeading_->setText(QStringLiteral("Language:"));
 
     // The flags are drawn at the screen's own resolution.
+    const int dpi = static_cast<int>(dpi_);
     const qreal ratio = devicePixelRatioF();
     const QSize flagSize = QSize(28, 17) * dpi / 96 * ratio;
     const auto sharp = [ratio](QPixmap flag) {
@@ -136,7 +151,9 @@ void Velmora::buildControls() {
     english_ = new ThreedRibbon(QStringLiteral("SSRibbon1"), this);
     english_->setGeometry(place(2520, 1080, 612, 372));
     english_->setPicture(sharp(Pictures::englishFlag(flagSize)));
+}
 
+void Velmora::buildSourceList() {
     sourceHeading_ =
         addLabel(QStringLiteral("Linguaggio(2)"), this, place(3360, 1080, 1932, 192), true);
     sourceHeading_->setText(QStringLiteral("Avaible Packets:"));
@@ -148,7 +165,10 @@ void Velmora::buildControls() {
 
     files_ = new FileListBox(QStringLiteral("Files"), QAbstractItemView::ExtendedSelection, this);
     files_->setGeometry(place(3360, 1320, 2412, 1968));
+}
 
+// The work directory and the destination packet: a heading, a button and what was chosen.
+void Velmora::buildFolderChoices() {
     workHeading_ = addLabel(QStringLiteral("Label3(0)"), this, place(120, 1560, 1932, 252), true);
     workHeading_->setText(QStringLiteral("Work Directory:"));
 
@@ -156,7 +176,7 @@ void Velmora::buildControls() {
         new ThreedCommand(QStringLiteral("SSCommand1"), ThreedCommand::Look::PictureOnly, this);
     workButton_->setGeometry(place(2520, 1440, 612, 372));
     workButton_->setPicture(Pictures::icon(Picture::WorkDirectory));
-    workButton_->setIconSize(iconSize(18));
+    workButton_->setIconSize(pictureSize(18));
 
     workDirectory_ =
         addLabel(QStringLiteral("WorkDirectory"), this, place(120, 1800, 3012, 492), false);
@@ -170,29 +190,35 @@ void Velmora::buildControls() {
         new ThreedCommand(QStringLiteral("SSCommand2"), ThreedCommand::Look::PictureOnly, this);
     destinationButton_->setGeometry(place(2520, 2160, 612, 372));
     destinationButton_->setPicture(Pictures::icon(Picture::Destination));
-    destinationButton_->setIconSize(iconSize(18));
+    destinationButton_->setIconSize(pictureSize(18));
 
     destPacket_ = addLabel(QStringLiteral("DestPacket"), this, place(120, 2520, 3132, 252), false);
     destPacketText_ = QString::fromLatin1(kInitialDestination);
     destPacket_->setText(destPacketText_);
+}
 
+void Velmora::buildStatusFrame() {
     frame_ = new ThreedFrame(QStringLiteral("SSFrame1"), this);
     frame_->setGeometry(place(2040, 3360, 3012, 972));
-    frame_->setFont(captionFont);
+    frame_->setFont(boldFont(font(), kBoldFontPoints));
     frame_->setCaption(QStringLiteral("Status:"));
     status_ = addLabel(QStringLiteral("Label1(0)"), frame_, place(120, 240, 2772, 372), false);
     status_->setFont(font());
     status_->setText(QStringLiteral("Processing Area:"));
     label5_ = addLabel(QStringLiteral("Label5"), frame_, place(120, 600, 2772, 252), false);
     label5_->setFont(font());
+}
 
+// Merge, Purge and Exit, and the gauge under them.
+void Velmora::buildOperationButtons() {
+    const QFont captionFont = boldFont(font(), kBoldFontPoints);
     const auto bigButton = [&](const char* name, Picture picture, QRect where, const char* text) {
         auto* button =
             new ThreedCommand(QString::fromLatin1(name), ThreedCommand::Look::PictureAndText, this);
         button->setGeometry(where);
         button->setFont(captionFont);
         button->setPicture(Pictures::icon(picture));
-        button->setIconSize(iconSize(24));
+        button->setIconSize(pictureSize(24));
         button->setCaption(QString::fromLatin1(text));
         return button;
     };
@@ -202,7 +228,9 @@ void Velmora::buildControls() {
 
     gauge_ = new Gauge(QStringLiteral("Gauge1"), this);
     gauge_->setGeometry(place(120, 4440, 5652, 492));
+}
 
+void Velmora::connectControls() {
     // Access keys of the headings lead to what they head.
     sourceHeading_->setBuddy(files_);
     workHeading_->setBuddy(workButton_);
@@ -333,7 +361,8 @@ void Velmora::showHelp() {
 
 void Velmora::finishRun() {
     exiting_ = true;
-    settings_.save(programFolder_);  // as at every Exit, a failed write does not stop the end
+    // As at every Exit, a failed write does not stop the end.
+    static_cast<void>(settings_.save(programFolder_));
     if (help_) help_->close();
     emit exitRequested();
 }
@@ -516,11 +545,18 @@ void Velmora::showDetail(const std::string& detail) {
     SetFittedText(*status_, font(), QString::fromStdString(detail));
 }
 
-void Velmora::showMessageBox(const std::string& text, const std::string& detail) {
-    // The purge's report is news; every other message tells of something that went wrong.
-    const bool report = QString::fromStdString(text).startsWith(say(Text::PurgeDoneBefore));
-    QMessageBox box(report ? QMessageBox::Information : QMessageBox::Warning,
-                    QString::fromLatin1(kDialogTitle), QString::fromStdString(text),
+// A report is news; every other message tells of something that went wrong.
+void Velmora::showResult(const std::string& text) {
+    showMessageBox(text, {}, QMessageBox::Information);
+}
+
+bool Velmora::askResultYesNo(const std::string& text) {
+    return askYesNo(text);
+}
+
+void Velmora::showMessageBox(const std::string& text, const std::string& detail,
+                             QMessageBox::Icon icon) {
+    QMessageBox box(icon, QString::fromLatin1(kDialogTitle), QString::fromStdString(text),
                     QMessageBox::Ok, this);
     box.setInformativeText(messageDetail(text));
     if (!detail.empty()) box.setDetailedText(QString::fromStdString(detail));

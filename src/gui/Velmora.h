@@ -4,6 +4,7 @@
 // Merge and the Purge speak to the user.
 
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 #include <array>
@@ -86,6 +87,8 @@ public:
     void setHourglass(bool on) override;
     void showMessage(const std::string& text) override;
     bool askYesNo(const std::string& text) override;
+    void showResult(const std::string& text) override;
+    bool askResultYesNo(const std::string& text) override;
     void showDetail(const std::string& detail) override;
     std::optional<std::string> askText(const std::string& prompt,
                                        const std::string& defaultAnswer) override;
@@ -124,6 +127,15 @@ protected:
 
 private:
     void buildControls();
+    void buildTitle();
+    void buildLanguageChoice();
+    void buildSourceList();
+    void buildFolderChoices();
+    void buildStatusFrame();
+    void buildOperationButtons();
+    void connectControls();
+    // A picture's size on a button, given in pixels at 96 dots per inch.
+    QSize pictureSize(int points96) const;
     void startUp();
     QLabel* addLabel(const QString& name, QWidget* parent, QRect place, bool bold);
     QRect place(int left, int top, int width, int height) const;
@@ -136,7 +148,8 @@ private:
     bool refuseWhileRunning();
     QString messageDetail(const std::string& text) const;
     // The message box; the failure's detail, when there is one, behind its details button.
-    void showMessageBox(const std::string& text, const std::string& detail);
+    void showMessageBox(const std::string& text, const std::string& detail,
+                        QMessageBox::Icon icon = QMessageBox::Warning);
     void sourceFolderChanged();
     void operationYielded();
 

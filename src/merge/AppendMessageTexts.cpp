@@ -11,8 +11,8 @@ Status AppendMessageTexts(const std::filesystem::path& sourceDat,
     if (!in.isOpen()) return Status::Fail("cannot open " + sourceDat.string());
     OutputFile out(destinationDat, OutputFile::Mode::Append);
     if (!out.isOpen()) return Status::Fail("cannot open " + destinationDat.string());
-    const bool copied = buffer.copy(in, out, in.size());
-    const bool closed = out.close();
+    const Status copied = buffer.copy(in, out, in.size());
+    const Status closed = out.close();
     if (!copied && in.failed()) return Status::Fail("cannot read " + sourceDat.string());
     if (!copied || !closed) {
         return Status::IoFail("cannot append to " + destinationDat.string(), out.error());

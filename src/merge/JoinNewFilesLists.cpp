@@ -13,7 +13,7 @@ namespace {
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::size_t kChunkSize = 4096;
 
-bool writeText(OutputFile& out, std::string_view text) {
+Status writeText(OutputFile& out, std::string_view text) {
     return out.write(text.data(), text.size());
 }
 
@@ -47,9 +47,9 @@ Status copyLines(const std::optional<std::filesystem::path>& list, OutputFile& o
                 lineOpen = true;
             }
         }
-        writeText(out, converted);
+        if (auto s = writeText(out, converted); !s) return s;
     }
-    if (lineOpen) writeText(out, kLineEnd);  // the last line, ended by the end of the file
+    if (lineOpen) return writeText(out, kLineEnd);  // the last line, ended by the end of the file
     return Status::Ok();
 }
 
@@ -61,13 +61,14 @@ Status JoinNewFilesLists(const std::optional<std::filesystem::path>& sourceList,
     OutputFile out(outputList, OutputFile::Mode::Create);
     if (!out.isOpen()) return Status::IoFail("cannot create " + outputList.string(), out.error());
     if (auto s = copyLines(sourceList, out); !s) return s;
-    for (int i = 0; i < kSeparatorBlankLines; ++i) writeText(out, kLineEnd);
-    writeText(out, kEndOfFilesLine);
-    writeText(out, kLineEnd);
-    for (int i = 0; i < kSeparatorBlankLines; ++i) writeText(out, kLineEnd);
+    std::string separator;
+    for (int i = 0; i < kSeparatorBlankLines; ++i) separator += kLineEnd;
+    separator += kEndOfFilesLine;
+    separator += kLineEnd;
+    for (int i = 0; i < kSeparatorBlankLines; ++i) separator += kLineEnd;
+    if (auto s = writeText(out, separator); !s) return s;
     if (auto s = copyLines(destinationList, out); !s) return s;
-    if (!out.close()) return Status::IoFail("cannot write " + outputList.string(), out.error());
-    return Status::Ok();
+    return out.close();
 }
 
 }  // namespace velmora

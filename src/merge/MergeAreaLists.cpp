@@ -6,54 +6,29 @@
 
 #include "merge/AreaOrderedMerge.h"
 #include "merge/AreaPlan.h"
+#include "merge/CurrentRecord.h"
 #include "packet/RecordIo.h"
 
 namespace velmora {
 namespace {
 
-// One side of the merge: its file and its current area record (none once exhausted).
-class AreaSide {
-public:
-    explicit AreaSide(const std::filesystem::path& path) : path_(path), file_(path) {}
+// One side of the merge: its .inf and its current area record.
+using AreaSide = CurrentRecord<InfAreaRecord>;
 
-    Status openAtFirstArea(InfHeader& header) {
-        if (!file_.isOpen()) return Status::Fail("cannot open " + path_.string());
-        const auto got = ReadInfHeader(file_, header);
-        if (got == ReadResult::Failed) return Status::Fail("cannot read " + path_.string());
-        if (got == ReadResult::EndOfFile) return Status::Fail(path_.string() + " has no header");
-        return advance();
-    }
-    Status advance() {
-        InfAreaRecord next;
-        switch (ReadAreaRecord(file_, next)) {
-            case ReadResult::Record:
-                current_ = next;
-                return Status::Ok();
-            case ReadResult::EndOfFile:
-                current_.reset();
-                return Status::Ok();
-            case ReadResult::Failed:
-                break;
-        }
-        return Status::Fail("cannot read " + path_.string());
-    }
-    const std::optional<InfAreaRecord>& current() const { return current_; }
-    std::optional<std::string_view> number() const {
-        if (!current_) return std::nullopt;
-        return current_->areaNumber();
-    }
-
-private:
-    std::filesystem::path path_;
-    InputFile file_;
-    std::optional<InfAreaRecord> current_;
-};
+// Reads the .inf's header and places the side at its first area record.
+Status OpenAtFirstArea(AreaSide& side, InfHeader& header) {
+    if (!side.file().isOpen()) return Status::Fail("cannot open " + side.path().string());
+    const auto got = ReadInfHeader(side.file(), header);
+    if (got == ReadResult::Failed) return Status::Fail("cannot read " + side.path().string());
+    if (got == ReadResult::EndOfFile) return Status::Fail(side.path().string() + " has no header");
+    return side.advance();
+}
 
 // The header and every area record of an .inf.
 Status ReadAreaRecords(const std::filesystem::path& inf, InfHeader& header,
                        std::vector<InfAreaRecord>& records) {
     AreaSide side(inf);
-    if (auto s = side.openAtFirstArea(header); !s) return s;
+    if (auto s = OpenAtFirstArea(side, header); !s) return s;
     while (side.current()) {
         records.push_back(*side.current());
         if (auto s = side.advance(); !s) return s;
@@ -80,12 +55,12 @@ Status MergeByIdentity(const std::filesystem::path& sourceInf,
         return Status::Fail("an .inf changed while it was merged");
     }
     OutputFile out(outputInf, OutputFile::Mode::Create);
-    WriteInfHeader(out, sourceHeader);
+    if (auto s = WriteInfHeader(out, sourceHeader); !s) return s;
     for (const auto& area : MergeAreaOrder(sourceList, destinationList)) {
-        if (!WriteAreaRecord(out, (area.fromSource ? source : destination)[area.entry])) break;
+        const auto& record = (area.fromSource ? source : destination)[area.entry];
+        if (auto s = WriteAreaRecord(out, record); !s) return s;
     }
-    if (!out.close()) return Status::Fail("cannot write " + outputInf.string());
-    return Status::Ok();
+    return out.close();
 }
 
 }  // namespace
@@ -106,31 +81,24 @@ Status MergeAreaLists(const std::filesystem::path& sourceInf,
     AreaSide source(sourceInf);
     AreaSide destination(destinationInf);
     InfHeader destinationHeader;  // read only to reach the first area record
-    if (auto s = source.openAtFirstArea(sourceHeader); !s) return s;
-    if (auto s = destination.openAtFirstArea(destinationHeader); !s) return s;
+    if (auto s = OpenAtFirstArea(source, sourceHeader); !s) return s;
+    if (auto s = OpenAtFirstArea(destination, destinationHeader); !s) return s;
 
     OutputFile out(outputInf, OutputFile::Mode::Create);
-    WriteInfHeader(out, sourceHeader);
+    if (auto s = WriteInfHeader(out, sourceHeader); !s) return s;
     while (source.current() || destination.current()) {
-        switch (NextAreaTake(source.number(), destination.number())) {
-            case AreaTake::Destination:
-                WriteAreaRecord(out, *destination.current());
-                if (auto s = destination.advance(); !s) return s;
-                break;
-            case AreaTake::Both:
-                WriteAreaRecord(out, *source.current());
-                if (auto s = source.advance(); !s) return s;
-                if (auto s = destination.advance(); !s) return s;
-                break;
-            case AreaTake::Source:
-                WriteAreaRecord(out, *source.current());
-                if (auto s = source.advance(); !s) return s;
-                break;
+        const AreaTake take = NextAreaTake(source.number(), destination.number());
+        const InfAreaRecord& record =
+            take == AreaTake::Destination ? *destination.current() : *source.current();
+        if (auto s = WriteAreaRecord(out, record); !s) return s;
+        if (take != AreaTake::Destination) {
+            if (auto s = source.advance(); !s) return s;
         }
-        if (!out.ok()) break;  // failures are sticky; stop reading early
+        if (take != AreaTake::Source) {
+            if (auto s = destination.advance(); !s) return s;
+        }
     }
-    if (!out.close()) return Status::IoFail("cannot write " + outputInf.string(), out.error());
-    return Status::Ok();
+    return out.close();
 }
 
 }  // namespace velmora

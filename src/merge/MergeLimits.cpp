@@ -4,36 +4,13 @@
 
 #include "merge/AreaOrderedMerge.h"
 #include "merge/AreaPlan.h"
-#include "packet/RecordIo.h"
+#include "merge/CurrentRecord.h"
+#include "packet/MixRecord.h"
 
 namespace velmora {
 namespace {
 
-class MixList {
-public:
-    explicit MixList(const std::filesystem::path& path) : file_(path) {}
-
-    // False on a read failure.
-    bool advance() {
-        MixRecord next;
-        const auto got = ReadMixRecord(file_, next);
-        if (got == ReadResult::Record) {
-            current_ = next;
-        } else {
-            current_.reset();
-        }
-        return got != ReadResult::Failed && file_.isOpen();
-    }
-    const std::optional<MixRecord>& current() const { return current_; }
-    std::optional<std::string_view> number() const {
-        if (!current_) return std::nullopt;
-        return current_->areaNumber();
-    }
-
-private:
-    InputFile file_;
-    std::optional<MixRecord> current_;
-};
+using MixList = CurrentRecord<MixRecord>;
 
 std::string shown(std::string_view number) {
     return std::string(number.substr(0, number.find('\0')));

@@ -4,6 +4,7 @@
 
 #include "merge/AreaOrderedMerge.h"
 #include "merge/AreaPlan.h"
+#include "merge/CurrentRecord.h"
 #include "merge/MergeLimits.h"
 #include "packet/RecordIo.h"
 
@@ -17,33 +18,18 @@ class IndexSide {
 public:
     IndexSide(const std::filesystem::path& mix, const std::filesystem::path& fti,
               const std::optional<std::filesystem::path>& xti)
-        : mixPath_(mix), ftiPath_(fti), mix_(mix), fti_(fti) {
+        : ftiPath_(fti), mix_(mix), fti_(fti) {
         if (xti) {
             xtiPath_ = *xti;
-            xti_.open(*xti);
+            // A .xti that cannot be opened fails the first read from it.
+            static_cast<void>(xti_.open(*xti));
             hasXti_ = true;
         }
     }
 
-    Status advanceGroup() {
-        MixRecord next;
-        switch (ReadMixRecord(mix_, next)) {
-            case ReadResult::Record:
-                group_ = next;
-                return Status::Ok();
-            case ReadResult::EndOfFile:
-                group_.reset();
-                return Status::Ok();
-            case ReadResult::Failed:
-                break;
-        }
-        return Status::Fail("cannot read " + mixPath_.string());
-    }
-    const std::optional<MixRecord>& group() const { return group_; }
-    std::optional<std::string_view> number() const {
-        if (!group_) return std::nullopt;
-        return group_->areaNumber();
-    }
+    Status advanceGroup() { return mix_.advance(); }
+    const std::optional<MixRecord>& group() const { return mix_.current(); }
+    std::optional<std::string_view> number() const { return mix_.number(); }
 
     Status nextMessage(FtiRecord& record) {
         switch (ReadFtiRecord(fti_, record)) {
@@ -90,14 +76,12 @@ public:
     }
 
 private:
-    std::filesystem::path mixPath_;
     std::filesystem::path ftiPath_;
     std::filesystem::path xtiPath_;
-    InputFile mix_;
+    CurrentRecord<MixRecord> mix_;
     InputFile fti_;
     InputFile xti_;
     bool hasXti_ = false;
-    std::optional<MixRecord> group_;
 };
 
 class IndexMerge {
@@ -150,16 +134,13 @@ Status IndexMerge::run() {
                      sourceInf.tooLong || destinationInf.tooLong || sourceMix.tooLong ||
                          destinationMix.tooLong);
     if (!merged) return merged;
-    const bool mixClosed = mixOut_.close();
-    const bool ftiClosed = ftiOut_.close();
-    const bool xtiClosed = xtiOut_.close();
-    const auto cannotWrite = [](const std::filesystem::path& file, const OutputFile& out) {
-        return Status::IoFail("cannot write " + file.string(), out.error());
-    };
-    if (!mixClosed) return cannotWrite(files_.outputMix, mixOut_);
-    if (!ftiClosed) return cannotWrite(files_.outputFti, ftiOut_);
-    if (!xtiClosed) return cannotWrite(files_.outputXti, xtiOut_);
-    return Status::Ok();
+    // All three closed before any failure is told.
+    const Status mixClosed = mixOut_.close();
+    const Status ftiClosed = ftiOut_.close();
+    const Status xtiClosed = xtiOut_.close();
+    if (!mixClosed) return mixClosed;
+    if (!ftiClosed) return ftiClosed;
+    return xtiClosed;
 }
 
 // Every list in area order: both sides walked as they are read.
@@ -229,8 +210,7 @@ Status IndexMerge::byPlan(const std::vector<MergedGroup>& groups, bool tooLong) 
 Status IndexMerge::writeGroup(MixRecord group) {
     if (indexOffset_ > kMaxLongValue) return Status::Fail("the merged .fti is too large");
     group.setFtiOffset(static_cast<std::int32_t>(indexOffset_));
-    WriteMixRecord(mixOut_, group);
-    return Status::Ok();
+    return WriteMixRecord(mixOut_, group);
 }
 
 Status IndexMerge::copyMessages(IndexSide& side, int n, bool fromSource) {
@@ -243,9 +223,9 @@ Status IndexMerge::copyMessages(IndexSide& side, int n, bool fromSource) {
             if (offset > kMaxLongValue) return Status::Fail("a text offset does not fit");
             message.setTextOffset(static_cast<std::int32_t>(offset));
         }
-        WriteFtiRecord(ftiOut_, message);
+        if (auto s = WriteFtiRecord(ftiOut_, message); !s) return s;
         if (auto s = side.nextPair(pair); !s) return s;
-        WriteXtiRecord(xtiOut_, pair);
+        if (auto s = WriteXtiRecord(xtiOut_, pair); !s) return s;
         if (k % kMessagesPerProgressStep == 0 && everyFifteen_) everyFifteen_();
     }
     indexOffset_ += static_cast<std::int64_t>(kFtiRecordSize) * n;

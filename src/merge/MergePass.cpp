@@ -55,92 +55,152 @@ std::optional<MergePassResult> verdict(const PacketCheckResult& check, MergePass
     return std::nullopt;
 }
 
+// One pass, step by step; each step gives the pass's result when the pass ends there.
+class MergePass {
+public:
+    MergePass(const std::filesystem::path& sourceArea, const std::filesystem::path& destinationArea,
+              const std::filesystem::path& outputArea, const std::string& packetId,
+              TransferBuffer& buffer, const MergePassHooks& hooks)
+        : sourceArea_(sourceArea),
+          destinationArea_(destinationArea),
+          outputArea_(outputArea),
+          packetId_(packetId),
+          buffer_(buffer),
+          hooks_(hooks) {}
+
+    MergePassResult run() {
+        if (auto ended = checkPackets()) return *ended;
+        if (auto ended = checkFits()) return *ended;
+        if (auto ended = mergeIndexes()) return *ended;
+        if (auto ended = appendTexts()) return *ended;
+        // Reader files last, so a pass that fails leaves the destination's bulletins as they were.
+        CopyReaderFiles(sourceHeader_, sourceArea_, destinationArea_, packetId_);
+        return MergePassResult{MergePassOutcome::Merged, messageCount_, {}};
+    }
+
+private:
+    const PacketMembers& source() const { return sourceCheck_.members; }
+    const PacketMembers& destination() const { return destinationCheck_.members; }
+
+    // Outputs take the names of the destination's members, which they replace.
+    std::filesystem::path out(const std::optional<std::filesystem::path>& existing,
+                              const std::string& otherwise) const {
+        return outputArea_ / (existing ? existing->filename().string() : otherwise);
+    }
+
+    // Nothing is written before both packets are known sound and their merge known to fit.
+    std::optional<MergePassResult> checkPackets() {
+        sourceCheck_ = CheckPacket(sourceArea_, packetId_);
+        if (auto v = verdict(sourceCheck_, MergePassOutcome::SourceInvalid, "source")) return *v;
+        destinationCheck_ = CheckPacket(destinationArea_, packetId_);
+        if (auto v =
+                verdict(destinationCheck_, MergePassOutcome::DestinationInvalid, "destination")) {
+            return *v;
+        }
+        return std::nullopt;
+    }
+
+    std::optional<MergePassResult> checkFits() {
+        const auto& source = this->source();
+        const auto& destination = this->destination();
+        std::error_code ec;
+        const auto sourceDatLength = std::filesystem::file_size(*source.dat, ec);
+        if (ec) return fail(MergePassOutcome::Failed, "cannot read " + source.dat->string());
+        datLengthBefore_ = std::filesystem::file_size(*destination.dat, ec);
+        if (ec) return fail(MergePassOutcome::Failed, "cannot read " + destination.dat->string());
+
+        const auto fit = CheckMergeFits(*source.mix, *destination.mix, sourceDatLength,
+                                        datLengthBefore_, *source.inf, *destination.inf);
+        if (fit.fit == MergeFit::TooLarge) {
+            return fail(MergePassOutcome::SourceTooLarge, fit.detail);
+        }
+        if (fit.fit == MergeFit::ReadFailed) return fail(MergePassOutcome::Failed, fit.detail);
+        return std::nullopt;
+    }
+
+    // The area lists, the count and the message indexes, written into the output area.
+    std::optional<MergePassResult> mergeIndexes() {
+        const auto& source = this->source();
+        const auto& destination = this->destination();
+        const auto& inf = *destination.inf;
+        if (auto s = MergeAreaLists(*source.inf, inf, out(destination.inf, {}), sourceHeader_);
+            !s) {
+            return failed(s);
+        }
+
+        std::int64_t count = 0;
+        if (auto s = CountMessages(*source.mix, *destination.mix, count); !s) {
+            return failed(s);
+        }
+        // CheckMergeFits keeps 186 × count within a long, so the count fits as well.
+        messageCount_ = static_cast<std::int32_t>(count);
+        if (hooks_.counted) hooks_.counted(messageCount_);
+        if (hooks_.indexMergeStarting) hooks_.indexMergeStarting();
+
+        IndexMergeFiles files{*source.mix,
+                              *source.fti,
+                              source.xti,
+                              *destination.mix,
+                              *destination.fti,
+                              destination.xti,
+                              out(destination.mix, {}),
+                              out(destination.fti, {}),
+                              out(destination.xti, inf.stem().string() + inCaseOf(inf, ".xti")),
+                              *source.inf,
+                              inf};
+        if (auto s = MergeMessageIndexes(files, static_cast<std::int64_t>(datLengthBefore_),
+                                         hooks_.everyFifteen);
+            !s) {
+            return failed(s);
+        }
+        return std::nullopt;
+    }
+
+    // The texts appended to the destination's .dat in place, and the new-files lists joined.
+    std::optional<MergePassResult> appendTexts() {
+        const auto& source = this->source();
+        const auto& destination = this->destination();
+        const auto& inf = *destination.inf;
+        // From here on the destination's .dat grows in place: every failure cuts it back.
+        const auto undo = [&](const Status& failure) {
+            MergePassResult result = failed(failure);
+            if (auto s = CutFileBack(*destination.dat, datLengthBefore_); !s) {
+                result.detail += "; " + s.detail();
+            }
+            return result;
+        };
+        if (auto s = AppendMessageTexts(*source.dat, *destination.dat, buffer_); !s) return undo(s);
+        if (hooks_.textsAppended) hooks_.textsAppended();
+
+        if (auto s = JoinNewFilesLists(source.newFiles, destination.newFiles,
+                                       out(destination.newFiles, inCaseOf(inf, "newfiles.bw")));
+            !s) {
+            return undo(s);
+        }
+        return std::nullopt;
+    }
+
+    const std::filesystem::path& sourceArea_;
+    const std::filesystem::path& destinationArea_;
+    const std::filesystem::path& outputArea_;
+    const std::string& packetId_;
+    TransferBuffer& buffer_;
+    const MergePassHooks& hooks_;
+
+    PacketCheckResult sourceCheck_;
+    PacketCheckResult destinationCheck_;
+    std::uintmax_t datLengthBefore_ = 0;
+    InfHeader sourceHeader_;
+    std::int32_t messageCount_ = 0;
+};
+
 }  // namespace
 
 MergePassResult RunMergePass(const std::filesystem::path& sourceArea,
                              const std::filesystem::path& destinationArea,
                              const std::filesystem::path& outputArea, const std::string& packetId,
                              TransferBuffer& buffer, const MergePassHooks& hooks) {
-    // Nothing is written before both packets are known sound and their merge known to fit.
-    const auto sourceCheck = CheckPacket(sourceArea, packetId);
-    if (auto v = verdict(sourceCheck, MergePassOutcome::SourceInvalid, "source")) return *v;
-    const auto destinationCheck = CheckPacket(destinationArea, packetId);
-    if (auto v = verdict(destinationCheck, MergePassOutcome::DestinationInvalid, "destination")) {
-        return *v;
-    }
-    const auto& source = sourceCheck.members;
-    const auto& destination = destinationCheck.members;
-
-    std::error_code ec;
-    const auto sourceDatLength = std::filesystem::file_size(*source.dat, ec);
-    if (ec) return fail(MergePassOutcome::Failed, "cannot read " + source.dat->string());
-    const auto datLengthBefore = std::filesystem::file_size(*destination.dat, ec);
-    if (ec) return fail(MergePassOutcome::Failed, "cannot read " + destination.dat->string());
-
-    const auto fit = CheckMergeFits(*source.mix, *destination.mix, sourceDatLength, datLengthBefore,
-                                    *source.inf, *destination.inf);
-    if (fit.fit == MergeFit::TooLarge) return fail(MergePassOutcome::SourceTooLarge, fit.detail);
-    if (fit.fit == MergeFit::ReadFailed) return fail(MergePassOutcome::Failed, fit.detail);
-
-    const auto& inf = *destination.inf;
-    // Outputs take the names of the destination's members, which they replace.
-    const auto out = [&](const std::optional<std::filesystem::path>& existing,
-                         const std::string& otherwise) {
-        return outputArea / (existing ? existing->filename().string() : otherwise);
-    };
-
-    InfHeader sourceHeader;
-    if (auto s = MergeAreaLists(*source.inf, inf, out(destination.inf, {}), sourceHeader); !s) {
-        return failed(s);
-    }
-
-    std::int64_t count = 0;
-    if (auto s = CountMessages(*source.mix, *destination.mix, count); !s) {
-        return failed(s);
-    }
-    // CheckMergeFits keeps 186 × count within a long, so the count fits as well.
-    const auto messageCount = static_cast<std::int32_t>(count);
-    if (hooks.counted) hooks.counted(messageCount);
-    if (hooks.indexMergeStarting) hooks.indexMergeStarting();
-
-    IndexMergeFiles files{*source.mix,
-                          *source.fti,
-                          source.xti,
-                          *destination.mix,
-                          *destination.fti,
-                          destination.xti,
-                          out(destination.mix, {}),
-                          out(destination.fti, {}),
-                          out(destination.xti, inf.stem().string() + inCaseOf(inf, ".xti")),
-                          *source.inf,
-                          inf};
-    if (auto s = MergeMessageIndexes(files, static_cast<std::int64_t>(datLengthBefore),
-                                     hooks.everyFifteen);
-        !s) {
-        return failed(s);
-    }
-
-    // From here on the destination's .dat grows in place: every failure cuts it back.
-    const auto undo = [&](const Status& failure) {
-        MergePassResult result = failed(failure);
-        if (auto s = CutFileBack(*destination.dat, datLengthBefore); !s) {
-            result.detail += "; " + s.detail();
-        }
-        return result;
-    };
-    if (auto s = AppendMessageTexts(*source.dat, *destination.dat, buffer); !s) return undo(s);
-    if (hooks.textsAppended) hooks.textsAppended();
-
-    if (auto s = JoinNewFilesLists(source.newFiles, destination.newFiles,
-                                   out(destination.newFiles, inCaseOf(inf, "newfiles.bw")));
-        !s) {
-        return undo(s);
-    }
-
-    // Reader files last, so a pass that fails leaves the destination's bulletins as they were.
-    CopyReaderFiles(sourceHeader, sourceArea, destinationArea, packetId);
-
-    return MergePassResult{MergePassOutcome::Merged, messageCount, {}};
+    return MergePass(sourceArea, destinationArea, outputArea, packetId, buffer, hooks).run();
 }
 
 }  // namespace velmora

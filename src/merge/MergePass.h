@@ -41,7 +41,9 @@ struct MergePassResult {
 // cannot be written SourceTooLarge, each with work2 untouched. Then the area lists, the count, the
 // indexes, the in-place .dat append, the new-files lists and, last, the reader files copied into
 // work2. A failed read or write gives Failed with work2's .dat cut back to its length before the pass.
-// The caller installs outputArea's files into work2; if that fails it cuts the .dat back itself.
+// The caller installs outputArea's files into work2. The .dat has then already grown: a caller
+// whose install fails cannot undo the pass from outputArea and must restore work2 whole (the
+// merge driver stages it afresh from the unchanged archive).
 MergePassResult RunMergePass(const std::filesystem::path& sourceArea,
                              const std::filesystem::path& destinationArea,
                              const std::filesystem::path& outputArea, const std::string& packetId,

@@ -22,6 +22,7 @@ InputFile::InputFile(InputFile&& other) noexcept { *this = std::move(other); }
 InputFile& InputFile::operator=(InputFile&& other) noexcept {
     if (this != &other) {
         close();
+        path_ = std::move(other.path_);
         fd_ = std::exchange(other.fd_, -1);
         failed_ = other.failed_;
         size_ = other.size_;
@@ -33,42 +34,54 @@ InputFile& InputFile::operator=(InputFile&& other) noexcept {
     return *this;
 }
 
-bool InputFile::open(const std::filesystem::path& path) {
+Status InputFile::open(const std::filesystem::path& path) {
     close();
+    path_ = path;
     failed_ = false;
     position_ = 0;
     begin_ = end_ = 0;
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) {
+        const int error = errno;
         failed_ = true;
-        return false;
+        Status failure = Status::IoFail("cannot open " + path.string(), error);
+        errno = error;
+        return failure;
     }
     struct stat st {};
-    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (::fstat(fd_, &st) != 0) {
+        const int error = errno;
         close();
         failed_ = true;
-        return false;
+        Status failure = Status::IoFail("cannot open " + path.string(), error);
+        errno = error;
+        return failure;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        close();
+        failed_ = true;
+        return Status::Fail(path.string() + " is not a file");
     }
     size_ = static_cast<std::uint64_t>(st.st_size);
-    return true;
+    return Status::Ok();
 }
 
-bool InputFile::fill() {
+Status InputFile::fill() {
     if (buffer_.empty()) buffer_.resize(kBufferSize);
     begin_ = end_ = 0;
     if (FaultInjector::shouldFail(FaultPoint::Read)) {
         failed_ = true;
-        return false;
+        return Status::IoFail("cannot read " + path_.string(), 0);
     }
     for (;;) {
         const ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
             failed_ = true;
-            return false;
+            return Status::IoFail("cannot read " + path_.string(), errno);
         }
         end_ = static_cast<std::size_t>(got);
-        return got > 0;
+        return Status::Ok();
     }
 }
 
@@ -77,7 +90,7 @@ std::size_t InputFile::read(void* destination, std::size_t n) {
     auto* out = static_cast<std::uint8_t*>(destination);
     std::size_t done = 0;
     while (done < n) {
-        if (begin_ == end_ && !fill()) break;
+        if (begin_ == end_ && (!fill() || end_ == 0)) break;
         const std::size_t take = std::min(n - done, end_ - begin_);
         std::memcpy(out + done, buffer_.data() + begin_, take);
         begin_ += take;
@@ -87,15 +100,15 @@ std::size_t InputFile::read(void* destination, std::size_t n) {
     return done;
 }
 
-bool InputFile::seek(std::uint64_t offset) {
-    if (fd_ < 0 || failed_) return false;
+Status InputFile::seek(std::uint64_t offset) {
+    if (fd_ < 0 || failed_) return Status::IoFail("cannot read " + path_.string(), 0);
     begin_ = end_ = 0;
     if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) {
         failed_ = true;
-        return false;
+        return Status::IoFail("cannot seek in " + path_.string(), errno);
     }
     position_ = offset;
-    return true;
+    return Status::Ok();
 }
 
 void InputFile::close() {

@@ -13,10 +13,11 @@ namespace {
 constexpr std::size_t kBufferSize = 64 * 1024;
 }
 
-OutputFile::~OutputFile() { close(); }
+OutputFile::~OutputFile() { static_cast<void>(close()); }
 
-bool OutputFile::open(const std::filesystem::path& path, Mode mode) {
-    close();
+Status OutputFile::open(const std::filesystem::path& path, Mode mode) {
+    static_cast<void>(close());  // what was open before is given up
+    path_ = path;
     failed_ = false;
     error_ = 0;
     const int flags = O_WRONLY | O_CLOEXEC | (mode == Mode::Create ? (O_CREAT | O_TRUNC) : 0);
@@ -24,7 +25,7 @@ bool OutputFile::open(const std::filesystem::path& path, Mode mode) {
     if (fd_ < 0) {
         failed_ = true;
         error_ = errno;
-        return false;
+        return Status::IoFail("cannot open " + path.string(), error_);
     }
     position_ = 0;
     if (mode == Mode::Append) {
@@ -32,19 +33,23 @@ bool OutputFile::open(const std::filesystem::path& path, Mode mode) {
         if (end < 0) {
             failed_ = true;
             error_ = errno;
-            return false;
+            return Status::IoFail("cannot open " + path.string(), error_);
         }
         position_ = static_cast<std::uint64_t>(end);
     }
     buffer_.clear();
     buffer_.reserve(kBufferSize);
-    return true;
+    return Status::Ok();
 }
 
-bool OutputFile::writeThrough(const std::uint8_t* data, std::size_t n) {
+Status OutputFile::writeFailure() const {
+    return Status::IoFail("cannot write " + path_.string(), error_);
+}
+
+Status OutputFile::writeThrough(const std::uint8_t* data, std::size_t n) {
     if (FaultInjector::shouldFail(FaultPoint::Write)) {
         failed_ = true;
-        return false;
+        return writeFailure();
     }
     while (n > 0) {
         const ssize_t put = ::write(fd_, data, n);
@@ -52,38 +57,38 @@ bool OutputFile::writeThrough(const std::uint8_t* data, std::size_t n) {
         if (put <= 0) {
             failed_ = true;
             if (error_ == 0) error_ = put < 0 ? errno : ENOSPC;
-            return false;
+            return writeFailure();
         }
         data += put;
         n -= static_cast<std::size_t>(put);
     }
-    return true;
+    return Status::Ok();
 }
 
-bool OutputFile::flush() {
-    if (buffer_.empty()) return !failed_;
-    const bool done = writeThrough(buffer_.data(), buffer_.size());
+Status OutputFile::flush() {
+    if (buffer_.empty()) return failed_ ? writeFailure() : Status::Ok();
+    Status done = writeThrough(buffer_.data(), buffer_.size());
     buffer_.clear();
     return done;
 }
 
-bool OutputFile::write(const void* source, std::size_t n) {
-    if (fd_ < 0 || failed_) return false;
+Status OutputFile::write(const void* source, std::size_t n) {
+    if (fd_ < 0 || failed_) return writeFailure();
     const auto* data = static_cast<const std::uint8_t*>(source);
     position_ += n;
     if (buffer_.size() + n <= kBufferSize) {
         buffer_.insert(buffer_.end(), data, data + n);
-        return true;
+        return Status::Ok();
     }
-    if (!flush()) return false;
+    if (Status flushed = flush(); !flushed) return flushed;
     if (n >= kBufferSize) return writeThrough(data, n);
     buffer_.insert(buffer_.end(), data, data + n);
-    return true;
+    return Status::Ok();
 }
 
-bool OutputFile::close(bool sync) {
-    if (fd_ < 0) return !failed_;
-    bool good = flush();
+Status OutputFile::close(bool sync) {
+    if (fd_ < 0) return failed_ ? writeFailure() : Status::Ok();
+    bool good = static_cast<bool>(flush());
     if (good && sync && ::fsync(fd_) != 0) {
         good = false;
         if (error_ == 0) error_ = errno;
@@ -95,7 +100,7 @@ bool OutputFile::close(bool sync) {
     }
     fd_ = -1;
     if (!good) failed_ = true;
-    return good && !failed_;
+    return failed_ ? writeFailure() : Status::Ok();
 }
 
 }  // namespace velmora

@@ -1,10 +1,13 @@
 #pragma once
-// A buffered file for writing. Failures are sticky: check ok() or the result of close().
+// A buffered file for writing. Failures are sticky: a failed write fails every later write
+// and close(), so checking close() alone is enough to know the file is whole.
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <vector>
+
+#include "packet/Status.h"
 
 namespace velmora {
 
@@ -13,27 +16,34 @@ public:
     enum class Mode { Create, Append };
 
     OutputFile() = default;
-    OutputFile(const std::filesystem::path& path, Mode mode) { open(path, mode); }
+    // A failed open is sticky: see open().
+    OutputFile(const std::filesystem::path& path, Mode mode) {
+        static_cast<void>(open(path, mode));
+    }
     ~OutputFile();  // closes; a failure there is lost, so call close() where it matters
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
     // Create truncates or creates; Append opens an existing file at its end.
-    bool open(const std::filesystem::path& path, Mode mode);
+    Status open(const std::filesystem::path& path, Mode mode);
     bool isOpen() const { return fd_ >= 0; }
     bool ok() const { return fd_ >= 0 && !failed_; }
     // The system's error number of the first failure since open(); 0 when none was given.
     int error() const { return error_; }
 
-    bool write(const void* source, std::size_t n);
+    // Failures name the file and the system's error (a full disk is NoSpace).
+    Status write(const void* source, std::size_t n);
     std::uint64_t position() const { return position_; }
-    // Flushes, optionally syncs to disk, and closes. False if anything failed since open().
-    bool close(bool sync = false);
+    const std::filesystem::path& path() const { return path_; }
+    // Flushes, optionally syncs to disk, and closes. A failure if anything failed since open().
+    Status close(bool sync = false);
 
 private:
-    bool flush();
-    bool writeThrough(const std::uint8_t* data, std::size_t n);
+    Status flush();
+    Status writeThrough(const std::uint8_t* data, std::size_t n);
+    Status writeFailure() const;
 
+    std::filesystem::path path_;
     int fd_ = -1;
     bool failed_ = false;
     int error_ = 0;

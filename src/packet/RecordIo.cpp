@@ -4,38 +4,28 @@ namespace velmora {
 namespace {
 
 template <typename Record>
-ReadResult readRecord(InputFile& file, Record& record) {
-    Record incoming;
-    const auto got = file.read(incoming.bytes().data(), Record::kSize);
-    if (file.failed()) return ReadResult::Failed;
-    if (got < Record::kSize) return ReadResult::EndOfFile;
-    record = incoming;
-    return ReadResult::Record;
-}
-
-template <typename Record>
-bool writeRecord(OutputFile& file, const Record& record) {
+Status writeRecord(OutputFile& file, const Record& record) {
     return file.write(record.bytes().data(), Record::kSize);
 }
 
 }  // namespace
 
-ReadResult ReadInfHeader(InputFile& file, InfHeader& header) { return readRecord(file, header); }
-ReadResult ReadAreaRecord(InputFile& file, InfAreaRecord& r) { return readRecord(file, r); }
-ReadResult ReadMixRecord(InputFile& file, MixRecord& r) { return readRecord(file, r); }
-ReadResult ReadFtiRecord(InputFile& file, FtiRecord& r) { return readRecord(file, r); }
-ReadResult ReadXtiRecord(InputFile& file, XtiRecord& r) { return readRecord(file, r); }
+ReadResult ReadInfHeader(InputFile& file, InfHeader& header) { return ReadRecord(file, header); }
+ReadResult ReadAreaRecord(InputFile& file, InfAreaRecord& r) { return ReadRecord(file, r); }
+ReadResult ReadMixRecord(InputFile& file, MixRecord& r) { return ReadRecord(file, r); }
+ReadResult ReadFtiRecord(InputFile& file, FtiRecord& r) { return ReadRecord(file, r); }
+ReadResult ReadXtiRecord(InputFile& file, XtiRecord& r) { return ReadRecord(file, r); }
 
-bool WriteInfHeader(OutputFile& file, const InfHeader& header) {
+Status WriteInfHeader(OutputFile& file, const InfHeader& header) {
     InfHeader out = header;
     auto& b = out.bytes();
     std::fill(b.begin() + InfHeader::Offset::reservedTail, b.end(), std::uint8_t{0});
     return writeRecord(file, out);
 }
 
-bool WriteAreaRecord(OutputFile& file, const InfAreaRecord& r) { return writeRecord(file, r); }
-bool WriteMixRecord(OutputFile& file, const MixRecord& r) { return writeRecord(file, r); }
-bool WriteFtiRecord(OutputFile& file, const FtiRecord& r) { return writeRecord(file, r); }
-bool WriteXtiRecord(OutputFile& file, const XtiRecord& r) { return writeRecord(file, r); }
+Status WriteAreaRecord(OutputFile& file, const InfAreaRecord& r) { return writeRecord(file, r); }
+Status WriteMixRecord(OutputFile& file, const MixRecord& r) { return writeRecord(file, r); }
+Status WriteFtiRecord(OutputFile& file, const FtiRecord& r) { return writeRecord(file, r); }
+Status WriteXtiRecord(OutputFile& file, const XtiRecord& r) { return writeRecord(file, r); }
 
 }  // namespace velmora

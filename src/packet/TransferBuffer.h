@@ -20,8 +20,9 @@ public:
     static constexpr std::size_t size() { return kTransferBufferSize; }
 
     // Copies n bytes from the input's position to the output in pieces of at most
-    // kTransferBufferSize bytes. False when a read came short or a write failed.
-    bool copy(InputFile& in, OutputFile& out, std::uint64_t n);
+    // kTransferBufferSize bytes. A failure when a read failed or came short (Input, naming
+    // the input file) or a write failed (the write's failure).
+    Status copy(InputFile& in, OutputFile& out, std::uint64_t n);
 
 private:
     std::vector<std::uint8_t> bytes_;

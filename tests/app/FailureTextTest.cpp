@@ -34,6 +34,34 @@ TEST(FailureText, NamesTheCauseAndNeverBlamesThePacketForOurSide) {
     EXPECT_FALSE(Status::Bound("would unpack to").ioFailure());
 }
 
+TEST(FailureText, AStagingThatFailedIsToldByWhatFailed) {
+    using Outcome = DestinationStage::Outcome;
+    struct Case {
+        const char* what;
+        Outcome staged;
+        Status failure;
+        Text expected;
+    };
+    const Case cases[] = {
+        {"a member not whole", Outcome::NotWhole, Status::Fail("bad CRC"),
+         Text::DestinationNotWhole},
+        {"a packet file missing", Outcome::NotAPacket, Status::Ok(), Text::SourceInvalid},
+        {"no archive at all", Outcome::NotAPacket, Status::IoFail("cannot open x", ENOENT),
+         Text::SourceInvalid},
+        {"a write that failed", Outcome::IoFailed, Status::IoFail("cannot write x", EIO),
+         Text::MemberNotWritten},
+        {"a full file system", Outcome::IoFailed, Status::IoFail("cannot write x", ENOSPC),
+         Text::NoSpace},
+        {"an archive that inflates too far", Outcome::IoFailed, Status::Bound("would unpack to"),
+         Text::UnpackTooLarge},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The caller names a packet that is no packet: here a text no other outcome maps to.
+        EXPECT_EQ(StagingFailureText(c.staged, c.failure, Text::SourceInvalid), c.expected);
+    }
+}
+
 TEST(FailureText, OurOwnTextsSpeakBothLanguages) {
     EXPECT_EQ(Tr(Text::NoSpace, "italiano"),
               "Spazio insufficiente nella cartella di lavoro: nessun pacchetto e' stato "

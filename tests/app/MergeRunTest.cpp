@@ -66,6 +66,7 @@ TEST_F(MergeRunTest, MergesTheSelectionAndDeletesOnlyTheMergedSources) {
               (std::vector<std::string>{"Merge successfully. Now you have 14 messages in the "
                                         "destination packet. Do you wont delete old source(s) "
                                         "packet?"}));
+    EXPECT_EQ(f.ui.results, f.ui.calls("question: "));  // the report, asked as such
     EXPECT_TRUE(fs::exists(f.work / "kestrove.999"));
     EXPECT_FALSE(fs::exists(f.work / "kestrove.mo1"));
     EXPECT_FALSE(fs::exists(f.work / "kestrove.tu1"));

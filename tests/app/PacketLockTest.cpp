@@ -110,6 +110,30 @@ TEST_F(PacketLockTest, AnOperationOnAHeldPacketIsRefused) {
     EXPECT_TRUE(fs::exists(f.work / "kestrove.mo1"));
 }
 
+// A lock that cannot be taken at all (here a link where its file goes, which it never
+// follows) stops the operation with its own message, not the one about another run.
+TEST_F(PacketLockTest, ALockThatCannotBeTakenIsToldAsSuch) {
+    fs::create_symlink(f.root.path() / "nowhere", RunLock::ForPacket(f.work / "kestrove.999"));
+    const std::vector<std::string> lockFailed{
+        "Could not reserve the destination packet for this operation (can its folder be "
+        "written?): the packet was left unchanged."};
+
+    f.ui.select({"kestrove.mo1"});
+    f.ui.answers = {true};
+    EXPECT_EQ(RunMerge(f.session), MergeRunOutcome::Stopped);
+    EXPECT_EQ(f.ui.calls("message: "), lockFailed);
+    EXPECT_FALSE(f.ui.busy);
+
+    f.ui.log.clear();
+    f.ui.inputs = {"30"};
+    f.ui.answers = {true};
+    EXPECT_EQ(RunPurge(f.session), PurgeRunOutcome::Stopped);
+    EXPECT_EQ(f.ui.calls("message: "), lockFailed);
+
+    EXPECT_EQ(ReadBytes(f.work / "kestrove.999"), before);
+    EXPECT_TRUE(fs::exists(f.work / "kestrove.mo1"));
+}
+
 TEST_F(PacketLockTest, ASourceHeldByAnotherRunIsNotMerged) {
     Holder other(f.work / "kestrove.mo1");
     ASSERT_TRUE(other.held());

@@ -115,7 +115,8 @@ TEST_F(PurgeRunTest, NothingOldStillRebuildsBackToBack) {
     f.ui.inputs = {"1000"};
     f.ui.answers = {true};
     EXPECT_EQ(RunPurge(f.session), PurgeRunOutcome::Rebuilt);
-    EXPECT_NE(f.ui.calls("message: ").front().find("contains 120 messages . 0 were deleted"),
+    ASSERT_EQ(f.ui.results, f.ui.calls("message: "));  // the report, shown as such
+    EXPECT_NE(f.ui.results.front().find("contains 120 messages . 0 were deleted"),
               std::string::npos);
 }
 
@@ -135,6 +136,7 @@ TEST_F(PurgeRunTest, AFailedRebuildKeepsTheOldPacket) {
     EXPECT_EQ(f.ui.calls("message: "),
               (std::vector<std::string>{
                   "Could not write the destination file: the previous packet was left unchanged."}));
+    EXPECT_TRUE(f.ui.results.empty());
     EXPECT_EQ(ReadBytes(f.work / "kestrove.999"), before);
     // The work area matches the archive again: a second purge deletes the 20 once.
     f.ui.log.clear();

@@ -464,6 +464,13 @@ void MainWindowTest::messageAndInputBoxes() {
     w->showMessage("Specified File is invalid");
     answerer.then([](QWidget& box) {
         auto& m = dynamic_cast<QMessageBox&>(box);
+        QCOMPARE(m.standardButtons(), QMessageBox::Ok);
+        QCOMPARE(m.icon(), QMessageBox::Information);  // a report is news, not a fault
+        m.button(QMessageBox::Ok)->click();
+    });
+    w->showResult("Purge done");
+    answerer.then([](QWidget& box) {
+        auto& m = dynamic_cast<QMessageBox&>(box);
         QCOMPARE(m.standardButtons(), QMessageBox::Yes | QMessageBox::No);
         QCOMPARE(m.icon(), QMessageBox::Question);
         // Enter and Escape by reflex both keep what is there.
@@ -474,8 +481,9 @@ void MainWindowTest::messageAndInputBoxes() {
     QVERIFY(w->askYesNo("Replace?"));
     answerer.press(QMessageBox::No);
     QVERIFY(!w->askYesNo("Replace?"));
-    QCOMPARE(answerer.seen, QStringList({"Velmora|Specified File is invalid", "Velmora|Replace?",
-                                         "Velmora|Replace?"}));
+    QCOMPARE(answerer.seen,
+             QStringList({"Velmora|Specified File is invalid", "Velmora|Purge done",
+                          "Velmora|Replace?", "Velmora|Replace?"}));
 
     answerer.then([](QWidget& box) {
         auto& input = dynamic_cast<QInputDialog&>(box);

@@ -90,7 +90,10 @@ std::vector<std::string> WritePacketFolder(const PacketSpec& spec,
     OutputFile inf(file(memberName(spec, spec.id + ".inf")), OutputFile::Mode::Create);
     OutputFile mix(file(memberName(spec, spec.id + ".mix")), OutputFile::Mode::Create);
     OutputFile fti(file(memberName(spec, spec.id + ".fti")), OutputFile::Mode::Create);
-    WriteInfHeader(inf, header);
+    const auto put = [](const Status& written) {
+        if (!written) throw std::runtime_error(written.detail());
+    };
+    put(WriteInfHeader(inf, header));
     std::string xti;
     std::size_t k = 0;
     std::int32_t ftiOffset = 0;
@@ -99,14 +102,14 @@ std::vector<std::string> WritePacketFolder(const PacketSpec& spec,
         ar.setAreaNumber(area.number);
         ar.setEchoTag(area.tag);
         ar.setTitle(area.title);
-        WriteAreaRecord(inf, ar);
+        put(WriteAreaRecord(inf, ar));
         if (area.inMix) {
             MixRecord mr;
             mr.setAreaNumber(area.number);
             mr.setTotalMessages(static_cast<int>(area.messages.size()));
             mr.setPersonalMessages(area.personal);
             mr.setFtiOffset(ftiOffset);
-            WriteMixRecord(mix, mr);
+            put(WriteMixRecord(mix, mr));
         }
         for (const auto& m : area.messages) {
             FtiRecord fr;
@@ -121,7 +124,7 @@ std::vector<std::string> WritePacketFolder(const PacketSpec& spec,
             fr.setOrigin(2, 332, 100 + m.number);
             fr.setTextOffset(offsets[k]);
             fr.setTextLength(static_cast<std::int32_t>(m.text.size()));
-            WriteFtiRecord(fti, fr);
+            put(WriteFtiRecord(fti, fr));
             xti.push_back(static_cast<char>(m.xti[0]));
             xti.push_back(static_cast<char>(m.xti[1]));
             ++k;

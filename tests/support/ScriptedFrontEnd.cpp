@@ -70,6 +70,16 @@ bool ScriptedFrontEnd::askYesNo(const std::string& text) {
     return answer;
 }
 
+void ScriptedFrontEnd::showResult(const std::string& text) {
+    results.push_back(text);
+    showMessage(text);
+}
+
+bool ScriptedFrontEnd::askResultYesNo(const std::string& text) {
+    results.push_back(text);
+    return askYesNo(text);
+}
+
 std::optional<std::string> ScriptedFrontEnd::askText(const std::string& prompt,
                                                      const std::string& defaultAnswer) {
     log.push_back("input: " + prompt + " [" + defaultAnswer + "]");

@@ -26,6 +26,7 @@ public:
     std::vector<std::string> log;
     std::deque<bool> answers;                          // for askYesNo; false when empty
     std::deque<std::optional<std::string>> inputs;     // for askText; cancel when empty
+    std::vector<std::string> results;                  // the final reports, in order
 
     // Source list state.
     std::string folder;
@@ -57,6 +58,10 @@ public:
     void setHourglass(bool on) override;
     void showMessage(const std::string& text) override;
     bool askYesNo(const std::string& text) override;
+    // Logged as a message and a question are, and kept in results; the question is answered
+    // by askYesNo.
+    void showResult(const std::string& text) override;
+    bool askResultYesNo(const std::string& text) override;
     void showDetail(const std::string& detail) override;
     std::optional<std::string> askText(const std::string& prompt,
                                        const std::string& defaultAnswer) override;
