@@ -150,7 +150,7 @@ bool ArchiveExtractor::inflateMember(zip_t* archive, const Member& member, Outpu
     const DeflateScanner::Sink sink = [&](const std::uint8_t* bytes, std::size_t size) {
         if (size > room) return false;  // more data than declared
         room -= size;
-        written = behind ? behind->put(bytes, size) : out.write(bytes, size);
+        written = behind ? behind->put(bytes, size) : static_cast<bool>(out.write(bytes, size));
         return written;
     };
     bool whole = true;
