@@ -12,8 +12,8 @@
 #include "staging/AreaFiles.h"
 #include "staging/DeflateScanner.h"
 #include "staging/MemberManifest.h"
-#include "staging/WriteBehind.h"
 #include "staging/Wildcard.h"
+#include "staging/WriteBehind.h"
 
 namespace velmora {
 namespace {
@@ -94,11 +94,10 @@ Status ArchiveExtractor::plan(zip_t* archive, std::string_view pattern,
         total += st.size;
         if (st.valid & ZIP_STAT_COMP_SIZE) compressed += st.comp_size;
         const std::uint32_t crc = (st.valid & ZIP_STAT_CRC) ? st.crc : 0;
-        constexpr auto kRaw = ZIP_STAT_CRC | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD |
-                              ZIP_STAT_ENCRYPTION_METHOD;
+        constexpr auto kRaw =
+            ZIP_STAT_CRC | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
         const bool deflated = (st.valid & kRaw) == kRaw && st.comp_method == ZIP_CM_DEFLATE &&
-                              st.comp_size > 0 &&
-                              st.encryption_method == ZIP_EM_NONE;
+                              st.comp_size > 0 && st.encryption_method == ZIP_EM_NONE;
         members.push_back(Member{index, std::move(name), st.size, st.name, crc, deflated,
                                  deflated ? st.comp_size : 0});
     }

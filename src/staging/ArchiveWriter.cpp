@@ -93,16 +93,14 @@ Status ArchiveWriter::addMember(zip_t* archive, const std::filesystem::path& fol
     }
     // A stored member stays stored: libzip would deflate it otherwise.
     if (entry.reused && entry.reused->member.method == ZIP_CM_STORE &&
-        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0) !=
-            0) {
+        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0) != 0) {
         return Status::Fail("cannot store " + name + ": " + ArchiveError(archive));
     }
     const auto& attributes = entry.reused ? entry.reused->attributes : std::nullopt;
     if (attributes &&
         zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0,
                                          attributes->first, attributes->second) != 0) {
-        return Status::Fail("cannot keep the attributes of " + name + ": " +
-                            ArchiveError(archive));
+        return Status::Fail("cannot keep the attributes of " + name + ": " + ArchiveError(archive));
     }
     return Status::Ok();
 }

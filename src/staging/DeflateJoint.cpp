@@ -38,9 +38,8 @@ JoinPoint JoinPoint::FromScan(const DeflateScanner& scan, std::uint64_t compress
 
 bool JoinPoint::fits(std::uint64_t length) const {
     const unsigned bit = finalHeaderBit;
-    return compressed == length && endByte > 0 && endByte <= length &&
-           finalHeaderByte < endByte && bit != 0 && (bit & (bit - 1)) == 0 &&
-           unusedBits < kBitsPerByte;
+    return compressed == length && endByte > 0 && endByte <= length && finalHeaderByte < endByte &&
+           bit != 0 && (bit & (bit - 1)) == 0 && unusedBits < kBitsPerByte;
 }
 
 DeflateJoint DeflateJoint::FromScan(const DeflateScanner& scan) {

@@ -138,7 +138,8 @@ std::vector<FileOrigin> MemberManifest::Load(const fs::path& area) {
                          ours == 1;
             JoinPoint join;
             unsigned bit = 0, unused = 0;
-            if (fields >> join.compressed >> join.endByte >> join.finalHeaderByte >> bit >> unused &&
+            if (fields >> join.compressed >> join.endByte >> join.finalHeaderByte >> bit >>
+                    unused &&
                 bit <= 0xff && unused <= 0xff) {
                 join.finalHeaderBit = static_cast<std::uint8_t>(bit);
                 join.unusedBits = static_cast<std::uint8_t>(unused);
@@ -157,16 +158,15 @@ std::vector<FileOrigin> MemberManifest::Load(const fs::path& area) {
 void MemberManifest::Save(const fs::path& area, const std::vector<FileOrigin>& origins) {
     std::ostringstream out;
     for (const auto& origin : origins) {
-        out << kFileTag << ' ' << Escape(origin.file) << ' ' << origin.size << ' '
-            << origin.inode << ' ' << origin.modifiedNs << '\n';
+        out << kFileTag << ' ' << Escape(origin.file) << ' ' << origin.size << ' ' << origin.inode
+            << ' ' << origin.modifiedNs << '\n';
         for (const auto& piece : origin.pieces) {
-            out << kPieceTag << ' ' << Escape(piece.archive) << ' ' << Escape(piece.member)
-                << ' ' << piece.size << ' ' << piece.crc << ' ' << (piece.ours ? 1 : 0) << ' '
-                << piece.archiveSize << ' ' << piece.archiveInode << ' '
-                << piece.archiveModifiedNs;
+            out << kPieceTag << ' ' << Escape(piece.archive) << ' ' << Escape(piece.member) << ' '
+                << piece.size << ' ' << piece.crc << ' ' << (piece.ours ? 1 : 0) << ' '
+                << piece.archiveSize << ' ' << piece.archiveInode << ' ' << piece.archiveModifiedNs;
             if (const auto& j = piece.join) {
-                out << ' ' << j->compressed << ' ' << j->endByte << ' ' << j->finalHeaderByte
-                    << ' ' << unsigned{j->finalHeaderBit} << ' ' << unsigned{j->unusedBits};
+                out << ' ' << j->compressed << ' ' << j->endByte << ' ' << j->finalHeaderByte << ' '
+                    << unsigned{j->finalHeaderBit} << ' ' << unsigned{j->unusedBits};
             }
             out << '\n';
         }

@@ -51,7 +51,7 @@ private:
         zip_t* archive = nullptr;
         zip_uint64_t index = 0;
         zip_stat_t stat{};
-        bool ours = false;  // found where we recorded writing it ourselves
+        bool ours = false;              // found where we recorded writing it ourselves
         std::optional<JoinPoint> join;  // found where it was recorded, and scanned then
     };
 

@@ -230,7 +230,6 @@ struct State {
         return 0;
     }
 
-
     void close() {
         pending.clear();
         pool.reset();

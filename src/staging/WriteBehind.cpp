@@ -6,7 +6,9 @@ namespace velmora {
 
 WriteBehind::WriteBehind(OutputFile& out) : out_(out), writer_([this] { run(); }) {}
 
-WriteBehind::~WriteBehind() { finish(); }
+WriteBehind::~WriteBehind() {
+    finish();
+}
 
 bool WriteBehind::put(const std::uint8_t* bytes, std::size_t size) {
     std::unique_lock lock(mutex_);
