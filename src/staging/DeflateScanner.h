@@ -57,7 +57,7 @@ private:
     unsigned unusedBits_ = 0;
     std::uint64_t inflatedSize_ = 0;
     std::uint32_t crc_ = 0;
-    std::array<std::uint8_t, 64 * 1024> window_;  // what is inflated, thrown away
+    std::array<std::uint8_t, 256 * 1024> window_;  // what is inflated, handed to the sink
 };
 
 }  // namespace velmora
