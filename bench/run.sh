@@ -100,6 +100,12 @@ check() { # what archive expected
     log "$1 checked: $got (messages, text bytes, .xti records)"
 }
 
+verify() { # what archive: unzip -t and velmora-cli check must pass it
+    unzip -tqq "$2" >/dev/null || { echo "$1: unzip -t fails on $2" >&2; exit 1; }
+    "$CLI" check "$2" >/dev/null || { echo "$1: velmora-cli check fails on $2" >&2; exit 1; }
+    log "$1 archive passes unzip -t and velmora-cli check"
+}
+
 MERGE_DEST=$BIG
 if [[ $OURS == 1 ]]; then
     # The same packet, last written by velmora (a purge that keeps every message).
@@ -111,6 +117,7 @@ cp "$MERGE_DEST" "$WORK/merge/bench.999"
 "$CLI" merge "$WORK/merge/bench.999" "$WORK/merge/bench.mo1" >"$WORK/merge.out"
 expected=$(expect all "${BIG%.999}.json" "${SRC%.mo1}.json")
 check merge "$WORK/merge/bench.999" "$expected"
+verify merge "$WORK/merge/bench.999"
 mkdir "$WORK/merged" && unzip -qq -d "$WORK/merged" "$WORK/merge/bench.999"
 merged_size=$(stat -c %s "$WORK/merge/bench.999")
 
@@ -118,6 +125,7 @@ cp "$BIG" "$WORK/purge/bench.999"
 "$CLI" purge --yes --today "$TODAY" "$WORK/purge/bench.999" "$KEEP_DAYS" >"$WORK/purge.out"
 expected=$(expect "$KEEP_DAYS" "${BIG%.999}.json")
 check purge "$WORK/purge/bench.999" "$expected"
+verify purge "$WORK/purge/bench.999"
 mkdir "$WORK/purged" && unzip -qq -d "$WORK/purged" "$WORK/purge/bench.999"
 purged_size=$(stat -c %s "$WORK/purge/bench.999")
 dropped=$(python3 -c "import json; m = json.load(open('${BIG%.999}.json'))

@@ -10,11 +10,16 @@
 #include "staging/ArchiveControl.h"
 #include "staging/ArchiveEntries.h"
 #include "staging/AreaFiles.h"
+#include "staging/DeflateScanner.h"
 #include "staging/MemberManifest.h"
 #include "staging/Wildcard.h"
+#include "staging/WriteBehind.h"
 
 namespace velmora {
 namespace {
+
+// Members from this size on are written by a thread of their own as they are inflated.
+constexpr std::uint64_t kWriteBehindFrom = std::uint64_t{4} << 20;
 
 struct MemberCloser {
     void operator()(zip_file_t* file) const { zip_fclose(file); }
@@ -39,8 +44,16 @@ Status ArchiveExtractor::run(const std::filesystem::path& archivePath, std::stri
     Status outcome = Status::Ok();
     std::vector<std::pair<std::string, ArchivedPiece>> extracted;
     for (const auto& member : members) {
-        Status done = extractMember(archive.get(), member);
-        if (done) extracted.push_back({member.name, {{}, member.stored, member.size, member.crc}});
+        std::optional<JoinPoint> join;
+        Status done = extractMember(archive.get(), member, join);
+        if (done) {
+            ArchivedPiece piece;
+            piece.member = member.stored;
+            piece.size = member.size;
+            piece.crc = member.crc;
+            piece.join = join;
+            extracted.push_back({member.name, std::move(piece)});
+        }
         // A failure of our own side outweighs a damaged member: it is what the caller must hear.
         if (!done && (outcome || (done.ioFailure() && !outcome.ioFailure()))) {
             outcome = std::move(done);
@@ -81,7 +94,12 @@ Status ArchiveExtractor::plan(zip_t* archive, std::string_view pattern,
         total += st.size;
         if (st.valid & ZIP_STAT_COMP_SIZE) compressed += st.comp_size;
         const std::uint32_t crc = (st.valid & ZIP_STAT_CRC) ? st.crc : 0;
-        members.push_back(Member{index, std::move(name), st.size, st.name, crc});
+        constexpr auto kRaw =
+            ZIP_STAT_CRC | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
+        const bool deflated = (st.valid & kRaw) == kRaw && st.comp_method == ZIP_CM_DEFLATE &&
+                              st.comp_size > 0 && st.encryption_method == ZIP_EM_NONE;
+        members.push_back(Member{index, std::move(name), st.size, st.name, crc, deflated,
+                                 deflated ? st.comp_size : 0});
     }
     // kMaxMemberSize keeps both sums far from overflowing.
     if (total > kInflateAllowance + kMaxInflateRatio * compressed) {
@@ -99,14 +117,10 @@ Status ArchiveExtractor::plan(zip_t* archive, std::string_view pattern,
     return Status::Ok();
 }
 
-Status ArchiveExtractor::extractMember(zip_t* archive, const Member& member) {
-    const auto scratch = MakeScratchFile(folder_, ".part");
-    if (!scratch) return Status::IoFail("cannot create a file in " + folder_.string(), errno);
-
+bool ArchiveExtractor::copyMember(zip_t* archive, const Member& member, OutputFile& out,
+                                  bool& written) {
     std::unique_ptr<zip_file_t, MemberCloser> in(zip_fopen_index(archive, member.index, 0));
     bool good = in != nullptr;
-    bool written = true;  // false once our own side (the scratch file) has failed
-    OutputFile out(*scratch, OutputFile::Mode::Create);
     std::uint64_t left = member.size;
     while (good && left > 0) {
         const auto piece = static_cast<zip_uint64_t>(left < buffer_.size() ? left : buffer_.size());
@@ -118,7 +132,52 @@ Status ArchiveExtractor::extractMember(zip_t* archive, const Member& member) {
     }
     // Reading on to the end makes libzip check the CRC; more data than declared is refused.
     std::uint8_t extra = 0;
-    good = good && zip_fread(in.get(), &extra, 1) == 0;
+    return good && zip_fread(in.get(), &extra, 1) == 0;
+}
+
+bool ArchiveExtractor::inflateMember(zip_t* archive, const Member& member, OutputFile& out,
+                                     bool& written, std::optional<JoinPoint>& join) {
+    std::unique_ptr<zip_file_t, MemberCloser> in(
+        zip_fopen_index(archive, member.index, ZIP_FL_COMPRESSED));
+    if (!in) return false;
+    auto scan = std::make_unique<DeflateScanner>();
+    std::uint64_t room = member.size;
+    // A big member is inflated here while another core writes it; a write that fails stops
+    // the inflate.
+    std::optional<WriteBehind> behind;
+    if (member.size >= kWriteBehindFrom) behind.emplace(out);
+    const DeflateScanner::Sink sink = [&](const std::uint8_t* bytes, std::size_t size) {
+        if (size > room) return false;  // more data than declared
+        room -= size;
+        written = behind ? behind->put(bytes, size) : static_cast<bool>(out.write(bytes, size));
+        return written;
+    };
+    bool whole = true;
+    std::uint64_t left = member.compressed;
+    while (whole && left > 0 && !scan->finished()) {
+        const auto piece = static_cast<zip_uint64_t>(left < buffer_.size() ? left : buffer_.size());
+        const zip_int64_t got = zip_fread(in.get(), buffer_.data(), piece);
+        whole = got > 0 && scan->feed(buffer_.data(), static_cast<std::size_t>(got), sink);
+        if (whole) left -= static_cast<std::uint64_t>(got);
+    }
+    if (behind) written = behind->finish() && written;
+    if (!whole || !written || !scan->finished() || scan->inflatedSize() != member.size ||
+        scan->crc() != member.crc) {
+        return false;
+    }
+    join = JoinPoint::FromScan(*scan, member.compressed);
+    return true;
+}
+
+Status ArchiveExtractor::extractMember(zip_t* archive, const Member& member,
+                                       std::optional<JoinPoint>& join) {
+    const auto scratch = MakeScratchFile(folder_, ".part");
+    if (!scratch) return Status::IoFail("cannot create a file in " + folder_.string(), errno);
+
+    bool written = true;  // false once our own side (the scratch file) has failed
+    OutputFile out(*scratch, OutputFile::Mode::Create);
+    bool good = member.deflated ? inflateMember(archive, member, out, written, join)
+                                : copyMember(archive, member, out, written);
     written = out.close() && written;
     good = good && written;
     int error = out.error();

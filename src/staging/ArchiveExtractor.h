@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "packet/Status.h"
 #include "packet/TransferBuffer.h"
 #include "staging/AreaIndex.h"
+#include "staging/DeflateJoint.h"
 
 namespace velmora {
 
@@ -35,11 +37,19 @@ private:
         std::uint64_t size;
         std::string stored;  // name in the archive
         std::uint32_t crc;
+        // Deflated, unencrypted, with its CRC and compressed size known: inflated here, which
+        // also finds where its stream can be joined.
+        bool deflated = false;
+        std::uint64_t compressed = 0;
     };
 
     Status plan(zip_t* archive, std::string_view pattern, const std::vector<std::string>* names,
                 std::vector<Member>& members) const;
-    Status extractMember(zip_t* archive, const Member& member);
+    Status extractMember(zip_t* archive, const Member& member, std::optional<JoinPoint>& join);
+    // Member's bytes into out; false when the member is damaged or written is false (out failed).
+    bool copyMember(zip_t* archive, const Member& member, OutputFile& out, bool& written);
+    bool inflateMember(zip_t* archive, const Member& member, OutputFile& out, bool& written,
+                       std::optional<JoinPoint>& join);
 
     std::filesystem::path folder_;
     AreaIndex present_;  // the folder's files, read once

@@ -49,12 +49,69 @@ zip_int64_t ArchiveSink::Callback(void* state, void* data, zip_uint64_t length,
                               [&] { return sink->handle(data, length, command); });
 }
 
+zip_int64_t ArchiveSink::fail(int code, int system) {
+    zip_error_set(&error_, code, system);
+    return -1;
+}
+
+zip_int64_t ArchiveSink::beginWrite() {
+    discard();
+    const auto scratch = CreateArchiveScratch(archive_);
+    if (!scratch) return fail(ZIP_ER_TMPOPEN, errno);
+    file_ = scratch->path;
+    fd_ = scratch->fd;
+    return 0;
+}
+
+zip_int64_t ArchiveSink::write(const void* data, zip_uint64_t length) {
+    if (FaultInjector::shouldFail(FaultPoint::Write)) return fail(ZIP_ER_WRITE, EIO);
+    const auto* bytes = static_cast<const char*>(data);
+    zip_uint64_t left = length;
+    while (left > 0) {
+        const ssize_t put = ::write(fd_, bytes, left);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return fail(ZIP_ER_WRITE, put < 0 ? errno : ENOSPC);
+        bytes += put;
+        left -= static_cast<zip_uint64_t>(put);
+    }
+    return static_cast<zip_int64_t>(length);
+}
+
+zip_int64_t ArchiveSink::seekWrite(void* data, zip_uint64_t length) {
+    auto* args = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, length, &error_);
+    if (!args) return -1;
+    if (::lseek(fd_, static_cast<off_t>(args->offset), args->whence) < 0) {
+        return fail(ZIP_ER_SEEK, errno);
+    }
+    return 0;
+}
+
+zip_int64_t ArchiveSink::tellWrite() {
+    const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+    if (at < 0) return fail(ZIP_ER_TELL, errno);
+    return static_cast<zip_int64_t>(at);
+}
+
+zip_int64_t ArchiveSink::commitWrite() {
+    // The old archive's owner and permissions, and on disk before it can replace the old
+    // archive, or a crash could leave neither.
+    bool good = TakeArchiveOwnership(fd_, archive_) && ::fsync(fd_) == 0;
+    if (FaultInjector::shouldFail(FaultPoint::Close)) good = false;
+    if (::close(fd_) != 0) good = false;
+    fd_ = -1;
+    if (!good) {
+        discard();
+        return fail(ZIP_ER_WRITE, EIO);
+    }
+    committed_ = true;
+    return 0;
+}
+
 zip_int64_t ArchiveSink::handle(void* data, zip_uint64_t length, zip_source_cmd_t command) {
     switch (command) {
         case ZIP_SOURCE_STAT:
             // The archive is always new: libzip then starts from an empty one.
-            zip_error_set(&error_, ZIP_ER_READ, ENOENT);
-            return -1;
+            return fail(ZIP_ER_READ, ENOENT);
         case ZIP_SOURCE_OPEN:
         case ZIP_SOURCE_CLOSE:
         case ZIP_SOURCE_READ:
@@ -62,73 +119,18 @@ zip_int64_t ArchiveSink::handle(void* data, zip_uint64_t length, zip_source_cmd_
         case ZIP_SOURCE_TELL:
         case ZIP_SOURCE_FREE:  // we own ourselves
             return 0;
-        case ZIP_SOURCE_BEGIN_WRITE: {
-            discard();
-            const auto scratch = CreateArchiveScratch(archive_);
-            if (!scratch) {
-                zip_error_set(&error_, ZIP_ER_TMPOPEN, errno);
-                return -1;
-            }
-            file_ = scratch->path;
-            fd_ = scratch->fd;
-            return 0;
-        }
-        case ZIP_SOURCE_WRITE: {
-            if (FaultInjector::shouldFail(FaultPoint::Write)) {
-                zip_error_set(&error_, ZIP_ER_WRITE, EIO);
-                return -1;
-            }
-            const auto* bytes = static_cast<const char*>(data);
-            zip_uint64_t left = length;
-            while (left > 0) {
-                const ssize_t put = ::write(fd_, bytes, left);
-                if (put < 0 && errno == EINTR) continue;
-                if (put <= 0) {
-                    zip_error_set(&error_, ZIP_ER_WRITE, put < 0 ? errno : ENOSPC);
-                    return -1;
-                }
-                bytes += put;
-                left -= static_cast<zip_uint64_t>(put);
-            }
-            return static_cast<zip_int64_t>(length);
-        }
-        case ZIP_SOURCE_SEEK_WRITE: {
-            auto* args = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, length, &error_);
-            if (!args) return -1;
-            if (::lseek(fd_, static_cast<off_t>(args->offset), args->whence) < 0) {
-                zip_error_set(&error_, ZIP_ER_SEEK, errno);
-                return -1;
-            }
-            return 0;
-        }
-        case ZIP_SOURCE_TELL_WRITE: {
-            const off_t at = ::lseek(fd_, 0, SEEK_CUR);
-            if (at < 0) {
-                zip_error_set(&error_, ZIP_ER_TELL, errno);
-                return -1;
-            }
-            return static_cast<zip_int64_t>(at);
-        }
-        case ZIP_SOURCE_COMMIT_WRITE: {
-            // The old archive's owner and permissions, and on disk before it can replace the
-            // old archive, or a crash could leave neither.
-            bool good = TakeArchiveOwnership(fd_, archive_) && ::fsync(fd_) == 0;
-            if (FaultInjector::shouldFail(FaultPoint::Close)) good = false;
-            if (::close(fd_) != 0) good = false;
-            fd_ = -1;
-            if (!good) {
-                zip_error_set(&error_, ZIP_ER_WRITE, EIO);
-                discard();
-                return -1;
-            }
-            committed_ = true;
-            return 0;
-        }
+        case ZIP_SOURCE_BEGIN_WRITE:
+            return beginWrite();
+        case ZIP_SOURCE_WRITE:
+            return write(data, length);
+        case ZIP_SOURCE_SEEK_WRITE:
+            return seekWrite(data, length);
+        case ZIP_SOURCE_TELL_WRITE:
+            return tellWrite();
+        case ZIP_SOURCE_COMMIT_WRITE:
+            return commitWrite();
         case ZIP_SOURCE_ROLLBACK_WRITE:
-            discard();
-            return 0;
-        case ZIP_SOURCE_REMOVE:
-            // An archive without members: there is nothing of ours to remove.
+        case ZIP_SOURCE_REMOVE:  // an archive without members: nothing of ours to remove
             discard();
             return 0;
         case ZIP_SOURCE_ERROR:
@@ -136,8 +138,7 @@ zip_int64_t ArchiveSink::handle(void* data, zip_uint64_t length, zip_source_cmd_
         case ZIP_SOURCE_SUPPORTS:
             return ZIP_SOURCE_SUPPORTS_WRITABLE;
         default:
-            zip_error_set(&error_, ZIP_ER_OPNOTSUPP, 0);
-            return -1;
+            return fail(ZIP_ER_OPNOTSUPP, 0);
     }
 }
 

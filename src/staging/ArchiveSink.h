@@ -31,6 +31,13 @@ private:
     static zip_int64_t Callback(void* state, void* data, zip_uint64_t length,
                                 zip_source_cmd_t command);
     zip_int64_t handle(void* data, zip_uint64_t length, zip_source_cmd_t command);
+    // The write commands, each -1 with error_ set on failure.
+    zip_int64_t beginWrite();
+    zip_int64_t write(const void* data, zip_uint64_t length);
+    zip_int64_t seekWrite(void* data, zip_uint64_t length);
+    zip_int64_t tellWrite();
+    zip_int64_t commitWrite();  // owner, mode and fsync before the file can count as done
+    zip_int64_t fail(int code, int system);
     void discard();
 
     std::filesystem::path archive_;

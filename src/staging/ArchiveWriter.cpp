@@ -23,6 +23,7 @@ namespace {
 
 // How far libzip's progress must move before it raises the progress event again.
 constexpr double kProgressStep = 0.05;
+constexpr std::int64_t kNanosecondsPerSecond = 1000000000;
 
 std::string ArchiveError(zip_t* archive) {
     return zip_strerror(archive);
@@ -39,21 +40,6 @@ std::vector<std::string> FilesToAdd(const std::filesystem::path& folder, std::st
     return names;
 }
 
-// After the new archive is in place, the folder's files are what its members hold.
-void RecordPacked(const std::filesystem::path& archivePath, const std::filesystem::path& folder,
-                  std::vector<FileOrigin> packed) {
-    Status ignored = Status::Ok();
-    const ReadArchive archive = OpenArchiveForReading(archivePath, ignored);
-    if (!archive) return;
-    for (auto& origin : packed) {
-        zip_stat_t st;
-        if (zip_stat(archive.get(), origin.file.c_str(), 0, &st) != 0) continue;
-        origin.pieces = {
-            {std::filesystem::absolute(archivePath).string(), st.name, st.size, st.crc}};
-    }
-    MemberManifest::Record(folder, std::move(packed));
-}
-
 }  // namespace
 
 ArchiveWriter::ArchiveWriter(std::function<void()> progress, WriteProgress written)
@@ -64,52 +50,92 @@ void ArchiveWriter::advance(std::uint64_t bytes) {
     if (written_) written_(done_ < total_ ? done_ : total_, total_);
 }
 
-Status ArchiveWriter::addMembers(zip_t* archive, const std::filesystem::path& archivePath,
-                                 const std::filesystem::path& folder,
-                                 const std::vector<std::string>& names, MemberReuse& reuse) {
-    struct Planned {
-        std::string name;
-        std::optional<ReusePlan> reused;
-    };
-    std::vector<Planned> planned;
+Status ArchiveWriter::plan(const std::filesystem::path& archivePath,
+                           const std::filesystem::path& folder,
+                           const std::vector<std::string>& names, MemberReuse& reuse,
+                           std::vector<Planned>& planned) {
     total_ = done_ = 0;
     for (const auto& name : names) {
-        Planned entry{name, std::nullopt};
+        // Measured once: its size is what is read, counted and recorded.
+        auto file = MemberManifest::Identify(folder / name);
+        if (!file) return Status::Fail("cannot add " + name + ": it is no longer a plain file");
+        file->file = name;
+        Planned entry{std::move(*file), std::nullopt, nullptr};
         if (Status judged = reuse.plan(name, entry.reused); !judged) {
             return Status::Fail("cannot pack " + name + " into " + archivePath.string() + ": " +
                                 judged.detail());
         }
-        std::error_code ec;
-        total_ += entry.reused ? entry.reused->member.compressedSize()
-                               : std::filesystem::file_size(folder / name, ec);
+        total_ += entry.reused ? entry.reused->member.compressedSize() : entry.file.size;
         planned.push_back(std::move(entry));
     }
+    return Status::Ok();
+}
+
+Status ArchiveWriter::addMember(zip_t* archive, const std::filesystem::path& folder,
+                                Planned& entry) {
     const auto advance = [this](std::uint64_t bytes) { this->advance(bytes); };
-    for (auto& entry : planned) {
-        zip_source_t* member =
-            entry.reused ? ReusedMemberSource::Create(archive, entry.reused->member, advance)
-                         : ParallelDeflateSource::Create(archive, folder / entry.name, advance);
-        const zip_int64_t index =
-            member ? zip_file_add(archive, entry.name.c_str(), member, ZIP_FL_ENC_GUESS) : -1;
-        if (index < 0) {
-            if (member) zip_source_free(member);
-            return Status::Fail("cannot add " + entry.name + ": " + ArchiveError(archive));
-        }
-        // A stored member stays stored: libzip would deflate it otherwise.
-        if (entry.reused && entry.reused->member.method == ZIP_CM_STORE &&
-            zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0) !=
-                0) {
-            return Status::Fail("cannot store " + entry.name + ": " + ArchiveError(archive));
-        }
-        const auto& attributes = entry.reused ? entry.reused->attributes : std::nullopt;
-        if (attributes &&
-            zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0,
-                                             attributes->first, attributes->second) != 0) {
-            return Status::Fail("cannot keep the attributes of " + entry.name + ": " +
-                                ArchiveError(archive));
-        }
+    const std::string& name = entry.file.file;
+    zip_source_t* member = nullptr;
+    if (entry.reused) {
+        member = ReusedMemberSource::Create(archive, entry.reused->member, advance);
+    } else {
+        entry.deflated = std::make_shared<DeflatedFile>();
+        const auto modified =
+            static_cast<std::time_t>(entry.file.modifiedNs / kNanosecondsPerSecond);
+        member = ParallelDeflateSource::Create(archive, folder / name, entry.file.size, modified,
+                                               advance, entry.deflated);
+    }
+    const zip_int64_t index =
+        member ? zip_file_add(archive, name.c_str(), member, ZIP_FL_ENC_GUESS) : -1;
+    if (index < 0) {
+        if (member) zip_source_free(member);
+        return Status::Fail("cannot add " + name + ": " + ArchiveError(archive));
+    }
+    // A stored member stays stored: libzip would deflate it otherwise.
+    if (entry.reused && entry.reused->member.method == ZIP_CM_STORE &&
+        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0) != 0) {
+        return Status::Fail("cannot store " + name + ": " + ArchiveError(archive));
+    }
+    const auto& attributes = entry.reused ? entry.reused->attributes : std::nullopt;
+    if (attributes &&
+        zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0,
+                                         attributes->first, attributes->second) != 0) {
+        return Status::Fail("cannot keep the attributes of " + name + ": " + ArchiveError(archive));
     }
     return Status::Ok();
+}
+
+// After the new archive is in place, the folder's files are what its members hold: known
+// from what was written, without reading the archive again.
+void ArchiveWriter::RecordPacked(const std::filesystem::path& archivePath,
+                                 const std::filesystem::path& folder,
+                                 std::vector<Planned> planned) {
+    std::error_code ec;
+    const auto where = std::filesystem::absolute(archivePath, ec);
+    if (ec) return;
+    ArchivedPiece stamped;
+    stamped.archive = where.string();
+    stamped.stampArchive();  // the new archive, just put in place
+    std::vector<FileOrigin> packed;
+    for (auto& entry : planned) {
+        ArchivedPiece piece = stamped;
+        piece.member = entry.file.file;
+        if (entry.reused) {
+            piece.size = entry.reused->member.size;
+            piece.crc = entry.reused->member.crc;
+            piece.ours = entry.reused->ours;
+            piece.join = entry.reused->join;
+        } else if (entry.deflated && entry.deflated->done) {
+            piece.size = entry.deflated->size;
+            piece.crc = entry.deflated->crc;
+            piece.ours = true;  // every stream deflated here ends with kClosingBlock
+        } else {
+            continue;
+        }
+        entry.file.pieces = {std::move(piece)};
+        packed.push_back(std::move(entry.file));
+    }
+    MemberManifest::Record(folder, std::move(packed));
 }
 
 void ArchiveWriter::OnProgress(zip_t*, double, void* state) {
@@ -148,11 +174,12 @@ Status ArchiveWriter::run(const std::filesystem::path& archivePath,
 
     // Opened before the old archive can be replaced, and kept open until the new one is closed.
     MemberReuse reuse(folder, archivePath);
-    std::vector<FileOrigin> packed;
-    for (const auto& name : names) {
-        if (auto origin = MemberManifest::Identify(folder / name)) packed.push_back(*origin);
+    std::vector<Planned> planned;
+    Status added = plan(archivePath, folder, names, reuse, planned);
+    for (auto& entry : planned) {
+        if (added) added = addMember(archive, folder, entry);
     }
-    if (Status added = addMembers(archive, archivePath, folder, names, reuse); !added) {
+    if (!added) {
         zip_discard(archive);
         return added;
     }
@@ -165,7 +192,7 @@ Status ArchiveWriter::run(const std::filesystem::path& archivePath,
     if (!sink.moveTo(archivePath)) {
         return Status::Fail("cannot put the new archive in place of " + archivePath.string());
     }
-    RecordPacked(archivePath, folder, std::move(packed));
+    RecordPacked(archivePath, folder, std::move(planned));
     return Status::Ok();
 }
 

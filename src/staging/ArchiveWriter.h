@@ -9,12 +9,16 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "packet/Status.h"
+#include "staging/MemberManifest.h"
 #include "staging/MemberReuse.h"
+#include "staging/ParallelDeflateSource.h"
 
 namespace velmora {
 
@@ -31,10 +35,20 @@ public:
                std::string_view pattern);
 
 private:
+    // One file of the folder to pack: what it is now, and where its bytes will come from.
+    struct Planned {
+        FileOrigin file;  // its identity when it was planned; the pieces once packed
+        std::optional<ReusePlan> reused;
+        std::shared_ptr<DeflatedFile> deflated;  // when deflated afresh
+    };
+
     static void OnProgress(zip_t* archive, double done, void* state);
-    Status addMembers(zip_t* archive, const std::filesystem::path& archivePath,
-                      const std::filesystem::path& folder, const std::vector<std::string>& names,
-                      MemberReuse& reuse);
+    Status plan(const std::filesystem::path& archivePath, const std::filesystem::path& folder,
+                const std::vector<std::string>& names, MemberReuse& reuse,
+                std::vector<Planned>& planned);
+    Status addMember(zip_t* archive, const std::filesystem::path& folder, Planned& entry);
+    static void RecordPacked(const std::filesystem::path& archivePath,
+                             const std::filesystem::path& folder, std::vector<Planned> planned);
     void advance(std::uint64_t bytes);
 
     std::function<void()> progress_;

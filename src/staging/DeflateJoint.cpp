@@ -26,12 +26,32 @@ DeflateJoint DeflateJoint::BeforeClosingBlock(std::uint64_t size) {
     return joint;
 }
 
+JoinPoint JoinPoint::FromScan(const DeflateScanner& scan, std::uint64_t compressed) {
+    JoinPoint point;
+    point.compressed = compressed;
+    point.endByte = scan.endByte();
+    point.finalHeaderByte = scan.finalHeaderByte();
+    point.finalHeaderBit = scan.finalHeaderBit();
+    point.unusedBits = static_cast<std::uint8_t>(scan.unusedBits());
+    return point;
+}
+
+bool JoinPoint::fits(std::uint64_t length) const {
+    const unsigned bit = finalHeaderBit;
+    return compressed == length && endByte > 0 && endByte <= length && finalHeaderByte < endByte &&
+           bit != 0 && (bit & (bit - 1)) == 0 && unusedBits < kBitsPerByte;
+}
+
 DeflateJoint DeflateJoint::FromScan(const DeflateScanner& scan) {
+    return FromPoint(JoinPoint::FromScan(scan, scan.endByte()));
+}
+
+DeflateJoint DeflateJoint::FromPoint(const JoinPoint& point) {
     DeflateJoint joint;
-    joint.keep = scan.endByte();
-    joint.clearByte = scan.finalHeaderByte();
-    joint.clearBit = scan.finalHeaderBit();
-    const unsigned unused = scan.unusedBits();
+    joint.keep = point.endByte;
+    joint.clearByte = point.finalHeaderByte;
+    joint.clearBit = point.finalHeaderBit;
+    const unsigned unused = point.unusedBits;
     // The padding becomes the stored block's header bits, which are all zero.
     if (unused != 0) {
         joint.lastByteMask = static_cast<std::uint8_t>((1u << (kBitsPerByte - unused)) - 1);

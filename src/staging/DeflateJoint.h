@@ -22,6 +22,20 @@ inline constexpr std::array<std::uint8_t, 4> kEmptyStoredLengths = {0x00, 0x00, 
 inline constexpr std::array<std::uint8_t, 5> kClosingBlock = {0x01, 0x00, 0x00, 0xff, 0xff};
 static_assert(kClosingBlock.size() == kEmptyStoredLengths.size() + 1);
 
+// Where a stream's final block starts and where the stream ends, as a scan found them: all a
+// join needs, kept so that the stream need not be followed again.
+struct JoinPoint {
+    std::uint64_t compressed = 0;  // the stream's length, to tell it is the one scanned
+    std::uint64_t endByte = 0;
+    std::uint64_t finalHeaderByte = 0;
+    std::uint8_t finalHeaderBit = 1;
+    std::uint8_t unusedBits = 0;
+
+    static JoinPoint FromScan(const DeflateScanner& scan, std::uint64_t compressed);
+    // True when the point can belong to a stream of that length.
+    bool fits(std::uint64_t length) const;
+};
+
 struct DeflateJoint {
     std::uint64_t keep = 0;                  // bytes of the stream taken
     std::optional<std::uint64_t> clearByte;  // where the final block's last flag is
@@ -35,6 +49,7 @@ struct DeflateJoint {
     static DeflateJoint BeforeClosingBlock(std::uint64_t size);
     // Any stream, from a scan that reached its end.
     static DeflateJoint FromScan(const DeflateScanner& scan);
+    static DeflateJoint FromPoint(const JoinPoint& point);
 
     std::uint64_t length() const { return keep + tail.size(); }
     // Applies the changes to bytes [offset, offset + size) of the stream as they are copied.

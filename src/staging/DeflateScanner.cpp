@@ -1,5 +1,7 @@
 #include "staging/DeflateScanner.h"
 
+#include <libdeflate.h>
+
 namespace velmora {
 namespace {
 
@@ -13,7 +15,7 @@ constexpr unsigned kBitsPerByte = 8;
 
 }  // namespace
 
-DeflateScanner::DeflateScanner() {
+DeflateScanner::DeflateScanner(bool checksum) : checksum_(checksum) {
     ready_ = inflateInit2(&stream_, kRawWindowBits) == Z_OK;
     damaged_ = !ready_;
     crc_ = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
@@ -23,21 +25,33 @@ DeflateScanner::~DeflateScanner() {
     if (ready_) inflateEnd(&stream_);
 }
 
-bool DeflateScanner::feed(const std::uint8_t* data, std::size_t size) {
+bool DeflateScanner::feed(const std::uint8_t* data, std::size_t size, const Sink& sink) {
     if (damaged_) return false;
     while (!finished_ && size > 0) {
         const auto piece = static_cast<uInt>(size < (1u << 30) ? size : (1u << 30));
         stream_.next_in = const_cast<Bytef*>(data);  // zlib's interface; it does not write there
         stream_.avail_in = piece;
-        while (!finished_ && stream_.avail_in > 0) {
+        // With all input taken, inflate may still hold output back (a long match): it is
+        // called again as long as it fills the window.
+        bool windowFilled = false;
+        while (!finished_ && (stream_.avail_in > 0 || windowFilled)) {
             stream_.next_out = window_.data();
             stream_.avail_out = static_cast<uInt>(window_.size());
             const int result = inflate(&stream_, Z_BLOCK);
             const auto produced = window_.size() - stream_.avail_out;
+            windowFilled = stream_.avail_out == 0;
             if (produced > 0) {
-                crc_ = static_cast<std::uint32_t>(
-                    crc32(crc_, window_.data(), static_cast<uInt>(produced)));
+                if (checksum_) {
+                    crc_ = libdeflate_crc32(crc_, window_.data(), produced);  // the faster
+                }
                 inflatedSize_ += produced;
+                if (sink && !sink(window_.data(), produced)) {
+                    damaged_ = true;
+                    return false;
+                }
+            }
+            if (result == Z_BUF_ERROR && stream_.avail_in == 0 && produced == 0) {
+                break;  // nothing was held back after all: the next bytes are needed
             }
             if (result != Z_OK && result != Z_STREAM_END) {
                 damaged_ = true;

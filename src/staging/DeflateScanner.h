@@ -10,19 +10,25 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace velmora {
 
 class DeflateScanner {
 public:
-    DeflateScanner();
+    // checksum: whether crc() is kept (it costs a pass over everything inflated).
+    explicit DeflateScanner(bool checksum = true);
     ~DeflateScanner();
     DeflateScanner(const DeflateScanner&) = delete;
     DeflateScanner& operator=(const DeflateScanner&) = delete;
 
-    // Feeds the next bytes of the stream. False once the stream is found damaged; bytes
-    // after the end of the final block are ignored.
-    bool feed(const std::uint8_t* data, std::size_t size);
+    // Takes what is inflated, in order; false stops the scan as damaged.
+    using Sink = std::function<bool(const std::uint8_t* bytes, std::size_t size)>;
+
+    // Feeds the next bytes of the stream. False once the stream is found damaged (or the sink
+    // refused); bytes after the end of the final block are ignored. The inflated bytes go to
+    // sink when one is given, else nowhere.
+    bool feed(const std::uint8_t* data, std::size_t size, const Sink& sink = {});
 
     bool damaged() const { return damaged_; }
     // True once the final block has been read to its end.
@@ -41,6 +47,7 @@ public:
 
 private:
     z_stream stream_{};
+    bool checksum_ = true;
     bool ready_ = false;
     bool damaged_ = false;
     bool finished_ = false;
@@ -50,7 +57,7 @@ private:
     unsigned unusedBits_ = 0;
     std::uint64_t inflatedSize_ = 0;
     std::uint32_t crc_ = 0;
-    std::array<std::uint8_t, 64 * 1024> window_;  // what is inflated, thrown away
+    std::array<std::uint8_t, 256 * 1024> window_;  // what is inflated, handed to the sink
 };
 
 }  // namespace velmora

@@ -16,6 +16,7 @@
 #include "staging/AreaFiles.h"
 #include "staging/FileIdentity.h"
 #include "staging/MemberManifest.h"
+#include "staging/RecordFile.h"
 
 namespace fs = std::filesystem;
 
@@ -114,22 +115,11 @@ std::optional<DestinationStage::Stamp> DestinationStage::Take(const fs::path& ar
 }
 
 bool DestinationStage::WriteRecord(const fs::path& file, const Stamp& stamp) {
-    const fs::path fresh = file.string() + ".new";
-    {
-        std::ofstream out(fresh, std::ios::binary | std::ios::trunc);
-        out << kRecordHeading << '\n'
-            << stamp.archive << '\n'
-            << stamp.size << ' ' << stamp.modifiedNs << ' ' << stamp.members << '\n';
-        out.flush();
-        if (!out) {
-            RemoveQuietly(fresh);
-            return false;
-        }
-    }
-    std::error_code ec;
-    fs::rename(fresh, file, ec);
-    if (ec) RemoveQuietly(fresh);
-    return !ec;
+    std::ostringstream out;
+    out << kRecordHeading << '\n'
+        << stamp.archive << '\n'
+        << stamp.size << ' ' << stamp.modifiedNs << ' ' << stamp.members << '\n';
+    return WriteRecordFile(file, out.str());
 }
 
 std::optional<DestinationStage::Stamp> DestinationStage::readRecord() const {
@@ -161,13 +151,17 @@ void DestinationStage::recordInStepWith(const fs::path& archive) {
 }
 
 DestinationStage::Outcome DestinationStage::stage(const fs::path& archive) {
+    return stage(archive, Take(archive));
+}
+
+DestinationStage::Outcome DestinationStage::stage(const fs::path& archive,
+                                                  const std::optional<Stamp>& stamp) {
     const fs::path& programFolder = areas_.programFolder();
     const auto folder = MakeStagingFolder(programFolder);
     if (!folder) {
         failure_ = Status::IoFail("cannot create a folder in " + programFolder.string(), errno);
         return Outcome::IoFailed;
     }
-    const auto stamp = Take(archive);
     const Status unpacked = areas_.unpack(archive, *folder, "*.*");
     failure_ = unpacked;
     Outcome outcome = Outcome::Staged;
@@ -220,8 +214,10 @@ DestinationStage::Outcome DestinationStage::refresh(const fs::path& archive) {
     const auto recorded = readRecord();
     const bool changing = fs::exists(markerFile(), ec);
     if (!recorded && !changing && !areas_.destinationPresent()) return Outcome::Staged;
-    if (recorded && !changing && recorded == Take(archive)) return Outcome::Staged;
-    return stage(archive);
+    // Taken once: what the record is compared with is what a fresh staging records.
+    const auto now = Take(archive);
+    if (recorded && !changing && recorded == now) return Outcome::Staged;
+    return stage(archive, now);
 }
 
 }  // namespace velmora

@@ -64,6 +64,8 @@ private:
     std::filesystem::path recordFile() const;
     std::filesystem::path markerFile() const;
     std::optional<Stamp> readRecord() const;
+    // stamp: the archive as taken just before (nothing when it cannot be read).
+    Outcome stage(const std::filesystem::path& archive, const std::optional<Stamp>& stamp);
     static bool WriteRecord(const std::filesystem::path& file, const Stamp& stamp);
     void removeLeftovers() const;
 

@@ -11,6 +11,7 @@
 
 #include "staging/AreaFiles.h"
 #include "staging/AreaIndex.h"
+#include "staging/RecordFile.h"
 #include "staging/Wildcard.h"
 
 namespace fs = std::filesystem;
@@ -71,6 +72,19 @@ std::optional<FileOrigin> MemberManifest::Identify(const fs::path& file) {
     return origin;
 }
 
+void ArchivedPiece::stampArchive() {
+    const auto now = MemberManifest::Identify(archive);
+    archiveSize = now ? now->size : 0;
+    archiveInode = now ? now->inode : 0;
+    archiveModifiedNs = now ? now->modifiedNs : 0;
+}
+
+bool ArchivedPiece::archiveUnchanged() const {
+    const auto now = MemberManifest::Identify(archive);
+    return now && archiveSize != 0 && now->size == archiveSize && now->inode == archiveInode &&
+           now->modifiedNs == archiveModifiedNs;
+}
+
 namespace {
 
 bool SameIdentity(const FileOrigin& a, const FileOrigin& b) {
@@ -117,6 +131,20 @@ std::vector<FileOrigin> MemberManifest::Load(const fs::path& area) {
             const auto archive = Unescape(first);
             const auto member = Unescape(second);
             if (!archive || !member || !(fields >> piece.size >> piece.crc)) return {};
+            int ours = 0;
+            // Absent in older records: not trusted.
+            piece.ours = (fields >> ours >> piece.archiveSize >> piece.archiveInode >>
+                          piece.archiveModifiedNs) &&
+                         ours == 1;
+            JoinPoint join;
+            unsigned bit = 0, unused = 0;
+            if (fields >> join.compressed >> join.endByte >> join.finalHeaderByte >> bit >>
+                    unused &&
+                bit <= 0xff && unused <= 0xff) {
+                join.finalHeaderBit = static_cast<std::uint8_t>(bit);
+                join.unusedBits = static_cast<std::uint8_t>(unused);
+                if (join.fits(join.compressed)) piece.join = join;
+            }
             piece.archive = *archive;
             piece.member = *member;
             origins.back().pieces.push_back(std::move(piece));
@@ -128,26 +156,22 @@ std::vector<FileOrigin> MemberManifest::Load(const fs::path& area) {
 }
 
 void MemberManifest::Save(const fs::path& area, const std::vector<FileOrigin>& origins) {
-    const auto scratch = MakeScratchFile(area, ".new");
-    if (!scratch) return;
-    bool good = false;
-    {
-        std::ofstream out(*scratch, std::ios::binary | std::ios::trunc);
-        for (const auto& origin : origins) {
-            out << kFileTag << ' ' << Escape(origin.file) << ' ' << origin.size << ' '
-                << origin.inode << ' ' << origin.modifiedNs << '\n';
-            for (const auto& piece : origin.pieces) {
-                out << kPieceTag << ' ' << Escape(piece.archive) << ' ' << Escape(piece.member)
-                    << ' ' << piece.size << ' ' << piece.crc << '\n';
+    std::ostringstream out;
+    for (const auto& origin : origins) {
+        out << kFileTag << ' ' << Escape(origin.file) << ' ' << origin.size << ' ' << origin.inode
+            << ' ' << origin.modifiedNs << '\n';
+        for (const auto& piece : origin.pieces) {
+            out << kPieceTag << ' ' << Escape(piece.archive) << ' ' << Escape(piece.member) << ' '
+                << piece.size << ' ' << piece.crc << ' ' << (piece.ours ? 1 : 0) << ' '
+                << piece.archiveSize << ' ' << piece.archiveInode << ' ' << piece.archiveModifiedNs;
+            if (const auto& j = piece.join) {
+                out << ' ' << j->compressed << ' ' << j->endByte << ' ' << j->finalHeaderByte << ' '
+                    << unsigned{j->finalHeaderBit} << ' ' << unsigned{j->unusedBits};
             }
+            out << '\n';
         }
-        out.flush();
-        good = static_cast<bool>(out);
     }
-    // Not through RenameFile: the record is no step of the run that could fail it.
-    std::error_code ec;
-    if (good) fs::rename(*scratch, Path(area), ec);
-    if (!good || ec) RemoveQuietly(*scratch);
+    WriteRecordFile(Path(area), out.str());  // best effort: see the header
 }
 
 std::optional<FileOrigin> MemberManifest::Current(const fs::path& area, std::string_view file) {
@@ -197,12 +221,18 @@ void RecordExtracted(const fs::path& area, const fs::path& archive,
     const auto where = fs::absolute(archive, ec);
     if (ec || members.empty()) return;
     const AreaIndex present(area);
+    ArchivedPiece stamped;
+    stamped.archive = where.string();
+    stamped.stampArchive();
     std::vector<FileOrigin> origins;
     for (auto& [name, piece] : members) {
         const auto file = present.find(name);
         auto origin = file ? MemberManifest::Identify(area / *file) : std::nullopt;
         if (!origin) continue;
-        piece.archive = where.string();
+        piece.archive = stamped.archive;
+        piece.archiveSize = stamped.archiveSize;
+        piece.archiveInode = stamped.archiveInode;
+        piece.archiveModifiedNs = stamped.archiveModifiedNs;
         origin->pieces = {std::move(piece)};
         origins.push_back(std::move(*origin));
     }

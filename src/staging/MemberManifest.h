@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "staging/DeflateJoint.h"
+
 namespace velmora {
 
 struct ArchivedPiece {
@@ -26,6 +28,21 @@ struct ArchivedPiece {
     std::string member;   // the member's name in it, as stored
     std::uint64_t size = 0;
     std::uint32_t crc = 0;
+    // Written by our own writer, so its deflate stream ends with kClosingBlock at the join
+    // point. Never set for what another packer wrote, whatever its last bytes.
+    bool ours = false;
+    // Where its deflate stream can be joined, as found when it was unpacked.
+    std::optional<JoinPoint> join;
+    // The archive file's size, inode and modification time when the piece was recorded: ours
+    // and join are trusted only while the archive is still that file, unchanged.
+    std::uint64_t archiveSize = 0;
+    std::uint64_t archiveInode = 0;
+    std::int64_t archiveModifiedNs = 0;
+
+    // Takes the archive's identity now (left zero when it cannot be read).
+    void stampArchive();
+    // True when the archive is still the file it was when stampArchive ran.
+    bool archiveUnchanged() const;
 };
 
 struct FileOrigin {

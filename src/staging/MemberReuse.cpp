@@ -55,17 +55,31 @@ std::optional<MemberReuse::Located> MemberReuse::locateIn(zip_t* za, const Archi
 }
 
 std::optional<MemberReuse::Located> MemberReuse::locate(const ArchivedPiece& piece) {
-    if (auto found = locateIn(archive(piece.archive), piece)) return found;
+    if (auto found = locateIn(archive(piece.archive), piece)) {
+        // What was recorded of its stream holds while the archive is the file it was.
+        if ((piece.ours || piece.join) && piece.archiveUnchanged()) {
+            found->ours = piece.ours;
+            found->join = piece.join;
+        }
+        return found;
+    }
+    // Another archive's member of the same name and contents may have been written by anyone.
     return locateIn(archive(replaced_.string()), piece);
 }
 
 Status MemberReuse::cutPoint(const Located& member, DeflateJoint& joint) {
     const std::uint64_t size = member.stat.comp_size;
+    // Scanned as it was unpacked: the same stream still, by its length, name, size and CRC.
+    if (member.join && member.join->fits(size)) {
+        joint = DeflateJoint::FromPoint(*member.join);
+        return Status::Ok();
+    }
     RawFile file(zip_fopen_index(member.archive, member.index, ZIP_FL_COMPRESSED));
     if (!file) return Status::Fail("cannot read member " + std::string(member.stat.name));
-    // A stream of ours ends with the closing block: the cut is before it.
+    // A stream we wrote ends with the closing block: the cut is before it. Another packer's
+    // stream may end in the same bytes by chance (inside a stored block, say): it is scanned.
     std::array<std::uint8_t, kClosingBlock.size()> last{};
-    if (size >= last.size() &&
+    if (member.ours && size >= last.size() &&
         zip_fseek(file.get(), static_cast<zip_int64_t>(size - last.size()), SEEK_SET) == 0 &&
         zip_fread(file.get(), last.data(), last.size()) == static_cast<zip_int64_t>(last.size()) &&
         EndsWithClosingBlock(last.data(), last.size())) {
@@ -120,6 +134,10 @@ Status MemberReuse::plan(const std::string& name, std::optional<ReusePlan>& plan
         made.member.size = only.stat.size;
         made.member.crc = only.stat.crc;
         made.member.modified = only.stat.mtime;
+        if (only.stat.comp_method == ZIP_CM_DEFLATE) {
+            made.ours = only.ours;
+            if (only.join && only.join->fits(only.stat.comp_size)) made.join = only.join;
+        }
         zip_uint8_t system = 0;
         zip_uint32_t attributes = 0;
         if (zip_file_get_external_attributes(only.archive, only.index, 0, &system, &attributes) ==
@@ -144,6 +162,7 @@ Status MemberReuse::plan(const std::string& name, std::optional<ReusePlan>& plan
         made.member.size += member.stat.size;
     }
     made.member.segments.back().joint.tail.append(kClosingBlock.begin(), kClosingBlock.end());
+    made.ours = true;
     made.member.modified = static_cast<std::time_t>(origin->modifiedNs / 1000000000);
     plan = std::move(made);
     return Status::Ok();

@@ -5,8 +5,11 @@
 // same size and CRC.
 // An unchanged file is then copied as it is, with its member's date and attributes; a file
 // that holds several members one after another (the merged texts) gets their deflate
-// streams joined (when one of them is stored, the file is deflated afresh). A stream that must be
-// cut for a join is followed to its end once, which also checks it, unless it ends the way ours do.
+// streams joined (when one of them is stored, the file is deflated afresh). Where a stream is
+// cut for a join comes from the record while its archive is the file it was when recorded:
+// the cut found as the member was unpacked, or, for a stream our writer wrote and that ends
+// the way ours do, just before its closing block. Any other stream is followed to its end
+// once, which also checks it.
 
 #include <zip.h>
 
@@ -26,6 +29,10 @@ struct ReusePlan {
     ReusedMember member;
     // The old member's system and attributes, for a member copied as it is.
     std::optional<std::pair<zip_uint8_t, zip_uint32_t>> attributes;
+    // What the record of the packed member may say of its stream: it ends with our
+    // kClosingBlock, or where it can be joined is known.
+    bool ours = false;
+    std::optional<JoinPoint> join;
 };
 
 class MemberReuse {
@@ -44,6 +51,8 @@ private:
         zip_t* archive = nullptr;
         zip_uint64_t index = 0;
         zip_stat_t stat{};
+        bool ours = false;              // found where we recorded writing it ourselves
+        std::optional<JoinPoint> join;  // found where it was recorded, and scanned then
     };
 
     zip_t* archive(const std::string& path);

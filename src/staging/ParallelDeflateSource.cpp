@@ -1,15 +1,16 @@
 #include "staging/ParallelDeflateSource.h"
 
 #include <libdeflate.h>
-#include <sys/stat.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <ctime>
 #include <deque>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -50,8 +51,8 @@ Piece DeflatePiece(std::vector<std::uint8_t> input) {
                                                          input.size(), piece.bytes.data(), bound);
     if (size == 0) return piece;
     piece.bytes.resize(size);
-    // Following the stream finds its final block and checks it against the input.
-    auto scan = std::make_unique<DeflateScanner>();
+    // Following the stream finds its final block and checks its length against the input's.
+    auto scan = std::make_unique<DeflateScanner>(false);
     scan->feed(piece.bytes.data(), piece.bytes.size());
     if (!scan->finished() || scan->damaged() || scan->inflatedSize() != input.size()) {
         return piece;
@@ -60,17 +61,73 @@ Piece DeflatePiece(std::vector<std::uint8_t> input) {
     joint.patch(0, piece.bytes.data(), piece.bytes.size());
     piece.bytes.resize(joint.keep);
     piece.bytes.insert(piece.bytes.end(), joint.tail.begin(), joint.tail.end());
-    piece.crc = scan->crc();
+    piece.crc = libdeflate_crc32(0, input.data(), input.size());
     piece.good = true;
     return piece;
 }
+
+// A few threads that deflate the pieces handed to them, in any order; each piece's result
+// comes back through its future. Pieces still queued when the pool ends are dropped.
+class PiecePool {
+public:
+    explicit PiecePool(unsigned threads) {
+        for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
+    }
+    ~PiecePool() {
+        {
+            const std::lock_guard lock(mutex_);
+            stopping_ = true;
+            queue_.clear();
+        }
+        wake_.notify_all();
+        for (auto& thread : threads_) thread.join();
+    }
+    PiecePool(const PiecePool&) = delete;
+    PiecePool& operator=(const PiecePool&) = delete;
+
+    std::future<Piece> submit(std::vector<std::uint8_t> input) {
+        std::packaged_task<Piece()> task(
+            [input = std::move(input)]() mutable { return DeflatePiece(std::move(input)); });
+        auto result = task.get_future();
+        {
+            const std::lock_guard lock(mutex_);
+            queue_.push_back(std::move(task));
+        }
+        wake_.notify_one();
+        return result;
+    }
+
+private:
+    void work() {
+        for (;;) {
+            std::packaged_task<Piece()> task;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+                if (stopping_) return;
+                task = std::move(queue_.front());
+                queue_.pop_front();
+            }
+            task();  // a failure (no memory) reaches the future as its exception
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::packaged_task<Piece()>> queue_;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
 
 struct State {
     std::filesystem::path path;
     std::uint64_t size = 0;
     std::time_t modified = 0;
-    std::function<void(std::uint64_t)> read;
+    std::function<void(std::uint64_t)> taking;  // told of each piece taken from the file
+    std::shared_ptr<DeflatedFile> done;
+    unsigned threads = 1;
     unsigned inFlight = 2;
+    std::unique_ptr<PiecePool> pool;  // made on the first piece of a file of several
 
     InputFile file;
     bool inputDone = false;
@@ -85,7 +142,7 @@ struct State {
     zip_error_t error{};
 
     void reset() {
-        pending.clear();  // waits for pieces still being deflated
+        pending.clear();
         file.close();
         inputDone = closed = finished = false;
         submitted = 0;
@@ -101,7 +158,9 @@ struct State {
         const std::uint64_t left = size - submitted;
         if (inputDone || left == 0) {
             inputDone = true;
-            return true;
+            // Nothing more than was measured: a file that grew since is not what was counted.
+            std::uint8_t extra = 0;
+            return file.read(&extra, 1) == 0 && !file.failed();
         }
         std::vector<std::uint8_t> input(
             static_cast<std::size_t>(std::min<std::uint64_t>(left, kDeflatePieceSize)));
@@ -109,10 +168,14 @@ struct State {
         if (file.failed()) return false;
         if (got < input.size()) return false;  // cut short since: not the file we measured
         submitted += got;
-        if (read) read(got);
-        // A file of one piece gains nothing from a thread of its own.
-        const auto policy = size <= kDeflatePieceSize ? std::launch::deferred : std::launch::async;
-        pending.push_back(std::async(policy, DeflatePiece, std::move(input)));
+        if (taking) taking(got);
+        // A file of one piece gains nothing from other threads.
+        if (size <= kDeflatePieceSize) {
+            pending.push_back(std::async(std::launch::deferred, DeflatePiece, std::move(input)));
+            return true;
+        }
+        if (!pool) pool = std::make_unique<PiecePool>(threads);
+        pending.push_back(pool->submit(std::move(input)));
         return true;
     }
 
@@ -123,7 +186,7 @@ struct State {
         return true;
     }
 
-    zip_int64_t readOut(std::uint8_t* out, std::uint64_t length) {
+    zip_int64_t read(std::uint8_t* out, std::uint64_t length) {
         std::uint64_t produced = 0;
         while (produced < length && !finished) {
             if (offset < current.size()) {
@@ -149,6 +212,7 @@ struct State {
             } else {
                 finished = true;
                 current.clear();
+                if (done) *done = DeflatedFile{true, taken, crc};
             }
             offset = 0;
         }
@@ -159,76 +223,46 @@ struct State {
         zip_error_set(&error, code, system);
         return -1;
     }
+
+    zip_int64_t open() {
+        reset();
+        if (!file.open(path)) return fail(ZIP_ER_OPEN, errno);
+        return 0;
+    }
+
+    void close() {
+        pending.clear();
+        pool.reset();
+        file.close();
+    }
+
+    void stat(zip_stat_t& st) const {
+        st.size = finished ? taken : size;
+        st.mtime = modified;
+        st.comp_method = ZIP_CM_DEFLATE;
+        st.valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME | ZIP_STAT_COMP_METHOD;
+        if (finished) {
+            st.crc = crc;
+            st.valid |= ZIP_STAT_CRC;
+        }
+    }
 };
 
 }  // namespace
 
 zip_source_t* ParallelDeflateSource::Create(zip_t* archive, const std::filesystem::path& file,
-                                            std::function<void(std::uint64_t)> read) {
-    struct stat st {};
-    if (::stat(file.c_str(), &st) != 0) {
-        zip_error_set(zip_get_error(archive), ZIP_ER_OPEN, errno);
-        return nullptr;
-    }
+                                            std::uint64_t size, std::time_t modified,
+                                            std::function<void(std::uint64_t)> read,
+                                            std::shared_ptr<DeflatedFile> done) {
     auto state = std::make_unique<State>();
     state->path = file;
-    state->size = static_cast<std::uint64_t>(st.st_size);
-    state->modified = st.st_mtime;
-    state->read = std::move(read);
-    const unsigned cores = std::max(1u, std::min(std::thread::hardware_concurrency(), kMaxThreads));
-    state->inFlight = cores + 1;
-    zip_error_init(&state->error);
-    zip_source_t* source =
-        zip_source_function(archive, &ParallelDeflateSource::Callback, state.get());
-    if (source) state.release();  // the source's FREE command deletes it
-    return source;
-}
-
-zip_int64_t ParallelDeflateSource::Callback(void* opaque, void* data, zip_uint64_t length,
-                                            zip_source_cmd_t command) {
-    auto* state = static_cast<State*>(opaque);
-    // No thread, no memory, or the progress callback: libzip hears an error, never an exception.
-    return GuardedZipCallback(&state->error, [&]() -> zip_int64_t {
-        switch (command) {
-            case ZIP_SOURCE_OPEN:
-                state->reset();
-                if (!state->file.open(state->path)) return state->fail(ZIP_ER_OPEN, errno);
-                return 0;
-            case ZIP_SOURCE_READ:
-                return state->readOut(static_cast<std::uint8_t*>(data), length);
-            case ZIP_SOURCE_CLOSE:
-                state->pending.clear();
-                state->file.close();
-                return 0;
-            case ZIP_SOURCE_STAT: {
-                auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &state->error);
-                if (!st) return -1;
-                zip_stat_init(st);
-                st->size = state->finished ? state->taken : state->size;
-                st->mtime = state->modified;
-                st->comp_method = ZIP_CM_DEFLATE;
-                st->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME | ZIP_STAT_COMP_METHOD;
-                if (state->finished) {
-                    st->crc = state->crc;
-                    st->valid |= ZIP_STAT_CRC;
-                }
-                return sizeof(zip_stat_t);
-            }
-            case ZIP_SOURCE_ERROR:
-                return zip_error_to_data(&state->error, data, length);
-            case ZIP_SOURCE_FREE:
-                state->pending.clear();
-                zip_error_fini(&state->error);
-                delete state;
-                return 0;
-            case ZIP_SOURCE_SUPPORTS:
-                return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ,
-                                                      ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                                      ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
-            default:
-                return state->fail(ZIP_ER_OPNOTSUPP, 0);
-        }
-    });
+    state->size = size;
+    state->modified = modified;
+    state->taking = std::move(read);
+    state->done = std::move(done);
+    state->threads = std::max(1u, std::min(std::thread::hardware_concurrency(), kMaxThreads));
+    state->inFlight = state->threads + 1;
+    return ReadSource<State>::Create(archive, std::move(state));
 }
 
 }  // namespace velmora

@@ -24,6 +24,25 @@ struct State {
         file = nullptr;
     }
 
+    zip_int64_t open() {
+        segment = 0;
+        position = 0;
+        closeFile();
+        return 0;
+    }
+
+    void close() { closeFile(); }
+
+    void stat(zip_stat_t& st) const {
+        st.size = member.size;
+        st.comp_size = member.compressedSize();
+        st.crc = member.crc;
+        st.comp_method = member.method;
+        st.mtime = member.modified;
+        st.valid |= ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD |
+                    ZIP_STAT_MTIME;
+    }
+
     // The next bytes of the joined stream; 0 at its end, -1 on failure.
     zip_int64_t read(std::uint8_t* out, std::uint64_t length) {
         std::uint64_t produced = 0;
@@ -76,56 +95,7 @@ zip_source_t* ReusedMemberSource::Create(zip_t* archive, ReusedMember member,
     auto state = std::make_unique<State>();
     state->member = std::move(member);
     state->written = std::move(written);
-    zip_error_init(&state->error);
-    zip_source_t* source = zip_source_function(archive, &ReusedMemberSource::Callback, state.get());
-    if (source) state.release();  // the source's FREE command deletes it
-    return source;
-}
-
-zip_int64_t ReusedMemberSource::Callback(void* opaque, void* data, zip_uint64_t length,
-                                         zip_source_cmd_t command) {
-    auto* state = static_cast<State*>(opaque);
-    return GuardedZipCallback(&state->error, [&]() -> zip_int64_t {
-    switch (command) {
-        case ZIP_SOURCE_OPEN:
-            state->segment = 0;
-            state->position = 0;
-            state->closeFile();
-            return 0;
-        case ZIP_SOURCE_READ:
-            return state->read(static_cast<std::uint8_t*>(data), length);
-        case ZIP_SOURCE_CLOSE:
-            state->closeFile();
-            return 0;
-        case ZIP_SOURCE_STAT: {
-            auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &state->error);
-            if (!st) return -1;
-            zip_stat_init(st);
-            st->size = state->member.size;
-            st->comp_size = state->member.compressedSize();
-            st->crc = state->member.crc;
-            st->comp_method = state->member.method;
-            st->mtime = state->member.modified;
-            st->valid |= ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD |
-                         ZIP_STAT_MTIME;
-            return sizeof(zip_stat_t);
-        }
-        case ZIP_SOURCE_ERROR:
-            return zip_error_to_data(&state->error, data, length);
-        case ZIP_SOURCE_FREE:
-            state->closeFile();
-            zip_error_fini(&state->error);
-            delete state;
-            return 0;
-        case ZIP_SOURCE_SUPPORTS:
-            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ,
-                                                  ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                                                  ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
-        default:
-            zip_error_set(&state->error, ZIP_ER_OPNOTSUPP, 0);
-            return -1;
-    }
-    });
+    return ReadSource<State>::Create(archive, std::move(state));
 }
 
 }  // namespace velmora

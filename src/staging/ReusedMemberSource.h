@@ -38,10 +38,6 @@ public:
     // told of every compressed byte handed over.
     static zip_source_t* Create(zip_t* archive, ReusedMember member,
                                 std::function<void(std::uint64_t)> written);
-
-private:
-    static zip_int64_t Callback(void* state, void* data, zip_uint64_t length,
-                                zip_source_cmd_t command);
 };
 
 }  // namespace velmora

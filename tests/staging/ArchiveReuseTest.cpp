@@ -227,6 +227,8 @@ TEST(ArchiveReuse, MergedTextsJoinTheStreamsOfAnyPacker) {
         {"text and noise", big, Text(150000, 4), Noise(5000, 5)},
         {"empty destination", "", Text(150000, 6), Text(3, 7)},
         {"empty source", Text(150000, 8), "", Text(20000, 9)},
+        // Deflated a thousand to one: inflate holds output back once it has all the input.
+        {"runs of one byte", std::string(300000, 'x'), std::string(200000, 'y'), Text(10, 11)},
     };
     for (const auto& packer : Packers()) {
         for (const auto& content : contents) {
@@ -287,29 +289,78 @@ TEST(ArchiveReuse, SeveralSourcesJoinInTurn) {
     EXPECT_TRUE(UnzipTests(scene.destination));
 }
 
+// An archive changed in place after it was unpacked: its date is no longer the one recorded.
+void ChangedLater(const fs::path& archive, const std::string& bytes) {
+    const auto before = fs::last_write_time(archive);
+    WriteBytes(archive, bytes);
+    fs::last_write_time(archive, before + std::chrono::seconds(2));
+}
+
 TEST(ArchiveReuse, ADamagedDestinationStreamRefusesThePackAndLeavesTheArchive) {
-    Scene scene;
-    scene.makeArchive(scene.destination, InfoZip(6),
-                      {{kDat, Text(200000, 1)}, {kBulletin, "bulletin"}});
-    scene.makeArchive(scene.dir / "kestrove.mo1", InfoZip(6), {{kDat, Text(1000, 2)}});
-    ASSERT_TRUE(scene.extract(scene.destination, scene.work2));
-    scene.mergeTexts(scene.dir / "kestrove.mo1");
+    // Whether the destination was last written by us: its stream then ends the way ours do.
+    for (const bool packedByUs : {false, true}) {
+        SCOPED_TRACE(packedByUs ? "packed by us" : "as the host packed it");
+        Scene scene;
+        scene.makeArchive(scene.destination, InfoZip(6),
+                          {{kDat, Text(200000, 1)}, {kBulletin, "bulletin"}});
+        scene.makeArchive(scene.dir / "kestrove.mo1", InfoZip(6), {{kDat, Text(1000, 2)}});
+        ASSERT_TRUE(scene.extract(scene.destination, scene.work2));
+        if (packedByUs) {
+            ASSERT_TRUE(scene.pack());
+        }
+        scene.mergeTexts(scene.dir / "kestrove.mo1");
 
-    // The archive goes bad after it was unpacked: a byte in the middle of the texts' stream.
-    std::string bytes = ReadBytes(scene.destination);
-    const Stat texts = StatOf(scene.destination, kDat);
-    const auto at = bytes.find(texts.raw);
-    ASSERT_NE(at, std::string::npos);
-    bytes[at + texts.raw.size() / 2] ^= 0x55;
-    WriteBytes(scene.destination, bytes);
+        // The archive goes bad after it was unpacked: a byte in the middle of the texts' stream.
+        std::string bytes = ReadBytes(scene.destination);
+        const Stat texts = StatOf(scene.destination, kDat);
+        const auto at = bytes.find(texts.raw);
+        ASSERT_NE(at, std::string::npos);
+        bytes[at + texts.raw.size() / 2] ^= 0x55;
+        ChangedLater(scene.destination, bytes);
 
-    EXPECT_FALSE(scene.pack());
-    EXPECT_EQ(ReadBytes(scene.destination), bytes);
-    std::vector<std::string> left;
-    for (const auto& entry : fs::directory_iterator(scene.dir.path())) {
-        left.push_back(entry.path().filename().string());
+        EXPECT_FALSE(scene.pack());
+        EXPECT_EQ(ReadBytes(scene.destination), bytes);
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(scene.dir.path())) {
+            left.push_back(entry.path().filename().string());
+        }
+        EXPECT_EQ(left.size(), 4u) << "a scratch archive was left behind";
     }
-    EXPECT_EQ(left.size(), 4u) << "a scratch archive was left behind";
+}
+
+// Python's zipfile at level 0: stored blocks, the last one final, holding the file's last bytes.
+void PythonZipStoredBlocks(const fs::path& archive, const fs::path& files) {
+    ASSERT_EQ(Shell("cd " + Quoted(files) +
+                    " && python3 -c 'import os, sys, zipfile\n"
+                    "with zipfile.ZipFile(sys.argv[1], \"w\", zipfile.ZIP_DEFLATED, "
+                    "compresslevel=0) as z:\n"
+                    "    [z.write(n) for n in sorted(os.listdir(\".\"))]' " +
+                    Quoted(archive)),
+              0);
+}
+
+TEST(ArchiveReuse, AHostStreamThatEndsLikeOursIsStillFollowedToItsJoint) {
+    // The texts end in the very bytes our streams close with, inside the host's stored block.
+    const std::string texts = Text(50000, 1) + std::string("\x01\x00\x00\xff\xff", 5);
+    // Unchanged, the join point found as the archive was unpacked serves; changed since (its
+    // date), nothing recorded is trusted and the stream is followed again.
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "archive changed since" : "archive as unpacked");
+        Scene scene;
+        scene.makeArchive(scene.destination, PythonZipStoredBlocks, {{kDat, texts}});
+        const Stat before = StatOf(scene.destination, kDat);
+        ASSERT_TRUE(EndsWithClosingBlock(reinterpret_cast<const std::uint8_t*>(before.raw.data()),
+                                         before.raw.size()));
+        scene.makeArchive(scene.dir / "kestrove.mo1", InfoZip(6), {{kDat, Text(9000, 2)}});
+        ASSERT_TRUE(scene.extract(scene.destination, scene.work2));
+        ASSERT_TRUE(scene.pack());  // copied as it is: still the host's stream, not ours
+        scene.mergeTexts(scene.dir / "kestrove.mo1");
+        if (changed) ChangedLater(scene.destination, ReadBytes(scene.destination));
+
+        ASSERT_TRUE(scene.pack());
+        EXPECT_EQ(Inflated(scene.destination, kDat), texts + Text(9000, 2));
+        EXPECT_TRUE(UnzipTests(scene.destination));
+    }
 }
 
 TEST(ArchiveReuse, EveryReadOfAJoinOrCopyFailingLeavesTheArchiveAsItWas) {
@@ -389,6 +440,62 @@ TEST(ArchiveReuse, AFileToDeflateIsDeflatedInPiecesThatMakeOneStream) {
         EXPECT_EQ(stat.method, ZIP_CM_DEFLATE);
         EXPECT_TRUE(EndsWithClosingBlock(reinterpret_cast<const std::uint8_t*>(stat.raw.data()),
                                          stat.raw.size()));
+    }
+}
+
+TEST(ArchiveReuse, AFileChangingSizeWhilePackedFailsThePackAndLeavesTheArchive) {
+    // Files are measured once, then read as the archive is written in name order: the second
+    // changes while the first is being written.
+    const struct {
+        const char* what;
+        std::function<void(const fs::path&)> change;
+    } cases[] = {
+        {"grown", [](const fs::path& file) { std::ofstream(file, std::ios::app) << "more"; }},
+        {"cut short", [](const fs::path& file) { fs::resize_file(file, 100); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene scene;
+        fs::create_directories(scene.work2);
+        WriteBytes(scene.work2 / "a.txt", Text(3 * kDeflatePieceSize, 1));
+        WriteBytes(scene.work2 / "b.txt", Text(300000, 2));
+        WriteBytes(scene.destination, "the old archive");
+        bool changed = false;
+        ArchiveControl control;
+        control.setWriteProgress([&](std::uint64_t, std::uint64_t) {
+            if (!changed) c.change(scene.work2 / "b.txt");
+            changed = true;
+        });
+        control.setArchive(scene.destination);
+        control.setFolder(scene.work2);
+        control.setFileSpec("*.*");
+        EXPECT_FALSE(control.setAction(ArchiveControl::Action::Add));
+        EXPECT_TRUE(changed);
+        EXPECT_EQ(ReadBytes(scene.destination), "the old archive");
+    }
+}
+
+TEST(ArchiveReuse, AWriteFailingWhileABigMemberIsUnpackedIsOurFailureAndLeavesNothing) {
+    // Big enough to be written by a thread of its own as it is inflated.
+    const std::string texts = Text(6 << 20, 1);
+    Scene packets;
+    packets.makeArchive(packets.destination, InfoZip(1), {{kDat, texts}});
+    FaultInjector::arm(FaultPoint::Write, 1u << 30);
+    ASSERT_TRUE(packets.extract(packets.destination, packets.work2));
+    const std::uint64_t writes = FaultInjector::count(FaultPoint::Write);
+    FaultInjector::disarm();
+    ASSERT_GT(writes, 10u);  // a fault early, half way and at the last write are apart
+    EXPECT_EQ(ReadBytes(packets.work2 / kDat), texts);
+
+    for (const std::uint64_t n : {std::uint64_t{1}, std::uint64_t{2}, writes / 2, writes}) {
+        SCOPED_TRACE("write " + std::to_string(n) + " of " + std::to_string(writes) + " failing");
+        fs::remove_all(packets.work2);
+        FaultInjector::arm(FaultPoint::Write, n);
+        const Status unpacked = packets.extract(packets.destination, packets.work2);
+        FaultInjector::disarm();
+        EXPECT_FALSE(unpacked);
+        EXPECT_TRUE(unpacked.ioFailure()) << unpacked.detail();
+        EXPECT_TRUE(fs::is_empty(packets.work2)) << "a file or scratch file was left";
     }
 }
 

@@ -1,0 +1,27 @@
+#include "staging/RecordFile.h"
+
+#include <fstream>
+#include <system_error>
+
+#include "staging/AreaFiles.h"
+
+namespace velmora {
+
+bool WriteRecordFile(const std::filesystem::path& file, std::string_view text) {
+    const auto scratch = MakeScratchFile(file.parent_path(), ".new");
+    if (!scratch) return false;
+    bool good = false;
+    {
+        std::ofstream out(*scratch, std::ios::binary | std::ios::trunc);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        out.flush();
+        good = static_cast<bool>(out);
+    }
+    // Not through RenameFile: a record is no step of the run that could fail it.
+    std::error_code ec;
+    if (good) std::filesystem::rename(*scratch, file, ec);
+    if (!good || ec) RemoveQuietly(*scratch);
+    return good && !ec;
+}
+
+}  // namespace velmora
