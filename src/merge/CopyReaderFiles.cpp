@@ -25,9 +25,11 @@ Status copyInto(const std::filesystem::path& from, const std::filesystem::path& 
                 const std::string& name) {
     const auto part = MakeScratchFile(folder, ".part");
     if (!part) return Status::IoFail("cannot create a file in " + folder.string(), errno);
-    if (const int error = CopyWholeFile(from, *part); error != 0) {
+    if (Status copied =
+            CopyWholeFile(from, *part, "cannot copy " + name + " to " + folder.string());
+        !copied) {
         RemoveQuietly(*part);
-        return Status::IoFail("cannot copy " + name + " to " + folder.string(), error);
+        return copied;
     }
     std::error_code ec;
     if (!RenameFile(*part, folder / name, ec)) {

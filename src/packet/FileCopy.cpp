@@ -1,6 +1,7 @@
 #include "packet/FileCopy.h"
 
 #include <cerrno>
+#include <utility>
 
 #include "packet/InputFile.h"
 #include "packet/OutputFile.h"
@@ -8,14 +9,15 @@
 
 namespace velmora {
 
-int CopyWholeFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+Status CopyWholeFile(const std::filesystem::path& from, const std::filesystem::path& to,
+                     std::string what) {
     InputFile in(from);
-    if (!in.isOpen()) return EIO;
+    if (!in.isOpen()) return Status::IoFail(std::move(what), EIO);
     OutputFile out(to, OutputFile::Mode::Create);
     TransferBuffer buffer;
-    const bool copied = out.ok() && buffer.copy(in, out, in.size());
-    if (out.close() && copied) return 0;
-    return out.error() != 0 ? out.error() : EIO;
+    const bool copied = out.ok() && buffer.copy(in, out, in.size()).ok();
+    if (out.close() && copied) return Status::Ok();
+    return Status::IoFail(std::move(what), out.error() != 0 ? out.error() : EIO);
 }
 
 }  // namespace velmora

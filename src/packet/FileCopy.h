@@ -3,11 +3,16 @@
 // injector counts its reads, writes and close like those of every other file we write.
 
 #include <filesystem>
+#include <string>
+
+#include "packet/Status.h"
 
 namespace velmora {
 
-// Copies from's bytes into to, created or emptied. The system's error number of a failure (EIO
-// when it named none), 0 when copied; after a failure to may hold part of the bytes.
-int CopyWholeFile(const std::filesystem::path& from, const std::filesystem::path& to);
+// Copies from's bytes into to, created or emptied. A failure is an IoFail whose detail is what,
+// followed by the system's words for the error (EIO when it named none; a full file system is
+// NoSpace); after a failure to may hold part of the bytes.
+Status CopyWholeFile(const std::filesystem::path& from, const std::filesystem::path& to,
+                     std::string what);
 
 }  // namespace velmora

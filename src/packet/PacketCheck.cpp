@@ -51,18 +51,25 @@ private:
     void add(PacketFaultKind kind, std::string detail) {
         result_.faults.push_back({kind, std::move(detail)});
     }
-    void unreadable(const std::filesystem::path& file) {
-        add(PacketFaultKind::UnreadableMember, file.filename().string() + " could not be read");
+    // Records a fault and hands it back as the failure that ends a member's check.
+    Status fault(PacketFaultKind kind, std::string detail) {
+        add(kind, detail);
+        return Status::Fail(std::move(detail));
+    }
+    void unreadable(const std::filesystem::path& file) { static_cast<void>(cannotRead(file)); }
+    Status cannotRead(const std::filesystem::path& file) {
+        return fault(PacketFaultKind::UnreadableMember,
+                     file.filename().string() + " could not be read");
     }
     // Opens a member; reports it unreadable when that fails.
-    bool open(InputFile& file, const std::filesystem::path& path) {
-        if (file.open(path)) return true;
-        unreadable(path);
-        return false;
+    Status open(InputFile& file, const std::filesystem::path& path) {
+        if (file.open(path)) return Status::Ok();
+        return cannotRead(path);
     }
 
-    bool checkInf();
-    bool checkMix();
+    // Each a failure when the member could not be read to its end.
+    Status checkInf();
+    Status checkMix();
     void checkFti();
     void checkXti();
     void checkMixOrder();
@@ -83,27 +90,26 @@ void Checker::run() {
     for (const auto& [member, ext] : required) {
         if (!*member) add(PacketFaultKind::MissingMember, packetId_ + ext + " is missing");
     }
-    const bool headerRead = members().inf && checkInf();
-    const bool mixRead = members().mix && checkMix();
+    const bool headerRead = members().inf && checkInf().ok();
+    const bool mixRead = members().mix && checkMix().ok();
     if (mixRead && members().fti) checkFti();
     if (members().xti) checkXti();
     if (headerRead && mixRead) checkMixOrder();
 }
 
-bool Checker::checkInf() {
+Status Checker::checkInf() {
     const auto& path = *members().inf;
     InputFile inf;
-    if (!open(inf, path)) return false;
+    if (Status opened = open(inf, path); !opened) return opened;
     InfHeader header;
     switch (ReadInfHeader(inf, header)) {
         case ReadResult::Failed:
-            unreadable(path);
-            return false;
+            return cannotRead(path);
         case ReadResult::EndOfFile:
-            add(PacketFaultKind::ShortInf,
-                path.filename().string() + " holds " + std::to_string(inf.size()) +
-                    " bytes, less than its " + std::to_string(kInfHeaderSize) + "-byte header");
-            return false;
+            return fault(PacketFaultKind::ShortInf,
+                         path.filename().string() + " holds " + std::to_string(inf.size()) +
+                             " bytes, less than its " + std::to_string(kInfHeaderSize) +
+                             "-byte header");
         case ReadResult::Record:
             break;
     }
@@ -127,15 +133,12 @@ bool Checker::checkInf() {
     InfAreaRecord area;
     for (;;) {
         const auto got = ReadAreaRecord(inf, area);
-        if (got == ReadResult::Failed) {
-            unreadable(path);
-            return false;
-        }
+        if (got == ReadResult::Failed) return cannotRead(path);
         if (got == ReadResult::EndOfFile) break;
         repeats.add(area.areaNumber());
     }
     areaTwice(repeats, path, "is listed more than once in", "are listed more than once in");
-    return true;
+    return Status::Ok();
 }
 
 void Checker::areaTwice(const RepeatFinder& repeats, const std::filesystem::path& path,
@@ -150,10 +153,10 @@ void Checker::areaTwice(const RepeatFinder& repeats, const std::filesystem::path
     }
 }
 
-bool Checker::checkMix() {
+Status Checker::checkMix() {
     const auto& path = *members().mix;
     InputFile mix;
-    if (!open(mix, path)) return false;
+    if (Status opened = open(mix, path); !opened) return opened;
     if (mix.size() % kMixRecordSize != 0) {
         add(PacketFaultKind::PartialMixRecord,
             path.filename().string() + " is " + std::to_string(mix.size()) +
@@ -168,10 +171,7 @@ bool Checker::checkMix() {
     std::string firstOver;
     for (;;) {
         const auto got = ReadMixRecord(mix, record);
-        if (got == ReadResult::Failed) {
-            unreadable(path);
-            return false;
-        }
+        if (got == ReadResult::Failed) return cannotRead(path);
         if (got == ReadResult::EndOfFile) break;
         total += record.totalMessages();
         repeats.add(record.areaNumber());
@@ -190,7 +190,7 @@ bool Checker::checkMix() {
             path.filename().string() + ": " + std::to_string(overCounted) +
                 " areas count more personal than all messages; the first " + firstOver);
     }
-    return true;
+    return Status::Ok();
 }
 
 void Checker::checkFti() {

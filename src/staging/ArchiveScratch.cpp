@@ -64,11 +64,11 @@ std::optional<ArchiveScratchFile> CreateArchiveScratch(const fs::path& archive) 
     return std::nullopt;
 }
 
-bool TakeArchiveOwnership(int fd, const fs::path& archive) {
+Status TakeArchiveOwnership(int fd, const fs::path& archive) {
     struct stat old {};
-    if (::stat(archive.c_str(), &old) != 0) return true;  // a new archive: as created
+    if (::stat(archive.c_str(), &old) != 0) return Status::Ok();  // a new archive: as created
     struct stat mine {};
-    if (::fstat(fd, &mine) != 0) return false;
+    if (::fstat(fd, &mine) != 0) return Status::IoFail("cannot stat the new archive", errno);
     mode_t mode = old.st_mode & kPermissionBits;
     if (mine.st_uid != old.st_uid || mine.st_gid != old.st_gid) {
         // Only root may give a file away; any owner may pass it to a group of their own.
@@ -77,7 +77,11 @@ bool TakeArchiveOwnership(int fd, const fs::path& archive) {
             mode &= ~kGroupBits;
         }
     }
-    return ::fchmod(fd, mode) == 0;
+    if (::fchmod(fd, mode) != 0) {
+        return Status::IoFail("cannot give the new archive the permissions of " + archive.string(),
+                              errno);
+    }
+    return Status::Ok();
 }
 
 void RemoveStaleArchiveScratch(const fs::path& archive) {

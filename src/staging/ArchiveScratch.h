@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "packet/Status.h"
+
 namespace velmora {
 
 struct ArchiveScratchFile {
@@ -24,8 +26,8 @@ std::optional<ArchiveScratchFile> CreateArchiveScratch(const std::filesystem::pa
 // Gives the complete scratch file the owner, group and permission bits of the archive it
 // will replace, if that is there. Group and owner are kept as far as this user may set them;
 // when the group cannot be kept, the group gets no access rather than another group.
-// False when the permissions cannot be set.
-bool TakeArchiveOwnership(int fd, const std::filesystem::path& archive);
+// A failure (Io, with the system's words) when the permissions cannot be set.
+Status TakeArchiveOwnership(int fd, const std::filesystem::path& archive);
 
 // Removes the archive's scratch files left behind by runs that ended before they could.
 void RemoveStaleArchiveScratch(const std::filesystem::path& archive);

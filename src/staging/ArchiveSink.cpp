@@ -35,11 +35,16 @@ void ArchiveSink::discard() {
     committed_ = false;
 }
 
-bool ArchiveSink::moveTo(const std::filesystem::path& target) {
-    if (!committed_ || !RenameFile(file_, target)) return false;
+Status ArchiveSink::moveTo(const std::filesystem::path& target) {
+    if (!committed_) return Status::Fail("the archive was not completed");
+    std::error_code ec;
+    if (!RenameFile(file_, target, ec)) {
+        return Status::IoFail("cannot rename " + file_.string() + " to " + target.string(),
+                              ec.value());
+    }
     file_.clear();
     committed_ = false;
-    return true;
+    return Status::Ok();
 }
 
 zip_int64_t ArchiveSink::Callback(void* state, void* data, zip_uint64_t length,
@@ -95,7 +100,7 @@ zip_int64_t ArchiveSink::tellWrite() {
 zip_int64_t ArchiveSink::commitWrite() {
     // The old archive's owner and permissions, and on disk before it can replace the old
     // archive, or a crash could leave neither.
-    bool good = TakeArchiveOwnership(fd_, archive_) && ::fsync(fd_) == 0;
+    bool good = TakeArchiveOwnership(fd_, archive_).ok() && ::fsync(fd_) == 0;
     if (FaultInjector::shouldFail(FaultPoint::Close)) good = false;
     if (::close(fd_) != 0) good = false;
     fd_ = -1;

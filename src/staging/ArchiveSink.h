@@ -8,6 +8,8 @@
 
 #include <filesystem>
 
+#include "packet/Status.h"
+
 namespace velmora {
 
 class ArchiveSink {
@@ -24,8 +26,9 @@ public:
     // True once libzip committed a complete archive to the scratch file.
     bool committed() const { return committed_; }
     const std::filesystem::path& file() const { return file_; }
-    // Moves the committed scratch file over the target (counts as one Rename).
-    bool moveTo(const std::filesystem::path& target);
+    // Moves the committed scratch file over the target (counts as one Rename). A failure
+    // when nothing was committed (Input) or the rename failed (Io).
+    Status moveTo(const std::filesystem::path& target);
 
 private:
     static zip_int64_t Callback(void* state, void* data, zip_uint64_t length,

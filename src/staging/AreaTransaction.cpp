@@ -44,8 +44,9 @@ Status AreaTransaction::stage(const fs::path& source, const fs::path& target, bo
     const auto staged = MakeScratchFile(area_, ".new");
     if (!staged) return Status::IoFail("cannot create a file in " + area_.string(), errno);
     Entry entry{source, *staged, target, {}, false, false, false};
-    bool good = false;
-    int error = 0;
+    const std::string what = "cannot " + std::string(move ? "move " : "copy ") + source.string() +
+                             " to " + area_.string();
+    Status staging = Status::Ok();
     if (move) {
         std::error_code ec;
         if (FaultInjector::shouldFail(FaultPoint::Rename)) {
@@ -56,43 +57,45 @@ Status AreaTransaction::stage(const fs::path& source, const fs::path& target, bo
         entry.moved = !ec;
         // Across file systems a move is a copy, and the source goes once all is in place.
         entry.removeSource = ec == std::errc::cross_device_link;
-        if (!entry.moved) error = entry.removeSource ? CopyWholeFile(source, *staged) : ec.value();
-        good = entry.moved || (entry.removeSource && error == 0);
+        if (entry.removeSource) {
+            staging = CopyWholeFile(source, *staged, what);
+        } else if (!entry.moved) {
+            staging = Status::IoFail(what, ec.value());
+        }
     } else {
-        error = CopyWholeFile(source, *staged);
-        good = error == 0;
+        staging = CopyWholeFile(source, *staged, what);
     }
-    if (!good) {
+    if (!staging) {
         RemoveQuietly(*staged);
-        return Status::IoFail("cannot " + std::string(move ? "move " : "copy ") + source.string() +
-                                  " to " + area_.string(),
-                              error);
+        return staging;
     }
     entries_.push_back(std::move(entry));
     return Status::Ok();
 }
 
-bool AreaTransaction::place(Entry& entry) {
+Status AreaTransaction::place(Entry& entry) {
+    const auto failed = [&] {
+        return Status::IoFail("cannot put " + entry.target.filename().string() + " in place");
+    };
     if (Exists(entry.target)) {
         const auto backup = MakeScratchFile(area_, ".old");
-        if (!backup) return false;
+        if (!backup) return failed();
         if (!RenameFile(entry.target, *backup)) {
             RemoveQuietly(*backup);
-            return false;
+            return failed();
         }
         entry.backup = *backup;
     }
-    if (!RenameFile(entry.staged, entry.target)) return false;
+    if (!RenameFile(entry.staged, entry.target)) return failed();
     entry.placed = true;
-    return true;
+    return Status::Ok();
 }
 
 Status AreaTransaction::commit() {
     for (auto& entry : entries_) {
-        if (!place(entry)) {
-            const auto name = entry.target.filename().string();
-            rollback();  // entry is gone after this
-            return Status::IoFail("cannot put " + name + " in place");
+        if (Status placed = place(entry); !placed) {
+            rollback();
+            return placed;
         }
     }
     done_ = true;

@@ -41,7 +41,8 @@ private:
 
     Status stage(const std::filesystem::path& source, const std::filesystem::path& target,
                  bool move);
-    bool place(Entry& entry);
+    // Renames staged over target, the old target set aside first.
+    Status place(Entry& entry);
     void rollback();
 
     std::filesystem::path area_;

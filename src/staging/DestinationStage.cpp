@@ -54,26 +54,33 @@ std::optional<fs::path> MakeStagingFolder(const fs::path& programFolder) {
 }
 
 // Puts staged in area's place. Atomic where the file system can exchange two names.
-bool SwapIn(const fs::path& staged, const fs::path& area) {
+Status SwapIn(const fs::path& staged, const fs::path& area) {
+    const auto failed = [&](int error) {
+        return Status::IoFail("cannot put " + staged.string() + " in place of " + area.string(),
+                              error);
+    };
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(area, ec))) {
         fs::rename(staged, area, ec);
-        return !ec;
+        return ec ? failed(ec.value()) : Status::Ok();
     }
     if (::renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD, area.c_str(), RENAME_EXCHANGE) == 0) {
-        return true;
+        return Status::Ok();
     }
-    if (errno != EINVAL && errno != ENOSYS) return false;
+    if (errno != EINVAL && errno != ENOSYS) return failed(errno);
     const fs::path old = staged.string() + "-old";
     fs::rename(area, old, ec);
-    if (ec) return false;
+    if (ec) return failed(ec.value());
     fs::rename(staged, area, ec);
     if (ec) {
+        const int error = ec.value();
         fs::rename(old, area, ec);
-        return false;
+        return failed(error);
     }
+    // The old content goes with staged; should this rename fail, old is a staging leftover
+    // (removed by the next refresh).
     fs::rename(old, staged, ec);
-    return true;
+    return Status::Ok();
 }
 
 }  // namespace
@@ -114,7 +121,7 @@ std::optional<DestinationStage::Stamp> DestinationStage::Take(const fs::path& ar
     return stamp;
 }
 
-bool DestinationStage::WriteRecord(const fs::path& file, const Stamp& stamp) {
+Status DestinationStage::WriteRecord(const fs::path& file, const Stamp& stamp) {
     std::ostringstream out;
     out << kRecordHeading << '\n'
         << stamp.archive << '\n'

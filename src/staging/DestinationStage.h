@@ -66,7 +66,7 @@ private:
     std::optional<Stamp> readRecord() const;
     // stamp: the archive as taken just before (nothing when it cannot be read).
     Outcome stage(const std::filesystem::path& archive, const std::optional<Stamp>& stamp);
-    static bool WriteRecord(const std::filesystem::path& file, const Stamp& stamp);
+    static Status WriteRecord(const std::filesystem::path& file, const Stamp& stamp);
     void removeLeftovers() const;
 
     WorkAreas& areas_;

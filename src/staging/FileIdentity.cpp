@@ -4,9 +4,11 @@
 
 namespace velmora {
 
-std::optional<FileState> StateOf(const std::filesystem::path& path) {
+std::optional<FileState> StateOf(const std::filesystem::path& path, Links links) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    const int got =
+        links == Links::Followed ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
+    if (got != 0) return std::nullopt;
     return FileState{FileIdentity{st.st_dev, st.st_ino}, S_ISREG(st.st_mode),
                      static_cast<std::uint64_t>(st.st_size),
                      std::int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec};

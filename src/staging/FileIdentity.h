@@ -32,8 +32,11 @@ struct FileState {
     bool operator==(const FileState&) const = default;
 };
 
-// nullopt when the path names nothing that can be reached.
-std::optional<FileState> StateOf(const std::filesystem::path& path);
+enum class Links { Followed, NotFollowed };
+
+// nullopt when the path names nothing that can be reached. With Links::NotFollowed a link is
+// taken as itself: never a regular file.
+std::optional<FileState> StateOf(const std::filesystem::path& path, Links links = Links::Followed);
 std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path);
 
 // True when both name the same file; when either cannot be reached, when the paths are the

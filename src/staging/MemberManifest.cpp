@@ -1,7 +1,5 @@
 #include "staging/MemberManifest.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -11,6 +9,7 @@
 
 #include "staging/AreaFiles.h"
 #include "staging/AreaIndex.h"
+#include "staging/FileIdentity.h"
 #include "staging/RecordFile.h"
 #include "staging/Wildcard.h"
 
@@ -22,7 +21,6 @@ namespace {
 constexpr std::string_view kManifestName = "members";
 constexpr std::string_view kFileTag = "F";
 constexpr std::string_view kPieceTag = "P";
-constexpr long kNanosecondsPerSecond = 1000000000L;
 
 // Names and paths may hold any byte: blanks, control bytes and '%' are written as %XX.
 std::string Escape(std::string_view text) {
@@ -61,14 +59,13 @@ std::optional<std::string> Unescape(std::string_view text) {
 }  // namespace
 
 std::optional<FileOrigin> MemberManifest::Identify(const fs::path& file) {
-    struct stat st {};
-    if (::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    const auto state = StateOf(file, Links::NotFollowed);
+    if (!state || !state->regular) return std::nullopt;
     FileOrigin origin;
     origin.file = file.filename().string();
-    origin.size = static_cast<std::uint64_t>(st.st_size);
-    origin.inode = static_cast<std::uint64_t>(st.st_ino);
-    origin.modifiedNs =
-        static_cast<std::int64_t>(st.st_mtim.tv_sec) * kNanosecondsPerSecond + st.st_mtim.tv_nsec;
+    origin.size = state->size;
+    origin.inode = static_cast<std::uint64_t>(state->identity.inode);
+    origin.modifiedNs = state->modifiedNs;
     return origin;
 }
 
@@ -171,7 +168,7 @@ void MemberManifest::Save(const fs::path& area, const std::vector<FileOrigin>& o
             out << '\n';
         }
     }
-    WriteRecordFile(Path(area), out.str());  // best effort: see the header
+    static_cast<void>(WriteRecordFile(Path(area), out.str()));  // best effort: see the header
 }
 
 std::optional<FileOrigin> MemberManifest::Current(const fs::path& area, std::string_view file) {

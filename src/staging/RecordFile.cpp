@@ -1,5 +1,6 @@
 #include "staging/RecordFile.h"
 
+#include <cerrno>
 #include <fstream>
 #include <system_error>
 
@@ -7,9 +8,11 @@
 
 namespace velmora {
 
-bool WriteRecordFile(const std::filesystem::path& file, std::string_view text) {
+Status WriteRecordFile(const std::filesystem::path& file, std::string_view text) {
     const auto scratch = MakeScratchFile(file.parent_path(), ".new");
-    if (!scratch) return false;
+    if (!scratch) {
+        return Status::IoFail("cannot create a file in " + file.parent_path().string(), errno);
+    }
     bool good = false;
     {
         std::ofstream out(*scratch, std::ios::binary | std::ios::trunc);
@@ -21,7 +24,12 @@ bool WriteRecordFile(const std::filesystem::path& file, std::string_view text) {
     std::error_code ec;
     if (good) std::filesystem::rename(*scratch, file, ec);
     if (!good || ec) RemoveQuietly(*scratch);
-    return good && !ec;
+    if (!good) return Status::IoFail("cannot write " + scratch->string());
+    if (ec) {
+        return Status::IoFail("cannot rename " + scratch->string() + " to " + file.string(),
+                              ec.value());
+    }
+    return Status::Ok();
 }
 
 }  // namespace velmora

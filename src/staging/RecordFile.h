@@ -9,9 +9,11 @@
 #include <filesystem>
 #include <string_view>
 
+#include "packet/Status.h"
+
 namespace velmora {
 
-// False when the record could not be written.
-bool WriteRecordFile(const std::filesystem::path& file, std::string_view text);
+// A failure (Io) when the record could not be written.
+Status WriteRecordFile(const std::filesystem::path& file, std::string_view text);
 
 }  // namespace velmora

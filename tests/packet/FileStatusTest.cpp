@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <string>
 
+#include "packet/FileCopy.h"
 #include "packet/InputFile.h"
 #include "packet/OutputFile.h"
 #include "packet/TransferBuffer.h"
@@ -76,6 +77,27 @@ TEST(FileStatus, ACopyTellsAShortInputFromAFailedWrite) {
     EXPECT_TRUE(Names(copied, (full.path() / "copy").string())) << copied.detail();
     const Status closed = out.close();
     EXPECT_EQ(closed.cause(), Status::Cause::NoSpace) << closed.detail();
+}
+
+// The whole-file copy words its failure as its caller asks and keeps the system's cause.
+TEST(FileStatus, AWholeFileCopyTellsAMissingSourceFromAFullDisk) {
+    TempDir dir;
+    Status copied = CopyWholeFile(dir / "missing", dir / "copy", "cannot copy missing");
+    ASSERT_FALSE(copied);
+    EXPECT_EQ(copied.cause(), Status::Cause::Io);
+    EXPECT_EQ(copied.detail().rfind("cannot copy missing: ", 0), 0u) << copied.detail();
+
+    WriteBytes(dir / "small", "abc");
+    EXPECT_TRUE(CopyWholeFile(dir / "small", dir / "copy", "cannot copy small"));
+    EXPECT_EQ(test::ReadBytes(dir / "copy"), "abc");
+
+    test::TinyTmpfs full(64 * 1024);
+    if (!full.ok()) GTEST_SKIP() << "needs root to mount a tmpfs";
+    WriteBytes(dir / "big", std::string(kTransferBufferSize * 3, 'b'));
+    copied = CopyWholeFile(dir / "big", full.path() / "copy", "cannot copy big");
+    ASSERT_FALSE(copied);
+    EXPECT_EQ(copied.cause(), Status::Cause::NoSpace) << copied.detail();
+    EXPECT_EQ(copied.detail().rfind("cannot copy big: ", 0), 0u) << copied.detail();
 }
 
 }  // namespace
