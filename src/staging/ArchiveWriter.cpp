@@ -189,9 +189,7 @@ Status ArchiveWriter::run(const std::filesystem::path& archivePath,
         return failed;
     }
     if (!sink.committed()) return Status::Fail("the archive was not completed");
-    if (!sink.moveTo(archivePath)) {
-        return Status::Fail("cannot put the new archive in place of " + archivePath.string());
-    }
+    if (Status moved = sink.moveTo(archivePath); !moved) return moved;
     RecordPacked(archivePath, folder, std::move(planned));
     return Status::Ok();
 }
