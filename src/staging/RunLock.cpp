@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "packet/Interruption.h"
@@ -22,6 +24,7 @@ namespace {
 constexpr std::string_view kLockSuffix = ".lock";
 constexpr std::string_view kProgramFolderLock = "program";
 constexpr mode_t kLockFileMode = 0644;  // others may open it to wait on it
+constexpr std::chrono::milliseconds kRetryInterval{50};  // how often a waiting run asks again
 
 struct Held {
     int fd = -1;
@@ -53,10 +56,14 @@ int LockFile(const fs::path& path, RunLock::Wait wait, RunLock::Outcome& outcome
             outcome = RunLock::Outcome::Failed;
             return -1;
         }
-        const int how = LOCK_EX | (wait == RunLock::Wait::No ? LOCK_NB : 0);
-        int locked = ::flock(fd, how);
-        while (locked != 0 && errno == EINTR && !Interruption::requested()) {
-            locked = ::flock(fd, how);
+        // A waiting run asks again every little while rather than blocking in flock: a stop
+        // signal that came just before the call would otherwise not end the wait until the
+        // other run let go.
+        int locked = ::flock(fd, LOCK_EX | LOCK_NB);
+        while (locked != 0 && (errno == EWOULDBLOCK || errno == EINTR) &&
+               wait == RunLock::Wait::Yes && !Interruption::requested()) {
+            std::this_thread::sleep_for(kRetryInterval);
+            locked = ::flock(fd, LOCK_EX | LOCK_NB);
         }
         if (locked != 0) {
             const int error = errno;
