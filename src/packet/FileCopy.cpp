@@ -11,8 +11,10 @@ namespace velmora {
 
 Status CopyWholeFile(const std::filesystem::path& from, const std::filesystem::path& to,
                      std::string what) {
-    InputFile in(from);
-    if (!in.isOpen()) return Status::IoFail(std::move(what), EIO);
+    InputFile in;
+    if (const Status opened = in.open(from); !opened) {
+        return Status::IoFail(std::move(what), opened.cause() == Status::Cause::Input ? 0 : errno);
+    }
     OutputFile out(to, OutputFile::Mode::Create);
     TransferBuffer buffer;
     const bool copied = out.ok() && buffer.copy(in, out, in.size()).ok();

@@ -77,8 +77,9 @@ Status InputFile::fill() {
         const ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
+            const int error = errno;  // before building the message can touch it
             failed_ = true;
-            return Status::IoFail("cannot read " + path_.string(), errno);
+            return Status::IoFail("cannot read " + path_.string(), error);
         }
         end_ = static_cast<std::size_t>(got);
         return Status::Ok();
@@ -104,8 +105,9 @@ Status InputFile::seek(std::uint64_t offset) {
     if (fd_ < 0 || failed_) return Status::IoFail("cannot read " + path_.string(), 0);
     begin_ = end_ = 0;
     if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) {
+        const int error = errno;  // before building the message can touch it
         failed_ = true;
-        return Status::IoFail("cannot seek in " + path_.string(), errno);
+        return Status::IoFail("cannot seek in " + path_.string(), error);
     }
     position_ = offset;
     return Status::Ok();

@@ -100,13 +100,14 @@ zip_int64_t ArchiveSink::tellWrite() {
 zip_int64_t ArchiveSink::commitWrite() {
     // The old archive's owner and permissions, and on disk before it can replace the old
     // archive, or a crash could leave neither.
-    bool good = TakeArchiveOwnership(fd_, archive_).ok() && ::fsync(fd_) == 0;
-    if (FaultInjector::shouldFail(FaultPoint::Close)) good = false;
-    if (::close(fd_) != 0) good = false;
+    int error = 0;
+    if (!TakeArchiveOwnership(fd_, archive_).ok() || ::fsync(fd_) != 0) error = errno;
+    if (FaultInjector::shouldFail(FaultPoint::Close) && error == 0) error = EIO;
+    if (::close(fd_) != 0 && error == 0) error = errno;
     fd_ = -1;
-    if (!good) {
+    if (error != 0) {
         discard();
-        return fail(ZIP_ER_WRITE, EIO);
+        return fail(ZIP_ER_WRITE, error);
     }
     committed_ = true;
     return 0;

@@ -184,11 +184,16 @@ Status ArchiveWriter::run(const std::filesystem::path& archivePath,
         return added;
     }
     if (zip_close(archive) != 0) {
-        Status failed = Status::Fail("cannot write the archive: " + ArchiveError(archive));
+        // A write, read or sync of ours that failed carries the system's reason (a full disk
+        // must be told as such); anything else is libzip's finding about the members.
+        zip_error_t* error = zip_get_error(archive);
+        std::string detail = "cannot write the archive: " + ArchiveError(archive);
+        Status failed = zip_error_system_type(error) == ZIP_ET_SYS
+                            ? Status::IoFail(std::move(detail), zip_error_code_system(error))
+                            : Status::Fail(std::move(detail));
         zip_discard(archive);
         return failed;
     }
-    if (!sink.committed()) return Status::Fail("the archive was not completed");
     if (Status moved = sink.moveTo(archivePath); !moved) return moved;
     RecordPacked(archivePath, folder, std::move(planned));
     return Status::Ok();

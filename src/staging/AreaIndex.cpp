@@ -29,11 +29,4 @@ void AreaIndex::add(const std::string& name) {
     byFolded_[Folded(name)].insert(name);
 }
 
-void AreaIndex::remove(const std::string& name) {
-    const auto it = byFolded_.find(Folded(name));
-    if (it == byFolded_.end()) return;
-    it->second.erase(name);
-    if (it->second.empty()) byFolded_.erase(it);
-}
-
 }  // namespace velmora

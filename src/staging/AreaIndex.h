@@ -22,11 +22,8 @@ public:
     std::optional<std::string> find(std::string_view name) const;
     // Every spelling of name present, in byte order.
     const std::set<std::string>* spellings(std::string_view name) const;
-    // Records a file now present, or no longer present, under this exact name.
+    // Records a file now present under this exact name.
     void add(const std::string& name);
-    void remove(const std::string& name);
-
-    bool empty() const { return byFolded_.empty(); }
 
     static std::string Folded(std::string_view name);
 

@@ -163,6 +163,10 @@ DestinationStage::Outcome DestinationStage::stage(const fs::path& archive) {
 
 DestinationStage::Outcome DestinationStage::stage(const fs::path& archive,
                                                   const std::optional<Stamp>& stamp) {
+    if (!stamp) {  // no archive at all
+        failure_ = Status::Fail("there is no archive " + archive.string());
+        return Outcome::NotAPacket;
+    }
     const fs::path& programFolder = areas_.programFolder();
     const auto folder = MakeStagingFolder(programFolder);
     if (!folder) {
@@ -172,18 +176,17 @@ DestinationStage::Outcome DestinationStage::stage(const fs::path& archive,
     const Status unpacked = areas_.unpack(archive, *folder, "*.*");
     failure_ = unpacked;
     Outcome outcome = Outcome::Staged;
-    if (!stamp) {
-        outcome = Outcome::NotAPacket;  // no archive at all
-    } else if (!unpacked && unpacked.cause() != Status::Cause::Input) {
+    if (!unpacked && unpacked.cause() != Status::Cause::Input) {
         outcome = Outcome::IoFailed;
     } else if (!unpacked) {
         outcome = Outcome::NotWhole;
     } else if (!WorkAreas::checkPacketFiles(*folder, std::nullopt)) {
         outcome = Outcome::NotAPacket;
-    } else if (!WriteRecord(*folder / kRecordName, *stamp) ||
-               !SwapIn(*folder, areas_.destinationArea())) {
-        failure_ = Status::IoFail("cannot put the staged packet in place of " +
-                                  areas_.destinationArea().string());
+    } else if (Status recorded = WriteRecord(*folder / kRecordName, *stamp); !recorded) {
+        failure_ = recorded;
+        outcome = Outcome::IoFailed;
+    } else if (Status swapped = SwapIn(*folder, areas_.destinationArea()); !swapped) {
+        failure_ = swapped;
         outcome = Outcome::IoFailed;
     }
     std::error_code ec;
