@@ -40,7 +40,8 @@ PY
 measure() {
     local status=0
     /usr/bin/time -f "%e %U %S %M" -o "$WORK/time" "$@" >/dev/null 2>&1 || status=$?
-    read -r seconds user system kib <"$WORK/time"
+    # time puts "Command exited with non-zero status N" first when the command fails
+    read -r seconds user system kib < <(tail -n 1 "$WORK/time")
     awk -v s="$seconds" -v c="$(awk -v u="$user" -v y="$system" 'BEGIN { print u + y }')" \
         -v k="$kib" -v e="$status" \
         'BEGIN { printf "%7.2f s %6.2f s %5.1f MiB %d", s, c, k / 1024, e }'

@@ -168,7 +168,7 @@ ref_purged_size=$(stat -c %s "$WORK/ref-purged.zip")
 
 # --- peak memory -------------------------------------------------------------------------------
 peak() { # command...: its peak resident set in KiB
-    /usr/bin/time -v -o "$WORK/time.txt" "$@" >/dev/null
+    /usr/bin/time -v -o "$WORK/time.txt" "$@" >/dev/null || { echo "failed: $*" >&2; return 1; }
     awk -F': ' '/Maximum resident set size/ {print $2}' "$WORK/time.txt"
 }
 cp "$SMALL" "$WORK/merge/bench.999"

@@ -41,8 +41,15 @@ while IFS=: read -r file line text; do
   file="${file#./}"
   [[ "$file" == */* ]] && folder="${file%/*}" || folder=.
   [[ -n "${layer[$folder]+set}" ]] || continue  # reported above
+  # Ours, in quotes or, since src/ is on every include path, in angle brackets.
+  header=
   if [[ "$text" =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\"([^\"]+)\" ]]; then
     header="${BASH_REMATCH[1]}"
+  elif [[ "$text" =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\<([^\>]+/[^\>]+)\> ]] &&
+       [[ -d "${BASH_REMATCH[1]%%/*}" ]]; then
+    header="${BASH_REMATCH[1]}"
+  fi
+  if [[ -n "$header" ]]; then
     [[ "$header" == */* ]] || continue  # beside the file itself
     to="${header%/*}"
     [[ "$to" == "$folder" ]] && continue

@@ -259,7 +259,6 @@ void Velmora::startUp() {
     files_->setFolder(settings_.workDirectory);
     setDestPacketText(settings_.destinationPacket);
     files_->setPattern(SourcePatternForDestination(settings_.destinationPacket, true));
-    files_->refresh();
 }
 
 QWidget* Velmora::control(const char* name) const {
@@ -396,7 +395,11 @@ void Velmora::merge() {
     if (running_) return;
     progress_.begin(files_->selectedCount());
     bool rebuilt = false;
-    runOperation([&rebuilt](Session& s) { rebuilt = RunMerge(s) == MergeRunOutcome::Rebuilt; });
+    runOperation([&rebuilt](Session& s) {
+        const MergeRunOutcome outcome = RunMerge(s);
+        rebuilt = outcome == MergeRunOutcome::Rebuilt ||
+                  outcome == MergeRunOutcome::RebuiltWithRefusals;
+    });
     progress_.finish(rebuilt);
     if (rebuilt) showProgress();  // a declined or stopped run leaves the bar where it stood
     mergeButton_->setFocus();
@@ -646,8 +649,7 @@ void Velmora::setDestPacketText(const std::string& text) {
     destPacketText_ = newText;
     SetElidedText(*destPacket_, newText);
     // The change handler: the list follows the destination held in the settings.
-    files_->setPattern(SourcePatternForDestination(settings_.destinationPacket, false));
-    files_->refresh();
+    files_->setPattern(SourcePatternForDestination(settings_.destinationPacket, false));  // lists anew
 }
 
 void Velmora::yield() {

@@ -89,9 +89,10 @@ void OperationProgressTest::onlyGoesForwardAndFillsOnlyWhenCompleted() {
     QCOMPARE(p.value() == OperationProgress::kScale, completed);
     if (!completed) QCOMPARE(p.value(), last);
     // Steps after the end change nothing.
+    const int end = p.value();
     p.tick();
     p.writingStarted();
-    QCOMPARE(p.value() == OperationProgress::kScale, completed);
+    QCOMPARE(p.value(), end);
 }
 
 void OperationProgressTest::writingFollowsBytesWhenTheyAreReported() {

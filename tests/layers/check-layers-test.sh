@@ -43,6 +43,8 @@ fi
 
 expect_offence packet/Status.h '#include "staging/Wildcard.h"' \
     "packet includes staging/Wildcard.h from staging, a layer above it"
+expect_offence packet/Status.h '#include <app/Texts.h>' \
+    "packet includes app/Texts.h from app, a layer above it"
 expect_offence staging/Wildcard.cpp '  #  include "app/Texts.h"  // spaced' \
     "staging includes app/Texts.h from app, a layer above it"
 expect_offence merge/MergePass.cpp '#include "purge/KeepDays.h"' \
@@ -69,17 +71,22 @@ if out=$(bash "$check" "$work/src" 2>&1) || [[ $out != *"src/extra/Thing.h:1: fo
     failures=$((failures + 1))
 fi
 
-# An allowed crossing that is gone must leave the list too.
-entry=$(sed -n 's/^[[:space:]]*\["\([^" ]*\) \([^"]*\)"\]=1.*/\1 \2/p' "$check" | head -n1)
-if [[ -n $entry ]]; then
-    file=${entry%% *} header=${entry#* }
-    fresh_copy
-    sed -i "\|#include \"$header\"|d" "$work/src/$file"
-    if out=$(bash "$check" "$work/src" 2>&1) ||
-        [[ $out != *"src/$file:1: no longer includes $header"* ]]; then
-        echo "FAIL: the allowed $file -> $header, removed, is not reported: $out"
-        failures=$((failures + 1))
-    fi
+# An allowed crossing passes while its include is there, and fails once the include is gone,
+# so that the entry must leave the list too. Tried on a copy of the check with one entry.
+allowing="$work/check-allowing.sh"
+sed 's|^declare -A allowed=()|declare -A allowed=(["packet/Status.h staging/Wildcard.h"]=1)|' \
+    "$check" >"$allowing"
+fresh_copy
+printf '\n#include "staging/Wildcard.h"\n' >>"$work/src/packet/Status.h"
+if ! out=$(bash "$allowing" "$work/src" 2>&1); then
+    echo "FAIL: an allowed crossing is reported: $out"
+    failures=$((failures + 1))
+fi
+fresh_copy
+if out=$(bash "$allowing" "$work/src" 2>&1) ||
+    [[ $out != *"src/packet/Status.h:1: no longer includes staging/Wildcard.h"* ]]; then
+    echo "FAIL: an allowed crossing whose include is gone is not reported: $out"
+    failures=$((failures + 1))
 fi
 
 if ((failures > 0)); then
