@@ -281,6 +281,33 @@ TEST(ArchiveControlExtract, AFullFolderIsToldApartFromABadArchive) {
     EXPECT_NE(written.detail().find("No space left on device"), std::string::npos);
 }
 
+TEST(ArchiveControlPack, AFullDiskWhileWritingTheArchiveIsToldAsSuchAndKeepsTheOldOne) {
+    test::TinyTmpfs full(256 * 1024);
+    if (!full.ok()) GTEST_SKIP() << "needs root to mount a tmpfs";
+    TempDir dir;
+    fs::create_directory(dir / "area");
+    std::string noise(1024 * 1024, '\0');  // does not deflate: more than the disk holds
+    std::uint32_t state = 12345;
+    for (char& c : noise) {
+        state = state * 1103515245u + 12345u;
+        c = static_cast<char>(state >> 24);
+    }
+    WriteBytes(dir / "area" / "p.dat", noise);
+    const fs::path archive = full.path() / "p.zip";
+    WriteZip(archive, {{"p.dat", "old"}});
+    const std::string before = ReadBytes(archive);
+
+    ArchiveControl control;
+    control.setArchive(archive);
+    control.setFolder(dir / "area");
+    control.setFileSpec("*.*");
+    const Status packed = control.setAction(ArchiveControl::Action::Add);
+    EXPECT_EQ(packed.cause(), Status::Cause::NoSpace) << packed.detail();
+    EXPECT_EQ(ReadBytes(archive), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(full.path()), fs::directory_iterator()), 1)
+        << "a scratch archive is left";
+}
+
 TEST(ArchiveControlExtract, DropsMembersThatDoNotHoldWhatTheyDeclare) {
     struct Case {
         const char* what;
