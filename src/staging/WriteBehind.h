@@ -1,9 +1,12 @@
 #pragma once
 // Writes what one thread produces to an output file on a thread of its own, so that a member
-// being unpacked is inflated on one core while its bytes go to disk on another. A few buffers
-// of at most kWriteBehindBuffer bytes are in flight; producing waits when they are all full.
+// being unpacked is inflated on one core while its bytes go to disk on another. Bytes are
+// gathered into buffers of kWriteBehindBuffer bytes and each full buffer is handed over whole,
+// so that the two threads meet once per buffer rather than once per piece inflated. At most
+// kWriteBehindBuffers buffers wait to be written; producing waits when they are all full.
 // The output file is used only by the writing thread until finish() returns.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +19,8 @@
 
 namespace velmora {
 
-inline constexpr std::size_t kWriteBehindBuffers = 4;
+inline constexpr std::size_t kWriteBehindBuffer = std::size_t{1} << 20;
+inline constexpr std::size_t kWriteBehindBuffers = 3;
 
 class WriteBehind {
 public:
@@ -27,19 +31,23 @@ public:
 
     // Hands bytes over to be written; false once a write has failed (nothing more is taken).
     bool put(const std::uint8_t* bytes, std::size_t size);
-    // Waits until everything handed over is written; false when a write failed.
+    // Writes what is still gathered and waits until everything handed over is written; false
+    // when a write failed.
     bool finish();
 
 private:
+    bool handOver();  // the gathered buffer, to the writing thread
     void run();
 
     OutputFile& out_;
+    std::vector<std::uint8_t> filling_;  // the producer's own, not guarded
     std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<std::vector<std::uint8_t>> queued_;
     std::vector<std::vector<std::uint8_t>> spare_;
     bool closing_ = false;
-    bool failed_ = false;
+    std::atomic<bool> failed_ = false;  // set by the writing thread, under mutex_
+    bool finished_ = false;
     std::thread writer_;
 };
 
