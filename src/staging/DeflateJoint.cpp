@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "staging/DeflateBlockWalker.h"
 #include "staging/DeflateScanner.h"
 
 namespace velmora {
@@ -33,6 +34,16 @@ JoinPoint JoinPoint::FromScan(const DeflateScanner& scan, std::uint64_t compress
     point.finalHeaderByte = scan.finalHeaderByte();
     point.finalHeaderBit = scan.finalHeaderBit();
     point.unusedBits = static_cast<std::uint8_t>(scan.unusedBits());
+    return point;
+}
+
+JoinPoint JoinPoint::FromWalk(const DeflateBlockWalker& walk, std::uint64_t compressed) {
+    JoinPoint point;
+    point.compressed = compressed;
+    point.endByte = walk.endByte();
+    point.finalHeaderByte = walk.finalHeaderByte();
+    point.finalHeaderBit = walk.finalHeaderBit();
+    point.unusedBits = static_cast<std::uint8_t>(walk.unusedBits());
     return point;
 }
 

@@ -13,6 +13,7 @@
 
 namespace velmora {
 
+class DeflateBlockWalker;
 class DeflateScanner;
 
 // An empty stored block that is not the last, when the stream is already on a byte boundary:
@@ -32,6 +33,7 @@ struct JoinPoint {
     std::uint8_t unusedBits = 0;
 
     static JoinPoint FromScan(const DeflateScanner& scan, std::uint64_t compressed);
+    static JoinPoint FromWalk(const DeflateBlockWalker& walk, std::uint64_t compressed);
     // True when the point can belong to a stream of that length.
     bool fits(std::uint64_t length) const;
 };

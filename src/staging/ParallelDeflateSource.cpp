@@ -17,7 +17,7 @@
 
 #include "packet/InputFile.h"
 #include "staging/DeflateJoint.h"
-#include "staging/DeflateScanner.h"
+#include "staging/DeflateBlockWalker.h"
 #include "staging/ZipCallbackGuard.h"
 
 namespace velmora {
@@ -52,12 +52,13 @@ Piece DeflatePiece(std::vector<std::uint8_t> input) {
     if (size == 0) return piece;
     piece.bytes.resize(size);
     // Following the stream finds its final block and checks its length against the input's.
-    auto scan = std::make_unique<DeflateScanner>(false);
-    scan->feed(piece.bytes.data(), piece.bytes.size());
-    if (!scan->finished() || scan->damaged() || scan->inflatedSize() != input.size()) {
+    thread_local auto walker = std::make_unique<DeflateBlockWalker>();
+    if (!walker->walk(piece.bytes.data(), piece.bytes.size()) ||
+        walker->inflatedSize() != input.size()) {
         return piece;
     }
-    const DeflateJoint joint = DeflateJoint::FromScan(*scan);
+    const DeflateJoint joint =
+        DeflateJoint::FromPoint(JoinPoint::FromWalk(*walker, piece.bytes.size()));
     joint.patch(0, piece.bytes.data(), piece.bytes.size());
     piece.bytes.resize(joint.keep);
     piece.bytes.insert(piece.bytes.end(), joint.tail.begin(), joint.tail.end());
