@@ -9,7 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include <libdeflate.h>
 #include <zip.h>
+#include <zlib.h>
 
 #include <stdexcept>
 
@@ -188,6 +190,45 @@ void ArchiveSeeds(const fs::path& out) {
     }
 }
 
+// Raw deflate streams of a short text, by zlib with a flush in the middle (an empty stored
+// block) and by libdeflate: stored, fixed and dynamic blocks.
+std::string ZlibStream(const std::string& text, int level, int strategy, int flush) {
+    z_stream z{};
+    if (deflateInit2(&z, level, Z_DEFLATED, -15, 8, strategy) != Z_OK) return {};
+    std::string out(deflateBound(&z, static_cast<uLong>(text.size())) + 64, '\0');
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    z.avail_in = static_cast<uInt>(text.size() / 2);
+    deflate(&z, flush);
+    z.avail_in = static_cast<uInt>(text.size() - text.size() / 2);
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+std::string LibdeflateStream(const std::string& text, int level) {
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(level);
+    std::string out(libdeflate_deflate_compress_bound(compressor, text.size()), '\0');
+    out.resize(libdeflate_deflate_compress(compressor, text.data(), text.size(), out.data(),
+                                           out.size()));
+    libdeflate_free_compressor(compressor);
+    return out;
+}
+
+void DeflateWalkSeeds(const fs::path& out) {
+    std::string text;
+    for (int i = 0; i < 12; ++i) text += "JD> offline mail packet " + std::to_string(i * i) + "\r\n";
+    Save(out, "zlib-stored", ZlibStream(text, 0, Z_DEFAULT_STRATEGY, Z_SYNC_FLUSH));
+    Save(out, "zlib-fixed", ZlibStream(text, 6, Z_FIXED, Z_SYNC_FLUSH));
+    Save(out, "zlib-dynamic", ZlibStream(text, 9, Z_DEFAULT_STRATEGY, Z_FULL_FLUSH));
+    Save(out, "zlib-runs", ZlibStream(std::string(300, 'a') + text, 6, Z_RLE, Z_NO_FLUSH));
+    for (const int level : {0, 1, 5, 12}) {
+        Save(out, "libdeflate-" + std::to_string(level), LibdeflateStream(text, level));
+    }
+}
+
 }  // namespace
 }  // namespace velmora::fuzz
 
@@ -203,5 +244,6 @@ int main(int argc, char** argv) {
     MessageFilterSeeds(out / "message_filter");
     MessageAgeSeeds(out / "message_age");
     ArchiveSeeds(out / "archive_extract");
+    DeflateWalkSeeds(out / "deflate_walk");
     return 0;
 }
