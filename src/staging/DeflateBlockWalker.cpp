@@ -173,10 +173,42 @@ std::uint32_t DecodeLonger(const Code& code, std::uint64_t bits, Alphabet alphab
     return kInvalid;
 }
 
+// A whole match in one entry: the bits of the length's codeword and extra bits and of the
+// distance's codeword, the count of the distance's extra bits, its base, and the length.
+constexpr std::uint64_t kMatchHeadMask = 0x3f;
+constexpr unsigned kMatchExtraShift = 8;
+constexpr std::uint64_t kMatchExtraMask = 0x0f;
+constexpr unsigned kMatchBaseShift = 16;
+constexpr std::uint64_t kMatchBaseMask = 0xffff;
+constexpr unsigned kMatchLengthShift = 32;
+
+// Fills `matches` for the literal and length code's table index: wherever the index holds a
+// length symbol with its extra bits and then a distance codeword, whole.
+void BuildMatches(Code& literals, const Code& distances, std::uint64_t* matches) {
+    literals.matches = matches;
+    const unsigned size = 1u << literals.tableBits;
+    const unsigned distanceMask = (1u << distances.tableBits) - 1;
+    for (unsigned index = 0; index < size; ++index) {
+        const std::uint32_t entry = literals.table[index];
+        matches[index] = 0;
+        const unsigned head = entry & kTotalMask;
+        if ((entry & kKindMask) != kBase || head > literals.tableBits) continue;
+        const unsigned rest = index >> head;
+        const std::uint32_t far = distances.table[rest & distanceMask];
+        const unsigned codeword = (far >> kCodewordShift) & kCodewordMask;
+        if ((far & kKindMask) != kBase || head + codeword > literals.tableBits) continue;
+        matches[index] = (head + codeword) |
+                         std::uint64_t{(far & kTotalMask) - codeword} << kMatchExtraShift |
+                         std::uint64_t{far >> kBaseShift} << kMatchBaseShift |
+                         std::uint64_t{ValueOf(entry, index)} << kMatchLengthShift;
+    }
+}
+
 // The fixed codes, made once.
 struct FixedCodes {
     std::array<std::uint32_t, 1u << DeflateBlockWalker::kLiteralTableBits> literalTable{};
     std::array<std::uint32_t, 1u << DeflateBlockWalker::kDistanceTableBits> distanceTable{};
+    std::array<std::uint64_t, 1u << DeflateBlockWalker::kLiteralTableBits> matchTable{};
     Code literals;
     Code distances;
 
@@ -191,6 +223,7 @@ struct FixedCodes {
         std::fill_n(lengths.begin(), kFixedDistanceCodes, 5);
         Build(distances, distanceTable.data(), DeflateBlockWalker::kDistanceTableBits,
               lengths.data(), kFixedDistanceCodes, Alphabet::Distances);
+        BuildMatches(literals, distances, matchTable.data());
     }
 };
 
@@ -280,13 +313,26 @@ bool WalkStored(Bits& in, std::uint64_t& produced) {
 // bits: enough for three literals, or for one length and its distance with their extra bits.
 [[gnu::always_inline]] inline bool FollowSymbols(Bits& in, const Code& literals,
                                                  const Code& distances, std::uint64_t& produced) {
-    const std::uint64_t literalMask = (std::uint64_t{1} << literals.tableBits) - 1;
-    const std::uint64_t distanceMask = (std::uint64_t{1} << distances.tableBits) - 1;
+    constexpr std::uint64_t literalMask = (1u << DeflateBlockWalker::kLiteralTableBits) - 1;
+    constexpr std::uint64_t distanceMask = (1u << DeflateBlockWalker::kDistanceTableBits) - 1;
     const std::uint32_t* literalTable = literals.table;
     const std::uint32_t* distanceTable = distances.table;
+    const std::uint64_t* matchTable = literals.matches;
     for (;;) {
         if (!in.refill()) return false;
+        const std::uint64_t match = matchTable[in.buffer & literalMask];
         std::uint32_t entry = literalTable[in.buffer & literalMask];
+        if (match != 0) {
+            const auto head = static_cast<unsigned>(match & kMatchHeadMask);
+            const auto extra = static_cast<unsigned>((match >> kMatchExtraShift) & kMatchExtraMask);
+            const auto distance =
+                static_cast<unsigned>((match >> kMatchBaseShift) & kMatchBaseMask) +
+                static_cast<unsigned>((in.buffer >> head) & ((std::uint64_t{1} << extra) - 1));
+            in.drop(head + extra);
+            if (distance > produced) return false;
+            produced += match >> kMatchLengthShift;
+            continue;
+        }
         if ((entry & kKindMask) == kLiteral) {
             in.drop(entry & kTotalMask);
             ++produced;
@@ -350,7 +396,8 @@ struct CodeSpace {
 
 // A dynamic block's header after its first three bits: the code of the code lengths, the code
 // lengths, and from them the block's codes.
-bool ReadCodes(Bits& in, CodeSpace literals, CodeSpace distances, CodeSpace lengths) {
+bool ReadCodes(Bits& in, CodeSpace literals, CodeSpace distances, CodeSpace lengths,
+               std::uint64_t* matches) {
     if (!in.refill()) return false;
     const unsigned literalCodes = in.take(5) + kFirstLengthSymbol;
     const unsigned distanceCodes = in.take(5) + 1;
@@ -395,10 +442,14 @@ bool ReadCodes(Bits& in, CodeSpace literals, CodeSpace distances, CodeSpace leng
         have += repeat;
     }
     if (bits[kEndOfBlockSymbol] == 0) return false;  // a block that could never end
-    return Build(literals.code, literals.table, DeflateBlockWalker::kLiteralTableBits, bits.data(),
-                 literalCodes, Alphabet::Literals) &&
-           Build(distances.code, distances.table, DeflateBlockWalker::kDistanceTableBits,
-                 bits.data() + literalCodes, distanceCodes, Alphabet::Distances);
+    if (!Build(literals.code, literals.table, DeflateBlockWalker::kLiteralTableBits, bits.data(),
+               literalCodes, Alphabet::Literals) ||
+        !Build(distances.code, distances.table, DeflateBlockWalker::kDistanceTableBits,
+               bits.data() + literalCodes, distanceCodes, Alphabet::Distances)) {
+        return false;
+    }
+    BuildMatches(literals.code, distances.code, matches);
+    return true;
 }
 
 }  // namespace
@@ -428,7 +479,7 @@ bool DeflateBlockWalker::walkBlocks(const std::uint8_t* data, std::size_t size) 
             sound = WalkSymbols(in, Fixed().literals, Fixed().distances, produced);
         } else if (kind == kDynamic) {
             sound = ReadCodes(in, {literals_, literalTable_.data()}, {distances_, distanceTable_.data()},
-                              {lengths_, lengthsTable_.data()}) &&
+                              {lengths_, lengthsTable_.data()}, matchTable_.data()) &&
                     WalkSymbols(in, literals_, distances_, produced);
         }
         if (!sound || in.overread()) return false;
