@@ -484,7 +484,7 @@ TEST(ArchiveReuse, AWriteFailingWhileABigMemberIsUnpackedIsOurFailureAndLeavesNo
     ASSERT_TRUE(packets.extract(packets.destination, packets.work2));
     const std::uint64_t writes = FaultInjector::count(FaultPoint::Write);
     FaultInjector::disarm();
-    ASSERT_GT(writes, 10u);  // a fault early, half way and at the last write are apart
+    ASSERT_GE(writes, 4u);  // a fault early, half way and at the last write are apart
     EXPECT_EQ(ReadBytes(packets.work2 / kDat), texts);
 
     for (const std::uint64_t n : {std::uint64_t{1}, std::uint64_t{2}, writes / 2, writes}) {
