@@ -8,8 +8,8 @@
 namespace velmora {
 namespace {
 
-// Counted from every thread of a run (an archive's members are unpacked on two); armed and
-// disarmed by a test between runs.
+// Counted from every thread of a run (a big member is written by a thread of its own while
+// it is inflated); armed and disarmed by a test between runs.
 struct State {
     std::atomic<bool> armed = false;
     std::atomic<FaultPoint> point = FaultPoint::Read;

@@ -1,7 +1,6 @@
 #include "staging/ArchiveExtractor.h"
 
 #include <cerrno>
-#include <future>
 #include <memory>
 #include <system_error>
 #include <unordered_set>
@@ -21,9 +20,6 @@ namespace {
 
 // Members from this size on are written by a thread of their own as they are inflated.
 constexpr std::uint64_t kWriteBehindFrom = std::uint64_t{4} << 20;
-// A deflated member from this size on is unpacked by a thread of its own while the others
-// are unpacked beside it (the message texts while the indexes are).
-constexpr std::uint64_t kAsideFrom = std::uint64_t{8} << 20;
 
 struct MemberCloser {
     void operator()(zip_file_t* file) const { zip_fclose(file); }
@@ -45,81 +41,27 @@ Status ArchiveExtractor::run(const std::filesystem::path& archivePath, std::stri
     std::error_code ec;
     std::filesystem::create_directories(folder_, ec);
     present_ = AreaIndex(folder_);
-    // Every member's file name, chosen before anything is written: names differ in more than
-    // case, so no two members can come to want the same file.
-    std::vector<std::string> targets;
-    targets.reserve(members.size());
-    for (const auto& member : members) {
-        targets.push_back(present_.find(member.name).value_or(member.name));
-    }
-
-    std::vector<Extracted> results(members.size());
-    ReadArchive second;
-    const std::optional<std::size_t> aside = chooseAside(archivePath, members, second);
-    std::future<Extracted> asideResult;
-    if (aside) {
-        asideResult = std::async(std::launch::async, [&, index = *aside] {
-            TransferBuffer buffer;
-            return extractMember(second.get(), members[index], targets[index], buffer);
-        });
-    }
-    for (std::size_t i = 0; i < members.size(); ++i) {
-        if (aside == i) continue;
-        results[i] = extractMember(archive.get(), members[i], targets[i], buffer_);
-        if (progress_) progress_();
-    }
-    if (aside) {
-        results[*aside] = asideResult.get();
-        if (progress_) progress_();
-    }
-
     Status outcome = Status::Ok();
     std::vector<std::pair<std::string, ArchivedPiece>> extracted;
-    for (std::size_t i = 0; i < members.size(); ++i) {
-        Status& done = results[i].status;
+    for (const auto& member : members) {
+        std::optional<JoinPoint> join;
+        Status done = extractMember(archive.get(), member, join);
         if (done) {
-            present_.add(targets[i]);
             ArchivedPiece piece;
-            piece.member = members[i].stored;
-            piece.size = members[i].size;
-            piece.crc = members[i].crc;
-            piece.join = results[i].join;
-            extracted.push_back({members[i].name, std::move(piece)});
+            piece.member = member.stored;
+            piece.size = member.size;
+            piece.crc = member.crc;
+            piece.join = join;
+            extracted.push_back({member.name, std::move(piece)});
         }
         // A failure of our own side outweighs a damaged member: it is what the caller must hear.
         if (!done && (outcome || (done.ioFailure() && !outcome.ioFailure()))) {
             outcome = std::move(done);
         }
+        if (progress_) progress_();
     }
     RecordExtracted(folder_, archivePath, std::move(extracted));
     return outcome;
-}
-
-std::optional<std::size_t> ArchiveExtractor::chooseAside(const std::filesystem::path& archivePath,
-                                                         const std::vector<Member>& members,
-                                                         ReadArchive& second) const {
-    if (members.size() < 2) return std::nullopt;
-    std::size_t biggest = 0;
-    for (std::size_t i = 1; i < members.size(); ++i) {
-        if (members[i].size > members[biggest].size) biggest = i;
-    }
-    const Member& member = members[biggest];
-    if (!member.deflated || member.size < kAsideFrom) return std::nullopt;
-    Status opened = Status::Ok();
-    second = OpenArchiveForReading(archivePath, opened);
-    if (!second) return std::nullopt;
-    // The path may lead to another archive by now: this member must be the one planned, and
-    // what it unpacks to is checked against the planned CRC all the same.
-    zip_stat_t st;
-    if (zip_stat_index(second.get(), member.index, 0, &st) != 0 ||
-        !(st.valid & ZIP_STAT_NAME) || member.stored != st.name || !(st.valid & ZIP_STAT_SIZE) ||
-        st.size != member.size || !(st.valid & ZIP_STAT_COMP_SIZE) ||
-        st.comp_size != member.compressed || !(st.valid & ZIP_STAT_CRC) || st.crc != member.crc ||
-        !(st.valid & ZIP_STAT_COMP_METHOD) || st.comp_method != ZIP_CM_DEFLATE) {
-        second.reset();
-        return std::nullopt;
-    }
-    return biggest;
 }
 
 Status ArchiveExtractor::plan(zip_t* archive, std::string_view pattern,
@@ -176,15 +118,15 @@ Status ArchiveExtractor::plan(zip_t* archive, std::string_view pattern,
 }
 
 bool ArchiveExtractor::copyMember(zip_t* archive, const Member& member, OutputFile& out,
-                                  bool& written, TransferBuffer& buffer) {
+                                  bool& written) {
     std::unique_ptr<zip_file_t, MemberCloser> in(zip_fopen_index(archive, member.index, 0));
     bool good = in != nullptr;
     std::uint64_t left = member.size;
     while (good && left > 0) {
-        const auto piece = static_cast<zip_uint64_t>(left < buffer.size() ? left : buffer.size());
-        const zip_int64_t got = zip_fread(in.get(), buffer.data(), piece);
+        const auto piece = static_cast<zip_uint64_t>(left < buffer_.size() ? left : buffer_.size());
+        const zip_int64_t got = zip_fread(in.get(), buffer_.data(), piece);
         good = got > 0;
-        written = !good || out.write(buffer.data(), static_cast<std::size_t>(got));
+        written = !good || out.write(buffer_.data(), static_cast<std::size_t>(got));
         good = good && written;
         if (good) left -= static_cast<std::uint64_t>(got);
     }
@@ -194,8 +136,7 @@ bool ArchiveExtractor::copyMember(zip_t* archive, const Member& member, OutputFi
 }
 
 bool ArchiveExtractor::inflateMember(zip_t* archive, const Member& member, OutputFile& out,
-                                     bool& written, std::optional<JoinPoint>& join,
-                                     TransferBuffer& buffer) {
+                                     bool& written, std::optional<JoinPoint>& join) {
     std::unique_ptr<zip_file_t, MemberCloser> in(
         zip_fopen_index(archive, member.index, ZIP_FL_COMPRESSED));
     if (!in) return false;
@@ -214,9 +155,9 @@ bool ArchiveExtractor::inflateMember(zip_t* archive, const Member& member, Outpu
     bool whole = true;
     std::uint64_t left = member.compressed;
     while (whole && left > 0 && !scan->finished()) {
-        const auto piece = static_cast<zip_uint64_t>(left < buffer.size() ? left : buffer.size());
-        const zip_int64_t got = zip_fread(in.get(), buffer.data(), piece);
-        whole = got > 0 && scan->feed(buffer.data(), static_cast<std::size_t>(got), sink);
+        const auto piece = static_cast<zip_uint64_t>(left < buffer_.size() ? left : buffer_.size());
+        const zip_int64_t got = zip_fread(in.get(), buffer_.data(), piece);
+        whole = got > 0 && scan->feed(buffer_.data(), static_cast<std::size_t>(got), sink);
         if (whole) left -= static_cast<std::uint64_t>(got);
     }
     if (behind) written = behind->finish() && written;
@@ -228,39 +169,34 @@ bool ArchiveExtractor::inflateMember(zip_t* archive, const Member& member, Outpu
     return true;
 }
 
-ArchiveExtractor::Extracted ArchiveExtractor::extractMember(zip_t* archive, const Member& member,
-                                                           const std::string& target,
-                                                           TransferBuffer& buffer) const {
-    Extracted result;
+Status ArchiveExtractor::extractMember(zip_t* archive, const Member& member,
+                                       std::optional<JoinPoint>& join) {
     const auto scratch = MakeScratchFile(folder_, ".part");
-    if (!scratch) {
-        result.status = Status::IoFail("cannot create a file in " + folder_.string(), errno);
-        return result;
-    }
+    if (!scratch) return Status::IoFail("cannot create a file in " + folder_.string(), errno);
 
     bool written = true;  // false once our own side (the scratch file) has failed
     OutputFile out(*scratch, OutputFile::Mode::Create);
-    bool good = member.deflated
-                    ? inflateMember(archive, member, out, written, result.join, buffer)
-                    : copyMember(archive, member, out, written, buffer);
+    bool good = member.deflated ? inflateMember(archive, member, out, written, join)
+                                : copyMember(archive, member, out, written);
     written = out.close() && written;
     good = good && written;
     int error = out.error();
 
     if (good) {
+        const auto existing = present_.find(member.name);
+        const std::string target = existing.value_or(member.name);
         std::error_code ec;
         written = good = RenameFile(*scratch, folder_ / target, ec);
+        if (good) present_.add(target);
         error = ec.value();
     }
     if (!good) {
         RemoveQuietly(*scratch);
-        result.join.reset();
-        result.status = written ? Status::Fail("cannot extract " + member.name)
-                                : Status::IoFail("cannot write " + member.name + " in " +
-                                                     folder_.string(),
-                                                 error);
+        return written ? Status::Fail("cannot extract " + member.name)
+                       : Status::IoFail("cannot write " + member.name + " in " + folder_.string(),
+                                        error);
     }
-    return result;
+    return Status::Ok();
 }
 
 }  // namespace velmora

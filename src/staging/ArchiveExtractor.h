@@ -15,7 +15,6 @@
 #include "packet/Status.h"
 #include "packet/TransferBuffer.h"
 #include "staging/AreaIndex.h"
-#include "staging/ArchiveEntries.h"
 #include "staging/DeflateJoint.h"
 
 namespace velmora {
@@ -44,29 +43,13 @@ private:
         std::uint64_t compressed = 0;
     };
 
-    // What became of one member.
-    struct Extracted {
-        Status status = Status::Ok();
-        std::optional<JoinPoint> join;
-    };
-
     Status plan(zip_t* archive, std::string_view pattern, const std::vector<std::string>* names,
                 std::vector<Member>& members) const;
-    // The member worth unpacking on a thread of its own while the others are unpacked here,
-    // with a handle of its own on the archive: a big deflated member among others. None when
-    // there is no such member or the second handle does not show it as the first does.
-    std::optional<std::size_t> chooseAside(const std::filesystem::path& archivePath,
-                                           const std::vector<Member>& members,
-                                           ReadArchive& second) const;
-    // Writes the member as target in the folder, through a scratch file; may run on any thread.
-    Extracted extractMember(zip_t* archive, const Member& member, const std::string& target,
-                            TransferBuffer& buffer) const;
+    Status extractMember(zip_t* archive, const Member& member, std::optional<JoinPoint>& join);
     // Member's bytes into out; false when the member is damaged or written is false (out failed).
-    static bool copyMember(zip_t* archive, const Member& member, OutputFile& out, bool& written,
-                           TransferBuffer& buffer);
-    static bool inflateMember(zip_t* archive, const Member& member, OutputFile& out,
-                              bool& written, std::optional<JoinPoint>& join,
-                              TransferBuffer& buffer);
+    bool copyMember(zip_t* archive, const Member& member, OutputFile& out, bool& written);
+    bool inflateMember(zip_t* archive, const Member& member, OutputFile& out, bool& written,
+                       std::optional<JoinPoint>& join);
 
     std::filesystem::path folder_;
     AreaIndex present_;  // the folder's files, read once

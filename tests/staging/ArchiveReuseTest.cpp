@@ -475,10 +475,9 @@ TEST(ArchiveReuse, AFileChangingSizeWhilePackedFailsThePackAndLeavesTheArchive) 
     }
 }
 
-TEST(ArchiveReuse, ABigMemberIsUnpackedWholeAndAWriteFailingMeanwhileIsOurFailure) {
-    // Big enough to be written by a thread of its own as it is inflated, and, with other
-    // members beside it, to be unpacked by a thread of its own while they are.
-    const std::string texts = Text(9 << 20, 1);
+TEST(ArchiveReuse, ABigMemberIsUnpackedWholeAndAWriteFailingIsOurFailure) {
+    // Big enough to be written by a thread of its own as it is inflated.
+    const std::string texts = Text(6 << 20, 1);
     const std::string index = Text(300000, 2);
     const std::string info = Text(5000, 3);
     struct Case {
