@@ -1,17 +1,28 @@
 #include "packet/FaultInjector.h"
 
 #include <array>
+#include <atomic>
 
 #include "packet/Interruption.h"
 
 namespace velmora {
 namespace {
 
+// Counted from every thread of a run (a big member is written by a thread of its own while
+// it is inflated); armed and disarmed by a test between runs.
 struct State {
-    bool armed = false;
-    FaultPoint point = FaultPoint::Read;
-    std::uint64_t nth = 0;
-    std::array<std::uint64_t, 4> counts{};
+    std::atomic<bool> armed = false;
+    std::atomic<FaultPoint> point = FaultPoint::Read;
+    std::atomic<std::uint64_t> nth = 0;
+    std::array<std::atomic<std::uint64_t>, 4> counts{};
+
+    void set(bool isArmed, FaultPoint at, std::uint64_t n) {
+        armed = false;
+        for (auto& count : counts) count = 0;
+        point = at;
+        nth = n;
+        armed = isArmed;
+    }
 };
 
 State& state() {
@@ -21,11 +32,9 @@ State& state() {
 
 }  // namespace
 
-void FaultInjector::arm(FaultPoint point, std::uint64_t nth) {
-    state() = State{true, point, nth, {}};
-}
+void FaultInjector::arm(FaultPoint point, std::uint64_t nth) { state().set(true, point, nth); }
 
-void FaultInjector::disarm() { state() = State{}; }
+void FaultInjector::disarm() { state().set(false, FaultPoint::Read, 0); }
 
 bool FaultInjector::shouldFail(FaultPoint point) {
     auto& s = state();

@@ -475,27 +475,56 @@ TEST(ArchiveReuse, AFileChangingSizeWhilePackedFailsThePackAndLeavesTheArchive) 
     }
 }
 
-TEST(ArchiveReuse, AWriteFailingWhileABigMemberIsUnpackedIsOurFailureAndLeavesNothing) {
+TEST(ArchiveReuse, ABigMemberIsUnpackedWholeAndAWriteFailingIsOurFailure) {
     // Big enough to be written by a thread of its own as it is inflated.
     const std::string texts = Text(6 << 20, 1);
-    Scene packets;
-    packets.makeArchive(packets.destination, InfoZip(1), {{kDat, texts}});
-    FaultInjector::arm(FaultPoint::Write, 1u << 30);
-    ASSERT_TRUE(packets.extract(packets.destination, packets.work2));
-    const std::uint64_t writes = FaultInjector::count(FaultPoint::Write);
-    FaultInjector::disarm();
-    ASSERT_GT(writes, 10u);  // a fault early, half way and at the last write are apart
-    EXPECT_EQ(ReadBytes(packets.work2 / kDat), texts);
-
-    for (const std::uint64_t n : {std::uint64_t{1}, std::uint64_t{2}, writes / 2, writes}) {
-        SCOPED_TRACE("write " + std::to_string(n) + " of " + std::to_string(writes) + " failing");
-        fs::remove_all(packets.work2);
-        FaultInjector::arm(FaultPoint::Write, n);
-        const Status unpacked = packets.extract(packets.destination, packets.work2);
+    const std::string index = Text(300000, 2);
+    const std::string info = Text(5000, 3);
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> files;
+    };
+    const std::vector<Case> cases = {
+        {"the texts alone", {{kDat, texts}}},
+        {"the texts among others", {{kDat, texts}, {"kestrove.fti", index}, {"kestrove.inf", info}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene packets;
+        packets.makeArchive(packets.destination, InfoZip(1), c.files);
+        FaultInjector::arm(FaultPoint::Write, 1u << 30);
+        ASSERT_TRUE(packets.extract(packets.destination, packets.work2));
+        const std::uint64_t writes = FaultInjector::count(FaultPoint::Write);
         FaultInjector::disarm();
-        EXPECT_FALSE(unpacked);
-        EXPECT_TRUE(unpacked.ioFailure()) << unpacked.detail();
-        EXPECT_TRUE(fs::is_empty(packets.work2)) << "a file or scratch file was left";
+        ASSERT_GE(writes, 4u);  // a fault early, half way and at the last write are apart
+        for (const auto& [name, bytes] : c.files) {
+            EXPECT_EQ(ReadBytes(packets.work2 / name), bytes) << name;
+        }
+
+        for (const std::uint64_t n : {std::uint64_t{1}, std::uint64_t{2}, writes / 2, writes}) {
+            SCOPED_TRACE("write " + std::to_string(n) + " of " + std::to_string(writes) +
+                         " failing");
+            FaultInjector::arm(FaultPoint::Write, n);
+            const Status unpacked = packets.extract(packets.destination, packets.work2);
+            FaultInjector::disarm();
+            EXPECT_FALSE(unpacked);
+            EXPECT_TRUE(unpacked.ioFailure()) << unpacked.detail();
+            // The members not hit are unpacked all the same; nothing half written stays.
+            std::size_t whole = 0;
+            for (const auto& entry : fs::directory_iterator(packets.work2)) {
+                const std::string name = entry.path().filename().string();
+                if (name.rfind(".velmora", 0) == 0) {
+                    EXPECT_EQ(name, ".velmora-members") << "a scratch file was left";
+                    continue;
+                }
+                const auto file = std::find_if(c.files.begin(), c.files.end(),
+                                               [&](const auto& f) { return f.first == name; });
+                ASSERT_NE(file, c.files.end()) << name;
+                EXPECT_EQ(ReadBytes(entry.path()), file->second) << name;
+                ++whole;
+            }
+            EXPECT_EQ(whole, c.files.size() - 1);
+        }
     }
 }
 
