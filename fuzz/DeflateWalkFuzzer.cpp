@@ -24,10 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     VELMORA_EXPECT(walker->finalHeaderByte() == scanner->finalHeaderByte() &&
                        walker->finalHeaderBit() == scanner->finalHeaderBit(),
                    "the final block's header is placed elsewhere");
-    VELMORA_EXPECT(walker->endByte() == scanner->endByte() &&
-                       walker->unusedBits() == scanner->unusedBits(),
-                   "the stream's end is placed elsewhere");
-    VELMORA_EXPECT(walker->inflatedSize() == scanner->inflatedSize(),
-                   "the inflated size differs");
+    VELMORA_EXPECT(
+        walker->endByte() == scanner->endByte() && walker->unusedBits() == scanner->unusedBits(),
+        "the stream's end is placed elsewhere");
+    VELMORA_EXPECT(walker->inflatedSize() == scanner->inflatedSize(), "the inflated size differs");
     return 0;
 }

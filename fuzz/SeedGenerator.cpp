@@ -211,15 +211,17 @@ std::string ZlibStream(const std::string& text, int level, int strategy, int flu
 std::string LibdeflateStream(const std::string& text, int level) {
     libdeflate_compressor* compressor = libdeflate_alloc_compressor(level);
     std::string out(libdeflate_deflate_compress_bound(compressor, text.size()), '\0');
-    out.resize(libdeflate_deflate_compress(compressor, text.data(), text.size(), out.data(),
-                                           out.size()));
+    out.resize(
+        libdeflate_deflate_compress(compressor, text.data(), text.size(), out.data(), out.size()));
     libdeflate_free_compressor(compressor);
     return out;
 }
 
 void DeflateWalkSeeds(const fs::path& out) {
     std::string text;
-    for (int i = 0; i < 12; ++i) text += "JD> offline mail packet " + std::to_string(i * i) + "\r\n";
+    for (int i = 0; i < 12; ++i) {
+        text += "JD> offline mail packet " + std::to_string(i * i) + "\r\n";
+    }
     Save(out, "zlib-stored", ZlibStream(text, 0, Z_DEFAULT_STRATEGY, Z_SYNC_FLUSH));
     Save(out, "zlib-fixed", ZlibStream(text, 6, Z_FIXED, Z_SYNC_FLUSH));
     Save(out, "zlib-dynamic", ZlibStream(text, 9, Z_DEFAULT_STRATEGY, Z_FULL_FLUSH));

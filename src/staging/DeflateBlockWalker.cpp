@@ -45,17 +45,17 @@ constexpr unsigned kMaxDistanceCodes = 30;  // 30 and 31 are never valid
 constexpr unsigned kFixedLiteralCodes = 288;
 constexpr unsigned kFixedDistanceCodes = 32;
 constexpr unsigned kLengthCodes = 19;
-constexpr std::array<std::uint16_t, 29> kLengthBase = {3,  4,  5,  6,  7,  8,  9,  10,  11, 13,
-                                                       15, 17, 19, 23, 27, 31, 35, 43,  51, 59,
+constexpr std::array<std::uint16_t, 29> kLengthBase = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
+                                                       15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
                                                        67, 83, 99, 115, 131, 163, 195, 227, 258};
-constexpr std::array<std::uint8_t, 29> kLengthExtra = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1,
-                                                       1, 1, 2, 2, 2, 2, 3, 3, 3, 3,
-                                                       4, 4, 4, 4, 5, 5, 5, 5, 0};
+constexpr std::array<std::uint8_t, 29> kLengthExtra = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                                       2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
 constexpr std::array<std::uint16_t, kMaxDistanceCodes> kDistanceBase = {
     1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
     193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
 constexpr std::array<std::uint8_t, kMaxDistanceCodes> kDistanceExtra = {
-    0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+    0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+    6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
 // The order in which a dynamic block gives the code lengths' own code lengths.
 constexpr std::array<std::uint8_t, kLengthCodes> kLengthOrder = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
                                                                  11, 4,  12, 3, 13, 2, 14, 1, 15};
@@ -148,7 +148,8 @@ bool Build(Code& code, std::uint32_t* table, unsigned tableBits, const std::uint
                 ++index;
                 continue;
             }
-            const std::uint32_t entry = WithCodeword(SymbolEntry(alphabet, code.sorted[index++]), bits);
+            const std::uint32_t entry =
+                WithCodeword(SymbolEntry(alphabet, code.sorted[index++]), bits);
             for (unsigned at = reversed; at < size; at += 1u << bits) table[at] = entry;
         }
     }
@@ -164,7 +165,8 @@ std::uint32_t DecodeLonger(const Code& code, std::uint64_t bits, Alphabet alphab
         codeword |= static_cast<unsigned>(bits & 1);
         const unsigned count = code.count[length];
         if (codeword - first < count) {
-            return WithCodeword(SymbolEntry(alphabet, code.sorted[index + codeword - first]), length);
+            return WithCodeword(SymbolEntry(alphabet, code.sorted[index + codeword - first]),
+                                length);
         }
         index += count;
         first = (first + count) << 1;
@@ -478,8 +480,9 @@ bool DeflateBlockWalker::walkBlocks(const std::uint8_t* data, std::size_t size) 
         } else if (kind == kFixed) {
             sound = WalkSymbols(in, Fixed().literals, Fixed().distances, produced);
         } else if (kind == kDynamic) {
-            sound = ReadCodes(in, {literals_, literalTable_.data()}, {distances_, distanceTable_.data()},
-                              {lengths_, lengthsTable_.data()}, matchTable_.data()) &&
+            sound = ReadCodes(in, {literals_, literalTable_.data()},
+                              {distances_, distanceTable_.data()}, {lengths_, lengthsTable_.data()},
+                              matchTable_.data()) &&
                     WalkSymbols(in, literals_, distances_, produced);
         }
         if (!sound || in.overread()) return false;

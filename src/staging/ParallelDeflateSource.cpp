@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "packet/InputFile.h"
-#include "staging/DeflateJoint.h"
 #include "staging/DeflateBlockWalker.h"
+#include "staging/DeflateJoint.h"
 #include "staging/ZipCallbackGuard.h"
 
 namespace velmora {

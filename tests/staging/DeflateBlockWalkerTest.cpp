@@ -70,8 +70,7 @@ void PrintTo(const Verdict& v, std::ostream* out) {
         return;
     }
     *out << "final header at " << v.finalHeaderByte << " bit " << v.finalHeaderBit << ", ends at "
-         << v.endByte << " with " << v.unusedBits << " unused bits, inflates to "
-         << v.inflatedSize;
+         << v.endByte << " with " << v.unusedBits << " unused bits, inflates to " << v.inflatedSize;
 }
 
 // Each is given a buffer of exactly the stream's size, so that a read past it shows.
@@ -163,8 +162,9 @@ struct Encoder {
 std::vector<Encoder> Encoders() {
     std::vector<Encoder> encoders;
     for (int level = 0; level <= 12; ++level) {
-        encoders.push_back({"libdeflate level " + std::to_string(level),
-                            [level](const std::string& in) { return LibdeflateStream(in, level); }});
+        encoders.push_back(
+            {"libdeflate level " + std::to_string(level),
+             [level](const std::string& in) { return LibdeflateStream(in, level); }});
     }
     const struct {
         const char* name;
@@ -352,7 +352,13 @@ TEST(DeflateBlockWalker, HandMadeStreamsThatBreakOneRule) {
          header(kLast, kFixedBlock).literal('a').literal(257).distance(0).literal(kEnd).done(),
          true},
         {"the longest match, coded with length symbol 284 and all its extra bits",
-         header(kLast, kFixedBlock).literal('a').literal(284).bits(31, 5).distance(0).literal(kEnd).done(),
+         header(kLast, kFixedBlock)
+             .literal('a')
+             .literal(284)
+             .bits(31, 5)
+             .distance(0)
+             .literal(kEnd)
+             .done(),
          true},
         {"a match farther back than the stream's start",
          header(kLast, kFixedBlock).literal('a').literal(257).distance(1).literal(kEnd).done(),
@@ -369,8 +375,7 @@ TEST(DeflateBlockWalker, HandMadeStreamsThatBreakOneRule) {
         {"a stored block whose length's complement is wrong",
          header(kLast, kStoredBlock).align().bits(1, 16).bits(0, 16).byte('a').done(), false},
         {"a stored block with fewer bytes than its length",
-         header(kLast, kStoredBlock).align().bits(5, 16).bits(0xfffa, 16).byte('a').done(),
-         false},
+         header(kLast, kStoredBlock).align().bits(5, 16).bits(0xfffa, 16).byte('a').done(), false},
         {"an empty stored block, then a fixed one that ends it",
          header(kMore, kStoredBlock)
              .align()
@@ -387,12 +392,17 @@ TEST(DeflateBlockWalker, HandMadeStreamsThatBreakOneRule) {
          header(kLast, kDynamicBlock).bits(30, 5).bits(0, 5).bits(0, 4).bits(0, 64).done(), false},
         {"too many distance codes",
          header(kLast, kDynamicBlock).bits(0, 5).bits(30, 5).bits(0, 4).bits(0, 64).done(), false},
-        {"a dynamic block whose codes have one codeword each",
-         dynamic(false).code(0, 1).done(), true},
-        {"a repeat of the previous code length before any", dynamic(true).code(0, 1).done(),
-         false},
+        {"a dynamic block whose codes have one codeword each", dynamic(false).code(0, 1).done(),
+         true},
+        {"a repeat of the previous code length before any", dynamic(true).code(0, 1).done(), false},
         {"a code of the code lengths with no codeword",
-         header(kLast, kDynamicBlock).bits(0, 5).bits(0, 5).bits(15, 4).bits(0, 57).bits(0, 64).done(),
+         header(kLast, kDynamicBlock)
+             .bits(0, 5)
+             .bits(0, 5)
+             .bits(15, 4)
+             .bits(0, 57)
+             .bits(0, 64)
+             .done(),
          false},
     };
     for (const auto& c : cases) {
