@@ -279,8 +279,8 @@ TEST(DeflateBlockWalker, AStreamWithAnyBitFlippedGetsInflatesVerdict) {
 // Writes a stream by hand, bit by bit as deflate packs them.
 class BitWriter {
 public:
-    BitWriter& bits(unsigned value, unsigned count) {
-        for (unsigned i = 0; i < count; ++i) put((value >> i) & 1);
+    BitWriter& bits(std::uint64_t value, unsigned count) {
+        for (unsigned i = 0; i < count; ++i) put(static_cast<unsigned>((value >> i) & 1));
         return *this;
     }
     // A Huffman codeword goes first bit first.
