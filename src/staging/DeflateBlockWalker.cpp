@@ -175,34 +175,43 @@ std::uint32_t DecodeLonger(const Code& code, std::uint64_t bits, Alphabet alphab
     return kInvalid;
 }
 
-// A whole match in one entry: the bits of the length's codeword and extra bits and of the
-// distance's codeword, the count of the distance's extra bits, its base, and the length.
-constexpr std::uint64_t kMatchHeadMask = 0x3f;
-constexpr unsigned kMatchExtraShift = 8;
-constexpr std::uint64_t kMatchExtraMask = 0x0f;
-constexpr unsigned kMatchBaseShift = 16;
-constexpr std::uint64_t kMatchBaseMask = 0xffff;
-constexpr unsigned kMatchLengthShift = 32;
+// What the next bits hold when it lies whole within the literal and length table's index: a
+// literal, two literals, or a length with its extra bits and then a distance's codeword. The
+// entry gives the bits of all that, the count of the distance's extra bits that follow, the
+// distance's base (zero for literals) and how many bytes it stands for. Zero where the index
+// holds anything else.
+constexpr std::uint64_t kUnitHeadMask = 0x3f;
+constexpr unsigned kUnitExtraShift = 8;
+constexpr std::uint64_t kUnitExtraMask = 0x0f;
+constexpr unsigned kUnitBaseShift = 16;
+constexpr std::uint64_t kUnitBaseMask = 0xffff;
+constexpr unsigned kUnitLengthShift = 32;
 
-// Fills `matches` for the literal and length code's table index: wherever the index holds a
-// length symbol with its extra bits and then a distance codeword, whole.
-void BuildMatches(Code& literals, const Code& distances, std::uint64_t* matches) {
-    literals.matches = matches;
+void BuildUnits(Code& literals, const Code& distances, std::uint64_t* units) {
+    literals.units = units;
     const unsigned size = 1u << literals.tableBits;
     const unsigned distanceMask = (1u << distances.tableBits) - 1;
     for (unsigned index = 0; index < size; ++index) {
         const std::uint32_t entry = literals.table[index];
-        matches[index] = 0;
+        units[index] = 0;
         const unsigned head = entry & kTotalMask;
-        if ((entry & kKindMask) != kBase || head > literals.tableBits) continue;
-        const unsigned rest = index >> head;
-        const std::uint32_t far = distances.table[rest & distanceMask];
+        if (head > literals.tableBits) continue;
+        if ((entry & kKindMask) == kLiteral) {
+            const std::uint32_t next = literals.table[index >> head];
+            const unsigned both = head + (next & kTotalMask);
+            const bool pair = (next & kKindMask) == kLiteral && both <= literals.tableBits;
+            units[index] = pair ? both | std::uint64_t{2} << kUnitLengthShift
+                                : head | std::uint64_t{1} << kUnitLengthShift;
+            continue;
+        }
+        if ((entry & kKindMask) != kBase) continue;
+        const std::uint32_t far = distances.table[(index >> head) & distanceMask];
         const unsigned codeword = (far >> kCodewordShift) & kCodewordMask;
         if ((far & kKindMask) != kBase || head + codeword > literals.tableBits) continue;
-        matches[index] = (head + codeword) |
-                         std::uint64_t{(far & kTotalMask) - codeword} << kMatchExtraShift |
-                         std::uint64_t{far >> kBaseShift} << kMatchBaseShift |
-                         std::uint64_t{ValueOf(entry, index)} << kMatchLengthShift;
+        units[index] = (head + codeword) |
+                       std::uint64_t{(far & kTotalMask) - codeword} << kUnitExtraShift |
+                       std::uint64_t{far >> kBaseShift} << kUnitBaseShift |
+                       std::uint64_t{ValueOf(entry, index)} << kUnitLengthShift;
     }
 }
 
@@ -210,7 +219,7 @@ void BuildMatches(Code& literals, const Code& distances, std::uint64_t* matches)
 struct FixedCodes {
     std::array<std::uint32_t, 1u << DeflateBlockWalker::kLiteralTableBits> literalTable{};
     std::array<std::uint32_t, 1u << DeflateBlockWalker::kDistanceTableBits> distanceTable{};
-    std::array<std::uint64_t, 1u << DeflateBlockWalker::kLiteralTableBits> matchTable{};
+    std::array<std::uint64_t, 1u << DeflateBlockWalker::kLiteralTableBits> unitTable{};
     Code literals;
     Code distances;
 
@@ -225,7 +234,7 @@ struct FixedCodes {
         std::fill_n(lengths.begin(), kFixedDistanceCodes, 5);
         Build(distances, distanceTable.data(), DeflateBlockWalker::kDistanceTableBits,
               lengths.data(), kFixedDistanceCodes, Alphabet::Distances);
-        BuildMatches(literals, distances, matchTable.data());
+        BuildUnits(literals, distances, unitTable.data());
     }
 };
 
@@ -312,45 +321,40 @@ bool WalkStored(Bits& in, std::uint64_t& produced) {
 }
 
 // A Huffman-coded block's symbols up to its end-of-block code. Each refill leaves at least 56
-// bits: enough for three literals, or for one length and its distance with their extra bits.
+// bits: enough for two units, or for one length and its distance with their extra bits.
 [[gnu::always_inline]] inline bool FollowSymbols(Bits& in, const Code& literals,
                                                  const Code& distances, std::uint64_t& produced) {
     constexpr std::uint64_t literalMask = (1u << DeflateBlockWalker::kLiteralTableBits) - 1;
     constexpr std::uint64_t distanceMask = (1u << DeflateBlockWalker::kDistanceTableBits) - 1;
     const std::uint32_t* literalTable = literals.table;
     const std::uint32_t* distanceTable = distances.table;
-    const std::uint64_t* matchTable = literals.matches;
+    const std::uint64_t* unitTable = literals.units;
+    // Takes a unit found in unitTable; false for a distance too far back.
+    const auto take = [&](std::uint64_t unit) {
+        const auto head = static_cast<unsigned>(unit & kUnitHeadMask);
+        const auto extra = static_cast<unsigned>((unit >> kUnitExtraShift) & kUnitExtraMask);
+        const auto distance =
+            static_cast<unsigned>((unit >> kUnitBaseShift) & kUnitBaseMask) +
+            static_cast<unsigned>((in.buffer >> head) & ((std::uint64_t{1} << extra) - 1));
+        in.drop(head + extra);
+        // Nothing before the stream's start: no dictionary is given.
+        if (distance > produced) return false;
+        produced += unit >> kUnitLengthShift;
+        return true;
+    };
     for (;;) {
+        // Two units of at most 24 bits each.
         if (!in.refill()) return false;
-        const std::uint64_t match = matchTable[in.buffer & literalMask];
-        std::uint32_t entry = literalTable[in.buffer & literalMask];
-        if (match != 0) {
-            const auto head = static_cast<unsigned>(match & kMatchHeadMask);
-            const auto extra = static_cast<unsigned>((match >> kMatchExtraShift) & kMatchExtraMask);
-            const auto distance =
-                static_cast<unsigned>((match >> kMatchBaseShift) & kMatchBaseMask) +
-                static_cast<unsigned>((in.buffer >> head) & ((std::uint64_t{1} << extra) - 1));
-            in.drop(head + extra);
-            if (distance > produced) return false;
-            produced += match >> kMatchLengthShift;
+        const std::uint64_t unit = unitTable[in.buffer & literalMask];
+        if (unit != 0) {
+            if (!take(unit)) return false;
+            const std::uint64_t second = unitTable[in.buffer & literalMask];
+            if (second != 0 && !take(second)) return false;
             continue;
         }
-        if ((entry & kKindMask) == kLiteral) {
-            in.drop(entry & kTotalMask);
-            ++produced;
-            entry = literalTable[in.buffer & literalMask];
-            if ((entry & kKindMask) == kLiteral) {
-                in.drop(entry & kTotalMask);
-                ++produced;
-                entry = literalTable[in.buffer & literalMask];
-                if ((entry & kKindMask) == kLiteral) {
-                    in.drop(entry & kTotalMask);
-                    ++produced;
-                    continue;
-                }
-            }
-            if (!in.refill()) return false;
-        }
+        // The rest: a codeword longer than the index, a match that does not lie within it, the
+        // end of the block, or a codeword the code lacks.
+        std::uint32_t entry = literalTable[in.buffer & literalMask];
         if ((entry & kKindMask) == kLonger) {
             entry = DecodeLonger(literals, in.buffer, Alphabet::Literals);
         }
@@ -399,7 +403,7 @@ struct CodeSpace {
 // A dynamic block's header after its first three bits: the code of the code lengths, the code
 // lengths, and from them the block's codes.
 bool ReadCodes(Bits& in, CodeSpace literals, CodeSpace distances, CodeSpace lengths,
-               std::uint64_t* matches) {
+               std::uint64_t* units) {
     if (!in.refill()) return false;
     const unsigned literalCodes = in.take(5) + kFirstLengthSymbol;
     const unsigned distanceCodes = in.take(5) + 1;
@@ -450,7 +454,7 @@ bool ReadCodes(Bits& in, CodeSpace literals, CodeSpace distances, CodeSpace leng
                bits.data() + literalCodes, distanceCodes, Alphabet::Distances)) {
         return false;
     }
-    BuildMatches(literals.code, distances.code, matches);
+    BuildUnits(literals.code, distances.code, units);
     return true;
 }
 
@@ -482,7 +486,7 @@ bool DeflateBlockWalker::walkBlocks(const std::uint8_t* data, std::size_t size) 
         } else if (kind == kDynamic) {
             sound = ReadCodes(in, {literals_, literalTable_.data()},
                               {distances_, distanceTable_.data()}, {lengths_, lengthsTable_.data()},
-                              matchTable_.data()) &&
+                              unitTable_.data()) &&
                     WalkSymbols(in, literals_, distances_, produced);
         }
         if (!sound || in.overread()) return false;

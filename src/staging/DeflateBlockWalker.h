@@ -37,9 +37,9 @@ public:
     static constexpr unsigned kLengthsTableBits = 7;
     struct Code {
         const std::uint32_t* table = nullptr;
-        // For a literal and length code: the matches whose length and distance codeword both
-        // lie within the table's index, indexed alike (zero where there is none).
-        const std::uint64_t* matches = nullptr;
+        // For a literal and length code: what the table's index holds whole (a literal, two,
+        // or a match up to its distance's extra bits), indexed alike; zero where it is not so.
+        const std::uint64_t* units = nullptr;
         unsigned tableBits = 0;
         std::array<std::uint16_t, kMaxCodeBits + 1> count{};
         std::array<std::uint16_t, kMaxSymbols> sorted{};  // symbols in canonical order
@@ -60,7 +60,7 @@ private:
     Code distances_;
     Code lengths_;
     std::array<std::uint32_t, 1u << kLiteralTableBits> literalTable_{};
-    std::array<std::uint64_t, 1u << kLiteralTableBits> matchTable_{};
+    std::array<std::uint64_t, 1u << kLiteralTableBits> unitTable_{};
     std::array<std::uint32_t, 1u << kDistanceTableBits> distanceTable_{};
     std::array<std::uint32_t, 1u << kLengthsTableBits> lengthsTable_{};
 };
