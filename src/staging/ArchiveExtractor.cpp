@@ -1,5 +1,6 @@
 #include "staging/ArchiveExtractor.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <system_error>
@@ -10,6 +11,7 @@
 #include "staging/ArchiveControl.h"
 #include "staging/ArchiveEntries.h"
 #include "staging/AreaFiles.h"
+#include "staging/BlockInflater.h"
 #include "staging/DeflateScanner.h"
 #include "staging/MemberManifest.h"
 #include "staging/Wildcard.h"
@@ -18,6 +20,9 @@
 namespace velmora {
 namespace {
 
+// Deflated members from this size on (compressed) are inflated by libdeflate, a run of blocks
+// at a time; smaller ones by zlib, which is as fast for them.
+constexpr std::uint64_t kBlockInflateFrom = std::uint64_t{256} << 10;
 // Members from this size on are written by a thread of their own as they are inflated.
 constexpr std::uint64_t kWriteBehindFrom = std::uint64_t{4} << 20;
 
@@ -135,8 +140,62 @@ bool ArchiveExtractor::copyMember(zip_t* archive, const Member& member, OutputFi
     return good && zip_fread(in.get(), &extra, 1) == 0;
 }
 
+std::optional<bool> ArchiveExtractor::inflateInBlocks(zip_t* archive, const Member& member,
+                                                      OutputFile& out, bool& written,
+                                                      std::optional<JoinPoint>& join) {
+    std::unique_ptr<zip_file_t, MemberCloser> in(
+        zip_fopen_index(archive, member.index, ZIP_FL_COMPRESSED));
+    if (!in) return false;
+    std::uint64_t room = member.size;
+    std::optional<WriteBehind> behind;
+    if (member.size >= kWriteBehindFrom) behind.emplace(out);
+    const BlockInflater::Sink sink = [&](const std::uint8_t* bytes, std::size_t size) {
+        if (size > room) return false;  // more data than declared
+        room -= size;
+        written = behind ? behind->put(bytes, size) : static_cast<bool>(out.write(bytes, size));
+        return written;
+    };
+    std::uint64_t left = member.compressed;
+    const BlockInflater::Read read = [&](std::uint8_t* buffer, std::size_t size) -> std::int64_t {
+        if (left == 0) return 0;
+        const auto piece = static_cast<zip_uint64_t>(std::min<std::uint64_t>(left, size));
+        const zip_int64_t got = zip_fread(in.get(), buffer, piece);
+        if (got <= 0) return -1;  // the archive does not hold what it declares
+        left -= static_cast<std::uint64_t>(got);
+        return got;
+    };
+    auto inflater = std::make_unique<BlockInflater>();
+    const BlockInflater::Outcome outcome = inflater->run(read, sink);
+    if (behind) written = behind->finish() && written;
+    if (!written) return false;
+    switch (outcome) {
+        case BlockInflater::Outcome::Done:
+            // Not what the archive declares: zlib's verdict is the one to go by.
+            if (inflater->inflatedSize() != member.size || inflater->crc() != member.crc) {
+                return std::nullopt;
+            }
+            join = JoinPoint::FromInflater(*inflater, member.compressed);
+            return true;
+        case BlockInflater::Outcome::Damaged:
+        case BlockInflater::Outcome::Refused:
+            return false;
+        case BlockInflater::Outcome::Unusual:
+            break;
+    }
+    return std::nullopt;
+}
+
 bool ArchiveExtractor::inflateMember(zip_t* archive, const Member& member, OutputFile& out,
                                      bool& written, std::optional<JoinPoint>& join) {
+    if (member.compressed >= kBlockInflateFrom) {
+        if (const auto inflated = inflateInBlocks(archive, member, out, written, join)) {
+            return *inflated;
+        }
+        // Beyond what the block inflater takes: zlib starts again from the beginning.
+        const std::filesystem::path path = out.path();
+        written = out.close() && out.open(path, OutputFile::Mode::Create);
+        if (!written) return false;
+    }
     std::unique_ptr<zip_file_t, MemberCloser> in(
         zip_fopen_index(archive, member.index, ZIP_FL_COMPRESSED));
     if (!in) return false;

@@ -470,27 +470,36 @@ bool DeflateBlockWalker::walk(const std::uint8_t* data, std::size_t size) {
     return complete_;
 }
 
+template <typename BitReader>
+bool DeflateBlockWalker::walkBlock(BitReader& in, std::uint64_t& produced, bool& last,
+                                   bool& stored) {
+    if (!in.refill()) return false;
+    last = in.take(1) != 0;
+    const unsigned kind = in.take(2);
+    stored = kind == kStored;
+    bool sound = false;
+    if (kind == kStored) {
+        sound = WalkStored(in, produced);
+    } else if (kind == kFixed) {
+        sound = WalkSymbols(in, Fixed().literals, Fixed().distances, produced);
+    } else if (kind == kDynamic) {
+        sound = ReadCodes(in, {literals_, literalTable_.data()},
+                          {distances_, distanceTable_.data()}, {lengths_, lengthsTable_.data()},
+                          unitTable_.data()) &&
+                WalkSymbols(in, literals_, distances_, produced);
+    }
+    return sound && !in.overread();
+}
+
 bool DeflateBlockWalker::walkBlocks(const std::uint8_t* data, std::size_t size) {
     Bits in{data, data, data + size};
     std::uint64_t produced = 0;
     for (;;) {
-        if (!in.refill()) return false;
         const std::uint64_t header = in.position();
-        const unsigned last = in.take(1);
-        const unsigned kind = in.take(2);
-        bool sound = false;
-        if (kind == kStored) {
-            sound = WalkStored(in, produced);
-        } else if (kind == kFixed) {
-            sound = WalkSymbols(in, Fixed().literals, Fixed().distances, produced);
-        } else if (kind == kDynamic) {
-            sound = ReadCodes(in, {literals_, literalTable_.data()},
-                              {distances_, distanceTable_.data()}, {lengths_, lengthsTable_.data()},
-                              unitTable_.data()) &&
-                    WalkSymbols(in, literals_, distances_, produced);
-        }
-        if (!sound || in.overread()) return false;
-        if (last != 0) {
+        bool last = false;
+        bool stored = false;
+        if (!walkBlock(in, produced, last, stored)) return false;
+        if (last) {
             finalHeaderByte_ = header / kBitsPerByte;
             finalHeaderBit_ = static_cast<std::uint8_t>(1u << (header % kBitsPerByte));
             const std::uint64_t end = in.position();
@@ -499,6 +508,35 @@ bool DeflateBlockWalker::walkBlocks(const std::uint8_t* data, std::size_t size) 
             inflatedSize_ = produced;
             return true;
         }
+    }
+}
+
+DeflateBlockWalker::Walked DeflateBlockWalker::walkFrom(const std::uint8_t* data, std::size_t size,
+                                                        std::uint64_t from, bool atEnd,
+                                                        std::uint64_t& produced,
+                                                        std::uint64_t& at,
+                                                        const BlockFound& found) {
+    at = from;
+    if (from > std::uint64_t{size} * kBitsPerByte) return atEnd ? Walked::Damaged : Walked::NeedMore;
+    Bits in{data, data, data + size};
+    in.seek(from / kBitsPerByte);
+    if (from % kBitsPerByte != 0) {
+        if (!in.refill()) return atEnd ? Walked::Damaged : Walked::NeedMore;
+        in.drop(from % kBitsPerByte);
+    }
+    for (;;) {
+        Block block;
+        block.headerBit = in.position();
+        std::uint64_t inflated = produced;
+        if (!walkBlock(in, inflated, block.last, block.stored)) {
+            return atEnd ? Walked::Damaged : Walked::NeedMore;
+        }
+        block.endBit = in.position();
+        block.inflated = inflated - produced;
+        produced = inflated;
+        at = block.endBit;
+        if (!found(block)) return Walked::Stopped;
+        if (block.last) return Walked::Final;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace velmora {
 
@@ -17,6 +18,30 @@ public:
     // are not read. True when that end was reached and all on the way was sound; false for a
     // damaged stream or one cut short. Never reads outside the bytes given.
     bool walk(const std::uint8_t* data, std::size_t size);
+
+    // A block as walkFrom finds it. Bits count from the start of the data given.
+    struct Block {
+        std::uint64_t headerBit = 0;  // where its header starts
+        std::uint64_t endBit = 0;     // where it ends (a stored block's bytes end there)
+        std::uint64_t inflated = 0;   // what it inflates to
+        bool last = false;
+        bool stored = false;
+    };
+    enum class Walked {
+        Final,     // the final block was reached and walked whole
+        NeedMore,  // the block at `at` does not lie whole within the data (or is damaged)
+        Damaged,   // the data end with the stream, and it is not sound
+        Stopped,   // the caller asked to stop
+    };
+    using BlockFound = std::function<bool(const Block&)>;
+    // Follows whole blocks from bit `from` of [data, data + size), telling found of each in
+    // order (false from it stops the walk). produced is what the stream inflates to before
+    // `from` (how far back a distance may reach) and grows by each whole block. On return
+    // `at` is where the walk stopped: the end of the final block, or the start of the block
+    // that could not be walked. atEnd says that the stream ends within the data: a block that
+    // cannot be walked is then damaged, where otherwise it may only need more data.
+    Walked walkFrom(const std::uint8_t* data, std::size_t size, std::uint64_t from, bool atEnd,
+                    std::uint64_t& produced, std::uint64_t& at, const BlockFound& found);
 
     bool complete() const { return complete_; }
     // Where the final block's header starts: the byte, and the bit of its "last" flag.
@@ -47,6 +72,9 @@ public:
 
 private:
     bool walkBlocks(const std::uint8_t* data, std::size_t size);
+    // One block whose header starts where in is; false when it is not sound (or not whole).
+    template <typename Bits>
+    bool walkBlock(Bits& in, std::uint64_t& produced, bool& last, bool& stored);
 
     bool complete_ = false;
     std::uint64_t finalHeaderByte_ = 0;

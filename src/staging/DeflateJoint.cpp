@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "staging/BlockInflater.h"
 #include "staging/DeflateBlockWalker.h"
 #include "staging/DeflateScanner.h"
 
@@ -44,6 +45,16 @@ JoinPoint JoinPoint::FromWalk(const DeflateBlockWalker& walk, std::uint64_t comp
     point.finalHeaderByte = walk.finalHeaderByte();
     point.finalHeaderBit = walk.finalHeaderBit();
     point.unusedBits = static_cast<std::uint8_t>(walk.unusedBits());
+    return point;
+}
+
+JoinPoint JoinPoint::FromInflater(const BlockInflater& inflater, std::uint64_t compressed) {
+    JoinPoint point;
+    point.compressed = compressed;
+    point.endByte = inflater.endByte();
+    point.finalHeaderByte = inflater.finalHeaderByte();
+    point.finalHeaderBit = inflater.finalHeaderBit();
+    point.unusedBits = static_cast<std::uint8_t>(inflater.unusedBits());
     return point;
 }
 

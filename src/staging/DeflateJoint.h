@@ -14,6 +14,7 @@
 namespace velmora {
 
 class DeflateBlockWalker;
+class BlockInflater;
 class DeflateScanner;
 
 // An empty stored block that is not the last, when the stream is already on a byte boundary:
@@ -34,6 +35,7 @@ struct JoinPoint {
 
     static JoinPoint FromScan(const DeflateScanner& scan, std::uint64_t compressed);
     static JoinPoint FromWalk(const DeflateBlockWalker& walk, std::uint64_t compressed);
+    static JoinPoint FromInflater(const BlockInflater& inflater, std::uint64_t compressed);
     // True when the point can belong to a stream of that length.
     bool fits(std::uint64_t length) const;
 };

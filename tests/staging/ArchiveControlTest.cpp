@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <libdeflate.h>
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -35,11 +36,12 @@ constexpr std::uint16_t kMadeByUnix = (3 << 8) | 20;
 
 struct RawMember {
     std::string name;
-    std::string data;                             // stored as it is
+    std::string data;                             // as it is in the archive
     std::optional<std::uint32_t> declaredSize{};  // uncompressed size; default data.size()
     std::optional<std::uint32_t> crc{};           // default: the data's CRC
     std::uint16_t madeBy = kMadeByDos;
     std::uint32_t externalAttributes = 0;
+    std::uint16_t method = 0;  // stored; 8 for deflated data (then give the size and CRC)
 };
 
 std::uint32_t Crc32(const std::string& data) {
@@ -69,7 +71,7 @@ std::string RawZip(const std::vector<RawMember>& members) {
         auto common = [&](std::string& out) {
             Put16(out, 20);    // version needed
             Put16(out, 0);     // flags
-            Put16(out, 0);     // stored
+            Put16(out, m.method);
             Put16(out, 0);     // time
             Put16(out, 0x21);  // date: 1 Jan 1980
             Put32(out, crc);
@@ -308,7 +310,26 @@ TEST(ArchiveControlPack, AFullDiskWhileWritingTheArchiveIsToldAsSuchAndKeepsTheO
         << "a scratch archive is left";
 }
 
+std::string Deflated(const std::string& data) {
+    libdeflate_compressor* compressor = libdeflate_alloc_compressor(6);
+    std::string out(libdeflate_deflate_compress_bound(compressor, data.size()), '\0');
+    out.resize(libdeflate_deflate_compress(compressor, data.data(), data.size(), out.data(),
+                                           out.size()));
+    libdeflate_free_compressor(compressor);
+    return out;
+}
+
 TEST(ArchiveControlExtract, DropsMembersThatDoNotHoldWhatTheyDeclare) {
+    // Deflated, and big enough to be inflated a run of blocks at a time.
+    std::string text;
+    for (int line = 0; text.size() < (std::size_t{6} << 20); ++line) {
+        text += "Line " + std::to_string(line * 7919 % 100003) + " of a long message text.\r\n";
+    }
+    const std::string deflated = Deflated(text);
+    ASSERT_GT(deflated.size(), std::size_t{256} << 10);
+    const auto size = static_cast<std::uint32_t>(text.size());
+    const std::uint32_t crc = Crc32(text);
+    constexpr std::uint16_t kDeflate = 8;
     struct Case {
         const char* what;
         RawMember member;
@@ -316,6 +337,13 @@ TEST(ArchiveControlExtract, DropsMembersThatDoNotHoldWhatTheyDeclare) {
     const Case cases[] = {
         {"more bytes than declared", {"a.dat", "hello", 3}},
         {"wrong CRC", {"a.dat", "hello", {}, 0x12345678u}},
+        {"deflated, more bytes than declared",
+         {"a.dat", deflated, size - 1, crc, kMadeByDos, 0, kDeflate}},
+        {"deflated, fewer bytes than declared",
+         {"a.dat", deflated, size + 1, crc, kMadeByDos, 0, kDeflate}},
+        {"deflated, wrong CRC", {"a.dat", deflated, size, crc ^ 1, kMadeByDos, 0, kDeflate}},
+        {"deflated, stream cut short",
+         {"a.dat", deflated.substr(0, deflated.size() / 2), size, crc, kMadeByDos, 0, kDeflate}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -328,6 +356,11 @@ TEST(ArchiveControlExtract, DropsMembersThatDoNotHoldWhatTheyDeclare) {
         EXPECT_EQ(ReadBytes(dir / "area" / "a.dat"), "kept");
         EXPECT_EQ(ReadBytes(dir / "area" / "b.dat"), "good");
     }
+    // Declared rightly, the same member comes out whole.
+    TempDir dir;
+    WriteBytes(dir / "p.zip", RawZip({{"a.dat", deflated, size, crc, kMadeByDos, 0, kDeflate}}));
+    EXPECT_TRUE(Extract(dir / "p.zip", dir / "area", "*.*"));
+    EXPECT_TRUE(ReadBytes(dir / "area" / "a.dat") == text);
 }
 
 TEST(ArchiveControlExtract, FailsQuietlyOnAMissingOrBrokenArchive) {
