@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t at = 0;
     const BlockInflater::Read read = [&](std::uint8_t* buffer, std::size_t room) {
         const std::size_t n = std::min(room, size - at);
-        std::memcpy(buffer, data + at, n);
+        if (n != 0) std::memcpy(buffer, data + at, n);
         at += n;
         return static_cast<std::int64_t>(n);
     };

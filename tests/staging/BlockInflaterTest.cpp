@@ -40,7 +40,7 @@ Inflation Inflate(const Bytes& stream, std::size_t inputSize = kInflateInput,
     std::size_t at = 0;
     const BlockInflater::Read read = [&](std::uint8_t* buffer, std::size_t size) {
         const std::size_t n = std::min({size, readSize, stream.size() - at});
-        std::memcpy(buffer, stream.data() + at, n);
+        if (n != 0) std::memcpy(buffer, stream.data() + at, n);
         at += n;
         return static_cast<std::int64_t>(n);
     };
@@ -161,7 +161,7 @@ TEST(BlockInflater, ARefusingSinkOrAFailingReadIsRefused) {
     std::size_t at = 0;
     const BlockInflater::Read read = [&](std::uint8_t* buffer, std::size_t size) {
         const std::size_t n = std::min(size, stream.size() - at);
-        std::memcpy(buffer, stream.data() + at, n);
+        if (n != 0) std::memcpy(buffer, stream.data() + at, n);
         at += n;
         return static_cast<std::int64_t>(n);
     };
