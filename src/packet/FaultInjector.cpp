@@ -32,9 +32,13 @@ State& state() {
 
 }  // namespace
 
-void FaultInjector::arm(FaultPoint point, std::uint64_t nth) { state().set(true, point, nth); }
+void FaultInjector::arm(FaultPoint point, std::uint64_t nth) {
+    state().set(true, point, nth);
+}
 
-void FaultInjector::disarm() { state().set(false, FaultPoint::Read, 0); }
+void FaultInjector::disarm() {
+    state().set(false, FaultPoint::Read, 0);
+}
 
 bool FaultInjector::shouldFail(FaultPoint point) {
     auto& s = state();

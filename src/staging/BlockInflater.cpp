@@ -18,8 +18,8 @@ static_assert(kWindowSize <= 0xffff, "the window fits one stored block");
 
 // Copies nbits bits from bit `from` of source (of size bytes) to the start of target, whose
 // bits past nbits in its last byte are left zero.
-void MoveBits(const std::uint8_t* source, std::size_t size, std::uint64_t from,
-              std::uint64_t nbits, std::uint8_t* target) {
+void MoveBits(const std::uint8_t* source, std::size_t size, std::uint64_t from, std::uint64_t nbits,
+              std::uint8_t* target) {
     const std::size_t first = from / kBitsPerByte;
     const unsigned shift = from % kBitsPerByte;
     const std::size_t bytes = (nbits + kBitsPerByte - 1) / kBitsPerByte;
@@ -32,15 +32,15 @@ void MoveBits(const std::uint8_t* source, std::size_t size, std::uint64_t from,
              i += sizeof(std::uint64_t)) {
             std::uint64_t word = 0;
             std::memcpy(&word, source + first + i, sizeof word);
-            word = word >> shift |
-                   std::uint64_t{source[first + i + sizeof(std::uint64_t)]} << (64 - shift);
+            word = word >> shift | std::uint64_t{source[first + i + sizeof(std::uint64_t)]}
+                                       << (64 - shift);
             std::memcpy(target + i, &word, sizeof word);
         }
         for (; i < bytes; ++i) {
             const unsigned low = source[first + i] >> shift;
-            const unsigned high =
-                first + i + 1 < size ? unsigned{source[first + i + 1]} << (kBitsPerByte - shift)
-                                     : 0;
+            const unsigned high = first + i + 1 < size
+                                      ? unsigned{source[first + i + 1]} << (kBitsPerByte - shift)
+                                      : 0;
             target[i] = static_cast<std::uint8_t>(low | high);
         }
     }
@@ -71,8 +71,8 @@ bool BlockInflater::emit(const std::uint8_t* bytes, std::size_t size) {
     } else {
         window_.insert(window_.end(), bytes, bytes + size);
         if (window_.size() > kWindowSize) {
-            window_.erase(window_.begin(),
-                          window_.begin() + static_cast<std::ptrdiff_t>(window_.size() - kWindowSize));
+            window_.erase(window_.begin(), window_.begin() + static_cast<std::ptrdiff_t>(
+                                                                 window_.size() - kWindowSize));
         }
     }
     return true;

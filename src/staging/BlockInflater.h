@@ -33,10 +33,10 @@ static_assert(kInflateChunk <= kInflateBlockLimit);
 class BlockInflater {
 public:
     enum class Outcome {
-        Done,      // inflated whole: see the figures below
-        Damaged,   // the stream is not sound
-        Refused,   // the sink refused bytes, or reading failed
-        Unusual,   // beyond what this inflater takes: inflate it another way
+        Done,     // inflated whole: see the figures below
+        Damaged,  // the stream is not sound
+        Refused,  // the sink refused bytes, or reading failed
+        Unusual,  // beyond what this inflater takes: inflate it another way
     };
     // Fills buffer with the next compressed bytes: how many, 0 at the end, -1 on failure.
     using Read = std::function<std::int64_t(std::uint8_t* buffer, std::size_t size)>;
@@ -67,7 +67,7 @@ private:
     DeflateBlockWalker walker_;
     libdeflate_decompressor* decompressor_ = nullptr;
     const Sink* sink_ = nullptr;
-    std::vector<std::uint8_t> input_;   // compressed bytes read, input_[0] at inputBase_
+    std::vector<std::uint8_t> input_;  // compressed bytes read, input_[0] at inputBase_
     std::size_t filled_ = 0;
     std::vector<std::uint8_t> window_;  // the last bytes inflated, at most 32 KiB
     std::vector<std::uint8_t> stream_;  // what libdeflate is given

@@ -483,10 +483,10 @@ bool DeflateBlockWalker::walkBlock(BitReader& in, std::uint64_t& produced, bool&
     } else if (kind == kFixed) {
         sound = WalkSymbols(in, Fixed().literals, Fixed().distances, produced);
     } else if (kind == kDynamic) {
-        sound = ReadCodes(in, {literals_, literalTable_.data()},
-                          {distances_, distanceTable_.data()}, {lengths_, lengthsTable_.data()},
-                          unitTable_.data()) &&
-                WalkSymbols(in, literals_, distances_, produced);
+        sound =
+            ReadCodes(in, {literals_, literalTable_.data()}, {distances_, distanceTable_.data()},
+                      {lengths_, lengthsTable_.data()}, unitTable_.data()) &&
+            WalkSymbols(in, literals_, distances_, produced);
     }
     return sound && !in.overread();
 }
@@ -513,11 +513,11 @@ bool DeflateBlockWalker::walkBlocks(const std::uint8_t* data, std::size_t size) 
 
 DeflateBlockWalker::Walked DeflateBlockWalker::walkFrom(const std::uint8_t* data, std::size_t size,
                                                         std::uint64_t from, bool atEnd,
-                                                        std::uint64_t& produced,
-                                                        std::uint64_t& at,
+                                                        std::uint64_t& produced, std::uint64_t& at,
                                                         const BlockFound& found) {
     at = from;
-    if (from > std::uint64_t{size} * kBitsPerByte) return atEnd ? Walked::Damaged : Walked::NeedMore;
+    if (from > std::uint64_t{size} * kBitsPerByte)
+        return atEnd ? Walked::Damaged : Walked::NeedMore;
     Bits in{data, data, data + size};
     in.seek(from / kBitsPerByte);
     if (from % kBitsPerByte != 0) {

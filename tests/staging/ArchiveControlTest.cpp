@@ -313,8 +313,8 @@ TEST(ArchiveControlPack, AFullDiskWhileWritingTheArchiveIsToldAsSuchAndKeepsTheO
 std::string Deflated(const std::string& data) {
     libdeflate_compressor* compressor = libdeflate_alloc_compressor(6);
     std::string out(libdeflate_deflate_compress_bound(compressor, data.size()), '\0');
-    out.resize(libdeflate_deflate_compress(compressor, data.data(), data.size(), out.data(),
-                                           out.size()));
+    out.resize(
+        libdeflate_deflate_compress(compressor, data.data(), data.size(), out.data(), out.size()));
     libdeflate_free_compressor(compressor);
     return out;
 }

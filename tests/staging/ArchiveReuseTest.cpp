@@ -486,7 +486,8 @@ TEST(ArchiveReuse, ABigMemberIsUnpackedWholeAndAWriteFailingIsOurFailure) {
     };
     const std::vector<Case> cases = {
         {"the texts alone", {{kDat, texts}}},
-        {"the texts among others", {{kDat, texts}, {"kestrove.fti", index}, {"kestrove.inf", info}}},
+        {"the texts among others",
+         {{kDat, texts}, {"kestrove.fti", index}, {"kestrove.inf", info}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

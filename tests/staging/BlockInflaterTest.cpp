@@ -129,8 +129,8 @@ TEST(BlockInflater, ADamagedOrShortStreamIsNeverTakenForWhole) {
     } streams[] = {
         {"dynamic", LibdeflateStream(text, 6)},
         {"fixed", ZlibStream(text, 6, Z_FIXED, Z_NO_FLUSH)},
-        {"stored among others", ZlibStream(text + Noise(100000, 7), 6, Z_DEFAULT_STRATEGY,
-                                           Z_FULL_FLUSH)},
+        {"stored among others",
+         ZlibStream(text + Noise(100000, 7), 6, Z_DEFAULT_STRATEGY, Z_FULL_FLUSH)},
     };
     for (const auto& [what, stream] : streams) {
         SCOPED_TRACE(what);
