@@ -30,6 +30,30 @@ struct MemberCloser {
     void operator()(zip_file_t* file) const { zip_fclose(file); }
 };
 
+// Where an inflated member's bytes go: never more than the member declares, and for a big
+// member through a thread of its own, so that one core inflates while another writes.
+class InflatedOutput {
+public:
+    InflatedOutput(OutputFile& out, std::uint64_t size) : out_(out), room_(size) {
+        if (size >= kWriteBehindFrom) behind_.emplace(out);
+    }
+    // False for bytes beyond the declared size, or when they cannot be written (then written
+    // is false too): either stops the inflate.
+    bool put(const std::uint8_t* bytes, std::size_t size, bool& written) {
+        if (size > room_) return false;
+        room_ -= size;
+        written = behind_ ? behind_->put(bytes, size) : static_cast<bool>(out_.write(bytes, size));
+        return written;
+    }
+    // Waits until everything is written; false when a write failed.
+    bool finish() { return !behind_ || behind_->finish(); }
+
+private:
+    OutputFile& out_;
+    std::uint64_t room_;
+    std::optional<WriteBehind> behind_;
+};
+
 }  // namespace
 
 ArchiveExtractor::ArchiveExtractor(std::filesystem::path folder, std::function<void()> progress)
@@ -146,14 +170,9 @@ std::optional<bool> ArchiveExtractor::inflateInBlocks(zip_t* archive, const Memb
     std::unique_ptr<zip_file_t, MemberCloser> in(
         zip_fopen_index(archive, member.index, ZIP_FL_COMPRESSED));
     if (!in) return false;
-    std::uint64_t room = member.size;
-    std::optional<WriteBehind> behind;
-    if (member.size >= kWriteBehindFrom) behind.emplace(out);
+    InflatedOutput output(out, member.size);
     const BlockInflater::Sink sink = [&](const std::uint8_t* bytes, std::size_t size) {
-        if (size > room) return false;  // more data than declared
-        room -= size;
-        written = behind ? behind->put(bytes, size) : static_cast<bool>(out.write(bytes, size));
-        return written;
+        return output.put(bytes, size, written);
     };
     std::uint64_t left = member.compressed;
     const BlockInflater::Read read = [&](std::uint8_t* buffer, std::size_t size) -> std::int64_t {
@@ -166,7 +185,7 @@ std::optional<bool> ArchiveExtractor::inflateInBlocks(zip_t* archive, const Memb
     };
     auto inflater = std::make_unique<BlockInflater>();
     const BlockInflater::Outcome outcome = inflater->run(read, sink);
-    if (behind) written = behind->finish() && written;
+    written = output.finish() && written;
     if (!written) return false;
     switch (outcome) {
         case BlockInflater::Outcome::Done:
@@ -174,7 +193,7 @@ std::optional<bool> ArchiveExtractor::inflateInBlocks(zip_t* archive, const Memb
             if (inflater->inflatedSize() != member.size || inflater->crc() != member.crc) {
                 return std::nullopt;
             }
-            join = JoinPoint::FromInflater(*inflater, member.compressed);
+            join = JoinPoint::Of(*inflater, member.compressed);
             return true;
         case BlockInflater::Outcome::Damaged:
         case BlockInflater::Outcome::Refused:
@@ -200,16 +219,9 @@ bool ArchiveExtractor::inflateMember(zip_t* archive, const Member& member, Outpu
         zip_fopen_index(archive, member.index, ZIP_FL_COMPRESSED));
     if (!in) return false;
     auto scan = std::make_unique<DeflateScanner>();
-    std::uint64_t room = member.size;
-    // A big member is inflated here while another core writes it; a write that fails stops
-    // the inflate.
-    std::optional<WriteBehind> behind;
-    if (member.size >= kWriteBehindFrom) behind.emplace(out);
+    InflatedOutput output(out, member.size);
     const DeflateScanner::Sink sink = [&](const std::uint8_t* bytes, std::size_t size) {
-        if (size > room) return false;  // more data than declared
-        room -= size;
-        written = behind ? behind->put(bytes, size) : static_cast<bool>(out.write(bytes, size));
-        return written;
+        return output.put(bytes, size, written);
     };
     bool whole = true;
     std::uint64_t left = member.compressed;
@@ -219,12 +231,12 @@ bool ArchiveExtractor::inflateMember(zip_t* archive, const Member& member, Outpu
         whole = got > 0 && scan->feed(buffer_.data(), static_cast<std::size_t>(got), sink);
         if (whole) left -= static_cast<std::uint64_t>(got);
     }
-    if (behind) written = behind->finish() && written;
+    written = output.finish() && written;
     if (!whole || !written || !scan->finished() || scan->inflatedSize() != member.size ||
         scan->crc() != member.crc) {
         return false;
     }
-    join = JoinPoint::FromScan(*scan, member.compressed);
+    join = JoinPoint::Of(*scan, member.compressed);
     return true;
 }
 

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "staging/BlockInflater.h"
-#include "staging/DeflateBlockWalker.h"
 #include "staging/DeflateScanner.h"
 
 namespace velmora {
@@ -28,36 +26,6 @@ DeflateJoint DeflateJoint::BeforeClosingBlock(std::uint64_t size) {
     return joint;
 }
 
-JoinPoint JoinPoint::FromScan(const DeflateScanner& scan, std::uint64_t compressed) {
-    JoinPoint point;
-    point.compressed = compressed;
-    point.endByte = scan.endByte();
-    point.finalHeaderByte = scan.finalHeaderByte();
-    point.finalHeaderBit = scan.finalHeaderBit();
-    point.unusedBits = static_cast<std::uint8_t>(scan.unusedBits());
-    return point;
-}
-
-JoinPoint JoinPoint::FromWalk(const DeflateBlockWalker& walk, std::uint64_t compressed) {
-    JoinPoint point;
-    point.compressed = compressed;
-    point.endByte = walk.endByte();
-    point.finalHeaderByte = walk.finalHeaderByte();
-    point.finalHeaderBit = walk.finalHeaderBit();
-    point.unusedBits = static_cast<std::uint8_t>(walk.unusedBits());
-    return point;
-}
-
-JoinPoint JoinPoint::FromInflater(const BlockInflater& inflater, std::uint64_t compressed) {
-    JoinPoint point;
-    point.compressed = compressed;
-    point.endByte = inflater.endByte();
-    point.finalHeaderByte = inflater.finalHeaderByte();
-    point.finalHeaderBit = inflater.finalHeaderBit();
-    point.unusedBits = static_cast<std::uint8_t>(inflater.unusedBits());
-    return point;
-}
-
 bool JoinPoint::fits(std::uint64_t length) const {
     const unsigned bit = finalHeaderBit;
     return compressed == length && endByte > 0 && endByte <= length && finalHeaderByte < endByte &&
@@ -65,7 +33,7 @@ bool JoinPoint::fits(std::uint64_t length) const {
 }
 
 DeflateJoint DeflateJoint::FromScan(const DeflateScanner& scan) {
-    return FromPoint(JoinPoint::FromScan(scan, scan.endByte()));
+    return FromPoint(JoinPoint::Of(scan, scan.endByte()));
 }
 
 DeflateJoint DeflateJoint::FromPoint(const JoinPoint& point) {

@@ -13,8 +13,6 @@
 
 namespace velmora {
 
-class DeflateBlockWalker;
-class BlockInflater;
 class DeflateScanner;
 
 // An empty stored block that is not the last, when the stream is already on a byte boundary:
@@ -33,9 +31,18 @@ struct JoinPoint {
     std::uint8_t finalHeaderBit = 1;
     std::uint8_t unusedBits = 0;
 
-    static JoinPoint FromScan(const DeflateScanner& scan, std::uint64_t compressed);
-    static JoinPoint FromWalk(const DeflateBlockWalker& walk, std::uint64_t compressed);
-    static JoinPoint FromInflater(const BlockInflater& inflater, std::uint64_t compressed);
+    // From whatever followed the stream to its end: a DeflateScanner, a DeflateBlockWalker or
+    // a BlockInflater, which all tell the final block's place and the end alike.
+    template <typename Follower>
+    static JoinPoint Of(const Follower& follower, std::uint64_t compressed) {
+        JoinPoint point;
+        point.compressed = compressed;
+        point.endByte = follower.endByte();
+        point.finalHeaderByte = follower.finalHeaderByte();
+        point.finalHeaderBit = follower.finalHeaderBit();
+        point.unusedBits = static_cast<std::uint8_t>(follower.unusedBits());
+        return point;
+    }
     // True when the point can belong to a stream of that length.
     bool fits(std::uint64_t length) const;
 };

@@ -57,8 +57,7 @@ Piece DeflatePiece(std::vector<std::uint8_t> input) {
         walker->inflatedSize() != input.size()) {
         return piece;
     }
-    const DeflateJoint joint =
-        DeflateJoint::FromPoint(JoinPoint::FromWalk(*walker, piece.bytes.size()));
+    const DeflateJoint joint = DeflateJoint::FromPoint(JoinPoint::Of(*walker, piece.bytes.size()));
     joint.patch(0, piece.bytes.data(), piece.bytes.size());
     piece.bytes.resize(joint.keep);
     piece.bytes.insert(piece.bytes.end(), joint.tail.begin(), joint.tail.end());

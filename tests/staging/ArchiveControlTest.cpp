@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <libdeflate.h>
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -14,6 +13,7 @@
 #include "packet/FaultInjector.h"
 #include "packet/OutputFile.h"
 #include "staging/ArchiveControl.h"
+#include "staging/DeflateStreams.h"
 #include "staging/MemberManifest.h"
 #include "support/PacketBuilder.h"
 #include "support/TempDir.h"
@@ -310,22 +310,11 @@ TEST(ArchiveControlPack, AFullDiskWhileWritingTheArchiveIsToldAsSuchAndKeepsTheO
         << "a scratch archive is left";
 }
 
-std::string Deflated(const std::string& data) {
-    libdeflate_compressor* compressor = libdeflate_alloc_compressor(6);
-    std::string out(libdeflate_deflate_compress_bound(compressor, data.size()), '\0');
-    out.resize(
-        libdeflate_deflate_compress(compressor, data.data(), data.size(), out.data(), out.size()));
-    libdeflate_free_compressor(compressor);
-    return out;
-}
-
 TEST(ArchiveControlExtract, DropsMembersThatDoNotHoldWhatTheyDeclare) {
     // Deflated, and big enough to be inflated a run of blocks at a time.
-    std::string text;
-    for (int line = 0; text.size() < (std::size_t{6} << 20); ++line) {
-        text += "Line " + std::to_string(line * 7919 % 100003) + " of a long message text.\r\n";
-    }
-    const std::string deflated = Deflated(text);
+    const std::string text = deflate_streams::Text(std::size_t{2} << 20, 1);
+    const deflate_streams::Bytes stream = deflate_streams::LibdeflateStream(text, 6);
+    const std::string deflated(stream.begin(), stream.end());
     ASSERT_GT(deflated.size(), std::size_t{256} << 10);
     const auto size = static_cast<std::uint32_t>(text.size());
     const std::uint32_t crc = Crc32(text);

@@ -13,13 +13,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "packet/FaultInjector.h"
 #include "staging/ArchiveControl.h"
 #include "staging/DeflateJoint.h"
+#include "staging/DeflateStreams.h"
 #include "staging/MemberManifest.h"
 #include "staging/ParallelDeflateSource.h"
 #include "support/TempDir.h"
@@ -34,22 +34,8 @@ using test::WriteBytes;
 constexpr const char* kDat = "kestrove.dat";
 constexpr const char* kBulletin = "bull.txt";
 
-std::string Text(std::size_t size, unsigned seed) {
-    static const char* words[] = {"offline ", "mail ",  "packet ", "reader ", "echo ",
-                                  "area ",    "reply ", "quote ",  "\r",      "JD> "};
-    std::mt19937 random(seed);
-    std::string text;
-    while (text.size() < size) text += words[random() % 10];
-    text.resize(size);
-    return text;
-}
-
-std::string Noise(std::size_t size, unsigned seed) {
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (auto& b : bytes) b = static_cast<char>(random());
-    return bytes;
-}
+using deflate_streams::Noise;
+using deflate_streams::Text;
 
 int Shell(const std::string& command) {
     return std::system((command + " >/dev/null 2>&1").c_str());

@@ -53,7 +53,7 @@ Inflation Inflate(const Bytes& stream, std::size_t inputSize = kInflateInput,
     if (result.outcome == Outcome::Done) {
         EXPECT_EQ(inflater->inflatedSize(), result.bytes.size());
         result.crc = inflater->crc();
-        result.joint = JoinPoint::FromInflater(*inflater, stream.size());
+        result.joint = JoinPoint::Of(*inflater, stream.size());
     }
     return result;
 }
@@ -62,7 +62,7 @@ JoinPoint ScannedJoint(const Bytes& stream) {
     auto scanner = std::make_unique<DeflateScanner>(false);
     scanner->feed(stream.data(), stream.size());
     EXPECT_TRUE(scanner->finished());
-    return JoinPoint::FromScan(*scanner, stream.size());
+    return JoinPoint::Of(*scanner, stream.size());
 }
 
 std::uint32_t Crc(const std::string& bytes) {

@@ -106,7 +106,7 @@ TEST(DeflateBlockWalker, AgreesWithInflateOnStreamsOfEveryDeflaterLevelAndStrate
             DeflateBlockWalker walker;
             ASSERT_TRUE(walker.walk(stream.data(), stream.size()));
             const DeflateJoint joint =
-                DeflateJoint::FromPoint(JoinPoint::FromWalk(walker, stream.size()));
+                DeflateJoint::FromPoint(JoinPoint::Of(walker, stream.size()));
             Bytes joined = stream;
             joint.patch(0, joined.data(), joined.size());
             joined.resize(joint.keep);
