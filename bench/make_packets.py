@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes a realistic Blue Wave packet for the benchmarks: a ZIP archive of .inf, .mix, .fti,
 .dat, .xti and newfiles.bw, with echomail that looks and compresses like the real thing.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # How the work grows with the number of members: a small packet carrying N tiny extra files,
 # as the destination and as the source, through velmora-cli check and merge. One run each,
 # wall time and peak memory. Run by hand; see bench/README.md.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Measures velmora-cli merge and purge on this machine against the archive work any tool must do
 # (unzip + zip -6), side by side in one run, and prints one line per figure and a summary line.
 # Run by hand: it takes minutes and wants a quiet machine. See bench/README.md.

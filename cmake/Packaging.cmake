@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package: `cpack -G DEB` in a build folder (configured with
 # -DCMAKE_INSTALL_PREFIX=/usr) gives velmora_<version>_<arch>.deb holding what `cmake --install`
 # installs. Its Depends come from dpkg-shlibdeps. No maintainer scripts: the desktop menu and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The archive control's Extract on arbitrary archive bytes. Whatever the archive holds, only
 // plain files come out, under bare names that match the file specification, one per name in any
 // case, all inside the folder; the archive itself is never written; no scratch file is left.

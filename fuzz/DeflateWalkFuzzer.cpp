@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The deflate block walker on arbitrary bytes, against zlib's inflate (through DeflateScanner):
 // both find the stream complete or neither does, and when it is, they agree on where its final
 // block starts, where it ends and how long it inflates to. The walker is given a buffer of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The fuzz targets' assertion: a broken promise is reported and ends the process, which
 // libFuzzer records as a crash with the input that caused it.

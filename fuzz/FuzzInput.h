@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How a fuzz input carries several files: the bytes are cut at every separator. The piece
 // before the first separator holds the target's options; the pieces after it are files, in an

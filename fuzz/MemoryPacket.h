@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A second, independent reading of a packet straight from its members' bytes, written for the
 // fuzz targets to hold the engines' results against. It shares no code with the program: it

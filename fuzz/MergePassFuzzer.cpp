@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One Merge pass on two fuzzed packets. Whatever the bytes: a pass that does not merge leaves
 // the destination's files exactly as they were; a pass that merges gives a packet that
 // MemoryPacket can read, holding every message of both packets once, unchanged but for where

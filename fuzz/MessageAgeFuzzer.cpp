@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // differenza on fuzzed date fields and dates of today. Beyond not crashing: the usual form
 // "DD Mon YY" gives what a plain reading of it gives, and any age found leads back to a date
 // that, written out in full, has the same age.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Purge's message filter on a fuzzed packet, a fuzzed number of days and a fuzzed today.
 // The inputs are never written. On a packet the check would pass, the filter keeps exactly the
 // messages younger than the days asked (by differenza), in order and unchanged but for their

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The soundness check and the record reads on arbitrary member bytes. The check's verdict is
 // held against MemoryPacket's own reading of the same bytes, and every member is read back
 // record by record as the engines read it.

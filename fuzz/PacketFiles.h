@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A packet's members between a fuzz input, a folder and MemoryPacket. In an input a packet is
 // six files in the order .inf, .mix, .fti, .dat, .xti, newfiles.bw.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The folders a fuzz target works in: one fresh folder per process, under $VELMORA_FUZZ_TMP
 // (fuzz/run.sh gives one and removes it afterwards), else in /dev/shm where the system offers

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the fuzz targets' seed corpora from the test support's packets:
 //   velmora-fuzz-seeds FOLDER
 // makes FOLDER/<target>/ for every target, with a handful of inputs each.

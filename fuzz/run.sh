@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the fuzz targets (installing clang and libFuzzer if missing), writes the seed corpora
 # and runs each target for the given time.
 #   fuzz/run.sh [SECONDS] [TARGET...]        default: 60 seconds, every target

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Checks that the source folders include one way only: from their own folder and from the
 # layers below, never from a layer above or from a sibling on the same layer. Qt belongs to
 # the window alone. Each offence is printed as FILE:LINE: reason; the status is 1 if any.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs those of the given Debian packages that are missing (as root, or through sudo).
 #   scripts/install-packages.sh PACKAGE...
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package and tries it as a user would: installs it with apt-get, runs the
 # installed velmora-cli on a packet, validates the desktop entry, finds the manual page and the
 # bash completion, removes the package and checks that nothing of it is left behind. Needs root

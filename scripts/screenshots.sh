@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Takes the README's pictures of the window, in English and Italian, from the real program in
 # a virtual X server, on a sample work directory.
 #   scripts/screenshots.sh [PATH_TO_VELMORA]

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages Velmora needs (only those missing) and builds it.
 #   scripts/setup.sh [BUILD_DIR] [extra cmake options...]
 set -euo pipefail

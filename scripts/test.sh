@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Velmora (installing what is missing) and runs the whole test suite.
 #   scripts/test.sh [BUILD_DIR] [extra cmake options...]
 set -euo pipefail

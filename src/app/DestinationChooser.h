@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The destination chooser's OK: unpack the chosen file into work2, check it, offer the
 // rename to PacketPrefix + "999", and make it the destination packet.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the operations (destination choice, Merge, Purge) need from the user's side.
 // The Qt main window, velmora-cli and the tests' scripted front end implement it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A settings file of sections and "key=value" lines, read and written the way Windows'
 // private-profile calls do: section and key names compared without regard to case, values

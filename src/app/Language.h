@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The language rule: Italian when the language name, in capitals, is "ITALIANO"; else English.
 

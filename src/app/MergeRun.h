@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One press of the Merge button: every selected source packet, in list order, merged into
 // the destination packet, which is then rebuilt.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The lock that makes an operation on a packet archive (a destination choice, a Merge, a
 // Purge, a source being merged) the only one on it, across windows and command lines.

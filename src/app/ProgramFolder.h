@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the settings file, the work areas and the help live. A copy of the program in a folder
 // the user can write (a portable copy, a build folder) keeps them beside the executable; an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One press of the Purge button: ask the number of days, drop every message that old or
 // older from the destination packet, rebuild it and report.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What an operation works with: the program folder, the settings, the user's side, the clock.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The three settings, each held as a working value and as the fixed-width field that the
 // settings file receives at Exit.

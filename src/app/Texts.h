@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Every text the program shows, as Italian/English pairs. Texts are quoted as users know them.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The command line's side of an operation: status texts and the result go to standard output
 // one line each, failures and refusals to standard error; questions are answered from the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What merge and purge share on the command line: a scratch program folder of their own,
 // settings pointing at DEST's folder, and DEST staged as the destination chooser stages it

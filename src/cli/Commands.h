@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The commands of velmora-cli. Each takes the arguments after its name and returns the exit
 // status: 0 done, 1 the operation stopped or changed nothing, 2 a usage error; merge 3 when

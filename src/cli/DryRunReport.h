@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What `velmora-cli purge --dry-run` prints: the messages a purge would drop and the counts per
 // area, as a table for people or as one JSON document for scripts.

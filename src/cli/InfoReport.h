@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The two forms of `velmora-cli info`: a table for people, one JSON document for scripts.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writes one JSON document to a stream as it goes, so that a long list never has to be held.
 // Objects and arrays are laid out one member a line, or on one line when opened inline.

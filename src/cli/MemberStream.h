@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One archive member read in sequence straight from the archive, record by record, without
 // unpacking it to disk. Must not outlive the PacketArchive that opened it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A packet archive opened for reading in place: its members as the archive lists them, and
 // each member's bytes as a stream. Nothing is written to disk.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reads what `velmora-cli info` shows straight from a packet archive: the .inf and the .mix
 // record by record, and on request the .fti, one record at a time. The .dat is never read:

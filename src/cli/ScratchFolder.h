@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The command line's own program folder: a fresh temporary folder, removed on exit, so the
 // window's work areas and settings are never touched.

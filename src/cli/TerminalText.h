@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Texts from a packet laid out for a terminal: made safe to print, and padded to columns.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmora-cli: the Merge and the Purge of Velmora from the command line, and a look inside a
 // packet (info, check).
 

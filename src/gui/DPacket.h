@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The destination packet chooser: the work directory's files, OK and Cancel. OK hands the
 // chosen file to the destination check, with the main window as front end.

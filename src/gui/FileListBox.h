@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A list of the files of one folder whose names match a pattern (case ignored), sorted by
 // name, hidden files aside. Setting the folder or the pattern reads the folder again and

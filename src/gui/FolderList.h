@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A folder list: the open folder, the folders above it and its subfolders, indented like a
 // tree. A double click or Enter on a folder opens it.

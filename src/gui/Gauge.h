@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A progress gauge: a bar filled to value out of maximum, with the percentage written on it.
 // While busy it shows the hourglass pointer over itself.

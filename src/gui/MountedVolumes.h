@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The volumes a user picks a work directory from, standing in for drive letters: the root
 // folder, the home folder, and the mount points of removable and network volumes.

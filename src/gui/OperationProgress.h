@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the gauge shows while a Merge or a Purge runs: one bar for the whole operation, from
 // the first packet's unpacking to the end of the archive's writing. The operation reports its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The pictures of the buttons and the window: taken from the desktop's icon theme when it
 // has them, else drawn here. The two flags are always drawn here.

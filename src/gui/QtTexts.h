@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Qt's own texts (the standard buttons of message and input boxes, the input box's OK and
 // Cancel) in the language the window uses.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Windows placed at fixed spots open wholly on the screen they are on, whatever its size and
 // scaling: a window that would reach past the screen's free area is moved back inside it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Texts in boxes of fixed size: a status text wrapped, in a smaller font if it must be, so
 // that all of it shows; a path cut in the middle, each of its lines, with the whole as tooltip.

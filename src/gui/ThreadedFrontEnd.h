@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window's front end as seen from a worker thread: every call runs on the window's thread
 // and the worker waits for it, so a question holds the operation until it is answered. Called

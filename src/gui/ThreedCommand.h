@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A raised push button that shows a picture, a text, or a picture above a text.
 

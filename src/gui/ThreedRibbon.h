@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A two-state button showing a picture: pressed or released. A click flips the state and
 // reports the new one; the owner may then set it as it likes.

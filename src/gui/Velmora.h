@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window. It owns the settings for the whole run, fills itself from the settings
 // file when it is built, and is the front end through which the destination chooser, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The work directory chooser: a volume list, a folder list, OK and Cancel. OK makes the open
 // folder the work directory and clears the destination packet.

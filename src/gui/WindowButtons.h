@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A window with a title and a border only: on X11 the window manager is told that the window
 // can be moved and nothing else (no resizing, no maximise, minimise or close button), since

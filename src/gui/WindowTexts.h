@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Texts that only the window shows: the tooltips of the picture buttons, and the access key
 // of each captioned control, by language.

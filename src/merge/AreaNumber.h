@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The numeric value of a 6-byte area number text, used to order areas (never to match them:
 // two areas are the same area only when their texts are equal in all 6 bytes).

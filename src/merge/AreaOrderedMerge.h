@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The rule by which the Merge joins two lists of records that carry area numbers (the .inf's area
 // records and the .mix's groups): by ascending area number value, an area both lists hold taken

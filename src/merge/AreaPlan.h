@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the areas and message groups of two packets go when their lists are not in area order.
 //

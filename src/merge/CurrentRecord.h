@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One side of a merge read strictly in sequence: its file and the record it is at (none once
 // the file is spent). The two sides of a list are walked side by side by their area numbers.

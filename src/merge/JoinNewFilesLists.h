@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The merged list of new files: the source's list, a separator block, the destination's list.
 

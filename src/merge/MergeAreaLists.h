@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The merged packet information file: the source's header, then the areas of both packets.
 

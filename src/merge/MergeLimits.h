@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Whether the merge of two packets can be written at all: the packet's counts are 2-byte words
 // and its offsets 4-byte signed longs.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The merged message indexes: .mix, .fti and .xti of both packets joined area by area.
 

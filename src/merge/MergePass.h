@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One Merge pass: the source packet in work1 joined into the destination packet in work2, the
 // results written into work3 (the caller installs them into work2).

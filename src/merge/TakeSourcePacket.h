@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Unpacks of a source packet only what a Merge pass uses: its own members and the bulletins
 // its header names. Anything else the archive carries is never unpacked.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Text fields hold bytes in the host system's character set, code page 437. These turn them
 // into UTF-8 for showing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Test hook: makes the Nth read, write, rename or close of the file and archive layers fail.
 // Inactive unless a test arms it; the cost when inactive is one branch per operation.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one copy of a whole file: through InputFile, OutputFile and a TransferBuffer, so the fault
 // injector counts its reads, writes and close like those of every other file we write.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The files of a folder as every part of the program sees them, and the lookup of a file by
 // name without regard to case. One rule for all: a file is a regular file of the folder itself,

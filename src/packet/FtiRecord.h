@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One 186-byte record of a packet's .fti file: the index entry of one message.
 

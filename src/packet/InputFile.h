@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A buffered, read-only file. Small reads come from a 64 KiB buffer; failures are sticky.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A request to stop, made by a signal handler (SIGINT, SIGTERM, SIGHUP). Once it is made,
 // every read, write, rename and close of the file and archive layers fails, so that a run

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One 14-byte record of a packet's .mix file: one group of messages of one area.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Names compared as packets expect them: without regard to letter case (ASCII letters only;
 // every other byte stands for itself).

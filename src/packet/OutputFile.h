@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A buffered file for writing. Failures are sticky: a failed write fails every later write
 // and close(), so checking close() alone is enough to know the file is whole.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The soundness check of an unpacked packet, made before anything is written from it.
 // Reads the records one at a time; never holds a whole .fti or .dat in memory.

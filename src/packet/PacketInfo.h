@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a packet holds, in the terms a user knows: the header's names and host address, each
 // area with its message counts, the totals. Built from records handed over one at a time, in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A packet record held as its exact byte image, with typed access to fields by offset.
 

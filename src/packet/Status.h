@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The outcome of an operation that can fail: ok, or a failure with a technical detail
 // (the user-facing text is chosen by the caller, in the language in use).

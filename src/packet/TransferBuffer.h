@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one zero-filled buffer through which message texts are copied, at most
 // kTransferBufferSize bytes at a time. One per operation, never one per message.

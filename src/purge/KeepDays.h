@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The number of days the Purge keeps: read from the answer the user typed, and written back in
 // the question that asks for confirmation.

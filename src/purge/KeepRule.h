@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Purge's one rule for a message: its age as the Purge counts it, and whether it stays.
 // The message filter and the dry run both judge through here, so a dry run lists exactly what

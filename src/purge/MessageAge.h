@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The age of a message in whole days, from the date text of its .fti record.
 //

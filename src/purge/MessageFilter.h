@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Rewrites a packet's message index, texts and reader marks without the messages that are too
 // old. Reads the destination work area, writes the output work area; never writes the input.

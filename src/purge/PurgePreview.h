@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a purge would drop from an unpacked packet, told without writing anything: the .mix and
 // the .fti are walked in sequence as the message filter walks them, and every message is judged

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The archive control: the one way to ZIP archives. Four settings — the archive, the folder,
 // the file specification and the action — are set in that order; setting the action runs it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What every reader of a packet archive needs from libzip: opening it for reading with a
 // readable error, and telling plain files from folders, links and devices.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The archive control's Extract: plain members matching a specification, written into one
 // folder under their bare names, each through a scratch file renamed into place.

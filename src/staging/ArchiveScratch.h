@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The scratch file a new archive is written into, beside the archive it will replace, and
 // what it takes over from that archive before it is renamed over it.

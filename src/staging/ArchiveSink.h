@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where a new archive is written: a scratch file in the folder of the archive it will
 // replace. libzip writes the archive into it through a source of ours (so that the file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The archive control's Add: a new archive from the plain files of one folder, written
 // beside the archive it replaces and renamed over it only once complete and closed. A file

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small file-system helpers shared by the work areas and the archive control: our own scratch
 // files, member names reduced to bare file names, and a rename that the fault injector can fail.

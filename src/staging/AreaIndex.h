@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The files of one folder read once and looked up by name without regard to case, so that
 // work on many members never lists the folder again for each of them.

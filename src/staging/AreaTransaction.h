@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Replaces several files of one work area all together or not at all. Each new file is
 // first staged under a scratch name in the area (a copy, or a move from another area); only

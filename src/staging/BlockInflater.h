@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Inflates a raw deflate stream with libdeflate, which is about twice as fast as zlib but
 // takes a stream only whole and into one buffer. A DeflateBlockWalker finds the blocks as the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Follows a raw deflate stream held in memory block by block without inflating it: block
 // headers, code lengths and every literal, length and distance are read and checked as inflate

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where a raw deflate stream is cut so that another can follow it in the same member, and
 // the bytes that make the cut. A stream has its final block's "last" flag cleared and its

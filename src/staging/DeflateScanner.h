@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Follows a raw deflate stream block by block without keeping what it inflates, to learn
 // where its final block starts and where it ends, and what it holds (length and CRC-32).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Which file a path names, links followed: two paths name the same file when they reach the
 // same device and inode, whatever their spelling (a hard link, another case of the name on a

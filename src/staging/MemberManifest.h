@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the files of a work area were unpacked from. For each file it keeps the file's size,
 // inode and modification time as they were when it was written, and the archive members

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Decides, for a file of the folder being packed, whether its compressed bytes can be taken
 // from archives instead of deflating it again: the file must be exactly as MemberManifest

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one rule for the letter case of a file that a packet's work area lacks and that we create
 // (a new .xti, newfiles.bw, a packet file written afresh): it is cased like the packet's .inf, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A libzip source that deflates one file of a work area on every core: the file is cut into
 // pieces of kDeflatePieceSize bytes, each deflated by one of a few worker threads (one per

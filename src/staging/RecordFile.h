@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one way our small hidden records (what work2 was staged from, what the files of an area
 // were unpacked from) are written: whole or not at all. The text goes into a scratch file of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A libzip source that hands the archive being written compressed bytes taken from other
 // archives: one member copied as it is, or several deflate streams joined into one (see

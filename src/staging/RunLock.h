@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One run at a time: an advisory lock (flock) on a hidden lock file. The kernel lets go of
 // the lock when its holder ends, however it ends, so a crashed holder never blocks anyone.

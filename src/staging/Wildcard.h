@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // File-name patterns with * and ?, matched without regard to letter case, as packets expect.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The three work areas under the program folder, and the staging operations on them:
 // work1 holds a source packet during a Merge pass, work2 the destination packet (kept between

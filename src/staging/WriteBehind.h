@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writes what one thread produces to an output file on a thread of its own, so that a member
 // being unpacked is inflated on one core while its bytes go to disk on another. Bytes are

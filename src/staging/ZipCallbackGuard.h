@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // libzip is C: an exception must never unwind through it. Our callbacks run their body
 // through GuardedZipCallback, which turns any exception into libzip's error return.

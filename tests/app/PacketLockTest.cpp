@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's side of the packet lock: an operation on a packet that another run holds is
 // refused with a message and changes nothing; a source that another run holds is not merged.
 

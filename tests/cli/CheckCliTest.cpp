@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmora-cli check: a packet judged as the Merge and the Purge judge it.
 
 #include <gtest/gtest.h>

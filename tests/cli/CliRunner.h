@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs a velmora-cli binary as a user would, standard output and standard error apart.
 

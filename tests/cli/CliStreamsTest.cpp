@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What velmora-cli prints where: the report on standard output, failures and refusals on
 // standard error, the version, and --quiet.
 

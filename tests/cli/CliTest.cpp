@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmora-cli as a user runs it: a real process on real archives.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmora-cli info: what a packet holds, read from the archive in place.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // `cmake --install` into a temporary prefix: every file lands where a Linux desktop looks for
 // it, and the installed velmora-cli works from there.
 

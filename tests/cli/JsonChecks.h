@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading what velmora-cli writes as JSON. nlohmann's parser is strict (no trailing commas,
 // raw control characters, bad escapes, malformed UTF-8 or text after the value); the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmora-cli on odd and hostile input: paths that cannot be resolved, the same file under
 // several names, a destination without a dot, a scratch folder that fills up, and the exit
 // status of a merge that refused some sources.

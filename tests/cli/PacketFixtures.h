@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Packet archives for the command line tests: whole folders zipped as they are (after a test
 // has damaged a member), and archives with a member's stored bytes spoiled.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmora-cli purge --dry-run: the list of what a purge would drop, and nothing changed.
 
 #include <gtest/gtest.h>

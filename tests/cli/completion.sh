@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The bash completion of velmora-cli: sourced into a plain bash, it registers itself and
 # offers the commands, each command's options, and file names where a packet goes.
 #   completion.sh COMPLETION_SCRIPT

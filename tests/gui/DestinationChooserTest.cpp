@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The destination chooser window DPacket, and the OK flow seen on the main window.
 
 #include <QTest>

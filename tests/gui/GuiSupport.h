@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Helpers for the window tests: a window on a temporary program folder, and an answerer that
 // replies to the message boxes, input boxes and chooser windows a handler opens.

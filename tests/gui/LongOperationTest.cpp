@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window while an operation runs: the event loop stays served, the gauge only moves
 // forward, questions that would delete or replace mail default to No.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The gauge's bar over a whole operation, fed the steps as the drivers report them.
 
 #include <QTest>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The work directory chooser WDirectory, its folder list and volume list.
 
 #include <QTest>

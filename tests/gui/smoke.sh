@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the real program in a virtual X server from a folder of its own, checks the window's
 # title as the X server holds it, lets the program press Exit, and checks the settings file.
 #   smoke.sh PATH_TO_VELMORA

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The layer check itself: on a copy of the source tree it passes as the tree stands, and
 # each include planted against the layers makes it fail, naming the file and the line.
 #   check-layers-test.sh PROJECT_SOURCE_DIR

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every file the merge writes, written into a full file system: the step fails, names the file
 // it could not write and tells a full disk apart (it is never taken for a damaged packet).
 

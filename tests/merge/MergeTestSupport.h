@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Helpers shared by the merge tests: the three work areas, snapshots of a folder, raw records.
 

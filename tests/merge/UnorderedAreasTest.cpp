@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Merges of packets whose hosts list their areas in an order of their own: every area once, the
 // groups in the order of the merged area list, each area's messages the source's first.
 

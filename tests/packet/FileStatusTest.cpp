@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file layer's failures: each names its file and says whether the packet or this machine
 // is at fault, with the system's own words where the system gave them.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // velmora-cli as a child process that a test can run to its end or kill at any moment. The
 // binary is the one tests/CMakeLists.txt names in VELMORA_CLI.

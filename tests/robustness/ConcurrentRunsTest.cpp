@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Several velmora-cli runs on one packet at once. One run at a time holds a packet: the
 // others wait for it (or, with --no-wait, give up), so no run rebuilds the packet from what
 // it was before another run's work, and a source is deleted only once its messages are in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every read, write, rename and close of a whole Merge run and of a whole Purge run made to
 // fail in turn. For each: the run ends without reporting success and with a message, the
 // destination archive is byte for byte what it was, and the next run, with nothing failing,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // ZIP archives as an attacker or a broken packer writes them: any member names, folder
 // entries, and sizes declared that the data does not have.

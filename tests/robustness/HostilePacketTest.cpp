@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hostile and damaged packets given to velmora-cli: as the source of a merge, as the
 // destination of a merge and as the destination of a purge. A packet the engines must refuse
 // gives its message and exit status 1, and neither archive changes by a byte. The packets the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // velmora-cli merge and purge killed (SIGKILL) at many moments of their run, on packets of a
 // few megabytes. Whenever it dies, the destination archive is there and is either exactly the
 // old one or a complete new one holding every message it should; the source is untouched.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What an archive may make us unpack: of a source only what a merge uses, however much else
 // it carries; of a destination everything, unless it would inflate far beyond the archive.
 

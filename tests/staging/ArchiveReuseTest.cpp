@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Packing takes compressed bytes from the archives the files came from: an unchanged member
 // is copied as it is, the merged texts are the destination's and the sources' deflate streams
 // joined, whatever packer wrote them. Every result is inflated and compared with the bytes

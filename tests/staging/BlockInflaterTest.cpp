@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The block inflater gives libdeflate runs of whole blocks as streams of their own; zlib's
 // inflate is the judge: the same bytes, the same CRC, the same joint, on every deflater's
 // streams, read through a big buffer or a small one; a damaged stream never taken for whole;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The block walker follows a deflate stream without inflating it, so inflate itself is the
 // judge: on streams from either deflater at every level and strategy, cut short, with bits
 // flipped, or made by hand to break one rule, the walker must say what zlib says, find the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Deflate streams for the tests: texts and noise to deflate, every deflater's way of doing it,
 // and zlib's inflate as the judge of what a stream holds.

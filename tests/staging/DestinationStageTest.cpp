@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // work2 is trusted only while it matches the destination archive: a run that died half way
 // and an archive changed since the staging both make the next operation stage it afresh,
 // and a staging that cannot be done never takes away what work2 holds.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a path names as it stands: links followed, or taken as themselves.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A program folder, a work directory, settings, a scripted front end and a fixed date:
 // everything an operation needs, in a temporary folder.

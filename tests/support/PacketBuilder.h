@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writes small Blue Wave packets from a compact description, as a folder or a ZIP archive.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A small tmpfs mounted on a fresh folder, for a file system that fills up. Mounting needs
 // root; without it (or when the mount fails) ok() is false and the test skips.
