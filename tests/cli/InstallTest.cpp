@@ -95,7 +95,13 @@ TEST(CliInstall, InstalledTreeHoldsEveryFileAndRuns) {
         EXPECT_GT(fs::file_size(root / file), 0u) << file;
     }
     const auto manual = test::ReadBytes(root / man / "man1" / "velmora-cli.1");
-    EXPECT_EQ(manual.rfind(".TH VELMORA-CLI 1", 0), 0u);
+    // The title line comes first, after the comment lines (the licence).
+    std::size_t title = 0;
+    while (manual.compare(title, 3, ".\\\"") == 0 &&
+           manual.find('\n', title) != std::string::npos) {
+        title = manual.find('\n', title) + 1;
+    }
+    EXPECT_EQ(manual.rfind(".TH VELMORA-CLI 1", title), title);
     EXPECT_EQ(manual.find('@'), std::string::npos);  // every placeholder filled
     EXPECT_NE(manual.find("\"Velmora " + std::string(kVersion) + "\""), std::string::npos);
     if (withWindow) {
