@@ -78,7 +78,11 @@ bool ProgramFolder::IsWritable(const fs::path& folder) {
 bool ProgramFolder::IsPortable(const fs::path& executableFolder) {
     const fs::path folder = Tidy(executableFolder);
     if (folder.empty() || !IsWritable(folder)) return false;
-    return FindAreaFile(folder, kSettingsFileName).has_value() || liesInBuildTree(folder);
+    // The settings file as Settings finds it: the exact name (a link followed) or any case.
+    std::error_code ec;
+    const bool settingsBeside = fs::is_regular_file(folder / kSettingsFileName, ec) ||
+                                FindAreaFile(folder, kSettingsFileName).has_value();
+    return settingsBeside || liesInBuildTree(folder);
 }
 
 ProgramPlaces ProgramFolder::Choose(const fs::path& executableFolder,
