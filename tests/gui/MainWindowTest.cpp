@@ -158,7 +158,8 @@ void MainWindowTest::startsInItalianUnderAnItalianLocale() {
     QVERIFY(Child<ThreedRibbon>(*w, "SSRibbon2").isPressed());
     QCOMPARE(LabelText(*w, "Label1(0)"), QStringLiteral("Pronto"));
     Child<ThreedCommand>(*w, "SSCommand5").click();
-    QVERIFY(SettingsText(dir.path()).find("Lingua=Italiano  \n") != std::string::npos);
+    // Written as the default is: unpadded, since no language button was pressed.
+    QVERIFY(SettingsText(dir.path()).find("Lingua=Italiano\n") != std::string::npos);
 }
 
 void MainWindowTest::exitWritesTheThreeKeys() {
