@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 
+#include "app/Settings.h"
 #include "packet/FolderFiles.h"
 
 namespace velmora {
@@ -15,18 +16,23 @@ namespace fs = std::filesystem;
 
 const std::string kWriteProbeName = std::string(kScratchPrefix) + "write-probe";
 
-bool liesUnderUsr(const fs::path& folder) {
-    auto part = folder.begin();
-    if (part == folder.end() || *part != "/") return false;
-    ++part;
-    return part != folder.end() && *part == "usr";
+// An XDG base folder: the variable when it holds an absolute path (a relative one is to be
+// ignored), else the default under $HOME.
+fs::path BaseFolder(const char* variable, const fs::path& underHome) {
+    const char* value = std::getenv(variable);
+    if (value && *value == '/') return fs::path(value);
+    const char* home = std::getenv("HOME");
+    const fs::path base = home && *home ? fs::path(home) : fs::temp_directory_path();
+    return base / underHome;
 }
 
-// An installed copy has its data folder beside its bin folder, wherever the prefix is
-// (~/.local, /opt/velmora, ...): such a copy never keeps its files among the executables.
-bool isInstalledCopy(const fs::path& folder) {
+bool liesInBuildTree(const fs::path& folder) {
     std::error_code ec;
-    return fs::is_directory(folder / ".." / kInstalledDataFolder, ec);
+    for (fs::path at = folder; !at.empty(); at = at.parent_path()) {
+        if (fs::is_regular_file(at / kBuildTreeMark, ec)) return true;
+        if (at == at.parent_path()) break;
+    }
+    return false;
 }
 
 }  // namespace
@@ -44,12 +50,16 @@ fs::path ProgramFolder::ExecutableFolder() {
     return Tidy(executable.parent_path());
 }
 
-fs::path ProgramFolder::UserDataFolder() {
-    const char* dataHome = std::getenv("XDG_DATA_HOME");
-    if (dataHome && *dataHome == '/') return Tidy(fs::path(dataHome) / kUserDataFolderName);
-    const char* home = std::getenv("HOME");
-    const fs::path base = home && *home ? fs::path(home) : fs::temp_directory_path();
-    return Tidy(base / ".local" / "share" / kUserDataFolderName);
+fs::path ProgramFolder::ConfigFolder() {
+    return Tidy(BaseFolder("XDG_CONFIG_HOME", ".config") / kUserFolderName);
+}
+
+fs::path ProgramFolder::StateFolder() {
+    return Tidy(BaseFolder("XDG_STATE_HOME", fs::path(".local") / "state") / kUserFolderName);
+}
+
+fs::path ProgramFolder::OldUserDataFolder() {
+    return Tidy(BaseFolder("XDG_DATA_HOME", fs::path(".local") / "share") / kOldUserDataFolderName);
 }
 
 bool ProgramFolder::IsWritable(const fs::path& folder) {
@@ -65,18 +75,30 @@ bool ProgramFolder::IsWritable(const fs::path& folder) {
     return created;
 }
 
-fs::path ProgramFolder::Choose(const fs::path& executableFolder, const fs::path& userDataFolder) {
+bool ProgramFolder::IsPortable(const fs::path& executableFolder) {
     const fs::path folder = Tidy(executableFolder);
-    if (!folder.empty() && !liesUnderUsr(folder) && !isInstalledCopy(folder) && IsWritable(folder)) {
-        return folder;
-    }
+    if (folder.empty() || !IsWritable(folder)) return false;
+    // The settings file as Settings finds it: the exact name (a link followed) or any case.
     std::error_code ec;
-    fs::create_directories(userDataFolder, ec);
-    return Tidy(userDataFolder);
+    const bool settingsBeside = fs::is_regular_file(folder / kSettingsFileName, ec) ||
+                                FindAreaFile(folder, kSettingsFileName).has_value();
+    return settingsBeside || liesInBuildTree(folder);
 }
 
-fs::path ProgramFolder::Resolve() {
-    return Choose(ExecutableFolder(), UserDataFolder());
+ProgramPlaces ProgramFolder::Choose(const fs::path& executableFolder,
+                                    const ProgramPlaces& userFolders) {
+    if (IsPortable(executableFolder)) {
+        const fs::path folder = Tidy(executableFolder);
+        return {folder, folder};
+    }
+    std::error_code ec;
+    fs::create_directories(userFolders.settings, ec);
+    fs::create_directories(userFolders.state, ec);
+    return {Tidy(userFolders.settings), Tidy(userFolders.state)};
+}
+
+ProgramPlaces ProgramFolder::Resolve() {
+    return Choose(ExecutableFolder(), {ConfigFolder(), StateFolder()});
 }
 
 std::vector<fs::path> ProgramFolder::HelpFolders(const fs::path& programFolder,

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "app/IniFile.h"
+#include "app/Language.h"
 #include "packet/FolderFiles.h"
 
 namespace velmora {
@@ -14,7 +15,6 @@ namespace fs = std::filesystem;
 constexpr const char* kLanguageKey = "Lingua";
 constexpr const char* kWorkDirectoryKey = "Percorso";
 constexpr const char* kDestinationKey = "Destinazione";
-constexpr const char* kDefaultLanguage = "Inglese";
 
 // The settings file of the folder. Its name is matched without regard to case, as a copy
 // brought over from another system may be called VELMORA.INI; a new one is Velmora.ini. The
@@ -54,9 +54,11 @@ void Settings::setDestinationPacket(const std::string& value) {
     destinationField = paddedWhole(value, kPathFieldWidth);
 }
 
-void Settings::load(const fs::path& programFolder) {
-    const IniFile file(settingsFile(programFolder));
-    languageField = file.read(kSettingsSection, kLanguageKey, kDefaultLanguage, kLanguageReadLimit);
+void Settings::load(const fs::path& settingsFolder, const fs::path& programFolder) {
+    const IniFile file(settingsFile(settingsFolder));
+    // No language chosen yet: the locale's.
+    languageField =
+        file.read(kSettingsSection, kLanguageKey, LanguageFromEnvironment(), kLanguageReadLimit);
     // Paths and names are read whole, however deep the folder lies (a file written with
     // values cut to 79 characters reads as it stands); the program folder stands in for a
     // missing work directory.
@@ -69,10 +71,10 @@ void Settings::load(const fs::path& programFolder) {
     destinationPacket = destinationField;
 }
 
-Status Settings::save(const fs::path& programFolder) const {
+Status Settings::save(const fs::path& settingsFolder) const {
     // The three keys in one replacement of the file: an Exit cut short leaves either the old
     // settings or the new ones.
-    return IniFile(settingsFile(programFolder))
+    return IniFile(settingsFile(settingsFolder))
         .write(kSettingsSection, {{kLanguageKey, languageField},
                                   {kWorkDirectoryKey, workDirectoryField},
                                   {kDestinationKey, destinationField}});

@@ -37,10 +37,14 @@ public:
     void setWorkDirectory(const std::string& value);
     void setDestinationPacket(const std::string& value);
 
-    // Start-up: reads the settings file of the program folder (defaults for absent keys).
-    void load(const std::filesystem::path& programFolder);
+    // Start-up: reads the settings file of the settings folder (defaults for absent keys: the
+    // locale's language, the program folder as the work directory).
+    void load(const std::filesystem::path& settingsFolder,
+              const std::filesystem::path& programFolder);
+    // load(folder, folder): a portable copy's one folder.
+    void load(const std::filesystem::path& folder) { load(folder, folder); }
     // Exit: writes the three stored fields. A failure when the file could not be written.
-    Status save(const std::filesystem::path& programFolder) const;
+    Status save(const std::filesystem::path& settingsFolder) const;
 
     // value padded with blanks to width, or cut to it when longer.
     static std::string padded(const std::string& value, std::size_t width);

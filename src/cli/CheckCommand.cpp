@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <filesystem>
 #include <iostream>
+#include <iterator>
+#include <string>
 
 #include "cli/Commands.h"
 #include "cli/PacketArchive.h"
@@ -13,19 +15,45 @@ namespace velmora {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The kinds named as the check prints them, from the one list of kinds.
+std::string CheckDescription() {
+    std::string kinds;
+    const std::size_t count = std::size(kPacketFaultKinds);
+    for (std::size_t i = 0; i < count; ++i) {
+        kinds += FaultKindName(kPacketFaultKinds[i]);
+        kinds += i + 2 < count ? ", " : i + 1 < count ? " or " : "";
+    }
+    return "Judges PACKET as merge and purge judge a packet before they write: its .inf, .mix, "
+           ".fti and .dat under the archive's own name (the part before the first dot, any "
+           "case), the record lengths its header declares, the .fti against the counts of the "
+           ".mix, every text inside the .dat, the length of the .xti, the areas of the .mix in "
+           "the order of the .inf, each area listed once, no more personal messages than "
+           "messages. Prints one line per fault, \"KIND: detail\", KIND one of " +
+           kinds +
+           "; a fault that merge and purge get past ends in \"(merge and purge go on)\". "
+           "Prints \"ok\" when the packet is sound.\n"
+           "Exit status 0 when sound, 1 when not, when PACKET is no readable archive, when it "
+           "would unpack to far more than any packet needs, or when it cannot be unpacked here "
+           "(no space, say: the reason on standard error).";
+}
+
+const std::string kCheckDescription = CheckDescription();
+
+}  // namespace
+
+const CommandSpec kCheckSpec{"check", "PACKET", kCheckDescription, {}};
+
 int CheckCommand(const std::vector<std::string>& args) {
-    std::vector<std::string> operands;
-    for (const auto& arg : args) {
-        if (arg.rfind("--", 0) == 0 && arg.size() > 2) {
-            std::cerr << "velmora-cli: unknown option " << arg << "\n" << kUsage;
-            return 2;
-        }
-        operands.push_back(arg);
+    const ParsedCommandLine line = ParseCommandLine(kCheckSpec, args);
+    if (!line.error().empty()) return UsageError(kCheckSpec, line.error());
+    if (line.helpAsked()) {
+        std::cout << CommandHelp(kCheckSpec);
+        return 0;
     }
-    if (operands.size() != 1) {
-        std::cerr << "velmora-cli check: needs one PACKET\n" << kUsage;
-        return 2;
-    }
+    const std::vector<std::string>& operands = line.operands();
+    if (operands.size() != 1) return UsageError(kCheckSpec, "needs one PACKET");
     const fs::path archive = operands[0];
 
     // An archive that cannot be opened at all is no packet to judge.

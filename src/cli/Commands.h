@@ -2,14 +2,18 @@
 #pragma once
 // The commands of velmora-cli. Each takes the arguments after its name and returns the exit
 // status: 0 done, 1 the operation stopped or changed nothing, 2 a usage error; merge 3 when
-// DEST was rebuilt but some sources were refused.
+// DEST was rebuilt but some sources were refused. Each describes its options once, in its spec,
+// for the parser and the help alike.
 
 #include <string>
 #include <vector>
 
+#include "cli/CommandLine.h"
+
 namespace velmora {
 
 inline constexpr int kExitSomeRefused = 3;
+inline constexpr int kExitUsage = 2;
 
 int MergeCommand(const std::vector<std::string>& args);
 int PurgeCommand(const std::vector<std::string>& args);
@@ -18,7 +22,21 @@ int InfoCommand(const std::vector<std::string>& args);
 // 0 when the packet is sound, 1 when it has a fault or cannot be read.
 int CheckCommand(const std::vector<std::string>& args);
 
-// The usage text printed by --help and after a usage error.
-extern const char* const kUsage;
+extern const CommandSpec kMergeSpec;
+extern const CommandSpec kPurgeSpec;
+extern const CommandSpec kInfoSpec;
+extern const CommandSpec kCheckSpec;
+
+// The options merge and purge share.
+inline constexpr OptionSpec kQuietOption{"quiet", 'q', "",
+                                         "Prints only the result: no status texts."};
+inline constexpr OptionSpec kNoWaitOption{
+    "no-wait", 0, "",
+    "When another run (a window or velmora-cli) is working on DEST, gives up at once with exit "
+    "status 1 instead of waiting for it."};
+inline constexpr OptionSpec kLangOption{
+    "lang", 0, "NAME",
+    "Texts in Italian when NAME is Italiano (any case), else in English. Without it, Italian "
+    "when the locale (LC_ALL, LC_MESSAGES, LANG: the first one set) is Italian."};
 
 }  // namespace velmora

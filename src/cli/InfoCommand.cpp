@@ -7,23 +7,37 @@
 
 namespace velmora {
 
+namespace {
+
+const OptionSpec kInfoOptions[] = {
+    {"json", 0, "",
+     "One JSON document with the same and one entry per message (area, number, from, to, "
+     "subject, date, textLength)."},
+};
+
+}  // namespace
+
+const CommandSpec kInfoSpec{
+    "info",
+    "[--json] PACKET",
+    "Shows what PACKET holds, read from the archive in place: the packet id, the login name, "
+    "system name, host address (zone:net/node.point) and packet version of its header; each "
+    "area with its number, tag, title, message count and personal count (from the message "
+    "index), the total; the archive's members with their sizes. Texts are shown in UTF-8.\n"
+    "Exit status 0, or 1 when the packet cannot be read (the reason on standard error).",
+    kInfoOptions,
+};
+
 int InfoCommand(const std::vector<std::string>& args) {
-    bool json = false;
-    std::vector<std::string> operands;
-    for (const auto& arg : args) {
-        if (arg == "--json") {
-            json = true;
-        } else if (arg.rfind("--", 0) == 0 && arg.size() > 2) {
-            std::cerr << "velmora-cli: unknown option " << arg << "\n" << kUsage;
-            return 2;
-        } else {
-            operands.push_back(arg);
-        }
+    const ParsedCommandLine line = ParseCommandLine(kInfoSpec, args);
+    if (!line.error().empty()) return UsageError(kInfoSpec, line.error());
+    if (line.helpAsked()) {
+        std::cout << CommandHelp(kInfoSpec);
+        return 0;
     }
-    if (operands.size() != 1) {
-        std::cerr << "velmora-cli info: needs one PACKET\n" << kUsage;
-        return 2;
-    }
+    const bool json = line.has("json");
+    const std::vector<std::string>& operands = line.operands();
+    if (operands.size() != 1) return UsageError(kInfoSpec, "needs one PACKET");
 
     PacketInfoReader packet;
     Status status = packet.read(operands[0]);

@@ -13,32 +13,45 @@ namespace velmora {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+const OptionSpec kMergeOptions[] = {
+    {"delete-sources", 0, "",
+     "Deletes the merged sources once DEST has been rebuilt (the window's final question "
+     "answered Yes); without it they are kept."},
+    kQuietOption,
+    kNoWaitOption,
+    kLangOption,
+};
+
+}  // namespace
+
+const CommandSpec kMergeSpec{
+    "merge",
+    "[--delete-sources] [--quiet] [--no-wait] [--lang NAME] DEST SOURCE...",
+    "Merges each SOURCE packet, in the order given, into the DEST packet, area by area, and "
+    "rebuilds DEST. The sources must bear DEST's packet name (the part of the file name before "
+    "the first dot) inside.\n"
+    "Exit status 0 when DEST was rebuilt with every SOURCE merged (a SOURCE named twice is "
+    "merged once); 3 when DEST was rebuilt but one or more sources were refused; 1 when the "
+    "merge stopped or changed nothing; 2 for a usage error.",
+    kMergeOptions,
+};
+
 int MergeCommand(const std::vector<std::string>& args) {
-    bool deleteSources = false;
-    bool wait = true;
-    bool quiet = false;
-    std::string language = std::string(kEnglishName);
-    std::vector<std::string> operands;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--delete-sources") {
-            deleteSources = true;
-        } else if (args[i] == "--no-wait") {
-            wait = false;
-        } else if (args[i] == "--quiet" || args[i] == "-q") {
-            quiet = true;
-        } else if (args[i] == "--lang" && i + 1 < args.size()) {
-            language = args[++i];
-        } else if (args[i].rfind("--", 0) == 0) {
-            std::cerr << "velmora-cli: unknown option " << args[i] << "\n" << kUsage;
-            return 2;
-        } else {
-            operands.push_back(args[i]);
-        }
+    const ParsedCommandLine line = ParseCommandLine(kMergeSpec, args);
+    if (!line.error().empty()) return UsageError(kMergeSpec, line.error());
+    if (line.helpAsked()) {
+        std::cout << CommandHelp(kMergeSpec);
+        return 0;
     }
-    if (operands.size() < 2) {
-        std::cerr << "velmora-cli merge: needs DEST and at least one SOURCE\n" << kUsage;
-        return 2;
-    }
+    const bool deleteSources = line.has("delete-sources");
+    const bool wait = !line.has("no-wait");
+    const bool quiet = line.has("quiet");
+    const std::string language =
+        line.value("lang").value_or(std::string(LanguageFromEnvironment()));
+    const std::vector<std::string>& operands = line.operands();
+    if (operands.size() < 2) return UsageError(kMergeSpec, "needs DEST and at least one SOURCE");
 
     CliFrontEnd ui(std::cout, deleteSources ? CliFrontEnd::Answer::Yes : CliFrontEnd::Answer::No);
     ui.setWaitForPacket(wait);

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -20,7 +21,6 @@
 
 namespace velmora {
 namespace {
-
 
 std::optional<std::chrono::year_month_day> parseDate(const std::string& text) {
     int y = 0;
@@ -67,49 +67,78 @@ int DryRun(CliSession& cli, CliFrontEnd& ui, const std::string& days, bool json,
 
 }  // namespace
 
+namespace {
+
+const OptionSpec kPurgeOptions[] = {
+    {"yes", 0, "", "Answers the confirmation with yes."},
+    {"dry-run", 0, "",
+     "Changes nothing and asks nothing: lists the messages the purge would drop (area, number, "
+     "date as written, age, from, subject) and the counts per area, judged by the purge's own "
+     "rule. Exit status 0 when listed, 1 when the purge would refuse DEST."},
+    {"json", 0, "", "With --dry-run: the same as one JSON document."},
+    kQuietOption,
+    {"today", 0, "YYYY-MM-DD", "The date ages are counted to (default: today)."},
+    kNoWaitOption,
+    kLangOption,
+};
+
+// DAYS as typed on the command line: digits only, so that a sign or a fraction is refused
+// rather than read as the window's input box reads it.
+bool IsWholeNumber(const std::string& text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+constexpr const char* kDaysRule = "DAYS must be a whole number, 0 or more";
+
+}  // namespace
+
+const CommandSpec kPurgeSpec{
+    "purge",
+    "[--yes] [--quiet] [--today YYYY-MM-DD] [--no-wait] [--lang NAME] DEST DAYS\n"
+    "--dry-run [--json] [--quiet] [--today YYYY-MM-DD] [--no-wait] DEST DAYS",
+    "Drops from DEST every message DAYS days old or older and rebuilds DEST. DAYS is a whole "
+    "number, 0 or more; 0 changes nothing. The confirmation is answered by --yes, or asked on "
+    "the terminal; without a terminal and without --yes it is refused.\n"
+    "Exit status 0 when DEST was rebuilt, 1 when the purge stopped or changed nothing, 2 for a "
+    "usage error.",
+    kPurgeOptions,
+};
+
 int PurgeCommand(const std::vector<std::string>& args) {
-    bool yes = false;
-    bool wait = true;
-    bool dryRun = false;
-    bool json = false;
-    bool quiet = false;
-    std::string language = std::string(kEnglishName);
-    std::optional<std::chrono::year_month_day> today;
-    std::vector<std::string> operands;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--yes") {
-            yes = true;
-        } else if (args[i] == "--no-wait") {
-            wait = false;
-        } else if (args[i] == "--dry-run") {
-            dryRun = true;
-        } else if (args[i] == "--json") {
-            json = true;
-        } else if (args[i] == "--quiet" || args[i] == "-q") {
-            quiet = true;
-        } else if (args[i] == "--lang" && i + 1 < args.size()) {
-            language = args[++i];
-        } else if (args[i] == "--today" && i + 1 < args.size()) {
-            today = parseDate(args[++i]);
-            if (!today) {
-                std::cerr << "velmora-cli purge: --today takes a date YYYY-MM-DD\n" << kUsage;
-                return 2;
+    const ParsedCommandLine line = ParseCommandLine(kPurgeSpec, args);
+    if (!line.error().empty()) {
+        // "-5" reads as an option to getopt and as a number of days to the user.
+        for (const auto& arg : args) {
+            if (arg == "--") break;
+            if (arg.size() > 1 && arg[0] == '-' && arg[1] >= '0' && arg[1] <= '9') {
+                return UsageError(kPurgeSpec, std::string(kDaysRule) + ", not " + arg);
             }
-        } else if (args[i].rfind("--", 0) == 0 && args[i].size() > 2) {
-            std::cerr << "velmora-cli: unknown option " << args[i] << "\n" << kUsage;
-            return 2;
-        } else {
-            operands.push_back(args[i]);
         }
+        return UsageError(kPurgeSpec, line.error());
     }
-    if (operands.size() != 2) {
-        std::cerr << "velmora-cli purge: needs DEST and DAYS\n" << kUsage;
-        return 2;
+    if (line.helpAsked()) {
+        std::cout << CommandHelp(kPurgeSpec);
+        return 0;
     }
-    if (json && !dryRun) {
-        std::cerr << "velmora-cli purge: --json goes with --dry-run\n" << kUsage;
-        return 2;
+    const bool yes = line.has("yes");
+    const bool wait = !line.has("no-wait");
+    const bool dryRun = line.has("dry-run");
+    const bool json = line.has("json");
+    const bool quiet = line.has("quiet");
+    const std::string language =
+        line.value("lang").value_or(std::string(LanguageFromEnvironment()));
+    std::optional<std::chrono::year_month_day> today;
+    if (const auto date = line.value("today")) {
+        today = parseDate(*date);
+        if (!today) return UsageError(kPurgeSpec, "--today takes a date YYYY-MM-DD, not " + *date);
     }
+    const std::vector<std::string>& operands = line.operands();
+    if (operands.size() != 2) return UsageError(kPurgeSpec, "needs DEST and DAYS");
+    if (!IsWholeNumber(operands[1])) {
+        return UsageError(kPurgeSpec, std::string(kDaysRule) + ", not " + operands[1]);
+    }
+    if (json && !dryRun) return UsageError(kPurgeSpec, "--json goes with --dry-run");
 
     CliFrontEnd ui(std::cout, yes ? CliFrontEnd::Answer::Yes : CliFrontEnd::Answer::AskTerminal,
                    operands[1]);

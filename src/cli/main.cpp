@@ -2,6 +2,9 @@
 // velmora-cli: the Merge and the Purge of Velmora from the command line, and a look inside a
 // packet (info, check).
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -11,96 +14,74 @@
 #include "packet/Interruption.h"
 #include "version/Version.h"
 
-namespace velmora {
-
-const char* const kUsage =
-    "usage: velmora-cli merge [--delete-sources] [--quiet] [--no-wait] [--lang NAME] DEST\n"
-    "                         SOURCE...\n"
-    "       velmora-cli purge [--yes] [--quiet] [--today YYYY-MM-DD] [--no-wait] [--lang NAME]\n"
-    "                         DEST DAYS\n"
-    "       velmora-cli purge --dry-run [--json] [--quiet] [--no-wait] [--today YYYY-MM-DD] DEST DAYS\n"
-    "       velmora-cli info [--json] PACKET\n"
-    "       velmora-cli check PACKET\n"
-    "       velmora-cli --help | --version\n";
-
-}  // namespace velmora
-
 namespace {
 
-const char* const kHelp =
-    "velmora-cli works on Blue Wave mail packets (ZIP archives), like the Velmora window.\n"
-    "\n"
-    "  merge   Merges each SOURCE packet, in the order given, into the DEST packet, area by\n"
-    "          area, and rebuilds DEST. The sources must bear DEST's packet name (the part of\n"
-    "          the file name before the first dot) inside. --delete-sources deletes the\n"
-    "          merged sources once DEST has been rebuilt (the window's final question\n"
-    "          answered Yes); without it they are kept.\n"
-    "  purge   Drops from DEST every message DAYS days old or older and rebuilds DEST. DAYS\n"
-    "          is read as the window's input box reads it: its leading number (7.5 allowed);\n"
-    "          0 or no number changes nothing. The confirmation is answered by --yes, or\n"
-    "          asked on the terminal; without a terminal and without --yes it is refused.\n"
-    "          --today sets the date ages are counted to (default: today). With\n"
-    "          --dry-run nothing is changed and nothing asked: it lists the messages the\n"
-    "          purge would drop (area, number, date as written, age, from, subject) and the\n"
-    "          counts per area, judged by the purge's own rule; an age marked \"?\" is of a\n"
-    "          date that cannot be read, counted as 0. --json gives the same as one JSON\n"
-    "          document. Exit status 0 when listed, 1 when the purge would refuse DEST.\n"
-    "  info    Shows what PACKET holds, read from the archive in place: the packet id, the\n"
-    "          login name, system name, host address (zone:net/node.point) and packet\n"
-    "          version of its header; each area with its number, tag, title, message count\n"
-    "          and personal count (from the message index), the total; the archive's\n"
-    "          members with their sizes. Texts are shown in UTF-8. With --json, one JSON\n"
-    "          document with the same and one entry per message (area, number, from, to,\n"
-    "          subject, date, textLength). Exit status 0, or 1 when the packet cannot be\n"
-    "          read (the reason on standard error).\n"
-    "  check   Judges PACKET as merge and purge judge a packet before they write: its\n"
-    "          .inf, .mix, .fti and .dat under the archive's own name (the part before the\n"
-    "          first dot, any case), the record lengths its header declares, the .fti\n"
-    "          against the counts of the .mix, every text inside the .dat, the length of the\n"
-    "          .xti, the areas of the .mix in the order of the .inf, each area listed once,\n"
-    "          no more personal messages than messages. Prints one line per fault,\n"
-    "          \"KIND: detail\", KIND one of missing-member, unreadable-member, short-inf,\n"
-    "          declared-length, partial-mix-record, short-fti, text-outside-dat,\n"
-    "          odd-xti-length, mix-out-of-order, area-twice, personal-over-total; a fault\n"
-    "          that merge and purge get past ends in \"(merge and purge go on)\". Prints\n"
-    "          \"ok\" when the packet is sound. Exit status 0 when sound, 1 when not, when\n"
-    "          PACKET is no readable archive, when it would unpack to far more than any\n"
-    "          packet needs, or when it cannot be unpacked here (no space, say: the reason\n"
-    "          on standard error).\n"
-    "\n"
-    "  --lang NAME   merge and purge texts in Italian when NAME is Italiano (any case), else\n"
-    "                in English.\n"
-    "  --quiet, -q   merge and purge print only the result: no status texts.\n"
-    "  --no-wait     when another run (a window or velmora-cli) is working on DEST, merge and\n"
-    "                purge give up at once with exit status 1 instead of waiting for it.\n"
-    "\n"
-    "The report (status texts, the result, info and check output) goes to standard output,\n"
-    "one line each; failures and refusals go to standard error. Nothing is coloured. The tool\n"
-    "works in a temporary folder of its own and never touches the window's settings or work\n"
-    "areas.\n"
-    "DEST is replaced only by a complete new archive; on any failure it stays as it was.\n"
-    "One run at a time works on a packet: merge and purge wait (saying so) while another run\n"
-    "holds DEST, and a source that another run holds is not merged. SIGINT, SIGTERM and\n"
-    "SIGHUP stop a run at its next file step: DEST stays as it was and nothing is left behind.\n"
-    "\n"
-    "Exit status of merge: 0 when DEST was rebuilt with every SOURCE merged (a SOURCE named\n"
-    "twice is merged once); 3 when DEST was rebuilt but one or more sources were refused;\n"
-    "1 when the merge stopped or changed nothing. Of purge: 0 when DEST was rebuilt, 1 when\n"
-    "it stopped or changed nothing. Every command: 2 for a usage error. What a failure is\n"
-    "owed to (the file, the member, the system's error) follows its message on standard\n"
-    "error.\n";
+using velmora::CommandSpec;
+
+const CommandSpec* const kCommands[] = {&velmora::kMergeSpec, &velmora::kPurgeSpec,
+                                        &velmora::kInfoSpec, &velmora::kCheckSpec};
+
+const char* const kAbout =
+    "velmora-cli works on Blue Wave mail packets (ZIP archives), like the Velmora window.";
+
+const char* const kNotes[] = {
+    "The report (status texts, the result, info and check output) goes to standard output, one "
+    "line each; failures and refusals go to standard error. Nothing is coloured. A failed write "
+    "to standard output is told on standard error with exit status 1. The tool works in a "
+    "temporary folder of its own and never touches the window's settings or work areas.",
+    "DEST is replaced only by a complete new archive; on any failure it stays as it was. One "
+    "run at a time works on a packet: merge and purge wait (saying so) while another run holds "
+    "DEST, and a source that another run holds is not merged. SIGINT, SIGTERM and SIGHUP stop a "
+    "run at its next file step: DEST stays as it was and nothing is left behind.",
+    "Every command exits with status 2 for a usage error. What a failure is owed to (the file, "
+    "the member, the system's error) follows its message on standard error.",
+};
+
+std::string Usage() {
+    std::string usage;
+    for (const CommandSpec* command : kCommands)
+        usage += velmora::CommandUsage(*command, usage.empty());
+    return usage +
+           "       velmora-cli COMMAND --help\n"
+           "       velmora-cli --help | --version\n";
+}
+
+std::string Help() {
+    std::string help = "velmora-cli " + std::string(velmora::kVersion) + "\n\n" + Usage() + "\n" +
+                       velmora::Wrap(kAbout, 0, 0) + "\n";
+    for (const CommandSpec* command : kCommands) help += velmora::CommandSection(*command) + "\n";
+    for (const char* note : kNotes) help += velmora::Wrap(note, 0, 0);
+    return help;
+}
+
+int UnknownCommand(const std::string& command) {
+    std::cerr << "velmora-cli: unknown " << (command.rfind('-', 0) == 0 ? "option " : "command ")
+              << command << "\n"
+              << Usage() << "Try 'velmora-cli --help' for more.\n";
+    return velmora::kExitUsage;
+}
 
 int Run(std::vector<std::string> args) {
+    // "--" before the command only ends the options there are none of.
+    if (!args.empty() && args.front() == "--") args.erase(args.begin());
     if (args.empty()) {
-        std::cerr << velmora::kUsage;
-        return 2;
+        std::cerr << Usage();
+        return velmora::kExitUsage;
     }
     const std::string command = args.front();
     args.erase(args.begin());
     if (command == "--help" || command == "-h" || command == "help") {
-        std::cout << "velmora-cli " << velmora::kVersion << "\n\n"
-                  << velmora::kUsage << "\n"
-                  << kHelp;
+        // "help COMMAND" is "COMMAND --help".
+        if (command == "help" && !args.empty()) {
+            for (const CommandSpec* spec : kCommands) {
+                if (spec->name == args.front()) {
+                    std::cout << velmora::CommandHelp(*spec);
+                    return 0;
+                }
+            }
+            return UnknownCommand(args.front());
+        }
+        std::cout << Help();
         return 0;
     }
     if (command == "--version") {
@@ -118,15 +99,27 @@ int Run(std::vector<std::string> args) {
         std::cerr << "velmora-cli: " << e.what() << "\n";
         return 1;
     }
-    std::cerr << "velmora-cli: unknown command " << command << "\n" << velmora::kUsage;
-    return 2;
+    return UnknownCommand(command);
+}
+
+// A report that did not reach standard output (a full disk, a closed pipe) is a failure, told
+// where it can still be read. The status of a run that failed already is kept.
+int CheckStandardOutput(int status) {
+    errno = 0;
+    const bool flushed = std::fflush(stdout) == 0;
+    const int error = errno;
+    if (flushed && !std::ferror(stdout) && std::cout.good()) return status;
+    std::cerr << "velmora-cli: cannot write to standard output";
+    if (!flushed && error != 0) std::cerr << ": " << std::strerror(error);
+    std::cerr << "\n";
+    return status == 0 || status == velmora::kExitSomeRefused ? 1 : status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     velmora::Interruption::InstallHandlers();
-    const int status = Run(std::vector<std::string>(argv + 1, argv + argc));
+    const int status = CheckStandardOutput(Run(std::vector<std::string>(argv + 1, argv + argc)));
     // Every scratch file and lock has gone with the command: end as the signal would have.
     velmora::Interruption::RaiseAgain();
     return status;

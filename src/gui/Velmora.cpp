@@ -70,9 +70,10 @@ const std::array<Velmora::Caption, 9>& Velmora::CaptionOrder() {
     return order;
 }
 
-Velmora::Velmora(std::filesystem::path programFolder, const Clock& clock, QWidget* parent)
+Velmora::Velmora(const ProgramPlaces& places, const Clock& clock, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      programFolder_(ProgramFolder::Tidy(programFolder)),
+      settingsFolder_(ProgramFolder::Tidy(places.settings)),
+      programFolder_(ProgramFolder::Tidy(places.state)),
       session_{programFolder_, settings_, *this, clock},
       dpi_(logicalDpiY()) {
     setObjectName(QStringLiteral("Velmora"));
@@ -251,7 +252,7 @@ void Velmora::connectControls() {
 
 void Velmora::startUp() {
     setWindowTitle(QString::fromLatin1(kTitle));
-    settings_.load(programFolder_);
+    settings_.load(settingsFolder_, programFolder_);
     sceglilingua();
     setWorkDirectoryText(QString::fromStdString(settings_.workDirectory));
     files_->setFolder(programFolder_.string());
@@ -362,7 +363,7 @@ void Velmora::showHelp() {
 void Velmora::finishRun() {
     exiting_ = true;
     // As at every Exit, a failed write does not stop the end.
-    static_cast<void>(settings_.save(programFolder_));
+    static_cast<void>(settings_.save(settingsFolder_));
     if (help_) help_->close();
     emit exitRequested();
 }

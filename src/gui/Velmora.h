@@ -15,6 +15,7 @@
 
 #include "app/Clock.h"
 #include "app/FrontEnd.h"
+#include "app/ProgramPlaces.h"
 #include "app/Session.h"
 #include "app/Settings.h"
 #include "app/Texts.h"
@@ -46,9 +47,14 @@ public:
     // In the order sceglilingua writes them, after pressing the language's button.
     static const std::array<Caption, 9>& CaptionOrder();
 
-    // Builds the window and runs the start-up: settings read from the program folder, the
-    // language applied, the source list pointed at the work directory.
-    Velmora(std::filesystem::path programFolder, const Clock& clock, QWidget* parent = nullptr);
+    // Builds the window and runs the start-up: settings read from the settings folder, the
+    // language applied, the source list pointed at the work directory. The work areas lie in
+    // places.state, the program folder.
+    Velmora(const ProgramPlaces& places, const Clock& clock, QWidget* parent = nullptr);
+    // A portable copy: settings and work areas in one folder.
+    Velmora(const std::filesystem::path& programFolder, const Clock& clock,
+            QWidget* parent = nullptr)
+        : Velmora(ProgramPlaces{programFolder, programFolder}, clock, parent) {}
     ~Velmora() override;
 
     const std::filesystem::path& programFolder() const { return programFolder_; }
@@ -154,6 +160,7 @@ private:
     void sourceFolderChanged();
     void operationYielded();
 
+    std::filesystem::path settingsFolder_;
     std::filesystem::path programFolder_;
     Settings settings_;
     Session session_;

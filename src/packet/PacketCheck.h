@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,18 @@ enum class PacketFaultKind {
     AreaTwice,          // the .inf lists an area twice, or the .mix holds two groups of one area
     PersonalOverTotal,  // a .mix group counts more personal messages than messages
 };
+
+// Every kind, in the order above: what the command line's help and manual list.
+inline constexpr PacketFaultKind kPacketFaultKinds[] = {
+    PacketFaultKind::MissingMember,     PacketFaultKind::UnreadableMember,
+    PacketFaultKind::ShortInf,          PacketFaultKind::DeclaredLength,
+    PacketFaultKind::PartialMixRecord,  PacketFaultKind::ShortFti,
+    PacketFaultKind::TextOutsideDat,    PacketFaultKind::OddXtiLength,
+    PacketFaultKind::MixOutOfOrder,     PacketFaultKind::AreaTwice,
+    PacketFaultKind::PersonalOverTotal,
+};
+static_assert(std::size(kPacketFaultKinds) ==
+              static_cast<std::size_t>(PacketFaultKind::PersonalOverTotal) + 1);
 
 // True when the Merge and the Purge must refuse a packet with a fault of this kind; the others
 // are reported by the command line check only, since the engines get past them safely.

@@ -3,10 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
 #include <string>
 
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
 namespace velmora {
@@ -15,66 +14,85 @@ namespace {
 namespace fs = std::filesystem;
 using test::TempDir;
 
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (old_) {
-            setenv(name_, old_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
+using test::ScopedEnv;
 
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
-TEST(ProgramFolderTest, WritableExecutableFolderIsTheProgramFolder) {
-    TempDir exe, data;
-    EXPECT_EQ(ProgramFolder::Choose(exe.path() / "", data / "Velmora"), exe.path());
-    EXPECT_FALSE(fs::exists(data / "Velmora"));
-    EXPECT_FALSE(fs::exists(exe / ".velmora-write-probe"));
+// Where a copy keeps its settings and work areas, by what lies beside its executable.
+TEST(ProgramFolderTest, PortableOnlyWithASettingsFileBesideItOrInABuildTree) {
+    struct Case {
+        const char* what;
+        const char* settingsFile;  // written beside the executable; null: none
+        bool buildTree;            // a CMakeCache.txt two folders up
+        bool readOnly;
+        bool portable;
+    };
+    const Case cases[] = {
+        {"a writable folder alone (~/bin)", nullptr, false, false, false},
+        {"Velmora.ini beside it", "Velmora.ini", false, false, true},
+        {"VELMORA.INI beside it", "VELMORA.INI", false, false, true},
+        {"the build tree", nullptr, true, false, true},
+        {"Velmora.ini in a folder that cannot be written", "Velmora.ini", false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir root;
+        const fs::path exe = root / "tree" / "src" / "gui";
+        fs::create_directories(exe);
+        if (c.settingsFile) test::WriteBytes(exe / c.settingsFile, "[Velmora]\r\n");
+        if (c.buildTree) test::WriteBytes(root / "tree" / "CMakeCache.txt", "");
+        if (c.readOnly) fs::permissions(exe, fs::perms::owner_write, fs::perm_options::remove);
+        if (c.readOnly && ProgramFolder::IsWritable(exe)) continue;  // root writes anywhere
+        const ProgramPlaces user{root / "config" / "velmora", root / "state" / "velmora"};
+        const ProgramPlaces chosen = ProgramFolder::Choose(exe.string() + "/", user);
+        if (c.portable) {
+            EXPECT_EQ(chosen.settings, exe);
+            EXPECT_EQ(chosen.state, exe);
+            EXPECT_FALSE(fs::exists(root / "config"));
+            EXPECT_FALSE(fs::exists(root / "state"));
+        } else {
+            EXPECT_EQ(chosen.settings, user.settings);
+            EXPECT_EQ(chosen.state, user.state);
+            EXPECT_TRUE(fs::is_directory(user.settings));
+            EXPECT_TRUE(fs::is_directory(user.state));
+        }
+        EXPECT_FALSE(fs::exists(exe / ".velmora-write-probe"));
+        fs::permissions(exe, fs::perms::owner_all, fs::perm_options::add);
+    }
 }
 
-TEST(ProgramFolderTest, OtherwiseTheUserDataFolderIsCreated) {
-    TempDir data;
-    for (const fs::path& exe :
-         {fs::path("/usr/bin"), fs::path("/usr/local/bin"), data / "missing", fs::path()}) {
-        SCOPED_TRACE(exe.string());
-        fs::remove_all(data / "share");
-        EXPECT_EQ(ProgramFolder::Choose(exe, data / "share" / "Velmora"),
-                  data / "share" / "Velmora");
-        EXPECT_TRUE(fs::is_directory(data / "share" / "Velmora"));
-    }
-}
-
-TEST(ProgramFolderTest, AnInstalledCopyInAWritablePrefixUsesTheUserDataFolder) {
-    TempDir prefix, data;
+TEST(ProgramFolderTest, AnInstalledCopyUsesTheUserFolders) {
+    TempDir prefix, user;
     fs::create_directories(prefix / "bin");
     fs::create_directories(prefix / "share" / "velmora");
-    EXPECT_EQ(ProgramFolder::Choose(prefix / "bin", data / "Velmora"), data / "Velmora");
+    for (const fs::path& exe :
+         {prefix / "bin", fs::path("/usr/bin"), prefix / "missing", fs::path()}) {
+        SCOPED_TRACE(exe.string());
+        const ProgramPlaces chosen = ProgramFolder::Choose(exe, {user / "c", user / "s"});
+        EXPECT_EQ(chosen.settings, user / "c");
+        EXPECT_EQ(chosen.state, user / "s");
+    }
     EXPECT_FALSE(fs::exists(prefix / "bin" / "Velmora.ini"));
 }
 
-TEST(ProgramFolderTest, UserDataFolderFollowsXdgThenHome) {
-    {
-        ScopedEnv xdg("XDG_DATA_HOME", "/x/data/");
-        EXPECT_EQ(ProgramFolder::UserDataFolder(), fs::path("/x/data/Velmora"));
-    }
+// As QStandardPaths reads them: an absolute value, else the default under $HOME.
+TEST(ProgramFolderTest, UserFoldersFollowXdgThenHome) {
     ScopedEnv home("HOME", "/home/someone");
+    {
+        ScopedEnv config("XDG_CONFIG_HOME", "/x/config/");
+        ScopedEnv state("XDG_STATE_HOME", "/x/state");
+        ScopedEnv data("XDG_DATA_HOME", "/x/data/");
+        EXPECT_EQ(ProgramFolder::ConfigFolder(), fs::path("/x/config/velmora"));
+        EXPECT_EQ(ProgramFolder::StateFolder(), fs::path("/x/state/velmora"));
+        EXPECT_EQ(ProgramFolder::OldUserDataFolder(), fs::path("/x/data/Velmora"));
+    }
     for (const char* unusable : {static_cast<const char*>(nullptr), "", "relative/path"}) {
-        ScopedEnv xdg("XDG_DATA_HOME", unusable);
-        EXPECT_EQ(ProgramFolder::UserDataFolder(), fs::path("/home/someone/.local/share/Velmora"));
+        SCOPED_TRACE(unusable ? unusable : "(unset)");
+        ScopedEnv config("XDG_CONFIG_HOME", unusable);
+        ScopedEnv state("XDG_STATE_HOME", unusable);
+        ScopedEnv data("XDG_DATA_HOME", unusable);
+        EXPECT_EQ(ProgramFolder::ConfigFolder(), fs::path("/home/someone/.config/velmora"));
+        EXPECT_EQ(ProgramFolder::StateFolder(), fs::path("/home/someone/.local/state/velmora"));
+        EXPECT_EQ(ProgramFolder::OldUserDataFolder(),
+                  fs::path("/home/someone/.local/share/Velmora"));
     }
 }
 
@@ -84,8 +102,8 @@ TEST(ProgramFolderTest, ExecutableFolderIsThisTestsFolder) {
 }
 
 TEST(ProgramFolderTest, HelpIsLookedForBesideTheProgramThenInTheInstalledDataFolder) {
-    EXPECT_EQ(ProgramFolder::HelpFolders("/home/u/.local/share/Velmora", "/usr/bin"),
-              (std::vector<fs::path>{"/home/u/.local/share/Velmora", "/usr/share/velmora"}));
+    EXPECT_EQ(ProgramFolder::HelpFolders("/home/u/.local/state/velmora", "/usr/bin"),
+              (std::vector<fs::path>{"/home/u/.local/state/velmora", "/usr/share/velmora"}));
     EXPECT_EQ(ProgramFolder::HelpFolders("/p", ""), std::vector<fs::path>{"/p"});
 }
 

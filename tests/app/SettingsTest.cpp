@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
 namespace velmora {
@@ -16,6 +17,9 @@ using test::TempDir;
 using test::WriteBytes;
 
 TEST(SettingsLoadTest, NoFileGivesTheDefaults) {
+    test::ScopedEnv all("LC_ALL", nullptr);
+    test::ScopedEnv messages("LC_MESSAGES", nullptr);
+    test::ScopedEnv lang("LANG", "C.UTF-8");
     TempDir dir;
     Settings s;
     s.load(dir.path());
@@ -25,6 +29,48 @@ TEST(SettingsLoadTest, NoFileGivesTheDefaults) {
     EXPECT_EQ(s.workDirectoryField, dir.path().string());
     EXPECT_EQ(s.destinationPacket, "*");
     EXPECT_EQ(s.destinationField, "*");
+}
+
+// With no language in the settings the locale chooses; a language written there, even an
+// empty one, is kept whatever the locale says.
+TEST(SettingsLoadTest, WithoutALanguageTheLocaleChooses) {
+    test::ScopedEnv all("LC_ALL", nullptr);
+    test::ScopedEnv messages("LC_MESSAGES", nullptr);
+    test::ScopedEnv lang("LANG", "it_IT.UTF-8");
+    struct Case {
+        const char* file;  // null: no settings file
+        const char* language;
+    };
+    const Case cases[] = {
+        {nullptr, "Italiano"},
+        {"[Velmora]\r\nPercorso=/home/u/bw\r\n", "Italiano"},
+        {"[Velmora]\r\nLingua=Inglese\r\n", "Inglese"},
+        {"[Velmora]\r\nLingua=\r\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file ? c.file : "(no file)");
+        TempDir dir;
+        if (c.file) WriteBytes(dir / "Velmora.ini", c.file);
+        Settings s;
+        s.load(dir.path());
+        EXPECT_EQ(s.language, c.language);
+    }
+}
+
+// An installed copy: the settings file in one folder, the work areas in another, which stands
+// in for a missing work directory.
+TEST(SettingsLoadTest, SettingsFolderApartFromTheProgramFolder) {
+    TempDir config, state;
+    WriteBytes(config / "Velmora.ini", "[Velmora]\r\nLingua=Italiano\r\n");
+    Settings s;
+    s.load(config.path(), state.path());
+    EXPECT_EQ(s.language, "Italiano");
+    EXPECT_EQ(s.workDirectory, state.path().string());
+    s.setDestinationPacket("kestrove.999");
+    ASSERT_TRUE(s.save(config.path()));
+    EXPECT_NE(ReadBytes(config / "Velmora.ini").find("Destinazione=kestrove.999"),
+              std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_empty(state.path()));
 }
 
 TEST(SettingsLoadTest, ReadsAHandEditedFileWhateverItsCase) {

@@ -28,7 +28,8 @@ std::string Quoted(const std::filesystem::path& path) {
     return quoted + "'";
 }
 
-CliRun RunProgram(const std::filesystem::path& binary, const std::string& arguments) {
+CliRun RunProgram(const std::filesystem::path& binary, const std::string& arguments,
+                  const std::string& environment) {
     CliRun run;
     if (binary.empty()) {
         run.err = "VELMORA_CLI is not set";
@@ -36,8 +37,10 @@ CliRun RunProgram(const std::filesystem::path& binary, const std::string& argume
     }
     TempDir scratch;
     const auto errors = scratch / "stderr";
-    const std::string command =
-        Quoted(binary) + " " + arguments + " </dev/null 2>" + Quoted(errors);
+    // The language follows the locale: the one the test asks for, else none.
+    const std::string command = "env LC_ALL= LC_MESSAGES= LANG=C.UTF-8 " + environment + " " +
+                                Quoted(binary) + " " + arguments + " </dev/null 2>" +
+                                Quoted(errors);
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) {
         run.err = "popen failed";
@@ -53,8 +56,8 @@ CliRun RunProgram(const std::filesystem::path& binary, const std::string& argume
     return run;
 }
 
-CliRun RunCli(const std::string& arguments) {
-    return RunProgram(CliBinary(), arguments);
+CliRun RunCli(const std::string& arguments, const std::string& environment) {
+    return RunProgram(CliBinary(), arguments, environment);
 }
 
 }  // namespace velmora::test

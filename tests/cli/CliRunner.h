@@ -15,10 +15,12 @@ struct CliRun {
 
 // The binary CTest names in VELMORA_CLI; empty when it is not set.
 std::filesystem::path CliBinary();
-// Runs binary with the arguments (already quoted for the shell), standard input empty.
-CliRun RunProgram(const std::filesystem::path& binary, const std::string& arguments);
-// RunProgram(CliBinary(), arguments).
-CliRun RunCli(const std::string& arguments);
+// Runs binary with the arguments (already quoted for the shell), standard input empty, in a
+// locale that asks for no language; environment ("NAME=value ...") is set on top.
+CliRun RunProgram(const std::filesystem::path& binary, const std::string& arguments,
+                  const std::string& environment = "");
+// RunProgram(CliBinary(), arguments, environment).
+CliRun RunCli(const std::string& arguments, const std::string& environment = "");
 // A path quoted for the shell.
 std::string Quoted(const std::filesystem::path& path);
 

@@ -28,7 +28,8 @@ struct Run {
 Run Cli(const std::string& arguments) {
     const char* cli = std::getenv("VELMORA_CLI");
     if (!cli) return {-1, "VELMORA_CLI is not set"};
-    const std::string command = std::string(cli) + " " + arguments + " </dev/null 2>&1";
+    const std::string command = "env LC_ALL= LC_MESSAGES= LANG=C.UTF-8 " + std::string(cli) + " " +
+                                arguments + " </dev/null 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return {-1, "popen failed"};
     std::string out;

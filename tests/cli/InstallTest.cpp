@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -95,13 +97,12 @@ TEST(CliInstall, InstalledTreeHoldsEveryFileAndRuns) {
         EXPECT_GT(fs::file_size(root / file), 0u) << file;
     }
     const auto manual = test::ReadBytes(root / man / "man1" / "velmora-cli.1");
-    // The title line comes first, after the comment lines (the licence).
+    // The title line first, after the comments (the licence's).
     std::size_t title = 0;
-    while (manual.compare(title, 3, ".\\\"") == 0 &&
-           manual.find('\n', title) != std::string::npos) {
-        title = manual.find('\n', title) + 1;
+    while (title < manual.size() && manual.compare(title, 3, ".\\\"") == 0) {
+        title = std::min(manual.find('\n', title), manual.size() - 1) + 1;
     }
-    EXPECT_EQ(manual.rfind(".TH VELMORA-CLI 1", title), title);
+    EXPECT_EQ(manual.compare(title, 17, ".TH VELMORA-CLI 1"), 0) << manual.substr(0, 200);
     EXPECT_EQ(manual.find('@'), std::string::npos);  // every placeholder filled
     EXPECT_NE(manual.find("\"Velmora " + std::string(kVersion) + "\""), std::string::npos);
     if (withWindow) {

@@ -90,7 +90,7 @@ std::vector<std::string> FolderListing(const fs::path& folder) {
 
 TEST(CliPurgeDryRun, ListsExactlyWhatThePurgeDropsAndChangesNothing) {
     const auto spec = DatedPacket();
-    for (const std::string days : {"30", "7.5", "601", "-1", "0"}) {
+    for (const std::string days : {"30", "1", "601", "0"}) {
         SCOPED_TRACE("DAYS " + days);
         test::TempDir dir;
         const fs::path dest = dir / "kestrove.999";
@@ -188,22 +188,29 @@ TEST(CliPurgeDryRun, ShowsEachMessageAsWrittenWithItsAge) {
     const auto quiet = RunCli("purge --dry-run --quiet --today 2026-12-14 " + dest + " 30");
     EXPECT_EQ(quiet.out.rfind("Area  Number", 0), 0u) << quiet.out;
 
-    // A negative DAYS drops the message whose date cannot be read too: its age is marked.
-    const auto all = RunCli("purge --dry-run --today 2026-12-14 " + dest + " -1");
-    EXPECT_NE(all.out.find("1          9  31 Apr 26  10:00:00   0?  "), std::string::npos)
-        << all.out;
+    // A date that cannot be read counts as age 0, which no DAYS the command line takes reaches:
+    // the message is kept.
+    EXPECT_EQ(text.out.find("31 Apr 26"), std::string::npos) << text.out;
     const auto json =
-        ParsedOrFail(RunCli("purge --dry-run --json --today 2026-12-14 " + dest + " -1").out);
-    ASSERT_EQ(Items(json.at("dropped")).size(), 4u);
+        ParsedOrFail(RunCli("purge --dry-run --json --today 2026-12-14 " + dest + " 30").out);
+    ASSERT_EQ(Items(json.at("dropped")).size(), 2u);
     const auto& first = json.at("dropped").at(0);
     EXPECT_EQ(String(first.at("from")), "Ren\xc3\xa9 M\xc3\xb6ller");
     EXPECT_EQ(String(first.at("subject")), "Caf\xc3\xa9 \x1b[31mred\x1b[0m");  // escaped by JSON
     EXPECT_EQ(String(first.at("date")), "01 Nov 26  10:00:00");
     EXPECT_EQ(Integer(first.at("age")), 43);
     EXPECT_TRUE(first.at("dateRead").get<bool>());
-    EXPECT_FALSE(json.at("dropped").at(2).at("dateRead").get<bool>());
-    EXPECT_EQ(Integer(json.at("dropped").at(2).at("age")), 0);
-    EXPECT_EQ(json.at("days").get<double>(), -1);
+    EXPECT_EQ(json.at("days").get<double>(), 30);
+
+    // DAYS is a whole number, 0 or more: a sign or a fraction is refused before anything.
+    for (const std::string days : {"-- -1", "7.5", "-1", "30x"}) {
+        const auto refused = RunCli("purge --dry-run --today 2026-12-14 " + dest + " " + days);
+        EXPECT_EQ(refused.status, 2) << days;
+        EXPECT_NE(refused.err.find("DAYS must be a whole number, 0 or more"), std::string::npos)
+            << days << "\n"
+            << refused.err;
+        EXPECT_EQ(refused.out, "") << days;
+    }
 }
 
 TEST(CliPurgeDryRun, RefusesWhatThePurgeRefuses) {

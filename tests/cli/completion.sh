@@ -41,23 +41,31 @@ cd "$work"
 touch kestrove.999 kestrove.mo1 "my packet.tu1"
 mkdir kestrove.old
 
-expect "--help|--version|check|info|merge|purge" velmora-cli ""
+expect "--help|--version|check|help|info|merge|purge" velmora-cli ""
 expect "purge" velmora-cli pu
 expect "--version" velmora-cli --v
 expect "--dry-run" velmora-cli purge --d
 expect "--no-wait" velmora-cli merge --n
 expect "--delete-sources" velmora-cli merge --de
 expect "--quiet" velmora-cli purge --dry-run --json --q
-expect "--json" velmora-cli info --
-expect "" velmora-cli check --
+expect "--help|--json" velmora-cli info --
+expect "--help" velmora-cli check --
+expect "--delete-sources|--help|--lang|--no-wait|--quiet" velmora-cli merge --
+expect "merge" velmora-cli help me
 expect "English|Italiano" velmora-cli merge --lang ""
 expect "Italiano" velmora-cli purge --lang It
+expect "Italiano" velmora-cli purge --lang = It  # --lang=It: bash parts the word at "="
 expect "$(date +%F)" velmora-cli purge --today ""
 expect "kestrove.999|kestrove.mo1|kestrove.old" velmora-cli merge kes
 expect "kestrove.mo1" velmora-cli merge kestrove.999 kestrove.m
 expect "my packet.tu1" velmora-cli info my
 expect "kestrove.999|kestrove.mo1|kestrove.old" velmora-cli purge --lang Italiano --today 2026-12-14 kes
+expect "kestrove.999|kestrove.mo1|kestrove.old" velmora-cli purge --lang = Italiano kes
 expect "" velmora-cli purge --yes kestrove.999 ""  # DAYS
+# "--" ends the options: no option is offered after it, and every word counts as an operand.
+expect "" velmora-cli merge -- --
+expect "kestrove.mo1" velmora-cli merge -- kestrove.999 kestrove.m
+expect "" velmora-cli purge -- kestrove.999 ""
 expect "" velmora-cli check kestrove.999 kes       # one PACKET only
 expect "" velmora-cli frobnicate ""
 

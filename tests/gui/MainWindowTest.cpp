@@ -17,6 +17,7 @@
 #include "gui/ThreedRibbon.h"
 #include "gui/Twips.h"
 #include "gui/WindowTexts.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
 namespace velmora::test {
@@ -52,6 +53,7 @@ private slots:
     void everyControlIsAtItsPlace_data();
     void everyControlIsAtItsPlace();
     void startsInEnglishWithoutSettings();
+    void startsInItalianUnderAnItalianLocale();
     void exitWritesTheThreeKeys();
     void languageOfTheSettingsFile_data();
     void languageOfTheSettingsFile();
@@ -142,6 +144,22 @@ void MainWindowTest::startsInEnglishWithoutSettings() {
     QVERIFY(!(flags & (Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
                        Qt::WindowMaximizeButtonHint | Qt::WindowSystemMenuHint)));
     QCOMPARE(w->minimumSize(), w->maximumSize());
+}
+
+// No language in the settings: LANG=it_IT.UTF-8 starts the window in Italian, and Exit keeps
+// that choice in the settings file.
+void MainWindowTest::startsInItalianUnderAnItalianLocale() {
+    const ScopedEnv all("LC_ALL", nullptr);
+    const ScopedEnv messages("LC_MESSAGES", nullptr);
+    const ScopedEnv lang("LANG", "it_IT.UTF-8");
+    TempDir dir;
+    WriteBytes(dir / "Velmora.ini", "[Velmora]\nPercorso=" + dir.path().string() + "\n");
+    auto w = MakeWindow(dir.path());
+    QVERIFY(Child<ThreedRibbon>(*w, "SSRibbon2").isPressed());
+    QCOMPARE(LabelText(*w, "Label1(0)"), QStringLiteral("Pronto"));
+    Child<ThreedCommand>(*w, "SSCommand5").click();
+    // Written as the default is: unpadded, since no language button was pressed.
+    QVERIFY(SettingsText(dir.path()).find("Lingua=Italiano\n") != std::string::npos);
 }
 
 void MainWindowTest::exitWritesTheThreeKeys() {

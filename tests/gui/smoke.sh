@@ -2,6 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the real program in a virtual X server from a folder of its own, checks the window's
 # title as the X server holds it, lets the program press Exit, and checks the settings file.
+# A copy outside its build tree with no Velmora.ini beside it is an installed one: its settings
+# and work areas go to the XDG folders (here inside the test's folder), and what an earlier
+# version left in the data folder moves there.
 #   smoke.sh PATH_TO_VELMORA
 # Exit code 77 (skipped) only when Xvfb is not installed.
 set -uo pipefail
@@ -18,6 +21,8 @@ here="$(cd "$(dirname "$0")" && pwd)"
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/lsan.supp"
 trap 'rm -rf "$folder"' EXIT
 cp "$program" "$folder/velmora"
+mkdir -p "$folder/data/Velmora"
+echo "left by an earlier version" > "$folder/data/Velmora/notes.txt"
 
 # Inside the X server: start the program, look for its window by title (with xwininfo when
 # present), then wait for the program, which presses Exit after a few seconds.
@@ -77,7 +82,9 @@ for attempt in 1 2 3; do
     echo "attempt $attempt: the virtual X server did not start"; cat "$folder/xvfb.txt"
     continue
   fi
-  env -u QT_QPA_PLATFORM DISPLAY="$display" timeout 90 bash "$folder/inside.sh" "$folder"
+  env -u QT_QPA_PLATFORM DISPLAY="$display" LC_ALL= LC_MESSAGES= LANG=C.UTF-8 \
+    XDG_CONFIG_HOME="$folder/config" XDG_STATE_HOME="$folder/state" XDG_DATA_HOME="$folder/data" \
+    timeout 90 bash "$folder/inside.sh" "$folder"
   status=$?
   grep -q 'could not connect to display' "$folder/output.txt" 2>/dev/null || break
   echo "attempt $attempt: the program found no display at $display"
@@ -107,7 +114,13 @@ if [ "$fx" -lt "$sx" ] || [ "$fy" -lt "$sy" ] || [ $((fx + fw)) -gt $((sx + sw))
   fail "the window ($fx,$fy ${fw}x$fh) is not inside the screen ($sx,$sy ${sw}x$sh)"
 fi
 echo "window $fx,$fy ${fw}x$fh inside screen $sx,$sy ${sw}x$sh (scale ${QT_SCALE_FACTOR:-1})"
-[ -f "$folder/Velmora.ini" ] || fail "Exit wrote no Velmora.ini"
-expected="$(printf '[Velmora]\nLingua=Inglese\nPercorso=%s\nDestinazione=*' "$folder")"
-[ "$(cat "$folder/Velmora.ini")" = "$expected" ] || fail "Velmora.ini holds: $(cat "$folder/Velmora.ini")"
+settings="$folder/config/velmora/Velmora.ini"
+state="$folder/state/velmora"
+[ ! -e "$folder/Velmora.ini" ] || fail "Exit wrote Velmora.ini beside the program"
+[ -f "$settings" ] || fail "Exit wrote no $settings"
+expected="$(printf '[Velmora]\nLingua=Inglese\nPercorso=%s\nDestinazione=*' "$state")"
+[ "$(cat "$settings")" = "$expected" ] || fail "Velmora.ini holds: $(cat "$settings")"
+[ "$(cat "$state/notes.txt" 2>/dev/null)" = "left by an earlier version" ] ||
+  fail "the earlier version's files did not move to $state"
+[ ! -e "$folder/data/Velmora" ] || fail "the earlier version's folder is still there"
 echo "smoke test passed"

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# velmora --help and --version answer with no window system at all, in the locale's language,
+# and say where the settings and the work areas are (beside a copy in its build tree).
+#   window-help.sh VELMORA_BINARY
+set -uo pipefail
+velmora=$(realpath "$1")
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+# No display, no Qt platform: Qt would abort if it were started.
+run() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LC_ALL= LC_MESSAGES= "$@"; }
+
+out=$(run LANG=C.UTF-8 "$velmora" --help 2>&1)
+status=$?
+((status == 0)) || fail "--help exits $status: $out"
+[[ $out == "usage: velmora [--help | --version]"* ]] || fail "--help says: $out"
+[[ $out == *"Settings: $(dirname "$velmora")/Velmora.ini"* ]] || fail "no settings place: $out"
+[[ $out == *"Work areas: $(dirname "$velmora")"* ]] || fail "no work areas: $out"
+
+out=$(run LANG=it_IT.UTF-8 "$velmora" -h 2>&1)
+[[ $out == "uso: velmora [--help | --version]"* ]] || fail "LANG=it_IT.UTF-8 --help says: $out"
+
+out=$(run LANG=C.UTF-8 "$velmora" --version 2>&1)
+[[ $out == "velmora (Velmora) "* ]] || fail "--version says: $out"
+
+err=$(run LANG=C.UTF-8 "$velmora" --help 2>&1 >/dev/full)
+status=$?
+((status == 1)) || fail "--help to /dev/full exits $status"
+[[ $err == *"cannot write to standard output"* ]] || fail "--help to /dev/full says: $err"
+
+if ((failures > 0)); then
+    echo "$failures failure(s)"
+    exit 1
+fi
+echo "window help: ok"
