@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CliRunner.h"
@@ -84,6 +85,8 @@ TEST(CliInstall, InstalledTreeHoldsEveryFileAndRuns) {
         data / "icons" / "hicolor" / "scalable" / "apps" / "velmora.svg",
         data / "velmora" / "helpeng.html",
         data / "velmora" / "helpita.html",
+        man / "man1" / "velmora.1",
+        data / "metainfo" / "org.velmora.Velmora.metainfo.xml",
     };
     for (const auto& file : windowFiles) {
         if (withWindow) {
@@ -96,16 +99,40 @@ TEST(CliInstall, InstalledTreeHoldsEveryFileAndRuns) {
         EXPECT_TRUE(fs::is_regular_file(root / file)) << file;
         EXPECT_GT(fs::file_size(root / file), 0u) << file;
     }
-    const auto manual = test::ReadBytes(root / man / "man1" / "velmora-cli.1");
-    // The title line first, after the comments (the licence's).
-    std::size_t title = 0;
-    while (title < manual.size() && manual.compare(title, 3, ".\\\"") == 0) {
-        title = std::min(manual.find('\n', title), manual.size() - 1) + 1;
+    std::vector<std::pair<std::string, std::string>> manuals = {
+        {"velmora-cli.1", ".TH VELMORA-CLI 1"}};
+    if (withWindow) manuals.emplace_back("velmora.1", ".TH VELMORA 1");
+    for (const auto& [name, title] : manuals) {
+        const auto manual = test::ReadBytes(root / man / "man1" / name);
+        EXPECT_NE(manual.find("\n" + title + " "), std::string::npos) << name;
+        EXPECT_EQ(manual.find('@'), std::string::npos) << name;  // every placeholder filled
+        EXPECT_NE(manual.find("\"Velmora " + std::string(kVersion) + "\""), std::string::npos)
+            << name;
     }
-    EXPECT_EQ(manual.compare(title, 17, ".TH VELMORA-CLI 1"), 0) << manual.substr(0, 200);
-    EXPECT_EQ(manual.find('@'), std::string::npos);  // every placeholder filled
-    EXPECT_NE(manual.find("\"Velmora " + std::string(kVersion) + "\""), std::string::npos);
     if (withWindow) {
+        const auto metainfo =
+            test::ReadBytes(root / data / "metainfo" / "org.velmora.Velmora.metainfo.xml");
+        EXPECT_NE(metainfo.find("<id>org.velmora.Velmora</id>"), std::string::npos);
+        EXPECT_NE(metainfo.find("<release version=\"" + std::string(kVersion) + "\" date=\""),
+                  std::string::npos);
+        EXPECT_EQ(metainfo.find('@'), std::string::npos);
+        // The icons drawn at build time, each of its size (the PNG header's width and height).
+        for (const unsigned size : {48u, 64u, 128u, 256u}) {
+            const auto name = std::to_string(size) + "x" + std::to_string(size);
+            const auto png =
+                test::ReadBytes(root / data / "icons" / "hicolor" / name / "apps" / "velmora.png");
+            ASSERT_GE(png.size(), 24u) << name;
+            EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n") << name;
+            const auto be32 = [&png](std::size_t at) {
+                unsigned value = 0;
+                for (std::size_t i = 0; i < 4; ++i) {
+                    value = value << 8 | static_cast<unsigned char>(png[at + i]);
+                }
+                return value;
+            };
+            EXPECT_EQ(be32(16), size) << name;  // IHDR's width
+            EXPECT_EQ(be32(20), size) << name;  // and height
+        }
         const auto entry = test::ReadBytes(root / data / "applications" / "velmora.desktop");
         for (const char* line : {"[Desktop Entry]\n", "\nType=Application\n", "\nExec=velmora\n",
                                  "\nIcon=velmora\n", "\nCategories=Network;Email;\n"}) {
