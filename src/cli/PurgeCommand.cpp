@@ -4,23 +4,51 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <string_view>
 
-#include "cli/CliFrontEnd.h"
-#include "cli/Commands.h"
-#include "cli/CliSession.h"
 #include "app/FailureText.h"
 #include "app/Language.h"
 #include "app/PurgeRun.h"
+#include "app/Settings.h"
+#include "app/Texts.h"
+#include "cli/CliFrontEnd.h"
+#include "cli/CliSession.h"
+#include "cli/Commands.h"
 #include "cli/DryRunReport.h"
 #include "purge/KeepDays.h"
 #include "purge/PurgePreview.h"
-#include "app/Texts.h"
 #include "staging/PacketNames.h"
 #include "staging/WorkAreas.h"
 
 namespace velmora {
 namespace {
 
+// --- The purge's keep and save options, apart from the parser so that they move with it ---
+
+constexpr std::string_view kKeepMarkedOption = "--keep-marked";
+constexpr std::string_view kKeepUnreadOption = "--keep-unread";
+constexpr std::string_view kSaveDroppedOption = "--save-dropped";  // takes ARCHIVE
+
+enum class Taken { No, Yes, MissingValue };
+
+// Takes args[i] when it is one of the three options (and ARCHIVE after --save-dropped),
+// leaving i on the last argument taken.
+Taken TakeKeepOption(const std::vector<std::string>& args, std::size_t& i, PurgeChoices& choices) {
+    if (args[i] == kKeepMarkedOption) {
+        choices.keepMarked = true;
+    } else if (args[i] == kKeepUnreadOption) {
+        choices.keepUnread = true;
+    } else if (args[i] == kSaveDroppedOption) {
+        if (i + 1 >= args.size()) return Taken::MissingValue;
+        choices.saveDropped = true;
+        choices.archive = args[++i];
+    } else {
+        return Taken::No;
+    }
+    return Taken::Yes;
+}
+
+// ---
 
 std::optional<std::chrono::year_month_day> parseDate(const std::string& text) {
     int y = 0;
@@ -35,7 +63,8 @@ std::optional<std::chrono::year_month_day> parseDate(const std::string& text) {
 
 // The dry run: DEST staged and judged as the purge stages and judges it, then every message
 // judged by the purge's own rule; nothing is written but the scratch folder.
-int DryRun(CliSession& cli, CliFrontEnd& ui, const std::string& days, bool json, bool quiet) {
+int DryRun(CliSession& cli, CliFrontEnd& ui, const std::string& days, bool json, bool quiet,
+           KeepOptions keep) {
     if (!cli.stage()) return 1;
     Session& s = cli.session();
     const std::string packetId = PacketId(s.settings.destinationPacket);
@@ -51,7 +80,8 @@ int DryRun(CliSession& cli, CliFrontEnd& ui, const std::string& days, bool json,
 
     PurgePreview preview;
     Status status = preview.open(area, packetId);
-    const DryRunRequest request{LeadingNumber(days), s.clock.today(), quiet, s.settings.language};
+    const DryRunRequest request{LeadingNumber(days), s.clock.today(), quiet, s.settings.language,
+                                keep};
     if (status) {
         status = json ? WriteDryRunJson(std::cout, preview, request)
                       : WriteDryRunText(std::cout, preview, request);
@@ -76,8 +106,15 @@ int PurgeCommand(const std::vector<std::string>& args) {
     std::string language = std::string(kEnglishName);
     std::optional<std::chrono::year_month_day> today;
     std::vector<std::string> operands;
+    PurgeChoices choices;
     for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--yes") {
+        if (const Taken taken = TakeKeepOption(args, i, choices); taken != Taken::No) {
+            if (taken == Taken::MissingValue) {
+                std::cerr << "velmora-cli purge: " << kSaveDroppedOption << " takes ARCHIVE\n"
+                          << kUsage;
+                return 2;
+            }
+        } else if (args[i] == "--yes") {
             yes = true;
         } else if (args[i] == "--no-wait") {
             wait = false;
@@ -124,7 +161,11 @@ int PurgeCommand(const std::vector<std::string>& args) {
         clock = std::make_unique<SystemClock>();
     }
     CliSession cli(operands[0], language, ui, *clock);
-    if (dryRun) return DryRun(cli, ui, operands[1], json, quiet);
+    cli.session().settings.purge = choices;
+    if (dryRun) {
+        return DryRun(cli, ui, operands[1], json, quiet,
+                      KeepOptions{choices.keepMarked, choices.keepUnread});
+    }
     if (!cli.stage()) return 1;
     return RunPurge(cli.session()) == PurgeRunOutcome::Rebuilt ? 0 : 1;
 }

@@ -59,6 +59,10 @@ expect "my packet.tu1" velmora-cli info my
 expect "kestrove.999|kestrove.mo1|kestrove.old" velmora-cli purge --lang Italiano --today 2026-12-14 kes
 expect "" velmora-cli purge --yes kestrove.999 ""  # DAYS
 expect "" velmora-cli check kestrove.999 kes       # one PACKET only
+expect "--keep-marked|--keep-unread" velmora-cli purge --keep
+expect "--save-dropped" velmora-cli purge --s
+expect "kestrove.999|kestrove.mo1|kestrove.old" velmora-cli purge --save-dropped kes
+expect "kestrove.999|kestrove.mo1|kestrove.old" velmora-cli purge --save-dropped a/k.999 kes
 expect "" velmora-cli frobnicate ""
 
 if ((failures > 0)); then
