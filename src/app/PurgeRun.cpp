@@ -4,13 +4,14 @@
 #include <filesystem>
 #include <string>
 
+#include "app/FailureText.h"
+#include "app/PacketLock.h"
+#include "app/PurgeArchive.h"
 #include "packet/PacketCheck.h"
 #include "packet/TransferBuffer.h"
 #include "purge/KeepDays.h"
 #include "purge/MessageFilter.h"
-#include "app/FailureText.h"
 #include "staging/DestinationStage.h"
-#include "app/PacketLock.h"
 #include "staging/PacketNames.h"
 #include "staging/WorkAreas.h"
 
@@ -21,7 +22,10 @@ namespace fs = std::filesystem;
 
 class PurgeRunner {
 public:
-    explicit PurgeRunner(Session& s) : s_(s), areas_(s.programFolder, [&s] { s.ui.yield(); }) {
+    PurgeRunner(Session& s, std::optional<std::string> daysAnswer)
+        : s_(s),
+          daysAnswer_(std::move(daysAnswer)),
+          areas_(s.programFolder, [&s] { s.ui.yield(); }) {
         areas_.setPackProgress(
             [&s](std::uint64_t done, std::uint64_t total) { s.ui.packProgress(done, total); });
     }
@@ -54,15 +58,27 @@ private:
         (void)stage_.stage(archive());
     }
 
+    // The question before the purge; beyond the days, what the options keep and where the
+    // purged mail goes.
+    std::string question(double keepDays) const {
+        const PurgeChoices& choices = s_.settings.purge;
+        std::string text = s_.text(Text::PurgeQuestionBefore) + FormatDays(keepDays) +
+                           s_.text(Text::PurgeQuestionAfter);
+        if (choices.keepMarked) text += s_.text(Text::PurgeKeepsMarked);
+        if (choices.keepUnread) text += s_.text(Text::PurgeKeepsUnread);
+        if (choices.saveDropped) {
+            text += s_.text(Text::PurgeSavesInBefore) + s_.settings.purgeArchive().string() +
+                    s_.text(Text::PurgeSavesInAfter);
+        }
+        return text;
+    }
+
     PurgeRunOutcome press() {
         const auto answer =
-            s_.ui.askText(s_.text(Text::KeepDaysPrompt), "30");
+            daysAnswer_ ? daysAnswer_ : s_.ui.askText(s_.text(Text::KeepDaysPrompt), "30");
         const double keepDays = answer ? LeadingNumber(*answer) : 0.0;
         if (PurgeChangesNothing(keepDays)) return PurgeRunOutcome::Declined;
-        if (!s_.ui.askYesNo(s_.text(Text::PurgeQuestionBefore) + FormatDays(keepDays) +
-                            s_.text(Text::PurgeQuestionAfter))) {
-            return PurgeRunOutcome::Declined;
-        }
+        if (!s_.ui.askYesNo(question(keepDays))) return PurgeRunOutcome::Declined;
 
         s_.ui.setStatus(s_.text(Text::UnpackingAndChecking));
         s_.ui.setBusy(true);
@@ -95,6 +111,15 @@ private:
             return stop(Text::WriteFailed, created);
         }
 
+        // The archive of the purged mail, when asked for, is locked and readied before the
+        // filter runs, and written before the destination is replaced.
+        const PurgeChoices& choices = s_.settings.purge;
+        std::optional<PurgeArchive> saved;
+        if (choices.saveDropped) {
+            saved.emplace(s_, s_.settings.purgeArchive(), archive(), packetId);
+            if (auto refused = saved->prepare()) return stop(refused->text, refused->failure);
+        }
+
         const auto totalBefore = static_cast<std::int32_t>(destination.messageCount);
         s_.ui.setGaugeValue(0);
         s_.ui.setGaugeMaximum(totalBefore / 5);
@@ -102,37 +127,53 @@ private:
         TransferBuffer buffer;
         const FilterResult filtered = FilterOldMessages(
             areas_.destinationArea(), areas_.outputArea(), packetId, keepDays, s_.clock.today(),
-            buffer, [this] {
+            buffer,
+            [this] {
                 s_.ui.setGaugeValue(s_.ui.gaugeValue() + 3);
                 s_.ui.yield();
-            });
+            },
+            FilterExtras{KeepOptions{choices.keepMarked, choices.keepUnread},
+                         saved ? std::optional(saved->droppedArea()) : std::nullopt});
         if (!filtered.status) return stop(Text::WriteFailed, filtered.status);
         s_.ui.setGaugeValue(s_.ui.gaugeMaximum());
+        if (saved) {
+            if (auto refused = saved->save(filtered.droppedTotal, buffer)) {
+                return stop(refused->text, refused->failure);
+            }
+        }
 
         s_.ui.setStatus(s_.text(Text::WritingDestination));
         s_.ui.yield();
         // The old archive stays in place until the new one is complete.
         stage_.markChanging();
         if (const Status installed = areas_.installPurgeResults(packetId); !installed) {
+            if (saved) saved->undo();
             restoreDestination();
             return stop(Text::WriteFailed, installed);
         }
         if (const Status packed = areas_.pack(archive()); !packed) {
+            if (saved) saved->undo();
             restoreDestination();
             return stop(Text::PackFailed, packed);
         }
         stage_.recordInStepWith(archive());
         areas_.clear();
         s_.ui.setHourglass(false);
-        s_.ui.showResult(s_.text(Text::PurgeDoneBefore) + std::to_string(filtered.keptTotal) +
-                         s_.text(Text::PurgeDoneMiddle) +
-                         std::to_string(totalBefore - filtered.keptTotal) +
-                         s_.text(Text::PurgeDoneAfter));
+        std::string report = s_.text(Text::PurgeDoneBefore) + std::to_string(filtered.keptTotal) +
+                             s_.text(Text::PurgeDoneMiddle) +
+                             std::to_string(totalBefore - filtered.keptTotal) +
+                             s_.text(Text::PurgeDoneAfter);
+        if (saved) {
+            report += s_.text(Text::PurgeSavedBefore) + std::to_string(filtered.droppedTotal) +
+                      s_.text(Text::PurgeSavedMiddle) + saved->path().string() + ".";
+        }
+        s_.ui.showResult(report);
         s_.ui.setStatus(s_.text(Text::Ready));
         return PurgeRunOutcome::Rebuilt;
     }
 
     Session& s_;
+    std::optional<std::string> daysAnswer_;  // given by the caller; else asked
     WorkAreas areas_;
     DestinationStage stage_{areas_};
 };
@@ -152,6 +193,8 @@ PurgeDestination CheckPurgeDestination(const WorkAreas& areas, const std::string
     return {std::nullopt, Status::Ok(), check.messageCount};
 }
 
-PurgeRunOutcome RunPurge(Session& session) { return PurgeRunner(session).run(); }
+PurgeRunOutcome RunPurge(Session& session, std::optional<std::string> daysAnswer) {
+    return PurgeRunner(session, std::move(daysAnswer)).run();
+}
 
 }  // namespace velmora

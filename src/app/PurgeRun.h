@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One press of the Purge button: ask the number of days, drop every message that old or
-// older from the destination packet, rebuild it and report.
+// older (but what the user's options keep) from the destination packet, save the dropped mail
+// in the archive packet when asked, rebuild the destination and report.
 
 #include <cstdint>
 #include <optional>
@@ -27,6 +28,9 @@ struct PurgeDestination {
 // there, its four files, and members that the purge can work on.
 PurgeDestination CheckPurgeDestination(const WorkAreas& areas, const std::string& packetId);
 
-PurgeRunOutcome RunPurge(Session& session);
+// The options come from session.settings.purge. daysAnswer is the days as the user typed them
+// when the front end has already asked (the window's Purge dialog); without it the input box
+// asks.
+PurgeRunOutcome RunPurge(Session& session, std::optional<std::string> daysAnswer = std::nullopt);
 
 }  // namespace velmora

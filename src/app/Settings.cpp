@@ -6,6 +6,7 @@
 #include "app/IniFile.h"
 #include "app/Language.h"
 #include "packet/FolderFiles.h"
+#include "staging/PacketNames.h"
 
 namespace velmora {
 namespace {
@@ -15,6 +16,18 @@ namespace fs = std::filesystem;
 constexpr const char* kLanguageKey = "Lingua";
 constexpr const char* kWorkDirectoryKey = "Percorso";
 constexpr const char* kDestinationKey = "Destinazione";
+constexpr const char* kPurgeKeepMarkedKey = "PulisciTieniMarcati";
+constexpr const char* kPurgeKeepUnreadKey = "PulisciTieniNonLetti";
+constexpr const char* kPurgeSaveKey = "PulisciSalva";
+constexpr const char* kPurgeArchiveKey = "PulisciArchivio";
+constexpr const char* kArchiveFolder = "archive";
+constexpr const char* kArchiveExtension = ".999";
+
+bool ReadFlag(const IniFile& file, const char* key, bool& stored) {
+    const auto value = file.find(kSettingsSection, key, std::string::npos);
+    if (value) stored = true;
+    return value && *value == "1";
+}
 
 // The settings file of the folder. Its name is matched without regard to case, as a copy
 // brought over from another system may be called VELMORA.INI; a new one is Velmora.ini. The
@@ -69,15 +82,36 @@ void Settings::load(const fs::path& settingsFolder, const fs::path& programFolde
         file.read(kSettingsSection, kDestinationKey, kNoDestination, std::string::npos);
     language = languageField;
     destinationPacket = destinationField;
+
+    purgeStored_ = false;
+    purge.keepMarked = ReadFlag(file, kPurgeKeepMarkedKey, purgeStored_);
+    purge.keepUnread = ReadFlag(file, kPurgeKeepUnreadKey, purgeStored_);
+    purge.saveDropped = ReadFlag(file, kPurgeSaveKey, purgeStored_);
+    const auto archive = file.find(kSettingsSection, kPurgeArchiveKey, std::string::npos);
+    purge.archive = archive.value_or("");
+    if (archive) purgeStored_ = true;
+}
+
+fs::path Settings::purgeArchive() const {
+    if (!purge.archive.empty()) return fs::path(purge.archive);
+    const std::string id = destinationPacket == kNoDestination ? "" : PacketId(destinationPacket);
+    return fs::path(workDirectory) / kArchiveFolder / (id + kArchiveExtension);
 }
 
 Status Settings::save(const fs::path& settingsFolder) const {
     // The three keys in one replacement of the file: an Exit cut short leaves either the old
     // settings or the new ones.
-    return IniFile(settingsFile(settingsFolder))
-        .write(kSettingsSection, {{kLanguageKey, languageField},
-                                  {kWorkDirectoryKey, workDirectoryField},
-                                  {kDestinationKey, destinationField}});
+    std::vector<IniFile::Entry> entries = {{kLanguageKey, languageField},
+                                           {kWorkDirectoryKey, workDirectoryField},
+                                           {kDestinationKey, destinationField}};
+    // The Purge's keys join the file once the user has chosen something there.
+    if (purgeStored_ || purge != PurgeChoices{}) {
+        entries.insert(entries.end(), {{kPurgeKeepMarkedKey, purge.keepMarked ? "1" : "0"},
+                                       {kPurgeKeepUnreadKey, purge.keepUnread ? "1" : "0"},
+                                       {kPurgeSaveKey, purge.saveDropped ? "1" : "0"},
+                                       {kPurgeArchiveKey, purge.archive}});
+    }
+    return IniFile(settingsFile(settingsFolder)).write(kSettingsSection, entries);
 }
 
 }  // namespace velmora

@@ -19,6 +19,16 @@ inline constexpr const char* kSettingsFileName = "Velmora.ini";
 inline constexpr const char* kSettingsSection = "Velmora";
 inline constexpr const char* kNoDestination = "*";
 
+// The Purge's choices beyond the days. Kept in the settings file only once the user has made
+// them: a file without their keys reads as none set and is written back without them.
+struct PurgeChoices {
+    bool keepMarked = false;   // keep what the reader marked for saving, replying or printing
+    bool keepUnread = false;   // keep what the reader has not read
+    bool saveDropped = false;  // merge what the purge drops into the archive packet
+    std::string archive;       // that packet; empty: DefaultPurgeArchive
+    bool operator==(const PurgeChoices&) const = default;
+};
+
 class Settings {
 public:
     // Working values: what the rest of the program reads.
@@ -30,6 +40,9 @@ public:
     std::string languageField = "Inglese";
     std::string workDirectoryField;
     std::string destinationField = kNoDestination;
+
+    // Working value and stored value at once: the window's Purge dialog sets it.
+    PurgeChoices purge;
 
     // Set during the run: the field gets the value padded to its width. The language is cut
     // to its width; a path or a packet's name never is.
@@ -46,10 +59,18 @@ public:
     // Exit: writes the three stored fields. A failure when the file could not be written.
     Status save(const std::filesystem::path& settingsFolder) const;
 
+    // Where the purged mail goes when the user named no archive: <work directory>/archive/
+    // <packet id>.999. Not a file of the work directory itself, so the window's source list
+    // never offers it and a glob of the packet's id there never takes it.
+    std::filesystem::path purgeArchive() const;
+
     // value padded with blanks to width, or cut to it when longer.
     static std::string padded(const std::string& value, std::size_t width);
     // value padded with blanks to width, kept whole when longer.
     static std::string paddedWhole(const std::string& value, std::size_t width);
+
+private:
+    bool purgeStored_ = false;  // the file held the Purge's keys
 };
 
 }  // namespace velmora

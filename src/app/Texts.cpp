@@ -63,8 +63,8 @@ constexpr std::array kCatalogue{
          "Merge successfully. Now you have "},
     Pair{Text::MergeDoneAfter, " messaggi. Vuoi cancellare il/i vecchio/i file origine?",
          " messages in the destination packet. Do you wont delete old source(s) packet?"},
-    Pair{Text::KeepDaysPrompt, "Tenere i messaggi degli ultimi giorni: ",
-         "Keep messages of last days:"},
+    Pair{Text::KeepDaysPrompt,
+         "Tenere i messaggi degli ultimi giorni: ", "Keep messages of last days:"},
     Pair{Text::PurgeQuestionBefore, "Cancellare i messaggi precedenti ai ",
          "Do you wont delete messages written more than "},
     Pair{Text::PurgeQuestionAfter, " giorni dalla data attuale?", " days ago?"},
@@ -147,6 +147,42 @@ constexpr std::array kCatalogue{
     Pair{Text::DryRunWouldDrop, ", eliminerebbe ", ", would drop "},
     Pair{Text::DryRunOf, " messaggi su ", " of "},
     Pair{Text::DryRunAfter, ".", " messages."},
+    Pair{Text::PurgeKeepsMarked, " Verranno tenuti i messaggi marcati nel lettore.",
+         " Messages marked in the reader will be kept."},
+    Pair{Text::PurgeKeepsUnread, " Verranno tenuti i messaggi non letti.",
+         " Unread messages will be kept."},
+    Pair{Text::PurgeSavesInBefore, " I messaggi eliminati verranno salvati in ",
+         " The purged messages will be saved in "},
+    Pair{Text::PurgeSavesInAfter, ".", "."},
+    Pair{Text::PurgeSavedBefore, " Salvati: ", " Saved: "},
+    Pair{Text::PurgeSavedMiddle, " messaggi in ", " messages in "},
+    Pair{Text::ArchiveMisnamed,
+         "Il pacchetto per i messaggi eliminati deve avere il nome del pacchetto di "
+         "destinazione (prima del punto) ed essere un altro file: nessun pacchetto e' stato "
+         "modificato.",
+         "The packet for the purged messages must bear the destination packet's name (before "
+         "the dot) and be another file: no packet was changed."},
+    Pair{Text::ArchiveInvalid,
+         "Il pacchetto per i messaggi eliminati non e' valido: nessun pacchetto e' stato "
+         "modificato.",
+         "The packet for the purged messages is invalid: no packet was changed."},
+    Pair{Text::ArchiveBusy,
+         "Il pacchetto per i messaggi eliminati e' in uso da parte di un'altra esecuzione di "
+         "Velmora: nessun pacchetto e' stato modificato.",
+         "The packet for the purged messages is in use by another run of Velmora: no packet "
+         "was changed."},
+    Pair{Text::ArchiveNotSaved,
+         "Impossibile salvare i messaggi eliminati: nessun pacchetto e' stato modificato.",
+         "Could not save the purged messages: no packet was changed."},
+    Pair{Text::PurgeDaysLabel,
+         "Tenere i messaggi degli ultimi giorni:", "Keep messages of last days:"},
+    Pair{Text::KeepMarkedOption, "Tenere i messaggi marcati nel lettore",
+         "Keep messages marked in the reader"},
+    Pair{Text::KeepUnreadOption, "Tenere i messaggi non letti", "Keep unread messages"},
+    Pair{Text::SaveDroppedOption, "Salva i messaggi eliminati in", "Save purged messages in"},
+    Pair{Text::BrowseButton, "Sfoglia...", "Browse..."},
+    Pair{Text::ChooseArchive, "Scegli il pacchetto per i messaggi eliminati:",
+         "Choose the packet for the purged messages:"},
 };
 
 constexpr bool catalogueInOrder() {
@@ -156,7 +192,7 @@ constexpr bool catalogueInOrder() {
     return true;
 }
 static_assert(catalogueInOrder(), "every text has its pair, in enumeration order");
-static_assert(kCatalogue.size() == static_cast<std::size_t>(Text::DryRunAfter) + 1);
+static_assert(kCatalogue.size() == static_cast<std::size_t>(Text::ChooseArchive) + 1);
 
 }  // namespace
 

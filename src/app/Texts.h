@@ -24,9 +24,9 @@ enum class Text {
     ChooseDestination,
     ValidatingDestination,
     NotAPacket,
-    RenameOfferBefore,        // + PacketPrefix + "999 ?"
+    RenameOfferBefore,  // + PacketPrefix + "999 ?"
     RenameOfferAfter,
-    NameTakenBefore,          // + PacketPrefix + "999" + NameTakenAfter
+    NameTakenBefore,  // + PacketPrefix + "999" + NameTakenAfter
     NameTakenAfter,
     // Staging.
     ReselectDestination,
@@ -36,20 +36,20 @@ enum class Text {
     SpecifyDestination,
     SpecifySource,
     SameSourceAndDestination,
-    PacketOrdinalBefore,      // "Packet " n " of " m "."
+    PacketOrdinalBefore,  // "Packet " n " of " m "."
     PacketOrdinalMiddle,
     PacketOrdinalAfter,
     UnpackingAndChecking,
     Merging,
     WritingDestination,
-    MergeDoneBefore,          // + count + MergeDoneAfter
+    MergeDoneBefore,  // + count + MergeDoneAfter
     MergeDoneAfter,
     // Purge.
     KeepDaysPrompt,
-    PurgeQuestionBefore,      // + days + PurgeQuestionAfter
+    PurgeQuestionBefore,  // + days + PurgeQuestionAfter
     PurgeQuestionAfter,
     Purging,
-    PurgeDoneBefore,          // + kept + PurgeDoneMiddle + deleted + PurgeDoneAfter
+    PurgeDoneBefore,  // + kept + PurgeDoneMiddle + deleted + PurgeDoneAfter
     PurgeDoneMiddle,
     PurgeDoneAfter,
     // Failures the program reports beyond the original set.
@@ -71,13 +71,31 @@ enum class Text {
     DestinationNotWhole,
     // The command line.
     NoTerminalToAnswer,
-    AnswerYesNo,              // after a question asked on the terminal
+    AnswerYesNo,  // after a question asked on the terminal
     PathNotFollowed,
-    DryRunBefore,             // + days + DryRunCountedTo + date + DryRunWouldDrop + dropped
-    DryRunCountedTo,          //   + DryRunOf + total + DryRunAfter
+    DryRunBefore,     // + days + DryRunCountedTo + date + DryRunWouldDrop + dropped
+    DryRunCountedTo,  //   + DryRunOf + total + DryRunAfter
     DryRunWouldDrop,
     DryRunOf,
     DryRunAfter,
+    // The Purge's keep options and the archive of the purged mail.
+    PurgeKeepsMarked,  // after the question, when the option is on
+    PurgeKeepsUnread,
+    PurgeSavesInBefore,  // + archive + PurgeSavesInAfter
+    PurgeSavesInAfter,
+    PurgeSavedBefore,  // after the report: + count + PurgeSavedMiddle + archive + "."
+    PurgeSavedMiddle,
+    ArchiveMisnamed,
+    ArchiveInvalid,
+    ArchiveBusy,
+    ArchiveNotSaved,
+    // The window's Purge dialog.
+    PurgeDaysLabel,
+    KeepMarkedOption,
+    KeepUnreadOption,
+    SaveDroppedOption,
+    BrowseButton,
+    ChooseArchive,
 };
 
 // The text in the language the name selects (language rule).

@@ -36,6 +36,9 @@ std::string AgeText(const KeepVerdict& verdict) {
 struct Tally {
     std::vector<std::int64_t> dropped;  // by index into the areas
     std::int64_t droppedTotal = 0;
+    // Kept by an option, not for their age; by index into the areas, and in all.
+    std::vector<std::int64_t> marked, unread;
+    std::int64_t markedTotal = 0, unreadTotal = 0;
     std::size_t areaWidth = std::string_view("Area").size();
     std::size_t numberWidth = std::string_view("Number").size();
     std::size_t dateWidth = std::string_view("Date").size();
@@ -47,19 +50,53 @@ struct Tally {
 Status Count(const PurgePreview& preview, const DryRunRequest& request, Tally& tally) {
     const PacketInfo& info = preview.info();
     tally.dropped.assign(info.areas().size(), 0);
+    tally.marked.assign(info.areas().size(), 0);
+    tally.unread.assign(info.areas().size(), 0);
     if (PurgeChangesNothing(request.keepDays)) return Status::Ok();
-    return preview.walk(request.keepDays, request.today, [&](const PurgePreview::Message& m) {
-        if (m.verdict.keep) return;
-        const std::size_t area = info.groups()[m.group].area;
-        ++tally.dropped[area];
-        ++tally.droppedTotal;
-        const MessageSummary shown = PacketInfo::Describe(info.areas()[area].number, m.record);
-        tally.areaWidth = std::max(tally.areaWidth, Columns(shown.area));
-        tally.numberWidth = std::max(tally.numberWidth, std::to_string(shown.number).size());
-        tally.dateWidth = std::max(tally.dateWidth, Columns(shown.date));
-        tally.ageWidth = std::max(tally.ageWidth, AgeText(m.verdict).size());
-        tally.fromWidth = std::max(tally.fromWidth, Columns(shown.from));
-    });
+    return preview.walk(
+        request.keepDays, request.today,
+        [&](const PurgePreview::Message& m) {
+            const std::size_t area = info.groups()[m.group].area;
+            if (m.verdict.reason == KeepReason::Marked) {
+                ++tally.marked[area];
+                ++tally.markedTotal;
+            } else if (m.verdict.reason == KeepReason::Unread) {
+                ++tally.unread[area];
+                ++tally.unreadTotal;
+            }
+            if (m.verdict.keep) return;
+            ++tally.dropped[area];
+            ++tally.droppedTotal;
+            const MessageSummary shown = PacketInfo::Describe(info.areas()[area].number, m.record);
+            tally.areaWidth = std::max(tally.areaWidth, Columns(shown.area));
+            tally.numberWidth = std::max(tally.numberWidth, std::to_string(shown.number).size());
+            tally.dateWidth = std::max(tally.dateWidth, Columns(shown.date));
+            tally.ageWidth = std::max(tally.ageWidth, AgeText(m.verdict).size());
+            tally.fromWidth = std::max(tally.fromWidth, Columns(shown.from));
+        },
+        request.keep);
+}
+
+// The kept counts an option adds, in the order of their columns: for age, for a mark, unread.
+struct KeptSplit {
+    std::vector<std::string> headings;   // of the table's columns
+    std::vector<std::string_view> keys;  // of the JSON fields
+    std::vector<std::int64_t> counts;
+};
+
+KeptSplit SplitKept(const DryRunRequest& request, std::int64_t kept, std::int64_t marked,
+                    std::int64_t unread) {
+    KeptSplit split;
+    if (!request.keep.any()) return split;
+    const auto add = [&](const char* heading, std::string_view key, std::int64_t count) {
+        split.headings.emplace_back(heading);
+        split.keys.push_back(key);
+        split.counts.push_back(count);
+    };
+    add("Age", "keptForAge", kept - marked - unread);
+    if (request.keep.marked) add("Marked", "keptForMark", marked);
+    if (request.keep.unread) add("Unread", "keptForUnread", unread);
+    return split;
 }
 
 }  // namespace
@@ -88,15 +125,17 @@ Status WriteDryRunText(std::ostream& out, const PurgePreview& preview,
                 << PadRight(Printable(from), tally.fromWidth) << kGap << Printable(subject) << '\n';
         };
         row("Area", "Number", "Date", "Age", "From", "Subject");
-        const Status listed =
-            preview.walk(request.keepDays, request.today, [&](const PurgePreview::Message& m) {
+        const Status listed = preview.walk(
+            request.keepDays, request.today,
+            [&](const PurgePreview::Message& m) {
                 if (m.verdict.keep) return;
                 const std::size_t area = info.groups()[m.group].area;
                 const MessageSummary shown =
                     PacketInfo::Describe(info.areas()[area].number, m.record);
                 row(shown.area, std::to_string(shown.number), shown.date, AgeText(m.verdict),
                     shown.from, shown.subject);
-            });
+            },
+            request.keep);
         if (!listed) return listed;
         out << '\n';
     }
@@ -111,19 +150,29 @@ Status WriteDryRunText(std::ostream& out, const PurgePreview& preview,
     }
     const auto row = [&](const std::string& number, const std::string& tag,
                          const std::string& messages, const std::string& dropped,
-                         const std::string& kept) {
+                         const std::string& kept, const std::vector<std::string>& split) {
         out << PadRight(Printable(number), numberWidth) << kGap
             << PadRight(Printable(tag), tagWidth) << kGap << PadLeft(messages, countWidth) << kGap
-            << PadLeft(dropped, countWidth) << kGap << PadLeft(kept, countWidth) << '\n';
+            << PadLeft(dropped, countWidth) << kGap << PadLeft(kept, countWidth);
+        for (const auto& count : split) out << kGap << PadLeft(count, countWidth);
+        out << '\n';
     };
-    row("Area", "Tag", "Messages", "Dropped", "Kept");
+    const auto texts = [](const std::vector<std::int64_t>& counts) {
+        std::vector<std::string> out;
+        for (const auto count : counts) out.push_back(std::to_string(count));
+        return out;
+    };
+    row("Area", "Tag", "Messages", "Dropped", "Kept", SplitKept(request, 0, 0, 0).headings);
     for (std::size_t a = 0; a < info.areas().size(); ++a) {
         const auto& area = info.areas()[a];
+        const std::int64_t kept = area.messages - tally.dropped[a];
         row(area.number, area.tag, std::to_string(area.messages), std::to_string(tally.dropped[a]),
-            std::to_string(area.messages - tally.dropped[a]));
+            std::to_string(kept),
+            texts(SplitKept(request, kept, tally.marked[a], tally.unread[a]).counts));
     }
-    row("Total", "", total, std::to_string(tally.droppedTotal),
-        std::to_string(info.totalMessages() - tally.droppedTotal));
+    const std::int64_t keptTotal = info.totalMessages() - tally.droppedTotal;
+    row("Total", "", total, std::to_string(tally.droppedTotal), std::to_string(keptTotal),
+        texts(SplitKept(request, keptTotal, tally.markedTotal, tally.unreadTotal).counts));
     return Status::Ok();
 }
 
@@ -134,6 +183,13 @@ Status WriteDryRunJson(std::ostream& out, const PurgePreview& preview,
     if (Status counted = Count(preview, request, tally); !counted) return counted;
 
     JsonWriter json(out);
+    const auto writeSplit = [&](std::int64_t kept, std::int64_t marked, std::int64_t unread) {
+        const KeptSplit split = SplitKept(request, kept, marked, unread);
+        for (std::size_t i = 0; i < split.counts.size(); ++i) {
+            json.key(split.keys[i]);
+            json.number(split.counts[i]);
+        }
+    };
     json.beginObject();
     json.key("days");
     json.numberText(FormatDays(request.keepDays));
@@ -154,6 +210,7 @@ Status WriteDryRunJson(std::ostream& out, const PurgePreview& preview,
         json.number(tally.dropped[a]);
         json.key("kept");
         json.number(area.messages - tally.dropped[a]);
+        writeSplit(area.messages - tally.dropped[a], tally.marked[a], tally.unread[a]);
         json.endObject();
     }
     json.endArray();
@@ -165,13 +222,15 @@ Status WriteDryRunJson(std::ostream& out, const PurgePreview& preview,
     json.number(tally.droppedTotal);
     json.key("kept");
     json.number(info.totalMessages() - tally.droppedTotal);
+    writeSplit(info.totalMessages() - tally.droppedTotal, tally.markedTotal, tally.unreadTotal);
     json.endObject();
 
     json.key("dropped");
     json.beginArray();
     if (tally.droppedTotal > 0) {
-        const Status listed =
-            preview.walk(request.keepDays, request.today, [&](const PurgePreview::Message& m) {
+        const Status listed = preview.walk(
+            request.keepDays, request.today,
+            [&](const PurgePreview::Message& m) {
                 if (m.verdict.keep) return;
                 const std::size_t area = info.groups()[m.group].area;
                 const MessageSummary shown =
@@ -192,7 +251,8 @@ Status WriteDryRunJson(std::ostream& out, const PurgePreview& preview,
                 json.key("subject");
                 json.string(shown.subject);
                 json.endObject();
-            });
+            },
+            request.keep);
         if (!listed) return listed;
     }
     json.endArray();

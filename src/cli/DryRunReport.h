@@ -17,6 +17,10 @@ struct DryRunRequest {
     std::chrono::year_month_day today;
     bool quiet = false;  // the tables only, without the line that tells what they are
     std::string language;  // of that line
+    // The keep options the purge would run with. When one is on, each area also tells how many
+    // stay for their age and for each option on (columns and JSON fields that are otherwise
+    // left out).
+    KeepOptions keep;
 };
 
 // The .fti is walked twice, first for the counts and the column widths, then for the list, so

@@ -5,17 +5,19 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <string_view>
 
-#include "cli/CliFrontEnd.h"
-#include "cli/Commands.h"
-#include "cli/CliSession.h"
 #include "app/FailureText.h"
 #include "app/Language.h"
 #include "app/PurgeRun.h"
+#include "app/Settings.h"
+#include "app/Texts.h"
+#include "cli/CliFrontEnd.h"
+#include "cli/CliSession.h"
+#include "cli/Commands.h"
 #include "cli/DryRunReport.h"
 #include "purge/KeepDays.h"
 #include "purge/PurgePreview.h"
-#include "app/Texts.h"
 #include "staging/PacketNames.h"
 #include "staging/WorkAreas.h"
 
@@ -35,7 +37,8 @@ std::optional<std::chrono::year_month_day> parseDate(const std::string& text) {
 
 // The dry run: DEST staged and judged as the purge stages and judges it, then every message
 // judged by the purge's own rule; nothing is written but the scratch folder.
-int DryRun(CliSession& cli, CliFrontEnd& ui, const std::string& days, bool json, bool quiet) {
+int DryRun(CliSession& cli, CliFrontEnd& ui, const std::string& days, bool json, bool quiet,
+           KeepOptions keep) {
     if (!cli.stage()) return 1;
     Session& s = cli.session();
     const std::string packetId = PacketId(s.settings.destinationPacket);
@@ -51,7 +54,8 @@ int DryRun(CliSession& cli, CliFrontEnd& ui, const std::string& days, bool json,
 
     PurgePreview preview;
     Status status = preview.open(area, packetId);
-    const DryRunRequest request{LeadingNumber(days), s.clock.today(), quiet, s.settings.language};
+    const DryRunRequest request{LeadingNumber(days), s.clock.today(), quiet, s.settings.language,
+                                keep};
     if (status) {
         status = json ? WriteDryRunJson(std::cout, preview, request)
                       : WriteDryRunText(std::cout, preview, request);
@@ -80,6 +84,17 @@ const OptionSpec kPurgeOptions[] = {
     {"today", 0, "YYYY-MM-DD", "The date ages are counted to (default: today)."},
     kNoWaitOption,
     kLangOption,
+    {"keep-marked", 0, "",
+     "Keeps, whatever its age, every message the reader marked for saving, replying or "
+     "printing."},
+    {"keep-unread", 0, "",
+     "Keeps, whatever its age, every message the reader has not read (one the reader has no "
+     "record of counts as unread and unmarked). With either keep option the dry run also tells "
+     "per area how many stay for their age, for a mark, for being unread."},
+    {"save-dropped", 0, "ARCHIVE",
+     "Merges the dropped messages into the packet ARCHIVE (created with DEST's header and the "
+     "areas that received mail when missing), which must bear DEST's packet name. ARCHIVE is "
+     "written before DEST is replaced; when it cannot be, neither changes."},
 };
 
 // DAYS as typed on the command line: digits only, so that a sign or a fraction is refused
@@ -95,8 +110,10 @@ constexpr const char* kDaysRule = "DAYS must be a whole number, 0 or more";
 
 const CommandSpec kPurgeSpec{
     "purge",
-    "[--yes] [--quiet] [--today YYYY-MM-DD] [--no-wait] [--lang NAME] DEST DAYS\n"
-    "--dry-run [--json] [--quiet] [--today YYYY-MM-DD] [--no-wait] DEST DAYS",
+    "[--yes] [--quiet] [--today YYYY-MM-DD] [--no-wait] [--lang NAME] [--keep-marked] "
+    "[--keep-unread] [--save-dropped ARCHIVE] DEST DAYS\n"
+    "--dry-run [--json] [--quiet] [--today YYYY-MM-DD] [--no-wait] [--keep-marked] "
+    "[--keep-unread] DEST DAYS",
     "Drops from DEST every message DAYS days old or older and rebuilds DEST. DAYS is a whole "
     "number, 0 or more; 0 changes nothing. The confirmation is answered by --yes, or asked on "
     "the terminal; without a terminal and without --yes it is refused.\n"
@@ -139,6 +156,14 @@ int PurgeCommand(const std::vector<std::string>& args) {
         return UsageError(kPurgeSpec, std::string(kDaysRule) + ", not " + operands[1]);
     }
     if (json && !dryRun) return UsageError(kPurgeSpec, "--json goes with --dry-run");
+    PurgeChoices choices;
+    choices.keepMarked = line.has("keep-marked");
+    choices.keepUnread = line.has("keep-unread");
+    if (const auto archive = line.value("save-dropped")) {
+        if (dryRun) return UsageError(kPurgeSpec, "--save-dropped does not go with --dry-run");
+        choices.saveDropped = true;
+        choices.archive = *archive;
+    }
 
     CliFrontEnd ui(std::cout, yes ? CliFrontEnd::Answer::Yes : CliFrontEnd::Answer::AskTerminal,
                    operands[1]);
@@ -153,7 +178,11 @@ int PurgeCommand(const std::vector<std::string>& args) {
         clock = std::make_unique<SystemClock>();
     }
     CliSession cli(operands[0], language, ui, *clock);
-    if (dryRun) return DryRun(cli, ui, operands[1], json, quiet);
+    cli.session().settings.purge = choices;
+    if (dryRun) {
+        return DryRun(cli, ui, operands[1], json, quiet,
+                      KeepOptions{choices.keepMarked, choices.keepUnread});
+    }
     if (!cli.stage()) return 1;
     return RunPurge(cli.session()) == PurgeRunOutcome::Rebuilt ? 0 : 1;
 }

@@ -6,16 +6,18 @@
 #include <QEventLoop>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <utility>
 
-#include "app/MergeRun.h"
-#include "app/PurgeRun.h"
 #include "app/Language.h"
+#include "app/MergeRun.h"
 #include "app/ProgramFolder.h"
+#include "app/PurgeRun.h"
 #include "gui/DPacket.h"
 #include "gui/FileListBox.h"
 #include "gui/Gauge.h"
 #include "gui/HelpWindow.h"
 #include "gui/Pictures.h"
+#include "gui/PurgeDialog.h"
 #include "gui/QtTexts.h"
 #include "gui/ScreenFit.h"
 #include "gui/TextFit.h"
@@ -411,7 +413,9 @@ void Velmora::purge() {
     if (running_) return;
     progress_.begin(1);
     bool purged = false;
+    purgeDialogNext_ = true;  // the purge's input box is the Purge dialog
     runOperation([&purged](Session& s) { purged = RunPurge(s) == PurgeRunOutcome::Rebuilt; });
+    purgeDialogNext_ = false;
     progress_.finish(purged);
     if (purged) showProgress();  // a declined or stopped run leaves the bar where it stood
     purgeButton_->setFocus();
@@ -598,6 +602,9 @@ bool Velmora::askYesNo(const std::string& text) {
 
 std::optional<std::string> Velmora::askText(const std::string& prompt,
                                             const std::string& defaultAnswer) {
+    if (std::exchange(purgeDialogNext_, false)) {
+        return PurgeDialog::Ask(this, settings_, prompt, defaultAnswer);
+    }
     QInputDialog box(this);
     box.setWindowTitle(QString::fromLatin1(kDialogTitle));
     box.setInputMode(QInputDialog::TextInput);

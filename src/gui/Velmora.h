@@ -199,6 +199,7 @@ private:
     QLabel* label5_ = nullptr;
     ThreedCommand* mergeButton_ = nullptr;  // SSCommand6
     ThreedCommand* purgeButton_ = nullptr;  // Purge
+    bool purgeDialogNext_ = false;          // the next input box is the Purge dialog
     ThreedCommand* exitButton_ = nullptr;   // SSCommand5
     Gauge* gauge_ = nullptr;                // Gauge1
     QPointer<HelpWindow> help_;

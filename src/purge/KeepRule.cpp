@@ -6,11 +6,19 @@
 namespace velmora {
 
 KeepVerdict JudgeMessage(std::string_view dateField, double keepDays,
-                         std::chrono::year_month_day today) {
+                         std::chrono::year_month_day today, const XtiRecord& marks,
+                         KeepOptions options) {
     KeepVerdict verdict;
     verdict.age = differenza(dateField, today);
     verdict.countedAge = verdict.age.value_or(0);
-    verdict.keep = verdict.countedAge < keepDays;
+    if (verdict.countedAge < keepDays) {
+        verdict.reason = KeepReason::Age;
+    } else if (options.marked && (marks.marks() & kKeepingMarks) != 0) {
+        verdict.reason = KeepReason::Marked;
+    } else if (options.unread && (marks.flags() & XtiRecord::kRead) == 0) {
+        verdict.reason = KeepReason::Unread;
+    }
+    verdict.keep = verdict.reason != KeepReason::Dropped;
     return verdict;
 }
 

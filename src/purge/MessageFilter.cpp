@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "packet/RecordIo.h"
+#include "purge/FilterOutput.h"
 #include "purge/KeepRule.h"
 #include "staging/AreaFiles.h"
 #include "staging/NewMemberName.h"
@@ -19,10 +20,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::int64_t kLongMax = std::numeric_limits<std::int32_t>::max();
 constexpr int kMessagesPerProgressStep = 15;
 
-enum Member : std::size_t { kMix, kFti, kDat, kXti, kMemberCount };
+constexpr auto kMix = FilterOutput::kMix;
+constexpr auto kFti = FilterOutput::kFti;
+constexpr auto kDat = FilterOutput::kDat;
+constexpr auto kXti = FilterOutput::kXti;
+constexpr auto kMemberCount = FilterOutput::kMemberCount;
 constexpr std::array<std::string_view, kMemberCount> kExtensions = {".mix", ".fti", ".dat", ".xti"};
 
 // A name as compared for personal mail: trailing blanks cut, letters in capitals.
@@ -37,25 +41,31 @@ public:
     MessageFilterRun(const fs::path& destinationArea, const fs::path& outputArea,
                      const std::string& packetId, double keepDays,
                      std::chrono::year_month_day today, TransferBuffer& buffer,
-                     const std::function<void()>& everyFifteen)
+                     const std::function<void()>& everyFifteen, const FilterExtras& extras)
         : destinationArea_(destinationArea),
           outputArea_(outputArea),
           packetId_(packetId),
           keepDays_(keepDays),
           today_(today),
           buffer_(buffer),
-          everyFifteen_(everyFifteen) {}
+          everyFifteen_(everyFifteen),
+          extras_(extras) {}
 
     FilterResult run() {
         FilterResult result;
         result.status = openFiles();
         if (result.status) result.status = filterAreas();
         if (result.status) result.status = closeOutputs();
-        result.keptTotal = result.status ? static_cast<std::int32_t>(keptTotal_) : 0;
+        if (result.status) {
+            result.keptTotal = static_cast<std::int32_t>(kept_.messages());
+            result.droppedTotal = dropped_.messages();
+        }
         return result;
     }
 
 private:
+    bool savingDropped() const { return extras_.droppedArea.has_value(); }
+
     Status openFiles() {
         for (std::size_t m = 0; m < kMemberCount; ++m) {
             const auto found =
@@ -71,8 +81,8 @@ private:
         // A packet without reader marks gets a new .xti, named as every new member is: like the
         // .inf (like the .fti in a packet without one).
         if (names_[kXti].empty()) {
-            const auto inf = FindAreaFile(destinationArea_, packetId_ + ".inf");
-            names_[kXti] = NewPacketFileName(inf ? *inf : names_[kFti], kExtensions[kXti]);
+            names_[kXti] =
+                NewPacketFileName(infName_.empty() ? names_[kFti] : infName_, kExtensions[kXti]);
         }
 
         for (std::size_t m = 0; m < kMemberCount; ++m) {
@@ -81,15 +91,10 @@ private:
                 return Status::Fail("cannot open " + names_[m]);
             }
         }
-        for (std::size_t m = 0; m < kMemberCount; ++m) {
-            // Replace any file of the same name, whatever its case.
-            for (const auto& old : OtherSpellings(outputArea_, names_[m])) {
-                RemoveQuietly(outputArea_ / old);
-            }
-            if (!outputs_[m].open(outputArea_ / names_[m], OutputFile::Mode::Create)) {
-                return Status::IoFail("cannot create " + names_[m] + " in the output area",
-                                      outputs_[m].error());
-            }
+        if (auto status = kept_.open(outputArea_, names_); !status) return status;
+        if (savingDropped()) {
+            if (infName_.empty()) return Status::Fail("missing " + packetId_ + ".inf");
+            if (auto status = dropped_.open(*extras_.droppedArea, names_); !status) return status;
         }
         return Status::Ok();
     }
@@ -99,6 +104,7 @@ private:
     Status readUserNames() {
         const auto inf = FindAreaFile(destinationArea_, packetId_ + ".inf");
         if (!inf) return Status::Ok();
+        infName_ = *inf;
         InputFile file;
         if (!file.open(destinationArea_ / *inf)) return Status::Fail("cannot open " + *inf);
         InfHeader header;
@@ -138,9 +144,7 @@ private:
         }
     }
 
-    Status filterArea(MixRecord& mix) {
-        const std::int64_t areaStart = ftiOutOffset_;
-        std::int64_t areaKept = 0;
+    Status filterArea(const MixRecord& mix) {
         int personalDropped = 0;
         const int total = mix.totalMessages();
         for (int i = 1; i <= total; ++i) {
@@ -153,31 +157,38 @@ private:
             if (hasXti_ && ReadXtiRecord(inputs_[kXti], marks) == ReadResult::Failed) {
                 return Status::Fail("cannot read " + names_[kXti]);
             }
-            if (JudgeMessage(current_.date(), keepDays_, today_).keep) {
-                if (auto status = keep(marks); !status) return status;
-                ++areaKept;
-            } else if (personal(current_)) {
-                ++personalDropped;
+            const bool isPersonal = personal(current_);
+            if (JudgeMessage(current_.date(), keepDays_, today_, marks, extras_.keep).keep) {
+                if (auto status = copy(kept_, marks, isPersonal); !status) return status;
+            } else {
+                if (isPersonal) ++personalDropped;
+                if (savingDropped()) {
+                    if (auto status = copy(dropped_, marks, isPersonal); !status) return status;
+                }
             }
             fti_ = ReadFtiRecord(inputs_[kFti], current_);
             if (i % kMessagesPerProgressStep == 0 && everyFifteen_) everyFifteen_();
         }
-        mix.setFtiOffset(static_cast<std::int32_t>(areaStart));
-        mix.setTotalMessages(static_cast<int>(areaKept));
+        const int areaKept = static_cast<int>(kept_.areaMessages());
+        int personalKept = mix.personalMessages();
         if (areaKept < total) {
             // The dropped personal mail leaves the count, which never exceeds what is kept; an
             // area left whole keeps the count its packer wrote.
-            const int left = std::max(mix.personalMessages() - personalDropped, 0);
-            mix.setPersonalMessages(std::min(left, static_cast<int>(areaKept)));
+            personalKept = std::min(std::max(personalKept - personalDropped, 0), areaKept);
         }
-        if (!WriteMixRecord(outputs_[kMix], mix)) return writeFailed(kMix);
-        ftiOutOffset_ += static_cast<std::int64_t>(kFtiRecordSize) * areaKept;
-        keptTotal_ += areaKept;
-        return Status::Ok();
+        if (savingDropped()) {
+            // The saved mail's count is its own: the personal messages among it.
+            if (auto status =
+                    dropped_.endArea(mix, false, static_cast<int>(dropped_.areaPersonal()));
+                !status) {
+                return status;
+            }
+        }
+        return kept_.endArea(mix, true, personalKept);
     }
 
-    // Writes the current message's record, marks and text to the outputs.
-    Status keep(const XtiRecord& marks) {
+    // Writes the current message's record, marks and text to out.
+    Status copy(FilterOutput& out, const XtiRecord& marks, bool isPersonal) {
         if (current_.textOffsetOverflows() || current_.textLengthOverflows()) {
             return damaged("a text offset or length out of range");
         }
@@ -186,36 +197,24 @@ private:
         if (static_cast<std::uint64_t>(offset + length) > inputs_[kDat].size()) {
             return damaged("a text beyond the end of " + names_[kDat]);
         }
-        if (datOutOffset_ + length > kLongMax ||
-            outputs_[kFti].position() + kFtiRecordSize > static_cast<std::uint64_t>(kLongMax)) {
-            return Status::Fail("the filtered packet would be too large");
-        }
         if (!inputs_[kDat].seek(static_cast<std::uint64_t>(offset))) {
             return Status::Fail("cannot read " + names_[kDat]);
         }
-        FtiRecord record = current_;
-        record.setTextOffset(static_cast<std::int32_t>(datOutOffset_));
-        if (!WriteFtiRecord(outputs_[kFti], record)) return writeFailed(kFti);
-        if (!WriteXtiRecord(outputs_[kXti], marks)) return writeFailed(kXti);
-        if (!buffer_.copy(inputs_[kDat], outputs_[kDat], static_cast<std::uint64_t>(length))) {
-            return outputs_[kDat].ok() ? Status::Fail("cannot read " + names_[kDat])
-                                       : writeFailed(kDat);
-        }
-        datOutOffset_ += length;
-        return Status::Ok();
+        return out.add(current_, marks, inputs_[kDat], buffer_, isPersonal);
     }
 
     Status closeOutputs() {
-        for (std::size_t m = 0; m < kMemberCount; ++m) {
-            if (!outputs_[m].close()) return writeFailed(m);
+        if (auto status = kept_.close(); !status) return status;
+        if (!savingDropped()) return Status::Ok();
+        if (auto status = dropped_.close(); !status) return status;
+        // The saved mail's .inf: the destination's header and the areas that received mail.
+        const fs::path target = *extras_.droppedArea / infName_;
+        for (const auto& old : OtherSpellings(*extras_.droppedArea, infName_)) {
+            RemoveQuietly(*extras_.droppedArea / old);
         }
-        return Status::Ok();
+        return WriteAreaSubset(destinationArea_ / infName_, target, dropped_.areasWritten());
     }
 
-    Status writeFailed(std::size_t member) const {
-        return Status::IoFail("cannot write " + names_[member] + " in the output area",
-                              outputs_[member].error());
-    }
     Status damaged(const std::string& what) const {
         return Status::Fail(names_[kFti] + " is damaged: " + what);
     }
@@ -227,17 +226,17 @@ private:
     const std::chrono::year_month_day today_;
     TransferBuffer& buffer_;
     const std::function<void()>& everyFifteen_;
+    const FilterExtras& extras_;
 
-    std::array<std::string, kMemberCount> names_;
+    FilterOutput::Names names_;
+    std::string infName_;                 // the .inf as found; empty when there is none
     std::vector<std::string> userNames_;  // as NameKey gives them; never empty
     bool hasXti_ = false;  // a missing .xti reads as an empty one
     std::array<InputFile, kMemberCount> inputs_;
-    std::array<OutputFile, kMemberCount> outputs_;
+    FilterOutput kept_;
+    FilterOutput dropped_;
     FtiRecord current_;
     ReadResult fti_ = ReadResult::EndOfFile;
-    std::int64_t ftiOutOffset_ = 0;  // where the current area's records begin in the new .fti
-    std::int64_t datOutOffset_ = 0;  // length of the new .dat so far
-    std::int64_t keptTotal_ = 0;
 };
 
 }  // namespace
@@ -245,9 +244,10 @@ private:
 FilterResult FilterOldMessages(const std::filesystem::path& destinationArea,
                                const std::filesystem::path& outputArea, const std::string& packetId,
                                double keepDays, std::chrono::year_month_day today,
-                               TransferBuffer& buffer, const std::function<void()>& everyFifteen) {
+                               TransferBuffer& buffer, const std::function<void()>& everyFifteen,
+                               const FilterExtras& extras) {
     return MessageFilterRun(destinationArea, outputArea, packetId, keepDays, today, buffer,
-                            everyFifteen)
+                            everyFifteen, extras)
         .run();
 }
 

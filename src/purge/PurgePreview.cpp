@@ -37,10 +37,18 @@ Status PurgePreview::open(const fs::path& folder, const std::string& packetId) {
 }
 
 Status PurgePreview::walk(double keepDays, std::chrono::year_month_day today,
-                          const std::function<void(const Message&)>& visit) const {
+                          const std::function<void(const Message&)>& visit,
+                          KeepOptions keep) const {
     const auto ftiName = FindAreaFile(folder_, packetId_ + ".fti");
     if (!ftiName) return Status::Fail("missing " + packetId_ + ".fti");
     InputFile fti(folder_ / *ftiName);
+    // The reader's marks only matter when an option asks for them; a missing .xti reads empty.
+    InputFile xti;
+    if (keep.any()) {
+        if (const auto xtiName = FindAreaFile(folder_, packetId_ + ".xti")) {
+            if (!xti.open(folder_ / *xtiName)) return Status::Fail("cannot open " + *xtiName);
+        }
+    }
     FtiRecord record;
     const auto& groups = info_.groups();
     for (std::size_t g = 0; g < groups.size(); ++g) {
@@ -50,7 +58,11 @@ Status PurgePreview::walk(double keepDays, std::chrono::year_month_day today,
             if (read == ReadResult::EndOfFile) {
                 return Status::Fail(*ftiName + " holds fewer messages than the .mix counts");
             }
-            visit(Message{g, record, JudgeMessage(record.date(), keepDays, today)});
+            XtiRecord marks;  // two zero bytes unless the .xti holds a pair for this message
+            if (xti.isOpen() && ReadXtiRecord(xti, marks) == ReadResult::Failed) {
+                return Status::Fail("cannot read " + packetId_ + ".xti");
+            }
+            visit(Message{g, record, JudgeMessage(record.date(), keepDays, today, marks, keep)});
         }
     }
     return Status::Ok();

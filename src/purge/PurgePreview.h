@@ -33,10 +33,11 @@ public:
     // The areas and the .mix groups, with their counts before the purge.
     const PacketInfo& info() const { return info_; }
 
-    // Hands over every message the .mix announces, in .fti order, with its verdict. Fails, as
-    // the filter does, when the .fti cannot be read or holds fewer records than announced.
+    // Hands over every message the .mix announces, in .fti order, with its verdict (the reader's
+    // marks read from the .xti when keep asks for them). Fails, as the filter does, when the
+    // .fti cannot be read or holds fewer records than announced.
     Status walk(double keepDays, std::chrono::year_month_day today,
-                const std::function<void(const Message&)>& visit) const;
+                const std::function<void(const Message&)>& visit, KeepOptions keep = {}) const;
 
 private:
     std::filesystem::path folder_;

@@ -211,3 +211,47 @@ TEST(SettingsSaveTest, WritesIntoTheExistingFileOfAnyCaseKeepingOtherLines) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST(SettingsPurgeTest, TheChoicesAreStoredOnceMadeAndAFileWithoutThemStaysAsItWas) {
+    TempDir dir;
+    const std::string old = "[Velmora]\nLingua=Inglese\nPercorso=/home/u/bw\nDestinazione=k.999\n";
+    test::WriteBytes(dir / "Velmora.ini", old);
+    Settings s;
+    s.load(dir.path());
+    EXPECT_TRUE(s.purge == PurgeChoices{});
+    ASSERT_TRUE(s.save(dir.path()).ok());
+    EXPECT_EQ(test::ReadBytes(dir / "Velmora.ini"), old);
+
+    s.purge = {true, false, true, "/mnt/old mail/k.999"};
+    ASSERT_TRUE(s.save(dir.path()).ok());
+    EXPECT_EQ(test::ReadBytes(dir / "Velmora.ini"),
+              old +
+                  "PulisciTieniMarcati=1\nPulisciTieniNonLetti=0\nPulisciSalva=1\n"
+                  "PulisciArchivio=/mnt/old mail/k.999\n");
+    Settings again;
+    again.load(dir.path());
+    EXPECT_TRUE(again.purge == s.purge);
+
+    // Choices undone are written as undone, not left as they were.
+    again.purge = {};
+    ASSERT_TRUE(again.save(dir.path()).ok());
+    Settings third;
+    third.load(dir.path());
+    EXPECT_TRUE(third.purge == PurgeChoices{});
+    EXPECT_NE(test::ReadBytes(dir / "Velmora.ini").find("PulisciSalva=0\n"), std::string::npos);
+}
+
+TEST(SettingsPurgeTest, TheDefaultArchiveLiesInAFolderOfTheWorkDirectory) {
+    Settings s;
+    s.setWorkDirectory("/home/u/bw");
+    s.setDestinationPacket("KESTROVE.MO1");
+    EXPECT_EQ(s.purgeArchive(), std::filesystem::path("/home/u/bw/archive/KESTROVE.999"));
+    s.purge.archive = "/elsewhere/kestrove.old";
+    EXPECT_EQ(s.purgeArchive(), std::filesystem::path("/elsewhere/kestrove.old"));
+}
+
+}  // namespace
+}  // namespace velmora

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -243,6 +244,93 @@ TEST(CliPurgeDryRun, RefusesWhatThePurgeRefuses) {
         EXPECT_NE(run.err.find(c.err), std::string::npos) << c.args << "\n" << run.err;
         EXPECT_EQ(run.out.find(c.err), std::string::npos) << c.args << "\n" << run.out;
     }
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// Six old messages in one area (the reader's pairs below) and two young ones in another.
+test::PacketSpec MarkedPacket() {
+    test::PacketSpec spec;
+    spec.areas = {test::Area("1", 6), test::Area("2", 2)};
+    const std::array<std::array<std::uint8_t, 2>, 6> pairs = {{
+        {0x01, 0x01},  // read, marked for saving
+        {0x01, 0x00},  // read
+        {0x00, 0x00},  // unread
+        {0x00, 0x04},  // unread, marked for printing: kept for the mark
+        {0x01, 0x08},  // read, marked for deletion
+        {0x01, 0x02},  // read, marked for replying
+    }};
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        spec.areas[0].messages[i].date = "01 Jan 20  00:00:00";
+        spec.areas[0].messages[i].xti = pairs[i];
+    }
+    for (auto& m : spec.areas[1].messages) m.date = "13 Dec 26  10:00:00";
+    return spec;
+}
+
+TEST(CliPurgeKeep, TheDryRunTellsWhyMessagesStayOnlyWhenAnOptionIsOn) {
+    test::TempDir dir;
+    const fs::path dest = dir / "kestrove.999";
+    test::WritePacketArchive(MarkedPacket(), dest);
+    const std::string tail = " --today " + std::string(kToday) + " " + Quoted(dest) + " 30";
+
+    const auto plain = RunCli("purge --dry-run --quiet" + tail);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    EXPECT_NE(plain.out.find("Area   Tag   Messages   Dropped      Kept\n"
+                             "1      TAG1         6         6         0\n"),
+              std::string::npos)
+        << plain.out;
+
+    const auto both = RunCli("purge --dry-run --quiet --keep-marked --keep-unread" + tail);
+    ASSERT_EQ(both.status, 0) << both.err;
+    EXPECT_NE(
+        both.out.find("Area   Tag   Messages   Dropped      Kept       Age    Marked    Unread\n"
+                      "1      TAG1         6         2         4         0         3         1\n"
+                      "2      TAG2         2         0         2         2         0         0\n"
+                      "Total               8         2         6         2         3         1\n"),
+        std::string::npos)
+        << both.out;
+
+    const auto json = RunCli("purge --dry-run --json --keep-unread" + tail);
+    ASSERT_EQ(json.status, 0) << json.err;
+    const auto doc = ParsedOrFail(json.out);
+    const auto& first = Items(doc.at("areas")).at(0);
+    EXPECT_EQ(Integer(first.at("kept")), 2);
+    EXPECT_EQ(Integer(first.at("keptForAge")), 0);
+    EXPECT_EQ(Integer(first.at("keptForUnread")), 2);
+    EXPECT_EQ(first.count("keptForMark"), 0u);
+    EXPECT_EQ(Integer(doc.at("total").at("keptForUnread")), 2);
+    const auto without = ParsedOrFail(RunCli("purge --dry-run --json" + tail).out);
+    EXPECT_EQ(Items(without.at("areas")).at(0).count("keptForAge"), 0u);
+}
+
+TEST(CliPurgeKeep, APurgeKeepsTheMarkedAndSavesTheRestInTheArchive) {
+    test::TempDir dir;
+    const fs::path dest = dir / "kestrove.999";
+    test::WritePacketArchive(MarkedPacket(), dest);
+    const fs::path archive = dir / "archive" / "kestrove.999";
+    const auto run = RunCli("purge --yes --quiet --keep-marked --save-dropped " + Quoted(archive) +
+                            " --today " + std::string(kToday) + " " + Quoted(dest) + " 30");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("contains 5 messages . 3 were deleted Saved: 3 messages in "),
+              std::string::npos)
+        << run.out;
+    const auto left = test::ReadPacketArchive(dest, "kestrove");
+    EXPECT_EQ(left.groups[0].messages.size(), 3u);
+    const auto saved = test::ReadPacketArchive(archive, "kestrove");
+    ASSERT_EQ(saved.groups.size(), 1u);
+    EXPECT_EQ(saved.groups[0].messages.size(), 3u);
+    const auto check = RunCli("check " + Quoted(archive));
+    EXPECT_EQ(check.status, 0) << check.out;
+    EXPECT_EQ(check.out, "ok\n");
+
+    const auto missing = RunCli("purge --yes --save-dropped");
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_NE(missing.err.find("--save-dropped needs a value (ARCHIVE)"), std::string::npos);
 }
 
 }  // namespace

@@ -67,6 +67,10 @@ expect "" velmora-cli merge -- --
 expect "kestrove.mo1" velmora-cli merge -- kestrove.999 kestrove.m
 expect "" velmora-cli purge -- kestrove.999 ""
 expect "" velmora-cli check kestrove.999 kes       # one PACKET only
+expect "--keep-marked|--keep-unread" velmora-cli purge --keep
+expect "--save-dropped" velmora-cli purge --s
+expect "kestrove.999|kestrove.mo1|kestrove.old" velmora-cli purge --save-dropped kes
+expect "kestrove.999|kestrove.mo1|kestrove.old" velmora-cli purge --save-dropped a/k.999 kes
 expect "" velmora-cli frobnicate ""
 
 if ((failures > 0)); then

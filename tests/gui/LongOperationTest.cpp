@@ -3,13 +3,13 @@
 // forward, questions that would delete or replace mail default to No.
 
 #include <QElapsedTimer>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QTest>
 
 #include "GuiSupport.h"
 #include "gui/DPacket.h"
 #include "gui/Gauge.h"
+#include "gui/PurgeDialog.h"
 #include "gui/ThreedCommand.h"
 #include "support/PacketBuilder.h"
 #include "support/TempDir.h"
@@ -235,7 +235,7 @@ void LongOperationTest::enterOnTheDestructiveQuestionsKeepsTheMail() {
 
     // The purge's confirmation.
     answerer.then([](QWidget& box) {
-        auto& input = dynamic_cast<QInputDialog&>(box);
+        auto& input = dynamic_cast<PurgeDialog&>(box);
         input.setTextValue(QStringLiteral("1"));
         input.accept();
     });
@@ -256,7 +256,7 @@ void LongOperationTest::bigPurgeKeepsTheWindowServedAndEndsWithAFullGauge() {
     const GaugeWatch watch(*w, gauge);
     const QList<int>& shown = watch.shown;
     ModalAnswerer answerer;
-    answerer.then([](QWidget& box) { dynamic_cast<QInputDialog&>(box).accept(); });  // 30
+    answerer.then([](QWidget& box) { dynamic_cast<PurgeDialog&>(box).accept(); });  // 30
     answerer.press(QMessageBox::Yes);
     answerer.press(QMessageBox::Ok);
     Heartbeat heartbeat;
@@ -285,7 +285,7 @@ void LongOperationTest::secondOperationAndCloseAreRefusedWhileOneRuns() {
         w->merge();
         w->purge();
         refused = !w->close() && w->isVisible();
-        dynamic_cast<QInputDialog&>(box).reject();
+        dynamic_cast<PurgeDialog&>(box).reject();
     });
     Child<ThreedCommand>(*w, "Purge").click();
     QVERIFY(refused);

@@ -10,6 +10,7 @@
 #include "GuiSupport.h"
 #include "gui/Gauge.h"
 #include "gui/HelpWindow.h"
+#include "gui/PurgeDialog.h"
 #include "gui/ScreenFit.h"
 #include "gui/TextFit.h"
 #include "gui/ThreedCommand.h"
@@ -70,6 +71,7 @@ private slots:
     void helpWithoutFilesSaysSo();
     void messageAndInputBoxes();
     void mergeAndPurgeButtonsStartTheOperations();
+    void purgeDialogKeepsItsChoicesAndTheQuestionNamesThem();
     void everyStatusTextFitsInBothLanguages();
     void enterPressesTheFocusedButton();
     void pictureButtonsHaveTipsAndCaptionsAccessKeys();
@@ -530,7 +532,7 @@ void MainWindowTest::mergeAndPurgeButtonsStartTheOperations() {
 
     QString prompt;
     answerer.then([&](QWidget& box) {
-        auto& input = dynamic_cast<QInputDialog&>(box);
+        auto& input = dynamic_cast<PurgeDialog&>(box);
         prompt = input.labelText();
         input.reject();
     });
@@ -538,6 +540,58 @@ void MainWindowTest::mergeAndPurgeButtonsStartTheOperations() {
     QCOMPARE(prompt, QStringLiteral("Keep messages of last days:"));
     QCOMPARE(answerer.pending(), 0);
     QVERIFY(!w->isBusy());
+}
+
+void MainWindowTest::purgeDialogKeepsItsChoicesAndTheQuestionNamesThem() {
+    TempDir program;
+    auto w = MakeWindow(program.path());
+    w->settings().setDestinationPacket("kestrove.999");
+    const std::string archive = (program / "archive" / "kestrove.999").string();
+    ModalAnswerer answerer;
+    QStringList shown;
+    answerer.then([&](QWidget& box) {
+        auto& dialog = dynamic_cast<PurgeDialog&>(box);
+        shown << dialog.textValue() << dialog.keepMarked().text() << dialog.archive().text();
+        QVERIFY(!dialog.keepMarked().isChecked() && !dialog.saveDropped().isChecked());
+        QVERIFY(!dialog.archive().isEnabled());
+        dialog.keepMarked().setChecked(true);
+        dialog.saveDropped().setChecked(true);
+        QVERIFY(dialog.archive().isEnabled());
+        dialog.setTextValue(QStringLiteral("12"));
+        dialog.accept();
+    });
+    QStringList defaults;
+    answerer.then([&defaults](QWidget& widget) {  // the question, answered by Enter
+        auto& box = dynamic_cast<QMessageBox&>(widget);
+        const bool no =
+            static_cast<QAbstractButton*>(box.defaultButton()) == box.button(QMessageBox::No);
+        defaults << (no ? QStringLiteral("No") : QStringLiteral("?"));
+        QTest::keyClick(&box, Qt::Key_Return);
+    });
+    Child<ThreedCommand>(*w, "Purge").click();
+    QCOMPARE(shown, QStringList({"30", "Keep messages marked in the reader",
+                                 QString::fromStdString(archive)}));
+    QCOMPARE(defaults, QStringList({"No"}));
+    QVERIFY(answerer.seen.back().contains(
+        QStringLiteral("12 days ago? Messages marked in the reader will be kept. The purged "
+                       "messages will be saved in ") +
+        QString::fromStdString(archive)));
+    const PurgeChoices chosen{true, false, true, ""};  // the default place is not stored
+    QVERIFY(w->settings().purge == chosen);
+
+    // Cancel changes nothing; in Italian the dialog speaks Italian.
+    w->settings().setLanguage("Italiano");
+    answerer.then([&](QWidget& box) {
+        auto& dialog = dynamic_cast<PurgeDialog&>(box);
+        shown = {dialog.keepUnread().text(), dialog.saveDropped().text()};
+        QVERIFY(dialog.keepMarked().isChecked());
+        dialog.keepMarked().setChecked(false);
+        dialog.reject();
+    });
+    Child<ThreedCommand>(*w, "Purge").click();
+    QCOMPARE(shown, QStringList({"Tenere i messaggi non letti", "Salva i messaggi eliminati in"}));
+    QVERIFY(w->settings().purge == chosen);
+    QCOMPARE(answerer.pending(), 0);
 }
 
 void MainWindowTest::everyStatusTextFitsInBothLanguages() {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "packet/FaultInjector.h"
+#include "packet/PacketCheck.h"
 #include "purge/MessageFilter.h"
 #include "support/PacketBuilder.h"
 #include "support/PacketReader.h"
@@ -84,9 +86,16 @@ public:
         return work2() / ((spec_.capitals ? Upper(spec_.id + ext) : spec_.id + ext));
     }
 
-    FilterResult run(double keepDays, const std::function<void()>& everyFifteen = {}) {
+    FilterResult run(double keepDays, const std::function<void()>& everyFifteen = {},
+                     const FilterExtras& extras = {}) {
         return FilterOldMessages(work2(), work3(), spec_.id, keepDays, kToday, buffer_,
-                                 everyFifteen);
+                                 everyFifteen, extras);
+    }
+    // The dropped mail goes to a folder of its own.
+    fs::path dropped() const { return dir_ / "dropped"; }
+    FilterResult runSaving(double keepDays, KeepOptions keep = {}) {
+        fs::create_directories(dropped());
+        return run(keepDays, {}, FilterExtras{keep, dropped()});
     }
 
     LogicalPacket input() const { return test::ReadPacketFolder(work2(), spec_.id); }
@@ -456,6 +465,140 @@ TEST(MessageFilter, DamagedPacketsGiveAFailure) {
         EXPECT_FALSE(result.status.ok()) << c.what;
         EXPECT_EQ(result.keptTotal, 0) << c.what;
     }
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST(MessageFilter, KeepOptionsReadTheReaderMarksAndAMessageWithoutAPairIsUnread) {
+    PacketSpec spec;
+    AreaSpec area;
+    area.number = "1";
+    area.messages = {Aged("marked", 60), Aged("read", 60), Aged("unread", 60), Aged("young", 2),
+                     Aged("nopair", 60)};
+    area.messages[0].xti = {0x01, 0x04};
+    area.messages[1].xti = {0x01, 0x00};
+    area.messages[2].xti = {0x02, 0x08};
+    area.messages[3].xti = {0x01, 0x00};
+    spec.areas = {area};
+
+    struct Case {
+        const char* what;
+        KeepOptions keep;
+        std::size_t xtiBytes;  // the input .xti cut to this size
+        std::vector<std::string> kept;
+    };
+    const Case cases[] = {
+        {"no option", {}, 8, {"young"}},
+        {"marked", {true, false}, 8, {"marked", "young"}},
+        {"unread", {false, true}, 8, {"unread", "young", "nopair"}},
+        {"both", {true, true}, 8, {"marked", "unread", "young", "nopair"}},
+        // Half a pair is none: the read message reads as unread.
+        {"both, .xti cut in a pair",
+         {true, true},
+         3,
+         {"marked", "read", "unread", "young", "nopair"}},
+        {"both, empty .xti", {true, true}, 0, {"marked", "read", "unread", "young", "nopair"}},
+        {"marked, empty .xti", {true, false}, 0, {"young"}},
+    };
+    for (const auto& c : cases) {
+        FilterBench bench(spec);
+        const auto xti = bench.member(".xti");
+        WriteBytes(xti, ReadBytes(xti).substr(0, c.xtiBytes));
+        const auto result = bench.run(30, {}, FilterExtras{c.keep, std::nullopt});
+        ASSERT_TRUE(result.status.ok()) << c.what << ": " << result.status.detail();
+        EXPECT_EQ(Subjects(bench.output()), c.kept) << c.what;
+        EXPECT_EQ(result.droppedTotal, 0) << c.what;
+    }
+
+    // Without .xti at every message is unread and unmarked.
+    spec.withXti = false;
+    FilterBench bench(spec);
+    ASSERT_TRUE(bench.run(30, {}, FilterExtras{{true, false}, std::nullopt}).status.ok());
+    EXPECT_EQ(Subjects(bench.output()), (std::vector<std::string>{"young"}));
+    FilterBench unread(spec);
+    ASSERT_TRUE(unread.run(30, {}, FilterExtras{{false, true}, std::nullopt}).status.ok());
+    EXPECT_EQ(Subjects(unread.output()).size(), 5u);
+}
+
+TEST(MessageFilter, TheDroppedMailBecomesASoundPacketOfItsOwn) {
+    PacketSpec spec;
+    spec.capitals = true;
+    spec.loginName = "John Doe";
+    spec.datGap = 3;
+    spec.reverseDat = true;
+    AreaSpec first;
+    first.number = "1";
+    first.messages = {Aged("a-old", 40), Aged("a-young", 1), Aged("a-old-marked", 50)};
+    first.messages[0].to = "JOHN DOE";
+    first.messages[0].flags = 0x21;
+    first.messages[0].replyTo = 7;
+    first.messages[2].xti = {0x01, 0x01};
+    first.personal = 1;
+    AreaSpec untouched = YoungArea("7", 2);
+    untouched.tag = "YOUNG";
+    AreaSpec emptied;
+    emptied.number = "12";
+    emptied.tag = "EMPTIED";
+    emptied.messages = {Aged("c-old", 90), Aged("c-older", 91)};
+    AreaSpec none;
+    none.number = "30";
+    none.inMix = false;
+    spec.areas = {first, untouched, emptied, none};
+    for (auto& area : spec.areas) {
+        for (auto& m : area.messages) {
+            if (m.subject != "a-old-marked") m.xti = {0x01, 0x00};
+        }
+    }
+
+    FilterBench bench(spec);
+    const auto result = bench.runSaving(30, {true, false});
+    ASSERT_TRUE(result.status.ok()) << result.status.detail();
+    EXPECT_EQ(result.keptTotal, 4);
+    EXPECT_EQ(result.droppedTotal, 3);
+
+    const auto check = CheckPacket(bench.dropped(), spec.id);
+    EXPECT_TRUE(check.sound()) << check.summary();
+    const auto saved = test::ReadPacketFolder(bench.dropped(), spec.id);
+    EXPECT_EQ(Subjects(saved), (std::vector<std::string>{"a-old", "c-old", "c-older"}));
+    ExpectBackToBack(saved);
+    // The destination's header, and only the areas that received mail.
+    EXPECT_EQ(saved.header.bytes(), bench.input().header.bytes());
+    ASSERT_EQ(saved.areas.size(), 2u);
+    EXPECT_EQ(saved.areas[0].echoTag(), bench.input().areas[0].echoTag());
+    EXPECT_EQ(saved.areas[1].echoTag(), "EMPTIED");
+    ASSERT_EQ(saved.groups.size(), 2u);
+    EXPECT_EQ(saved.groups[0].record.personalMessages(), 1);  // its own count
+    EXPECT_EQ(saved.groups[1].record.personalMessages(), 0);
+    EXPECT_EQ(FilesOf(bench.dropped()).count("KESTROVE.INF"), 1u);
+    EXPECT_EQ(FilesOf(bench.dropped()).size(), 5u);
+
+    // Kept and saved together are the packet before, message for message.
+    auto together = test::MessageImages(bench.output());
+    const auto savedImages = test::MessageImages(saved);
+    together.insert(together.end(), savedImages.begin(), savedImages.end());
+    std::sort(together.begin(), together.end());
+    EXPECT_EQ(together, test::MessageImages(bench.input()));
+    // The kept side is what it is without saving.
+    FilterBench plain(spec);
+    ASSERT_TRUE(plain.run(30, {}, FilterExtras{{true, false}, std::nullopt}).status.ok());
+    (void)plain.output();
+    EXPECT_EQ(FilesOf(plain.work3()), FilesOf(bench.work3()));
+}
+
+TEST(MessageFilter, NothingDroppedGivesAnEmptyPacketOfDroppedMail) {
+    PacketSpec spec;
+    spec.areas = {YoungArea("1", 3)};
+    FilterBench bench(spec);
+    const auto result = bench.runSaving(30);
+    ASSERT_TRUE(result.status.ok()) << result.status.detail();
+    EXPECT_EQ(result.droppedTotal, 0);
+    const auto saved = test::ReadPacketFolder(bench.dropped(), spec.id);
+    EXPECT_TRUE(saved.groups.empty());
+    EXPECT_TRUE(saved.areas.empty());
 }
 
 }  // namespace

@@ -249,6 +249,70 @@ TEST(FaultWalk, EveryStepOfAPurge) {
                     "Purge sucessfully"});
 }
 
+// A purge that saves what it drops, into a new archive and into one already there: every
+// read, write, rename and close failed in turn leaves both packets byte for byte as they were
+// and no scratch folder behind, and the next run goes through.
+TEST(FaultWalk, EveryStepOfAPurgeThatSavesTheDroppedMail) {
+    const PurgeChoices saving{false, false, true, ""};
+    for (const bool archiveThere : {false, true}) {
+        const auto prepare = [&](Scene& scene) {
+            const fs::path archive = scene.f.work / "archive" / "kestrove.999";
+            if (archiveThere) {
+                fs::create_directories(archive.parent_path());
+                fs::copy_file(scene.f.work / "kestrove.999", archive);
+            }
+            scene.f.settings.purge = saving;
+            return archive;
+        };
+        const auto run = [](test::DriverFixture& f) {
+            f.ui.log.clear();
+            f.ui.inputs = {"30"};
+            f.ui.answers = {true};
+            return RunPurge(f.session) == PurgeRunOutcome::Rebuilt;
+        };
+        std::array<std::uint64_t, kPoints.size()> counts{};
+        {
+            Scene clean("kestrove.998");
+            const fs::path archive = prepare(clean);
+            FaultInjector::disarm();
+            ASSERT_TRUE(run(clean.f));
+            for (std::size_t p = 0; p < kPoints.size(); ++p) {
+                counts[p] = FaultInjector::count(kPoints[p]);
+            }
+            ASSERT_TRUE(fs::exists(archive));
+        }
+        std::vector<std::string> problems;
+        for (std::size_t p = 0; p < kPoints.size(); ++p) {
+            for (std::uint64_t n = 1; n <= counts[p]; ++n) {
+                Scene scene("kestrove.998");
+                const fs::path archive = prepare(scene);
+                const std::string archiveBefore = archiveThere ? ReadBytes(archive) : "";
+                FaultInjector::arm(kPoints[p], n);
+                const bool succeeded = run(scene.f);
+                FaultInjector::disarm();
+                const std::string where =
+                    std::string(archiveThere ? "into an archive, " : "new, ") + Name(kPoints[p]) +
+                    " " + std::to_string(n) + " of " + std::to_string(counts[p]) + " failing: ";
+                if (succeeded) problems.push_back(where + "reported success");
+                if (scene.f.ui.calls("message: ").empty()) problems.push_back(where + "no message");
+                if (ReadBytes(scene.archive) != scene.before) {
+                    problems.push_back(where + "changed the destination");
+                }
+                if (archiveThere ? ReadBytes(archive) != archiveBefore : fs::exists(archive)) {
+                    problems.push_back(where + "changed the archive");
+                }
+                if (fs::exists(scene.f.program / "archive-work")) {
+                    problems.push_back(where + "left its scratch folder");
+                }
+                if (!run(scene.f)) problems.push_back(where + "then the next run failed");
+            }
+        }
+        std::string report;
+        for (const auto& problem : problems) report += "\n  " + problem;
+        EXPECT_TRUE(problems.empty()) << report;
+    }
+}
+
 // The offline reader keeps its marks in the archive's .xti, so every run takes that member
 // afresh. If taking it fails, the run must stop: going on with the .xti staged earlier would
 // put older marks into the rebuilt packet.

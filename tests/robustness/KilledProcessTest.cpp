@@ -5,12 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -286,6 +287,59 @@ TEST_F(KilledProcess, MergeLeavesTheOldPacketOrTheWholeNewOne) {
 
 TEST_F(KilledProcess, PurgeLeavesTheOldPacketOrTheWholeNewOne) {
     KillAtManyMoments({"purge", "--yes", "--today", "1996-08-15", "DEST", "30"}, 800);
+}
+
+// A purge that saves what it drops, killed at moments spread over its run: every message of the
+// packet before is still in the destination or in the archive (in both, when the kill came
+// between the two renames), and each of them is a whole packet.
+TEST_F(KilledProcess, PurgeThatSavesWhatItDropsLosesNothing) {
+    ASSERT_FALSE(test::CliProcess::Path().empty()) << "VELMORA_CLI is not set";
+    const fs::path destination = work_ / "kestrove.999";
+    const fs::path archive = work_ / "archive" / "kestrove.999";
+    const std::vector<std::string> args = {"purge",
+                                           "--yes",
+                                           "--today",
+                                           "1996-08-15",
+                                           "--save-dropped",
+                                           archive.string(),
+                                           destination.string(),
+                                           "30"};
+    const auto sorted = [](std::vector<std::string> lines) {
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    };
+    Restore();
+    const auto before = sorted(test::DescribeAll(test::ReadPacketArchive(destination, "kestrove")));
+    const auto started = Clock::now();
+    const auto clean = test::CliProcess::Run(args, tmp_);
+    const auto duration = Clock::now() - started;
+    ASSERT_EQ(clean.exitStatus, 0) << clean.output;
+    ASSERT_TRUE(fs::exists(archive));
+
+    constexpr int kSpread = 12;
+    for (int k = 0; k < kSpread; ++k) {
+        SCOPED_TRACE("kill " + std::to_string(k));
+        Restore();
+        test::CliProcess child(args, tmp_, tmp_);
+        ASSERT_TRUE(child.started());
+        std::this_thread::sleep_until(Clock::now() + duration * k * 5 / (4 * kSpread));
+        child.kill();
+        child.wait();
+        std::vector<std::string> held;
+        try {
+            held = test::DescribeAll(test::ReadPacketArchive(destination, "kestrove"));
+            if (fs::exists(archive)) {
+                const auto saved = test::DescribeAll(test::ReadPacketArchive(archive, "kestrove"));
+                held.insert(held.end(), saved.begin(), saved.end());
+            }
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "a packet is broken: " << e.what();
+            continue;
+        }
+        held = sorted(held);
+        EXPECT_TRUE(std::includes(held.begin(), held.end(), before.begin(), before.end()))
+            << "messages lost: " << held.size() << " held of " << before.size();
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/PacketReader.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "packet/InputFile.h"
@@ -95,6 +96,25 @@ std::vector<std::string> DescribeAll(const LogicalPacket& p) {
         const std::string area(g.record.areaNumber().substr(0, g.record.areaNumber().find('\0')));
         for (const auto& m : g.messages) out.push_back(Describe(area, m));
     }
+    return out;
+}
+
+std::vector<std::string> MessageImages(const LogicalPacket& p) {
+    std::vector<std::string> out;
+    for (const auto& g : p.groups) {
+        for (const auto& m : g.messages) {
+            FtiRecord record = m.record;
+            record.setTextOffset(0);
+            std::string image(g.record.areaNumber());
+            image.append(reinterpret_cast<const char*>(record.bytes().data()),
+                         record.bytes().size());
+            image += m.text;
+            image.push_back(static_cast<char>(m.xti[0]));
+            image.push_back(static_cast<char>(m.xti[1]));
+            out.push_back(std::move(image));
+        }
+    }
+    std::sort(out.begin(), out.end());
     return out;
 }
 

@@ -48,5 +48,8 @@ LogicalPacket ReadPacketArchive(const std::filesystem::path& archive, const std:
 std::string Describe(const std::string& area, const LogicalMessage& m);
 // Every message of the packet, described, in .fti order.
 std::vector<std::string> DescribeAll(const LogicalPacket& p);
+// Every message as its area number, its whole .fti record but the text offset, its text and its
+// .xti pair, sorted: two packets holding the same mail give the same list.
+std::vector<std::string> MessageImages(const LogicalPacket& p);
 
 }  // namespace velmora::test
