@@ -24,6 +24,8 @@ public:
     explicit PurgeRunner(Session& s) : s_(s), areas_(s.programFolder, [&s] { s.ui.yield(); }) {
         areas_.setPackProgress(
             [&s](std::uint64_t done, std::uint64_t total) { s.ui.packProgress(done, total); });
+        areas_.setUnpackProgress(
+            [&s](std::uint64_t done, std::uint64_t total) { s.ui.unpackProgress(done, total); });
     }
 
     PurgeRunOutcome run() {
