@@ -6,6 +6,8 @@
 #include <QEventLoop>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QShortcut>
 
 #include "app/MergeRun.h"
 #include "app/PurgeRun.h"
@@ -104,7 +106,6 @@ QLabel* Velmora::addLabel(const QString& name, QWidget* parent, QRect where, boo
     return label;
 }
 
-// The controls are made in the order of the window's tab chain.
 void Velmora::buildControls() {
     buildTitle();
     buildLanguageChoice();
@@ -247,6 +248,16 @@ void Velmora::connectControls() {
     connect(italian_, &QAbstractButton::clicked, this, &Velmora::chooseItalian);
     connect(files_, &FileListBox::userClicked, this, &Velmora::recountSelection);
     connect(files_, &FileListBox::folderChanged, this, &Velmora::sourceFolderChanged);
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this, &Velmora::showHelp);
+
+    // Tab follows the work: where the packets are, which one is the destination, which to
+    // merge, then the operations, and last help and the language.
+    const std::array<QWidget*, 9> chain{workButton_,  destinationButton_, files_,
+                                        mergeButton_, purgeButton_,       exitButton_,
+                                        helpButton_,  italian_,           english_};
+    for (std::size_t i = 1; i < chain.size(); ++i) setTabOrder(chain[i - 1], chain[i]);
+    workButton_->setFocus();
 }
 
 void Velmora::startUp() {
@@ -348,15 +359,22 @@ void Velmora::chooseDestination() {
 }
 
 void Velmora::showHelp() {
-    const auto file = HelpWindow::Find(
-        ProgramFolder::HelpFolders(programFolder_, ProgramFolder::ExecutableFolder()),
-        IsItalian(settings_.language));
+    const bool italian = IsItalian(settings_.language);
+    const auto folders =
+        ProgramFolder::HelpFolders(programFolder_, ProgramFolder::ExecutableFolder());
+    const auto file = HelpWindow::Find(folders, italian);
     if (file.empty()) {
-        showMessage(say(Text::HelpMissing).toStdString());
+        // Which file, and where: what a packager or a user moving the program must know.
+        QString where = say(Text::HelpLookedFor) +
+                        QString::fromLatin1(HelpWindow::FileName(italian)) +
+                        say(Text::HelpLookedIn);
+        for (const auto& folder : folders)
+            where += QLatin1Char('\n') + QString::fromStdString(folder.string());
+        showMessageBox(say(Text::HelpMissing).toStdString(), {}, QMessageBox::Warning, where);
         return;
     }
-    if (!help_) help_ = new HelpWindow();
-    help_->showFile(file);
+    if (!help_) help_ = new HelpWindow(this);
+    help_->showFile(file, say(Text::HelpTitle));
 }
 
 void Velmora::finishRun() {
@@ -380,6 +398,12 @@ void Velmora::closeEvent(QCloseEvent* event) {
     }
     if (busy_ || running_) {
         event->ignore();
+        // Said once, however often the close button is pressed meanwhile.
+        if (!refusingClose_) {
+            refusingClose_ = true;
+            showMessageBox(say(Text::StillRunning).toStdString(), {}, QMessageBox::Information);
+            refusingClose_ = false;
+        }
         return;
     }
     finishRun();
@@ -388,8 +412,19 @@ void Velmora::closeEvent(QCloseEvent* event) {
 
 void Velmora::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    showFocus();
     KeepOnScreen(*this);
     OfferOnlyTitleAndBorder(*this);
+}
+
+void Velmora::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) showFocus();
+}
+
+void Velmora::showFocus() {
+    // The focus is drawn from the start, not only once Tab has been pressed.
+    setAttribute(Qt::WA_KeyboardFocusChange);
 }
 
 void Velmora::merge() {
@@ -426,6 +461,11 @@ void Velmora::runOperation(const std::function<void(Session&)>& operation) {
         });
     relay.setPackProgress([this](std::uint64_t done, std::uint64_t total) {
         reportWriting(static_cast<std::int64_t>(done), static_cast<std::int64_t>(total));
+    });
+    relay.setUnpackProgress([this](std::uint64_t done, std::uint64_t total) {
+        if (!progress_.active()) return;
+        progress_.unpacked(static_cast<std::int64_t>(done), static_cast<std::int64_t>(total));
+        showProgress();
     });
     Session worker{programFolder_, settings_, relay, session_.clock};
     QEventLoop loop;
@@ -559,11 +599,17 @@ bool Velmora::askResultYesNo(const std::string& text) {
 }
 
 void Velmora::showMessageBox(const std::string& text, const std::string& detail,
-                             QMessageBox::Icon icon) {
+                             QMessageBox::Icon icon, const QString& note) {
     QMessageBox box(icon, QString::fromLatin1(kDialogTitle), QString::fromStdString(text),
                     QMessageBox::Ok, this);
-    box.setInformativeText(messageDetail(text));
+    box.setInformativeText(note.isEmpty() ? messageDetail(text) : note);
     if (!detail.empty()) box.setDetailedText(QString::fromStdString(detail));
+    // Enter closes the box even once its details button has the focus.
+    box.setDefaultButton(QMessageBox::Ok);
+    for (QAbstractButton* button : box.buttons()) {
+        auto* push = qobject_cast<QPushButton*>(button);
+        if (push && box.buttonRole(button) != QMessageBox::AcceptRole) push->setAutoDefault(false);
+    }
     box.exec();
 }
 
@@ -580,7 +626,10 @@ QString Velmora::messageDetail(const std::string& text) const {
     } else if (is(Text::DestinationInvalid) || is(Text::ReselectDestination)) {
         file = settings_.destinationPacket;
     } else if (is(Text::NotAPacket)) {
-        file = fileUnderCheck_;
+        // ... and this one what to choose instead.
+        const QString pick = say(Text::PickAPacket);
+        if (fileUnderCheck_.empty()) return pick;
+        return QString::fromStdString(fileUnderCheck_) + QStringLiteral("\n\n") + pick;
     }
     return QString::fromStdString(file);
 }
