@@ -15,6 +15,7 @@
 #include "app/Settings.h"
 #include "app/Texts.h"
 #include "staging/RunLock.h"
+#include "gui/SmokeProbe.h"
 #include "gui/ThreedCommand.h"
 #include "gui/Velmora.h"
 #include "version/Version.h"
@@ -94,6 +95,7 @@ int main(int argc, char** argv) {
     QObject::connect(&window, &velmora::Velmora::exitRequested, &app, &QCoreApplication::quit);
     window.show();
     armSmokeExit(window);
+    velmora::ArmSmokeDialogs(window);
     watchForInterruption(window);
     return QApplication::exec();
 }
