@@ -239,7 +239,7 @@ TEST(ArchiveControlExtract, NamedMembersAloneComeOutAndCount) {
 TEST(ArchiveControlExtract, TellsTheBytesUnpackedAsTheyComeOut) {
     TempDir dir;
     // A big deflated member (inflated in runs of blocks), a small one and a stored one.
-    const std::string big = test::Text(std::size_t{6} << 20, 7);
+    const std::string big = deflate_streams::Text(std::size_t{6} << 20, 7);
     WriteZip(dir / "p.zip", {{"kestrove.dat", big}, {"kestrove.inf", "inf"}});
     std::vector<std::pair<std::uint64_t, std::uint64_t>> told;
     ArchiveControl control;
@@ -253,7 +253,9 @@ TEST(ArchiveControlExtract, TellsTheBytesUnpackedAsTheyComeOut) {
     ASSERT_GT(told.size(), 4u);  // along the big member, not only once it is out
     for (std::size_t i = 0; i < told.size(); ++i) {
         EXPECT_EQ(told[i].second, total);
-        if (i > 0) EXPECT_GT(told[i].first, told[i - 1].first);
+        if (i > 0) {
+            EXPECT_GT(told[i].first, told[i - 1].first);
+        }
     }
     EXPECT_EQ(told.back().first, total);
 }
