@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/Velmora.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -43,6 +46,9 @@ constexpr int kClientWidth = kControlsRight + kLeftMargin;
 constexpr int kClientHeight = 5052;
 constexpr int kWindowLeft = 4368;
 constexpr int kWindowTop = 2640;
+
+// How much the operation's threads yield the CPU to the window's (a nice value).
+constexpr int kWorkerNice = 5;
 
 constexpr double kBaseFontPoints = 8.0;
 constexpr double kBoldFontPoints = 7.8;
@@ -470,6 +476,10 @@ void Velmora::runOperation(const std::function<void(Session&)>& operation) {
     Session worker{programFolder_, settings_, relay, session_.clock};
     QEventLoop loop;
     QThread* thread = QThread::create([&operation, &worker, &relay] {
+        // On a loaded machine the window's thread must not wait for the CPU behind the
+        // operation's: this thread, and the unpacking's and packing's threads it starts,
+        // yield to it.
+        static_cast<void>(setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kWorkerNice));
         operation(worker);
         relay.flush();
     });

@@ -6,6 +6,8 @@
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QTest>
+#include <algorithm>
+#include <sstream>
 
 #include "GuiSupport.h"
 #include "gui/DPacket.h"
@@ -155,6 +157,7 @@ private slots:
     void enterOnTheDestructiveQuestionsKeepsTheMail();
     void bigPurgeKeepsTheWindowServedAndEndsWithAFullGauge();
     void secondOperationAndCloseAreRefusedWhileOneRuns();
+    void theOperationsThreadsYieldToTheWindows();
     void rejectedSourceIsNamedUnderItsMessage();
     void detailJoinsTheMessageItFollows();
 };
@@ -333,6 +336,38 @@ void LongOperationTest::secondOperationAndCloseAreRefusedWhileOneRuns() {
     QCOMPARE(answerer.seen, QStringList{"Velmora|An operation is still running: Velmora can be "
                                         "closed once it has finished."});
     QVERIFY(!w->isRunning());
+}
+
+// The nice values of this process's threads, from /proc.
+QList<int> ThreadNiceValues() {
+    QList<int> values;
+    for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+        const std::string stat = ReadBytes(task.path() / "stat");
+        // Fields after the command's closing parenthesis; the nice value is the 19th field.
+        std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+        std::string field;
+        for (int i = 3; i <= 19 && fields >> field; ++i) {
+        }
+        values << std::stoi(field);
+    }
+    return values;
+}
+
+void LongOperationTest::theOperationsThreadsYieldToTheWindows() {
+    PacketSpec spec;
+    spec.areas = {Area("1", 3)};
+    Staged f(spec, spec);
+    auto w = MakeWindow(f.program.path());
+    ModalAnswerer answerer;
+    QList<int> during;
+    answerer.then([&](QWidget& box) {
+        during = ThreadNiceValues();
+        dynamic_cast<QInputDialog&>(box).reject();
+    });
+    Child<ThreedCommand>(*w, "Purge").click();
+    QVERIFY(during.contains(0));  // the window's
+    QVERIFY2(std::any_of(during.begin(), during.end(), [](int nice) { return nice > 0; }),
+             "no thread of the operation yields");
 }
 
 void LongOperationTest::rejectedSourceIsNamedUnderItsMessage() {
