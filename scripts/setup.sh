@@ -14,7 +14,7 @@ build_packages=(cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n lib
                 libzip-dev zlib1g-dev libdeflate-dev librsvg2-bin)
 # What the tests use besides.
 test_packages=(libgtest-dev nlohmann-json3-dev zip unzip xvfb xauth x11-utils dpkg-dev
-               desktop-file-utils man-db bash-completion python3)
+               desktop-file-utils man-db bash-completion python3 openbox)
 
 window=no
 if [ "${1:-}" = --window ]; then

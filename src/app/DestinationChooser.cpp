@@ -108,8 +108,18 @@ bool ConfirmDestination(Session& s, const std::string& chosenName, bool offerRen
     const bool valid = staged == DestinationStage::Outcome::Staged;
     if (!valid) {
         s.ui.showMessage(s.text(StagingFailureText(staged, stage.failure(), Text::NotAPacket)));
-        if (isBareName(chosenName) && !stage.failure()) s.ui.showDetail(stage.failure().detail());
-        s.settings.setDestinationPacket(kNoDestination);
+        // What the file lacks, in the user's language; else the failure's technical side.
+        if (isBareName(chosenName)) {
+            const auto lack = staged == DestinationStage::Outcome::NotAPacket
+                                  ? LackText(stage.lack())
+                                  : std::nullopt;
+            if (lack) {
+                s.ui.showDetail(s.text(*lack));
+            } else if (!stage.failure()) {
+                s.ui.showDetail(stage.failure().detail());
+            }
+        }
+        // work2 still holds the destination chosen before, which stays the destination.
     } else {
         const std::string name = offerRename ? settleName(s, chosenName) : chosenName;
         if (name != chosenName) stage.recordInStepWith(fs::path(s.settings.workDirectory) / name);

@@ -29,4 +29,18 @@ Text StagingFailureText(DestinationStage::Outcome staged, const Status& failure,
     return notAPacket;
 }
 
+std::optional<Text> LackText(DestinationStage::Lack lack) {
+    switch (lack) {
+        case DestinationStage::Lack::NoFile:
+            return Text::PacketFileMissing;
+        case DestinationStage::Lack::NotAnArchive:
+            return Text::NotAZipArchive;
+        case DestinationStage::Lack::PacketFiles:
+            return Text::NoPacketFiles;
+        case DestinationStage::Lack::Nothing:
+            break;
+    }
+    return std::nullopt;
+}
+
 }  // namespace velmora

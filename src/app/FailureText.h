@@ -2,6 +2,8 @@
 #pragma once
 // The text that tells the user what a failed step is owed to.
 
+#include <optional>
+
 #include "packet/Status.h"
 #include "app/Texts.h"
 #include "staging/DestinationStage.h"
@@ -17,5 +19,9 @@ Text FailureText(const Status& failure, Text otherwise);
 // notAPacket for one that lacks a packet file, as the caller calls it; failure is the
 // staging's own (DestinationStage::failure()).
 Text StagingFailureText(DestinationStage::Outcome staged, const Status& failure, Text notAPacket);
+
+// What a file refused as no packet lacks, told to the user beside the not-a-packet message;
+// nothing when the staging did not find it lacking.
+std::optional<Text> LackText(DestinationStage::Lack lack);
 
 }  // namespace velmora

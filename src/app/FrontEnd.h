@@ -77,6 +77,13 @@ public:
         (void)done;
         (void)total;
     }
+
+    // While a packet archive is unpacked: bytes of its members out, of all they declare.
+    // Called often; a front end that shows no such progress can ignore it.
+    virtual void unpackProgress(std::uint64_t done, std::uint64_t total) {
+        (void)done;
+        (void)total;
+    }
 };
 
 }  // namespace velmora

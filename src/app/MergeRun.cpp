@@ -35,9 +35,18 @@ public:
     explicit MergeRunner(Session& s) : s_(s), areas_(s.programFolder, [&s] { s.ui.yield(); }) {
         areas_.setPackProgress(
             [&s](std::uint64_t done, std::uint64_t total) { s.ui.packProgress(done, total); });
+        areas_.setUnpackProgress(
+            [&s](std::uint64_t done, std::uint64_t total) { s.ui.unpackProgress(done, total); });
     }
 
     MergeRunOutcome run() {
+        // Nothing selected: said at once, before anything is unpacked or written.
+        if (!anySourceSelected()) {
+            s_.ui.showMessage(s_.text(s_.settings.destinationPacket == kNoDestination
+                                          ? Text::SpecifyDestination
+                                          : Text::SelectSources));
+            return MergeRunOutcome::NothingMerged;
+        }
         s_.ui.setBusy(true);
         areas_.clear();
         // The whole run is the only one on the destination packet: from here to the deletion
@@ -78,6 +87,14 @@ public:
     }
 
 private:
+    bool anySourceSelected() const {
+        const int entries = s_.ui.sourceCount();
+        for (int i = 0; i < entries; ++i) {
+            if (s_.ui.isSourceSelected(i)) return true;
+        }
+        return false;
+    }
+
     fs::path archivePath(const std::string& name) const {
         return fs::path(s_.settings.workDirectory) / name;
     }

@@ -28,6 +28,8 @@ public:
           areas_(s.programFolder, [&s] { s.ui.yield(); }) {
         areas_.setPackProgress(
             [&s](std::uint64_t done, std::uint64_t total) { s.ui.packProgress(done, total); });
+        areas_.setUnpackProgress(
+            [&s](std::uint64_t done, std::uint64_t total) { s.ui.unpackProgress(done, total); });
     }
 
     PurgeRunOutcome run() {

@@ -183,6 +183,27 @@ constexpr std::array kCatalogue{
     Pair{Text::BrowseButton, "Sfoglia...", "Browse..."},
     Pair{Text::ChooseArchive, "Scegli il pacchetto per i messaggi eliminati:",
          "Choose the packet for the purged messages:"},
+    Pair{Text::SelectSources, "Seleziona nella lista i pacchetti da unire.",
+         "Select the packets to merge in the list."},
+    Pair{Text::PickAPacket,
+         "Scegli un pacchetto Blue Wave: l'archivio che il BBS ha preparato per te, chiamato "
+         "come il pacchetto (per esempio kestrove.999 o kestrove.mo1).",
+         "Choose a Blue Wave packet: the archive your BBS prepared for you, named after the "
+         "packet (such as kestrove.999 or kestrove.mo1)."},
+    Pair{Text::PacketFileMissing, "Il file non si trova piu' nella directory di lavoro.",
+         "The file is no longer in the work directory."},
+    Pair{Text::NotAZipArchive,
+         "Il file non e' un archivio ZIP, mentre un pacchetto Blue Wave lo e' sempre.",
+         "The file is not a ZIP archive, which a Blue Wave packet always is."},
+    Pair{Text::NoPacketFiles,
+         "L'archivio non contiene i quattro file di un pacchetto (.inf, .mix, .fti e .dat).",
+         "The archive does not hold the four files of a packet (.inf, .mix, .fti and .dat)."},
+    Pair{Text::HelpLookedFor, "Ho cercato il file ", "Looked for the file "},
+    Pair{Text::HelpLookedIn, " in:", " in:"},
+    Pair{Text::HelpTitle, "Velmora \u2013 Guida", "Velmora \u2013 Help"},
+    Pair{Text::StillRunning,
+         "Un'operazione e' ancora in corso: Velmora si potra' chiudere quando sara' finita.",
+         "An operation is still running: Velmora can be closed once it has finished."},
 };
 
 constexpr bool catalogueInOrder() {
@@ -192,7 +213,7 @@ constexpr bool catalogueInOrder() {
     return true;
 }
 static_assert(catalogueInOrder(), "every text has its pair, in enumeration order");
-static_assert(kCatalogue.size() == static_cast<std::size_t>(Text::ChooseArchive) + 1);
+static_assert(kCatalogue.size() == static_cast<std::size_t>(Text::StillRunning) + 1);
 
 }  // namespace
 

@@ -96,6 +96,16 @@ enum class Text {
     SaveDroppedOption,
     BrowseButton,
     ChooseArchive,
+    // The window's own guidance.
+    SelectSources,
+    PickAPacket,
+    PacketFileMissing,
+    NotAZipArchive,
+    NoPacketFiles,
+    HelpLookedFor,            // + the help file's name + HelpLookedIn + a folder a line
+    HelpLookedIn,
+    HelpTitle,
+    StillRunning,
 };
 
 // The text in the language the name selects (language rule).

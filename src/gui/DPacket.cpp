@@ -7,6 +7,7 @@
 #include "gui/ThreedCommand.h"
 #include "gui/Twips.h"
 #include "gui/Velmora.h"
+#include "gui/WindowButtons.h"
 #include "app/DestinationChooser.h"
 
 namespace velmora {
@@ -19,7 +20,10 @@ constexpr const char* kEveryFile = "*.*";
 
 }  // namespace
 
-DPacket::DPacket(Velmora& main) : QDialog(&main), main_(main) {
+DPacket::DPacket(Velmora& main)
+    : QDialog(&main, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint),
+      main_(main) {
     setObjectName(QStringLiteral("DPacket"));
     setWindowTitle(QString::fromLatin1(Velmora::kDialogTitle));
     setModal(true);
@@ -73,12 +77,18 @@ DPacket::DPacket(Velmora& main) : QDialog(&main), main_(main) {
     SetElidedText(*label2_, main_.workDirectoryText());
     file1_->setPattern(kEveryFile);
     file1_->setFolder(main_.settings().workDirectory);
+    // The current destination highlighted, so that OK by reflex keeps it.
+    const auto current = file1_->findItems(
+        QString::fromStdString(main_.settings().destinationPacket), Qt::MatchExactly);
+    if (!current.isEmpty()) file1_->setCurrentItem(current.front());
     file1_->setFocus();
+    CentreOn(*this, main_);
 }
 
 void DPacket::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    KeepOnScreen(*this);
+    OfferOnlyTitleAndBorder(*this, WindowOffer::Close);
+    if (file1_->currentItem()) file1_->scrollToItem(file1_->currentItem());
 }
 
 void DPacket::accept() {

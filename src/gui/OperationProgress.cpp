@@ -9,6 +9,8 @@ namespace {
 
 // How far each sign of life moves a step without a measure: this part of what is left.
 constexpr double kCreep = 1.0 / 12;
+// Part of the first packet's unpacking share that the destination's unpacking may fill.
+constexpr double kDestinationPart = 0.5;
 
 }  // namespace
 
@@ -47,6 +49,22 @@ void OperationProgress::written(std::int64_t done, std::int64_t total) {
     if (!active_) return;
     if (step_ != Step::Writing) writingStarted();
     if (total > 0) show(std::clamp(static_cast<double>(done) / total, 0.0, 1.0));
+}
+
+void OperationProgress::unpacked(std::int64_t done, std::int64_t total) {
+    if (!active_ || total <= 0) return;
+    const double fraction = std::clamp(static_cast<double>(done) / total, 0.0, 1.0);
+    switch (step_) {
+        case Step::Waiting:
+            raiseTo(kPacketsShare / packets_ * kUnpackShare * kDestinationPart * fraction);
+            return;
+        case Step::Unpacking:
+            show(fraction);
+            return;
+        case Step::Counting:
+        case Step::Writing:
+            return;  // a small unpack (the reader's marks) within a step that has its measure
+    }
 }
 
 void OperationProgress::tick() {

@@ -9,8 +9,8 @@
 // the archive. Within a packet's share, unpacking comes first, then the operation's own count
 // (its gauge value of its gauge maximum). Steps that report no measure (unpacking, writing)
 // advance a little at each sign of life, ever more slowly, so that they never reach their end
-// before the next step begins; the writing share follows bytes written of bytes to write
-// instead as soon as the archive writer reports them.
+// before the next step begins; the unpacking and writing shares follow bytes unpacked or
+// written of all there are instead as soon as the archive code reports them.
 
 #include <cstdint>
 
@@ -29,6 +29,9 @@ public:
     void counted(int value, int maximum);  // the operation's own gauge for this packet
     void writingStarted();                 // the archive is being written
     void written(std::int64_t done, std::int64_t total);  // bytes of the archive written
+    // Bytes of an archive unpacked: the packet's during its unpacking; before the first
+    // packet, the destination's, within the first half of that packet's unpacking.
+    void unpacked(std::int64_t done, std::int64_t total);
     void tick();                                          // a sign of life without a measure
     // The operation is over; a completed one fills the bar.
     void finish(bool completed);

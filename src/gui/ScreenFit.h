@@ -16,4 +16,17 @@ QPoint PlaceInside(QRect wantedFrame, QRect available);
 // the window manager has framed it, room is kept for a title bar and borders.
 void KeepOnScreen(QWidget& window);
 
+// The client size a window that would like wanted can have on the free area, room kept for
+// its frame (extra: what the frame adds to the client size).
+QSize FitInside(QSize wanted, QSize extra, QRect available);
+
+// Sizes the top-level window to wanted, or smaller so that its frame fits on its screen's
+// free area.
+void FitOnScreen(QWidget& window, QSize wanted);
+
+// Moves the top-level window so that its frame is centred on over's, then inside the free
+// area of over's screen. Best called before the window is first shown: a window manager
+// places a window that is moved while it maps by its client area, not its frame.
+void CentreOn(QWidget& window, const QWidget& over);
+
 }  // namespace velmora

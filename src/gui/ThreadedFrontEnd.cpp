@@ -139,33 +139,47 @@ void ThreadedFrontEnd::setPackProgress(PackProgress packed) {
     pack_->packed = std::move(packed);
 }
 
+void ThreadedFrontEnd::setUnpackProgress(PackProgress unpacked) {
+    const std::lock_guard lock(unpack_->mutex);
+    unpack_->packed = std::move(unpacked);
+}
+
 void ThreadedFrontEnd::packProgress(std::uint64_t done, std::uint64_t total) {
+    leave(pack_, done, total);
+}
+
+void ThreadedFrontEnd::unpackProgress(std::uint64_t done, std::uint64_t total) {
+    leave(unpack_, done, total);
+}
+
+void ThreadedFrontEnd::leave(const std::shared_ptr<PendingPack>& pending, std::uint64_t done,
+                             std::uint64_t total) const {
     if (QThread::currentThread() == context_.thread()) {
-        if (pack_->packed) pack_->packed(done, total);
+        if (pending->packed) pending->packed(done, total);
         return;
     }
     {
-        const std::lock_guard lock(pack_->mutex);
-        if (!pack_->packed) return;
-        pack_->done = done;
-        pack_->total = total;
-        if (pack_->posted) return;  // the update on its way takes this count too
-        pack_->posted = true;
+        const std::lock_guard lock(pending->mutex);
+        if (!pending->packed) return;
+        pending->done = done;
+        pending->total = total;
+        if (pending->posted) return;  // the update on its way takes this count too
+        pending->posted = true;
     }
     QMetaObject::invokeMethod(
         &context_,
-        [pending = pack_] {
+        [pending] {
             std::uint64_t latestDone = 0;
             std::uint64_t latestTotal = 0;
-            PackProgress packed;
+            PackProgress counted;
             {
                 const std::lock_guard lock(pending->mutex);
                 pending->posted = false;
                 latestDone = pending->done;
                 latestTotal = pending->total;
-                packed = pending->packed;
+                counted = pending->packed;
             }
-            if (packed) packed(latestDone, latestTotal);
+            if (counted) counted(latestDone, latestTotal);
         },
         Qt::QueuedConnection);
 }

@@ -8,9 +8,9 @@
 // detail, both go to the window together, so the one box can carry the detail. Until then the
 // operation runs on, but it cannot reach the window before the box has been answered.
 //
-// Packing progress is the exception to the waiting: the worker only leaves the latest count
-// for the window's thread and goes on; counts that come faster than the window takes them
-// are merged into the newest.
+// Packing and unpacking progress are the exception to the waiting: the worker only leaves the
+// latest count for the window's thread and goes on; counts that come faster than the window
+// takes them are merged into the newest.
 
 #include <QMetaObject>
 #include <QObject>
@@ -45,6 +45,8 @@ public:
     // Where packProgress's counts go, on context's thread. Set it before the operation starts.
     using PackProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
     void setPackProgress(PackProgress packed);
+    // The same for unpackProgress's counts.
+    void setUnpackProgress(PackProgress unpacked);
 
     void setStatus(const std::string& text) override;
     void setPacketText(const std::string& text) override;
@@ -73,10 +75,11 @@ public:
     void setDestPacketText(const std::string& text) override;
     void yield() override;
     void packProgress(std::uint64_t done, std::uint64_t total) override;
+    void unpackProgress(std::uint64_t done, std::uint64_t total) override;
 
 private:
-    // The latest packing count not yet taken by the window's thread. Shared with the update
-    // posted there, which may run after this front end is gone.
+    // The latest count not yet taken by the window's thread. Shared with the update posted
+    // there, which may run after this front end is gone.
     struct PendingPack {
         std::mutex mutex;
         std::uint64_t done = 0;
@@ -110,7 +113,12 @@ private:
     std::function<void()> yielded_;
     DetailedMessage detailedMessage_;
     mutable std::optional<std::string> heldMessage_;
+    // Leaves the count for context's thread, or gives it at once on that thread.
+    void leave(const std::shared_ptr<PendingPack>& pending, std::uint64_t done,
+               std::uint64_t total) const;
+
     std::shared_ptr<PendingPack> pack_ = std::make_shared<PendingPack>();
+    std::shared_ptr<PendingPack> unpack_ = std::make_shared<PendingPack>();
 };
 
 }  // namespace velmora

@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/Velmora.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QShortcut>
 #include <utility>
 
 #include "app/Language.h"
@@ -43,6 +48,9 @@ constexpr int kClientWidth = kControlsRight + kLeftMargin;
 constexpr int kClientHeight = 5052;
 constexpr int kWindowLeft = 4368;
 constexpr int kWindowTop = 2640;
+
+// How much the operation's threads yield the CPU to the window's (a nice value).
+constexpr int kWorkerNice = 5;
 
 constexpr double kBaseFontPoints = 8.0;
 constexpr double kBoldFontPoints = 7.8;
@@ -107,7 +115,6 @@ QLabel* Velmora::addLabel(const QString& name, QWidget* parent, QRect where, boo
     return label;
 }
 
-// The controls are made in the order of the window's tab chain.
 void Velmora::buildControls() {
     buildTitle();
     buildLanguageChoice();
@@ -250,6 +257,16 @@ void Velmora::connectControls() {
     connect(italian_, &QAbstractButton::clicked, this, &Velmora::chooseItalian);
     connect(files_, &FileListBox::userClicked, this, &Velmora::recountSelection);
     connect(files_, &FileListBox::folderChanged, this, &Velmora::sourceFolderChanged);
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this, &Velmora::showHelp);
+
+    // Tab follows the work: where the packets are, which one is the destination, which to
+    // merge, then the operations, and last help and the language.
+    const std::array<QWidget*, 9> chain{workButton_,  destinationButton_, files_,
+                                        mergeButton_, purgeButton_,       exitButton_,
+                                        helpButton_,  italian_,           english_};
+    for (std::size_t i = 1; i < chain.size(); ++i) setTabOrder(chain[i - 1], chain[i]);
+    workButton_->setFocus();
 }
 
 void Velmora::startUp() {
@@ -351,15 +368,22 @@ void Velmora::chooseDestination() {
 }
 
 void Velmora::showHelp() {
-    const auto file = HelpWindow::Find(
-        ProgramFolder::HelpFolders(programFolder_, ProgramFolder::ExecutableFolder()),
-        IsItalian(settings_.language));
+    const bool italian = IsItalian(settings_.language);
+    const auto folders =
+        ProgramFolder::HelpFolders(programFolder_, ProgramFolder::ExecutableFolder());
+    const auto file = HelpWindow::Find(folders, italian);
     if (file.empty()) {
-        showMessage(say(Text::HelpMissing).toStdString());
+        // Which file, and where: what a packager or a user moving the program must know.
+        QString where = say(Text::HelpLookedFor) +
+                        QString::fromLatin1(HelpWindow::FileName(italian)) +
+                        say(Text::HelpLookedIn);
+        for (const auto& folder : folders)
+            where += QLatin1Char('\n') + QString::fromStdString(folder.string());
+        showMessageBox(say(Text::HelpMissing).toStdString(), {}, QMessageBox::Warning, where);
         return;
     }
-    if (!help_) help_ = new HelpWindow();
-    help_->showFile(file);
+    if (!help_) help_ = new HelpWindow(this);
+    help_->showFile(file, say(Text::HelpTitle));
 }
 
 void Velmora::finishRun() {
@@ -383,6 +407,12 @@ void Velmora::closeEvent(QCloseEvent* event) {
     }
     if (busy_ || running_) {
         event->ignore();
+        // Said once, however often the close button is pressed meanwhile.
+        if (!refusingClose_) {
+            refusingClose_ = true;
+            showMessageBox(say(Text::StillRunning).toStdString(), {}, QMessageBox::Information);
+            refusingClose_ = false;
+        }
         return;
     }
     finishRun();
@@ -391,8 +421,19 @@ void Velmora::closeEvent(QCloseEvent* event) {
 
 void Velmora::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    showFocus();
     KeepOnScreen(*this);
     OfferOnlyTitleAndBorder(*this);
+}
+
+void Velmora::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) showFocus();
+}
+
+void Velmora::showFocus() {
+    // The focus is drawn from the start, not only once Tab has been pressed.
+    setAttribute(Qt::WA_KeyboardFocusChange);
 }
 
 void Velmora::merge() {
@@ -432,9 +473,18 @@ void Velmora::runOperation(const std::function<void(Session&)>& operation) {
     relay.setPackProgress([this](std::uint64_t done, std::uint64_t total) {
         reportWriting(static_cast<std::int64_t>(done), static_cast<std::int64_t>(total));
     });
+    relay.setUnpackProgress([this](std::uint64_t done, std::uint64_t total) {
+        if (!progress_.active()) return;
+        progress_.unpacked(static_cast<std::int64_t>(done), static_cast<std::int64_t>(total));
+        showProgress();
+    });
     Session worker{programFolder_, settings_, relay, session_.clock};
     QEventLoop loop;
     QThread* thread = QThread::create([&operation, &worker, &relay] {
+        // On a loaded machine the window's thread must not wait for the CPU behind the
+        // operation's: this thread, and the unpacking's and packing's threads it starts,
+        // yield to it.
+        static_cast<void>(setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kWorkerNice));
         operation(worker);
         relay.flush();
     });
@@ -564,11 +614,17 @@ bool Velmora::askResultYesNo(const std::string& text) {
 }
 
 void Velmora::showMessageBox(const std::string& text, const std::string& detail,
-                             QMessageBox::Icon icon) {
+                             QMessageBox::Icon icon, const QString& note) {
     QMessageBox box(icon, QString::fromLatin1(kDialogTitle), QString::fromStdString(text),
                     QMessageBox::Ok, this);
-    box.setInformativeText(messageDetail(text));
+    box.setInformativeText(note.isEmpty() ? messageDetail(text) : note);
     if (!detail.empty()) box.setDetailedText(QString::fromStdString(detail));
+    // Enter closes the box even once its details button has the focus.
+    box.setDefaultButton(QMessageBox::Ok);
+    for (QAbstractButton* button : box.buttons()) {
+        auto* push = qobject_cast<QPushButton*>(button);
+        if (push && box.buttonRole(button) != QMessageBox::AcceptRole) push->setAutoDefault(false);
+    }
     box.exec();
 }
 
@@ -585,7 +641,10 @@ QString Velmora::messageDetail(const std::string& text) const {
     } else if (is(Text::DestinationInvalid) || is(Text::ReselectDestination)) {
         file = settings_.destinationPacket;
     } else if (is(Text::NotAPacket)) {
-        file = fileUnderCheck_;
+        // ... and this one what to choose instead.
+        const QString pick = say(Text::PickAPacket);
+        if (fileUnderCheck_.empty()) return pick;
+        return QString::fromStdString(fileUnderCheck_) + QStringLiteral("\n\n") + pick;
     }
     return QString::fromStdString(file);
 }

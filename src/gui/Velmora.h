@@ -128,9 +128,11 @@ signals:
     void exitRequested();
 
 protected:
-    // A close request from the window manager: refused while busy, else the same as Exit.
+    // A close request from the window manager: refused while busy, with a word why; else the
+    // same as Exit.
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void buildControls();
@@ -151,12 +153,14 @@ private:
     // The text in the language in use.
     QString say(Text id) const;
     void finishRun();
+    void showFocus();
     void showProgress();
     bool refuseWhileRunning();
     QString messageDetail(const std::string& text) const;
     // The message box; the failure's detail, when there is one, behind its details button.
+    // Under the text, the note, else what messageDetail gives.
     void showMessageBox(const std::string& text, const std::string& detail,
-                        QMessageBox::Icon icon = QMessageBox::Warning);
+                        QMessageBox::Icon icon = QMessageBox::Warning, const QString& note = {});
     void sourceFolderChanged();
     void operationYielded();
 
@@ -168,6 +172,7 @@ private:
     bool busy_ = false;
     bool exiting_ = false;
     bool running_ = false;
+    bool refusingClose_ = false;
     bool sourceFolderChangedMeanwhile_ = false;
     // The source entry an operation read last, and the file the destination check looks at.
     mutable std::string lastSourceEntry_;

@@ -16,8 +16,6 @@ namespace {
 
 constexpr int kClientWidth = 3588 - 120;
 constexpr int kClientHeight = 4332;
-constexpr int kWindowLeft = 768;
-constexpr int kWindowTop = 1848;
 constexpr double kPromptPoints = 7.8;
 
 }  // namespace
@@ -31,7 +29,6 @@ WDirectory::WDirectory(Velmora& main, std::vector<std::string> volumes)
     setModal(true);
     const double dpi = logicalDpiY();
     setFixedSize(TwipsRect(0, 0, kClientWidth, kClientHeight, dpi).size());
-    move(TwipsRect(kWindowLeft, kWindowTop, 0, 0, dpi).topLeft());
 
     label1_ = new QLabel(QStringLiteral("Choose Work Directory"), this);
     label1_->setObjectName(QStringLiteral("Label1"));
@@ -68,11 +65,12 @@ WDirectory::WDirectory(Velmora& main, std::vector<std::string> volumes)
     const std::string& work = main_.settings().workDirectory;
     dir1_->setPath(work.empty() ? main_.programFolder().string() : work);
     dir1_->setFocus();
+    // Where the eye is: over the main window, as every other dialog.
+    CentreOn(*this, main_);
 }
 
 void WDirectory::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    KeepOnScreen(*this);
     OfferOnlyTitleAndBorder(*this);
 }
 

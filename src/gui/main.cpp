@@ -15,6 +15,7 @@
 #include "app/ProgramFolder.h"
 #include "app/Settings.h"
 #include "app/Texts.h"
+#include "gui/SmokeProbe.h"
 #include "gui/ThreedCommand.h"
 #include "gui/Velmora.h"
 #include "packet/Interruption.h"
@@ -175,6 +176,7 @@ int main(int argc, char** argv) {
     QObject::connect(&window, &velmora::Velmora::exitRequested, &app, &QCoreApplication::quit);
     window.show();
     armSmokeExit(window);
+    velmora::ArmSmokeDialogs(window);
     watchForInterruption(window);
     return QApplication::exec();
 }

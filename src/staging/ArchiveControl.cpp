@@ -14,7 +14,7 @@ Status ArchiveControl::setAction(Action action) {
     action_ = action;
     switch (action) {
         case Action::Extract:
-            return ArchiveExtractor(folder_, progress_).run(archive_, fileSpec_);
+            return ArchiveExtractor(folder_, progress_, unpacked_).run(archive_, fileSpec_);
         case Action::Add:
             return ArchiveWriter(progress_, written_).run(archive_, folder_, fileSpec_);
         case Action::None:
@@ -25,7 +25,7 @@ Status ArchiveControl::setAction(Action action) {
 
 Status ArchiveControl::extractNamed(const std::vector<std::string>& names) {
     action_ = Action::Extract;
-    return ArchiveExtractor(folder_, progress_).run(archive_, fileSpec_, &names);
+    return ArchiveExtractor(folder_, progress_, unpacked_).run(archive_, fileSpec_, &names);
 }
 
 }  // namespace velmora

@@ -25,7 +25,8 @@
 //
 // The progress callback is the control's progress event: it is raised after each extracted
 // member and as an archive is written, and is the place to yield to the event loop. The
-// write progress tells, as an archive is written, how many of its data bytes are done.
+// write progress tells, as an archive is written, how many of its data bytes are done; the
+// unpack progress, as members are extracted, how many bytes of theirs have come out of all.
 
 #include <cstdint>
 #include <filesystem>
@@ -57,6 +58,7 @@ public:
     explicit ArchiveControl(Progress progress = {});
 
     void setWriteProgress(WriteProgress written) { written_ = std::move(written); }
+    void setUnpackProgress(WriteProgress unpacked) { unpacked_ = std::move(unpacked); }
 
     void setArchive(std::filesystem::path archive) { archive_ = std::move(archive); }
     void setFolder(std::filesystem::path folder) { folder_ = std::move(folder); }
@@ -75,6 +77,7 @@ public:
 private:
     Progress progress_;
     WriteProgress written_;
+    WriteProgress unpacked_;
     std::filesystem::path archive_;
     std::filesystem::path folder_;
     std::string fileSpec_ = "*.*";

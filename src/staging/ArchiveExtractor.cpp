@@ -35,7 +35,9 @@ struct MemberCloser {
 // member through a thread of its own, so that one core inflates while another writes.
 class InflatedOutput {
 public:
-    InflatedOutput(OutputFile& out, std::uint64_t size) : out_(out), room_(size) {
+    // counted is told how many bytes are out after each put.
+    InflatedOutput(OutputFile& out, std::uint64_t size, std::function<void(std::uint64_t)> counted)
+        : out_(out), size_(size), room_(size), counted_(std::move(counted)) {
         if (size >= kWriteBehindFrom) behind_.emplace(out);
     }
     // False for bytes beyond the declared size, or when they cannot be written (then written
@@ -44,6 +46,7 @@ public:
         if (size > room_) return false;
         room_ -= size;
         written = behind_ ? behind_->put(bytes, size) : static_cast<bool>(out_.write(bytes, size));
+        if (written && counted_) counted_(size_ - room_);
         return written;
     }
     // Waits until everything is written; false when a write failed.
@@ -51,14 +54,24 @@ public:
 
 private:
     OutputFile& out_;
+    std::uint64_t size_;
     std::uint64_t room_;
+    std::function<void(std::uint64_t)> counted_;
     std::optional<WriteBehind> behind_;
 };
 
 }  // namespace
 
-ArchiveExtractor::ArchiveExtractor(std::filesystem::path folder, std::function<void()> progress)
-    : folder_(std::move(folder)), progress_(std::move(progress)) {}
+ArchiveExtractor::ArchiveExtractor(std::filesystem::path folder, std::function<void()> progress,
+                                   Unpacked unpacked)
+    : folder_(std::move(folder)), progress_(std::move(progress)), unpacked_(std::move(unpacked)) {}
+
+void ArchiveExtractor::advance(std::uint64_t withinMember) {
+    const std::uint64_t done = std::min(memberStart_ + withinMember, total_);
+    if (!unpacked_ || done <= told_) return;
+    told_ = done;
+    unpacked_(done, total_);
+}
 
 Status ArchiveExtractor::run(const std::filesystem::path& archivePath, std::string_view pattern,
                              const std::vector<std::string>* names) {
@@ -73,9 +86,15 @@ Status ArchiveExtractor::run(const std::filesystem::path& archivePath, std::stri
     present_ = AreaIndex(folder_);
     Status outcome = Status::Ok();
     std::vector<std::pair<std::string, ArchivedPiece>> extracted;
+    total_ = 0;
+    for (const auto& member : members) total_ += member.size;
+    memberStart_ = 0;
+    told_ = 0;
     for (const auto& member : members) {
         std::optional<JoinPoint> join;
         Status done = extractMember(archive.get(), member, join);
+        advance(member.size);
+        memberStart_ += member.size;
         if (done) {
             ArchivedPiece piece;
             piece.member = member.stored;
@@ -159,6 +178,7 @@ bool ArchiveExtractor::copyMember(zip_t* archive, const Member& member, OutputFi
         written = !good || out.write(buffer_.data(), static_cast<std::size_t>(got));
         good = good && written;
         if (good) left -= static_cast<std::uint64_t>(got);
+        if (good) advance(member.size - left);
     }
     // Reading on to the end makes libzip check the CRC; more data than declared is refused.
     std::uint8_t extra = 0;
@@ -171,7 +191,7 @@ std::optional<bool> ArchiveExtractor::inflateInBlocks(zip_t* archive, const Memb
     std::unique_ptr<zip_file_t, MemberCloser> in(
         zip_fopen_index(archive, member.index, ZIP_FL_COMPRESSED));
     if (!in) return false;
-    InflatedOutput output(out, member.size);
+    InflatedOutput output(out, member.size, [this](std::uint64_t bytes) { advance(bytes); });
     const BlockInflater::Sink sink = [&](const std::uint8_t* bytes, std::size_t size) {
         return output.put(bytes, size, written);
     };
@@ -220,7 +240,7 @@ bool ArchiveExtractor::inflateMember(zip_t* archive, const Member& member, Outpu
         zip_fopen_index(archive, member.index, ZIP_FL_COMPRESSED));
     if (!in) return false;
     auto scan = std::make_unique<DeflateScanner>();
-    InflatedOutput output(out, member.size);
+    InflatedOutput output(out, member.size, [this](std::uint64_t bytes) { advance(bytes); });
     const DeflateScanner::Sink sink = [&](const std::uint8_t* bytes, std::size_t size) {
         return output.put(bytes, size, written);
     };

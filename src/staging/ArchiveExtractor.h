@@ -22,7 +22,11 @@ namespace velmora {
 
 class ArchiveExtractor {
 public:
-    ArchiveExtractor(std::filesystem::path folder, std::function<void()> progress);
+    // Bytes of the members extracted so far, of all they declare; never going back.
+    using Unpacked = std::function<void(std::uint64_t done, std::uint64_t total)>;
+
+    ArchiveExtractor(std::filesystem::path folder, std::function<void()> progress,
+                     Unpacked unpacked = {});
 
     // Extracts what matches pattern from the archive (see ArchiveControl for the rules), only
     // the members of names when they are given. Fails when the archive cannot be read, when
@@ -58,7 +62,15 @@ private:
 
     std::filesystem::path folder_;
     AreaIndex present_;  // the folder's files, read once
+    // So many bytes of the member now extracting are out (a member inflated again by zlib
+    // counts again from 0; the count told does not go back).
+    void advance(std::uint64_t withinMember);
+
     std::function<void()> progress_;
+    Unpacked unpacked_;
+    std::uint64_t total_ = 0;        // what the members to extract declare
+    std::uint64_t memberStart_ = 0;  // of it, before the member now extracting
+    std::uint64_t told_ = 0;         // the last count told
     TransferBuffer buffer_;
 };
 

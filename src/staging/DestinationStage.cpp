@@ -164,8 +164,19 @@ DestinationStage::Outcome DestinationStage::stage(const fs::path& archive) {
 
 DestinationStage::Outcome DestinationStage::stage(const fs::path& archive,
                                                   const std::optional<Stamp>& stamp) {
-    if (!stamp) {  // no archive at all
-        failure_ = Status::Fail("there is no archive " + archive.string());
+    lack_ = Lack::Nothing;
+    if (!stamp) {  // no archive at all: no file, or a file that is no archive
+        const auto state = StateOf(archive);
+        if (!state || !state->regular) {
+            lack_ = Lack::NoFile;
+            failure_ = Status::Fail("there is no file " + archive.string());
+        } else {
+            lack_ = Lack::NotAnArchive;
+            Status opened = Status::Ok();
+            const ReadArchive zip = OpenArchiveForReading(archive, opened);
+            failure_ =
+                zip ? Status::Fail("cannot list the members of " + archive.string()) : opened;
+        }
         return Outcome::NotAPacket;
     }
     const fs::path& programFolder = areas_.programFolder();
@@ -183,6 +194,7 @@ DestinationStage::Outcome DestinationStage::stage(const fs::path& archive,
         outcome = Outcome::NotWhole;
     } else if (!WorkAreas::checkPacketFiles(*folder, std::nullopt)) {
         outcome = Outcome::NotAPacket;
+        lack_ = Lack::PacketFiles;
     } else if (Status recorded = WriteRecord(*folder / kRecordName, *stamp); !recorded) {
         failure_ = recorded;
         outcome = Outcome::IoFailed;

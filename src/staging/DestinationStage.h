@@ -55,8 +55,17 @@ public:
     // work2 now matches the archive again (just packed into it, or renamed).
     void recordInStepWith(const std::filesystem::path& archive);
 
+    // Why the last staging found no packet, in words the user can act on.
+    enum class Lack {
+        Nothing,       // not refused as no packet (or not yet staged)
+        NoFile,        // nothing of that name, or not a plain file
+        NotAnArchive,  // a file, but not a ZIP archive
+        PacketFiles,   // an archive without the four packet files
+    };
+
     // Why the last staging failed, for the user's message and its detail.
     const Status& failure() const { return failure_; }
+    Lack lack() const { return lack_; }
 
     // The stamp of the archive as it is now; nothing when it cannot be read.
     static std::optional<Stamp> Take(const std::filesystem::path& archive);
@@ -72,6 +81,7 @@ private:
 
     WorkAreas& areas_;
     Status failure_ = Status::Ok();
+    Lack lack_ = Lack::Nothing;
 };
 
 }  // namespace velmora

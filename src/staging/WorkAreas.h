@@ -62,6 +62,10 @@ public:
     void setPackProgress(ArchiveControl::WriteProgress progress) {
         control_.setWriteProgress(std::move(progress));
     }
+    // Told, while unpack() and unpackNamed() extract, how many bytes have come out of all.
+    void setUnpackProgress(ArchiveControl::WriteProgress progress) {
+        control_.setUnpackProgress(std::move(progress));
+    }
 
     // Merge: replace work2's .mix, .inf, .fti, .xti and newfiles.bw by work3's (copies).
     Status installMergeResults(const std::string& packetId);

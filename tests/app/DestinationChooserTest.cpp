@@ -37,10 +37,22 @@ void ExpectClosingSteps(const test::ScriptedFrontEnd& ui) {
     EXPECT_EQ(ui.calls("status: ").back(), "Ready");
 }
 
-TEST(DestinationChooser, RefusesWhatIsNotAPacket) {
-    struct Case { const char* what; std::string chosen; };
-    for (const auto& c : {Case{"no entry chosen", ""}, Case{"not an archive", "notes.txt"},
-                          Case{"archive without .fti", "thin.zip"}}) {
+TEST(DestinationChooser, RefusesWhatIsNotAPacketAndKeepsTheDestination) {
+    struct Case {
+        const char* what;
+        std::string chosen;
+        std::vector<std::string> detail;
+    };
+    for (const auto& c :
+         {Case{"no entry chosen", "", {}},
+          Case{"not an archive",
+               "notes.txt",
+               {"The file is not a ZIP archive, which a Blue Wave packet always is."}},
+          Case{"gone meanwhile", "gone.999", {"The file is no longer in the work directory."}},
+          Case{"archive without .fti",
+               "thin.zip",
+               {"The archive does not hold the four files of a packet (.inf, .mix, .fti and "
+                ".dat)."}}}) {
         DriverFixture f;
         test::WriteBytes(f.work / "notes.txt", "just text");
         test::WriteZip(f.work / "thin.zip", {{"a.inf", "x"}, {"a.mix", ""}, {"a.dat", ""}});
@@ -48,11 +60,11 @@ TEST(DestinationChooser, RefusesWhatIsNotAPacket) {
         EXPECT_FALSE(ConfirmDestination(f.session, c.chosen)) << c.what;
         EXPECT_EQ(f.ui.calls("message: "),
                   (std::vector<std::string>{"Specified File is invalid"})) << c.what;
-        EXPECT_EQ(f.settings.destinationPacket, "*");
-        EXPECT_EQ(f.settings.destinationField, Settings::padded("*", kPathFieldWidth));
-        EXPECT_EQ(f.ui.destPacket, "*");
-        EXPECT_EQ(f.ui.pattern, "NONE.*");
-        EXPECT_TRUE(f.ui.entries.empty());
+        EXPECT_EQ(f.ui.calls("detail: "), c.detail) << c.what;
+        // The destination chosen before is still the one work2 holds.
+        EXPECT_EQ(f.settings.destinationPacket, "old.999");
+        EXPECT_EQ(f.ui.destPacket, "old.999");
+        EXPECT_EQ(f.ui.pattern, "old.*");
         EXPECT_TRUE(f.ui.calls("question: ").empty());
         ExpectClosingSteps(f.ui);
     }

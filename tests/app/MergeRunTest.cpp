@@ -42,14 +42,24 @@ protected:
     std::string destinationBefore;
 };
 
-TEST_F(MergeRunTest, NothingSelectedChangesNothing) {
-    EXPECT_EQ(RunMerge(f.session), MergeRunOutcome::NothingMerged);
-    EXPECT_TRUE(f.ui.calls("message: ").empty());
-    EXPECT_TRUE(f.ui.calls("question: ").empty());
-    EXPECT_EQ(f.ui.status, "Writing destination file");
-    EXPECT_EQ(ReadBytes(f.work / "kestrove.999"), destinationBefore);
-    EXPECT_EQ(f.ui.calls("busy: "), (std::vector<std::string>{"on", "off"}));
-    EXPECT_EQ(f.ui.label4, "( 0 Sel.)");
+TEST_F(MergeRunTest, NothingSelectedSaysWhatToDoAndTouchesNothing) {
+    struct Case {
+        const char* destination;
+        const char* message;
+    };
+    for (const auto& c : {Case{"kestrove.999", "Select the packets to merge in the list."},
+                          Case{"*", "You must specify a destination file."}}) {
+        f.settings.setDestinationPacket(c.destination);
+        f.ui.log.clear();
+        f.ui.status = "Ready";
+        EXPECT_EQ(RunMerge(f.session), MergeRunOutcome::NothingMerged);
+        EXPECT_EQ(f.ui.calls("message: "), (std::vector<std::string>{c.message}));
+        EXPECT_TRUE(f.ui.calls("question: ").empty());
+        // Not a word of writing, and never busy: nothing was unpacked or written.
+        EXPECT_EQ(f.ui.status, "Ready");
+        EXPECT_TRUE(f.ui.calls("busy: ").empty());
+        EXPECT_EQ(ReadBytes(f.work / "kestrove.999"), destinationBefore);
+    }
 }
 
 TEST_F(MergeRunTest, MergesTheSelectionAndDeletesOnlyTheMergedSources) {

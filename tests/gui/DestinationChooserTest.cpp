@@ -54,6 +54,7 @@ class DestinationChooserTest : public QObject {
     Q_OBJECT
 private slots:
     void loadPreparesTheWindow();
+    void opensOnTheCurrentDestination();
     void headingFollowsTheLanguage();
     void cancelAndCloseChangeNothing();
     void okWithAPacketKeptUnderItsName();
@@ -87,6 +88,29 @@ void DestinationChooserTest::loadPreparesTheWindow() {
     QVERIFY(!fs::exists(f.program / "work1"));
     QVERIFY(!fs::exists(f.program / "work3"));
     QVERIFY(fs::exists(f.program / "work2" / "left.over"));
+}
+
+void DestinationChooserTest::opensOnTheCurrentDestination() {
+    Fixture f;
+    WriteBytes(f.program / "Velmora.ini",
+               "[Velmora]\nPercorso=" + f.work.path().string() + "\nDestinazione=KESTROVE.TU2\n");
+    auto w = MakeWindow(f.program.path());
+    DPacket chooser(*w);
+    chooser.show();
+    QApplication::processEvents();
+    // Highlighted and chosen: OK by reflex keeps the destination there is.
+    QVERIFY(chooser.fileList().currentItem());
+    QCOMPARE(chooser.fileList().currentItem()->text(), QStringLiteral("KESTROVE.TU2"));
+    QCOMPARE(chooser.fileList().chosenEntry(), std::string("KESTROVE.TU2"));
+    chooser.close();
+
+    // Without a destination, as before: what the list highlights when it takes the focus.
+    WriteBytes(f.program / "Velmora.ini",
+               "[Velmora]\nPercorso=" + f.work.path().string() + "\nDestinazione=*\n");
+    w->settings().load(f.program.path());
+    DPacket fresh(*w);
+    QVERIFY(!fresh.fileList().currentItem() ||
+            fresh.fileList().currentItem()->text() == QStringLiteral("kestrove.mo1"));
 }
 
 void DestinationChooserTest::headingFollowsTheLanguage() {
@@ -178,11 +202,25 @@ void DestinationChooserTest::okWithNothingChosenOrANonArchive() {
     auto w = MakeWindow(f.program.path());
     if (italian) w->chooseItalian();
     ModalAnswerer answerer;
-    QString detail = QStringLiteral("unset");
-    answerer.then([&detail](QWidget& box) {
+    QString informative = QStringLiteral("unset");
+    QString details = QStringLiteral("unset");
+    answerer.then([&](QWidget& box) {
         auto& m = dynamic_cast<QMessageBox&>(box);
-        detail = m.informativeText();
-        m.button(QMessageBox::Ok)->click();
+        informative = m.informativeText();
+        details = m.detailedText();
+        // With the details open, Enter still closes the box.
+        QAbstractButton* more = nullptr;
+        for (QAbstractButton* b : m.buttons()) {
+            if (m.buttonRole(b) == QMessageBox::ActionRole) more = b;
+        }
+        if (more) {
+            more->click();
+            more->setFocus();
+            QTest::keyClick(more, Qt::Key_Return);
+        }
+        if (m.isVisible()) m.button(QMessageBox::Ok)->click();
+        QCOMPARE(m.result(), static_cast<int>(QMessageBox::Ok));
+        QVERIFY(!m.isVisible());
     });
     DPacket chooser(*w);
     chooser.show();
@@ -198,11 +236,28 @@ void DestinationChooserTest::okWithNothingChosenOrANonArchive() {
     QCOMPARE(answerer.seen,
              QStringList{italian ? "Velmora|Il file specificato non e' un pacchetto Blue Wave"
                                  : "Velmora|Specified File is invalid"});
-    QCOMPARE(detail, chosen);  // the file the message is about, when there is one
-    QCOMPARE(w->settings().destinationPacket, std::string("*"));
-    QCOMPARE(Text(*w, "DestPacket"), QStringLiteral("*"));
-    QCOMPARE(w->files().pattern(), std::string("NONE.*"));
-    QCOMPARE(w->sourceCount(), 0);
+    // The file the message is about, when there is one, and what to choose instead.
+    const QString pick = italian ? QStringLiteral("Scegli un pacchetto Blue Wave")
+                                 : QStringLiteral("Choose a Blue Wave packet");
+    QVERIFY2(informative.startsWith(chosen.isEmpty() ? pick : chosen + "\n\n" + pick),
+             qPrintable(informative));
+    // The details tell what the file lacks, in the window's language.
+    if (chosen.isEmpty()) {
+        QCOMPARE(details, QString());
+    } else {
+        QCOMPARE(
+            details,
+            italian
+                ? QStringLiteral("Il file non e' un archivio ZIP, mentre un pacchetto Blue Wave lo "
+                                 "e' sempre.")
+                : QStringLiteral("The file is not a ZIP archive, which a Blue Wave packet always "
+                                 "is."));
+    }
+    // The destination chosen before stays.
+    QCOMPARE(w->settings().destinationPacket, std::string("kestrove.mo1"));
+    QCOMPARE(Text(*w, "DestPacket"), QStringLiteral("kestrove.mo1"));
+    QCOMPARE(w->files().pattern(), std::string("kestrove.*"));
+    QCOMPARE(w->sourceCount(), 2);
     QCOMPARE(Text(*w, "Label4"), QStringLiteral("( 0 Sel.)"));
     QCOMPARE(Text(*w, "Label1(0)"), italian ? QStringLiteral("Pronto") : QStringLiteral("Ready"));
     QVERIFY(!w->isBusy());

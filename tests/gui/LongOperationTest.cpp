@@ -5,6 +5,8 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QTest>
+#include <algorithm>
+#include <sstream>
 
 #include "GuiSupport.h"
 #include "gui/DPacket.h"
@@ -151,9 +153,11 @@ class LongOperationTest : public QObject {
     Q_OBJECT
 private slots:
     void bigMergeKeepsTheWindowServedAndTheGaugeGoingForward();
+    void twoSourceMergeFollowsTheUnpackingWithTheWindowServed();
     void enterOnTheDestructiveQuestionsKeepsTheMail();
     void bigPurgeKeepsTheWindowServedAndEndsWithAFullGauge();
     void secondOperationAndCloseAreRefusedWhileOneRuns();
+    void theOperationsThreadsYieldToTheWindows();
     void rejectedSourceIsNamedUnderItsMessage();
     void detailJoinsTheMessageItFollows();
 };
@@ -193,6 +197,43 @@ void LongOperationTest::bigMergeKeepsTheWindowServedAndTheGaugeGoingForward() {
     QCOMPARE(gauge.value(), gauge.maximum());
     QVERIFY(!w->isBusy());
     QCOMPARE(w->focusWidget(), &Child<QWidget>(*w, "SSCommand6"));
+}
+
+void LongOperationTest::twoSourceMergeFollowsTheUnpackingWithTheWindowServed() {
+    // A small first source, then one of about 8 MB of texts, which deflate hardly shrinks.
+    Staged f(BigPacket(20, 2000, 1), BigPacket(20, 2000, 5000));
+    WritePacketArchive(BigPacket(500, 8000, 70000), f.work / "kestrove.tu1");
+    auto w = MakeWindow(f.program.path());
+    for (const char* name : {"kestrove.mo1", "kestrove.tu1"}) {
+        const auto items = w->files().findItems(QString::fromLatin1(name), Qt::MatchExactly);
+        QCOMPARE(items.size(), 1);
+        items.front()->setSelected(true);
+    }
+    w->recountSelection();
+    auto& gauge = Child<Gauge>(*w, "Gauge1");
+    auto& status = Child<QLabel>(*w, "Label1(0)");
+    auto& packet = Child<QLabel>(*w, "Label5");
+    // The gauge while the second source is unpacked.
+    QList<int> unpacking;
+    QObject::connect(&gauge, &Gauge::changed, [&] {
+        if (w->isRunning() && packet.text() == QStringLiteral("Packet 2 of 2.") &&
+            status.text() == QStringLiteral("Unpacking and checking files in progress")) {
+            unpacking << gauge.value();
+        }
+    });
+    ModalAnswerer answerer;
+    answerer.press(QMessageBox::No);  // the merged sources are kept
+    Heartbeat heartbeat;
+    Child<ThreedCommand>(*w, "SSCommand6").click();
+    ExpectServed(heartbeat, "two-source merge");
+    QVERIFY(answerer.seen.front().startsWith(QStringLiteral("Velmora|Merge successfully.")));
+    QString steps;
+    for (const int v : unpacking) steps += QStringLiteral(" %1").arg(v);
+    qInfo("while unpacking the second source:%s", qPrintable(steps));
+    QVERIFY(std::is_sorted(unpacking.begin(), unpacking.end()));
+    // It rises with the bytes: several steps, across most of the unpacking's share.
+    QVERIFY2(unpacking.size() >= 4, qPrintable(steps));
+    QVERIFY2(unpacking.back() - unpacking.front() >= 30, qPrintable(steps));
 }
 
 void LongOperationTest::enterOnTheDestructiveQuestionsKeepsTheMail() {
@@ -279,7 +320,8 @@ void LongOperationTest::secondOperationAndCloseAreRefusedWhileOneRuns() {
     auto w = MakeWindow(f.program.path());
     ModalAnswerer answerer;
     bool refused = false;
-    // While the purge's input box is open the operation runs: nothing else may start.
+    // While the purge's input box is open the operation runs: nothing else may start; the
+    // close request is told why.
     answerer.then([&](QWidget& box) {
         QVERIFY(w->isRunning());
         w->merge();
@@ -287,11 +329,45 @@ void LongOperationTest::secondOperationAndCloseAreRefusedWhileOneRuns() {
         refused = !w->close() && w->isVisible();
         dynamic_cast<PurgeDialog&>(box).reject();
     });
+    answerer.press(QMessageBox::Ok);
     Child<ThreedCommand>(*w, "Purge").click();
     QVERIFY(refused);
     QCOMPARE(answerer.pending(), 0);
-    QCOMPARE(answerer.seen, QStringList{});
+    QCOMPARE(answerer.seen, QStringList{"Velmora|An operation is still running: Velmora can be "
+                                        "closed once it has finished."});
     QVERIFY(!w->isRunning());
+}
+
+// The nice values of this process's threads, from /proc.
+QList<int> ThreadNiceValues() {
+    QList<int> values;
+    for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+        const std::string stat = ReadBytes(task.path() / "stat");
+        // Fields after the command's closing parenthesis; the nice value is the 19th field.
+        std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+        std::string field;
+        for (int i = 3; i <= 19 && fields >> field; ++i) {
+        }
+        values << std::stoi(field);
+    }
+    return values;
+}
+
+void LongOperationTest::theOperationsThreadsYieldToTheWindows() {
+    PacketSpec spec;
+    spec.areas = {Area("1", 3)};
+    Staged f(spec, spec);
+    auto w = MakeWindow(f.program.path());
+    ModalAnswerer answerer;
+    QList<int> during;
+    answerer.then([&](QWidget& box) {
+        during = ThreadNiceValues();
+        dynamic_cast<PurgeDialog&>(box).reject();
+    });
+    Child<ThreedCommand>(*w, "Purge").click();
+    QVERIFY(during.contains(0));  // the window's
+    QVERIFY2(std::any_of(during.begin(), during.end(), [](int nice) { return nice > 0; }),
+             "no thread of the operation yields");
 }
 
 void LongOperationTest::rejectedSourceIsNamedUnderItsMessage() {

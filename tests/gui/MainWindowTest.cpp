@@ -72,6 +72,8 @@ private slots:
     void messageAndInputBoxes();
     void mergeAndPurgeButtonsStartTheOperations();
     void purgeDialogKeepsItsChoicesAndTheQuestionNamesThem();
+    void mergeWithoutSourcesSaysWhatToDo();
+    void tabFollowsTheWorkWithTheFocusShown();
     void everyStatusTextFitsInBothLanguages();
     void enterPressesTheFocusedButton();
     void pictureButtonsHaveTipsAndCaptionsAccessKeys();
@@ -426,7 +428,19 @@ void MainWindowTest::closeRequestIsRefusedWhileBusyElseIsExit() {
     auto w = MakeWindow(program.path());
     QSignalSpy ended(w.get(), &Velmora::exitRequested);
     w->setBusy(true);
+    // Refused with a word why, in the language in use.
+    ModalAnswerer answerer;
+    answerer.press(QMessageBox::Ok);
     QVERIFY(!w->close());
+    w->settings().setLanguage("Italiano");
+    answerer.press(QMessageBox::Ok);
+    QVERIFY(!w->close());
+    QCOMPARE(answerer.seen,
+             QStringList({"Velmora|An operation is still running: Velmora can be closed once it "
+                          "has finished.",
+                          "Velmora|Un'operazione e' ancora in corso: Velmora si potra' chiudere "
+                          "quando sara' finita."}));
+    w->settings().setLanguage("Inglese");
     QVERIFY(w->isVisible());
     QCOMPARE(ended.count(), 0);
     QVERIFY(!fs::exists(program / "Velmora.ini"));
@@ -466,10 +480,30 @@ void MainWindowTest::helpWithoutFilesSaysSo() {
     TempDir program;
     auto w = MakeWindow(program.path());
     ModalAnswerer answerer;
-    answerer.press(QMessageBox::Ok);
+    QString where;
+    answerer.then([&where](QWidget& box) {
+        auto& m = dynamic_cast<QMessageBox&>(box);
+        where = m.informativeText();
+        m.button(QMessageBox::Ok)->click();
+    });
     Child<ThreedCommand>(*w, "SSCommand4").click();
     QCOMPARE(answerer.seen, QStringList{"Velmora|The help file could not be found."});
     QVERIFY(!w->helpWindow());
+    // It names the file and every folder looked in, the program folder first.
+    const QStringList lines = where.split(QLatin1Char('\n'));
+    QVERIFY2(lines.size() >= 2, qPrintable(where));
+    QCOMPARE(lines.front(), QStringLiteral("Looked for the file helpeng.html in:"));
+    QCOMPARE(lines.at(1), QString::fromStdString(program.path().string()));
+
+    Child<ThreedRibbon>(*w, "SSRibbon2").click();
+    answerer.then([&where](QWidget& box) {
+        auto& m = dynamic_cast<QMessageBox&>(box);
+        where = m.informativeText();
+        m.button(QMessageBox::Ok)->click();
+    });
+    Child<ThreedCommand>(*w, "SSCommand4").click();
+    QVERIFY2(where.startsWith(QStringLiteral("Ho cercato il file helpita.html in:\n")),
+             qPrintable(where));
 }
 
 void MainWindowTest::messageAndInputBoxes() {
@@ -592,6 +626,58 @@ void MainWindowTest::purgeDialogKeepsItsChoicesAndTheQuestionNamesThem() {
     QCOMPARE(shown, QStringList({"Tenere i messaggi non letti", "Salva i messaggi eliminati in"}));
     QVERIFY(w->settings().purge == chosen);
     QCOMPARE(answerer.pending(), 0);
+}
+
+void MainWindowTest::mergeWithoutSourcesSaysWhatToDo() {
+    TempDir program;
+    TempDir work;
+    WriteBytes(work / "kestrove.999", "x");
+    WriteBytes(program / "Velmora.ini",
+               "[Velmora]\nPercorso=" + work.path().string() + "\nDestinazione=kestrove.999\n");
+    auto w = MakeWindow(program.path());
+    QCOMPARE(w->files().selectedCount(), 0);
+    auto& gauge = Child<Gauge>(*w, "Gauge1");
+    QStringList statuses;
+    auto& status = Child<QLabel>(*w, "Label1(0)");
+    ModalAnswerer answerer;
+    answerer.then([&](QWidget& box) {
+        statuses << status.text();
+        dynamic_cast<QMessageBox&>(box).button(QMessageBox::Ok)->click();
+    });
+    Child<ThreedCommand>(*w, "SSCommand6").click();
+    QCOMPARE(answerer.seen, QStringList{"Velmora|Select the packets to merge in the list."});
+    // Nothing looks like a write: the status is as it was, the gauge did not move.
+    QCOMPARE(statuses, QStringList{"Ready"});
+    QCOMPARE(status.text(), QStringLiteral("Ready"));
+    QCOMPARE(gauge.value(), 0);
+    QVERIFY(!w->isBusy());
+    QCOMPARE(ReadBytes(work / "kestrove.999"), std::string("x"));
+
+    w->chooseItalian();
+    answerer.press(QMessageBox::Ok);
+    Child<ThreedCommand>(*w, "SSCommand6").click();
+    QCOMPARE(answerer.seen.last(),
+             QStringLiteral("Velmora|Seleziona nella lista i pacchetti da unire."));
+}
+
+void MainWindowTest::tabFollowsTheWorkWithTheFocusShown() {
+    TempDir program;
+    auto w = MakeWindow(program.path());
+    w->activateWindow();
+    // The first step of the work has the focus, and the focus is drawn from the start.
+    QCOMPARE(w->focusWidget(), &Child<QWidget>(*w, "SSCommand1"));
+    QVERIFY(w->testAttribute(Qt::WA_KeyboardFocusChange));
+    QStringList order;
+    QWidget* at = w->focusWidget();
+    for (int i = 0; i < 9; ++i) {
+        order << at->objectName();
+        do {
+            at = at->nextInFocusChain();
+        } while (!(at->focusPolicy() & Qt::TabFocus) || !at->isEnabled() || !at->isVisible());
+    }
+    QCOMPARE(order, QStringList({"SSCommand1", "SSCommand2", "Files", "SSCommand6", "Purge",
+                                 "SSCommand5", "SSCommand4", "SSRibbon2", "SSRibbon1"}));
+    QCOMPARE(at->objectName(), QStringLiteral("SSCommand1"));  // and round again
 }
 
 void MainWindowTest::everyStatusTextFitsInBothLanguages() {

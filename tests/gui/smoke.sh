@@ -6,12 +6,21 @@
 # and work areas go to the XDG folders (here inside the test's folder), and what an earlier
 # version left in the data folder moves there.
 #   smoke.sh PATH_TO_VELMORA
-# Exit code 77 (skipped) only when Xvfb is not installed.
+# With VELMORA_SMOKE_WM=openbox the session runs under that window manager, and the program
+# also opens the help and the work directory chooser: both must lie on the screen, the
+# chooser centred on the main window and offering neither minimise nor maximise.
+# Exit code 77 (skipped) only when Xvfb (or the window manager asked for) is not installed.
 set -uo pipefail
 
 program="$1"
 if ! command -v Xvfb >/dev/null 2>&1; then
   echo "Xvfb is not installed: skipped"
+  exit 77
+fi
+
+wm="${VELMORA_SMOKE_WM:-}"
+if [ -n "$wm" ] && ! command -v "$wm" >/dev/null 2>&1; then
+  echo "$wm is not installed: skipped"
   exit 77
 fi
 
@@ -23,14 +32,42 @@ trap 'rm -rf "$folder"' EXIT
 cp "$program" "$folder/velmora"
 mkdir -p "$folder/data/Velmora"
 echo "left by an earlier version" > "$folder/data/Velmora/notes.txt"
+# The help goes with the earlier version's files, so it is found in the state folder after the move.
+for help in helpeng.html helpita.html; do
+  [ -f "$(dirname "$program")/$help" ] && cp "$(dirname "$program")/$help" "$folder/data/Velmora/"
+done
 
 # Inside the X server: start the program, look for its window by title (with xwininfo when
 # present), then wait for the program, which presses Exit after a few seconds.
 cat > "$folder/inside.sh" <<'INSIDE'
 set -u
 cd "$1"
-VELMORA_SMOKE_EXIT_MS=3000 ./velmora > output.txt 2>&1 &
+wm="$2"
+exit_ms=3000
+if [ -n "$wm" ]; then
+  "$wm" --sm-disable > wm.txt 2>&1 &
+  # Managing once it has named itself on the root window.
+  for _ in $(seq 1 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+  done
+  echo "window manager: $(xprop -root _NET_SUPPORTING_WM_CHECK 2>&1)" >> checks.txt
+  export VELMORA_SMOKE_DIALOGS=1500
+  exit_ms=5000
+fi
+VELMORA_SMOKE_EXIT_MS=$exit_ms ./velmora > output.txt 2>&1 &
 pid=$!
+if [ -n "$wm" ]; then
+  # What the window manager offers on the chooser while it is open.
+  for _ in $(seq 1 40); do
+    if xprop -name Velmora _NET_WM_ALLOWED_ACTIONS 2>/dev/null | grep -q 'ACTION_MOVE'; then
+      xprop -name Velmora _NET_WM_ALLOWED_ACTIONS _MOTIF_WM_HINTS |
+        sed 's/^_MOTIF_WM_HINTS/chooser &/' >> checks.txt 2>&1
+      break
+    fi
+    sleep 0.1
+  done
+fi
 if command -v xwininfo >/dev/null 2>&1; then
   found=no
   for _ in $(seq 1 50); do
@@ -84,7 +121,7 @@ for attempt in 1 2 3; do
   fi
   env -u QT_QPA_PLATFORM DISPLAY="$display" LC_ALL= LC_MESSAGES= LANG=C.UTF-8 \
     XDG_CONFIG_HOME="$folder/config" XDG_STATE_HOME="$folder/state" XDG_DATA_HOME="$folder/data" \
-    timeout 90 bash "$folder/inside.sh" "$folder"
+    timeout 90 bash "$folder/inside.sh" "$folder" "$wm"
   status=$?
   grep -q 'could not connect to display' "$folder/output.txt" 2>/dev/null || break
   echo "attempt $attempt: the program found no display at $display"
@@ -92,7 +129,11 @@ done
 stop_server
 [ -f "$folder/checks.txt" ] || { echo "FAIL: no session in a virtual X server"; exit 1; }
 
-fail() { echo "FAIL: $*"; echo "--- program output"; cat "$folder/output.txt" 2>/dev/null; exit 1; }
+fail() {
+  echo "FAIL: $*"; echo "--- program output"; cat "$folder/output.txt" 2>/dev/null
+  if [ -n "$wm" ]; then echo "--- $wm"; cat "$folder/wm.txt" 2>/dev/null; fi
+  exit 1
+}
 [ "$status" -eq 0 ] || fail "the session in the X server ended with $status"
 cat "$folder/checks.txt"
 grep -q '^exit code: 0$' "$folder/checks.txt" || fail "the program did not end cleanly"
@@ -114,6 +155,33 @@ if [ "$fx" -lt "$sx" ] || [ "$fy" -lt "$sy" ] || [ $((fx + fw)) -gt $((sx + sw))
   fail "the window ($fx,$fy ${fw}x$fh) is not inside the screen ($sx,$sy ${sw}x$sh)"
 fi
 echo "window $fx,$fy ${fw}x$fh inside screen $sx,$sy ${sw}x$sh (scale ${QT_SCALE_FACTOR:-1})"
+if [ -n "$wm" ]; then
+  # The windows that belong to the main window: on the screen, the chooser centred on it.
+  inside() {  # NAME X Y W H
+    [ "$2" -ge "$sx" ] && [ "$3" -ge "$sy" ] && [ $(($2 + $4)) -le $((sx + sw)) ] &&
+      [ $(($3 + $5)) -le $((sy + sh)) ] || fail "the $1 ($2,$3 ${4}x$5) is not inside the screen"
+  }
+  read -r mx my mw mh < <(sed -n 's/^main: //p' "$folder/output.txt")
+  read -r hx hy hw hh < <(sed -n 's/^help: //p' "$folder/output.txt")
+  read -r cx cy cw ch < <(sed -n 's/^chooser: //p' "$folder/output.txt")
+  [ -n "${mx:-}" ] && [ -n "${hx:-}" ] && [ -n "${cx:-}" ] || fail "the program reported no dialogs"
+  inside help "$hx" "$hy" "$hw" "$hh"
+  inside chooser "$cx" "$cy" "$cw" "$ch"
+  off_x=$(( (cx + cw / 2) - (mx + mw / 2) )); off_y=$(( (cy + ch / 2) - (my + mh / 2) ))
+  [ "${off_x#-}" -le 4 ] && [ "${off_y#-}" -le 4 ] ||
+    fail "the chooser ($cx,$cy ${cw}x$ch) is not centred on the window ($mx,$my ${mw}x$mh)"
+  grep -qx 'help title: Velmora – Help' "$folder/output.txt" || fail "the help's title is wrong"
+  # The chooser asks for a title and a border only, no buttons (the manager may still offer
+  # to minimise it from its menu, but not to maximise it).
+  grep -q '^chooser _MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x3, 0x4, 0xa, 0x0, 0x0$' \
+    "$folder/checks.txt" || fail "the chooser's hints: $(grep '^chooser' "$folder/checks.txt")"
+  actions="$(grep '^_NET_WM_ALLOWED_ACTIONS' "$folder/checks.txt")"
+  [ -n "$actions" ] || fail "the window manager told nothing of the chooser"
+  case "$actions" in
+    *MAXIMIZE*) fail "the chooser may be maximised: $actions" ;;
+  esac
+  echo "help $hx,$hy ${hw}x$hh and chooser $cx,$cy ${cw}x$ch on the screen, chooser centred"
+fi
 settings="$folder/config/velmora/Velmora.ini"
 state="$folder/state/velmora"
 [ ! -e "$folder/Velmora.ini" ] || fail "Exit wrote Velmora.ini beside the program"

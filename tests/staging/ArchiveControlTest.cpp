@@ -236,6 +236,30 @@ TEST(ArchiveControlExtract, NamedMembersAloneComeOutAndCount) {
               (std::set<std::string>{"KESTROVE.INF", "kestrove.dat", "bull.1"}));
 }
 
+TEST(ArchiveControlExtract, TellsTheBytesUnpackedAsTheyComeOut) {
+    TempDir dir;
+    // A big deflated member (inflated in runs of blocks), a small one and a stored one.
+    const std::string big = deflate_streams::Text(std::size_t{6} << 20, 7);
+    WriteZip(dir / "p.zip", {{"kestrove.dat", big}, {"kestrove.inf", "inf"}});
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> told;
+    ArchiveControl control;
+    control.setUnpackProgress(
+        [&told](std::uint64_t done, std::uint64_t total) { told.emplace_back(done, total); });
+    control.setArchive(dir / "p.zip");
+    control.setFolder(dir / "area");
+    control.setFileSpec("*.*");
+    ASSERT_TRUE(control.setAction(ArchiveControl::Action::Extract));
+    const std::uint64_t total = big.size() + 3;
+    ASSERT_GT(told.size(), 4u);  // along the big member, not only once it is out
+    for (std::size_t i = 0; i < told.size(); ++i) {
+        EXPECT_EQ(told[i].second, total);
+        if (i > 0) {
+            EXPECT_GT(told[i].first, told[i - 1].first);
+        }
+    }
+    EXPECT_EQ(told.back().first, total);
+}
+
 TEST(ArchiveControlExtract, RefusesWhatWouldInflateFarBeyondTheArchive) {
     struct Case {
         const char* what;
