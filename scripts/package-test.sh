@@ -123,7 +123,7 @@ snapshot >"$work/files.before"
 step "installing $deb"
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$out/$deb" >"$work/apt.log" 2>&1 ||
     { cat "$work/apt.log"; fail "apt-get install"; }
-dpkg -L velmora | LC_ALL=C sort >"$work/package.files"
+dpkg -L velmora | grep -vx '/\.' | LC_ALL=C sort >"$work/package.files"
 packages >"$work/packages.after"
 comm -13 "$work/packages.before" "$work/packages.after" | grep -vx velmora >"$work/brought" || true
 
@@ -146,7 +146,10 @@ while read -r path; do
 done <"$work/package.files"
 
 # A PNG's width and height, from its header.
-png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{print $3*65536+$4*256, $7*65536+$8*256}'; }
+png_size() {
+    od -An -tu1 -j16 -N8 "$1" |
+        awk '{print $1*16777216 + $2*65536 + $3*256 + $4, $5*16777216 + $6*65536 + $7*256 + $8}'
+}
 
 check "velmora-cli --version" test "$(/usr/bin/velmora-cli --version)" = "velmora-cli (Velmora) $version"
 check "velmora --version" test "$(/usr/bin/velmora --version)" = "velmora (Velmora) $version"

@@ -12,6 +12,9 @@ cd "$(dirname "$0")/.."
 # compiler), and what the window needs at run time.
 build_packages=(cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n libxcb1-dev
                 libzip-dev zlib1g-dev libdeflate-dev librsvg2-bin)
+# The window's own build uses Ninja: its check that nothing changed takes a tenth of a second,
+# make's several (it runs Qt's moc step each time).
+window_packages=(ninja-build)
 # What the tests use besides.
 test_packages=(libgtest-dev nlohmann-json3-dev zip unzip xvfb xauth x11-utils dpkg-dev
                desktop-file-utils man-db bash-completion python3 openbox)
@@ -24,8 +27,8 @@ fi
 build="${1:-build}"; shift || true
 options=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "$@")
 if [ "$window" = yes ]; then
-  scripts/install-packages.sh "${build_packages[@]}"
-  options+=(-DBUILD_TESTING=OFF)
+  scripts/install-packages.sh "${build_packages[@]}" "${window_packages[@]}"
+  options+=(-G Ninja -DBUILD_TESTING=OFF)
   target=(--target velmora)
 else
   scripts/install-packages.sh "${build_packages[@]}" "${test_packages[@]}"
