@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "packet/Status.h"
+#include "staging/ArchiveStamp.h"
 
 namespace velmora {
 
@@ -57,6 +58,8 @@ public:
     explicit ArchiveControl(Progress progress = {});
 
     void setWriteProgress(WriteProgress written) { written_ = std::move(written); }
+    // What Add may replace (see ArchiveWriter::run); anything until set.
+    void setInPlace(ArchiveInPlace inPlace) { inPlace_ = std::move(inPlace); }
 
     void setArchive(std::filesystem::path archive) { archive_ = std::move(archive); }
     void setFolder(std::filesystem::path folder) { folder_ = std::move(folder); }
@@ -79,6 +82,7 @@ private:
     std::filesystem::path folder_;
     std::string fileSpec_ = "*.*";
     Action action_ = Action::None;
+    ArchiveInPlace inPlace_ = ArchiveInPlace::Anything();
 };
 
 }  // namespace velmora
