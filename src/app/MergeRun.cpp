@@ -15,6 +15,7 @@
 #include "merge/MergePass.h"
 #include "merge/TakeSourcePacket.h"
 #include "packet/Interruption.h"
+#include "packet/PacketCheck.h"
 #include "packet/TransferBuffer.h"
 #include "staging/ArchiveStamp.h"
 #include "staging/AreaFiles.h"
@@ -163,7 +164,8 @@ private:
             return refuse(i, Text::SourceChangedWhileRead,
                           Status::Changed(source.string() + " changed while it was read"));
         }
-        if (passOver(entry, packetId)) {
+        if (const auto passedOver = passOver(i, entry, packetId)) {
+            if (!*passedOver) return false;  // a read failed: the run stopped
             merged_.push_back(Merged{entry, sourceBefore});
             sourceLocks_.push_back(std::move(sourceLock));
             return true;
@@ -194,11 +196,24 @@ private:
     }
 
     // A source whose every message is in the destination already (merged by an earlier run
-    // that could not delete it, or chosen again) is not merged twice: it counts as merged.
-    bool passOver(const std::string& entry, const std::string& packetId) {
+    // that could not delete it, or chosen again) is not merged twice: it counts as merged
+    // (true). Packets the pass would refuse are left to it, to say what is wrong (nullopt);
+    // a read that fails stops the run, as in the pass (false).
+    std::optional<bool> passOver(int i, const std::string& entry, const std::string& packetId) {
+        for (const auto& area : {areas_.sourceArea(), areas_.destinationArea()}) {
+            const PacketCheckResult check = CheckPacket(area, packetId);
+            if (check.has(PacketFaultKind::UnreadableMember)) {
+                const Status failed = Status::IoFail(check.summary());
+                return failPass(i, FailureText(failed, Text::WriteFailed), failed);
+            }
+            if (check.blocksEngines()) return std::nullopt;
+        }
         const AlreadyMergedResult already =
             SourceAlreadyMerged(areas_.sourceArea(), areas_.destinationArea(), packetId);
-        if (!already.merged) return false;  // a failure to read is the pass's to judge
+        if (!already.status) {
+            return failPass(i, FailureText(already.status, Text::WriteFailed), already.status);
+        }
+        if (!already.merged) return std::nullopt;
         areas_.clear();
         s_.ui.setHourglass(false);
         s_.ui.showMessage(s_.text(Text::SourceAlreadyMergedBefore) + entry +

@@ -48,11 +48,13 @@ Status ReadMessages(const fs::path& area, const std::string& packetId,
     for (;;) {
         const ReadResult read = ReadMixRecord(mix, group);
         if (read == ReadResult::EndOfFile) return Status::Ok();
-        if (read == ReadResult::Failed) return Status::Fail("cannot read " + mixPath->string());
+        if (read == ReadResult::Failed) return Status::IoFail("cannot read " + mixPath->string());
         for (int i = 0; i < group.totalMessages(); ++i) {
             FtiRecord record;
             const ReadResult got = ReadFtiRecord(fti, record);
-            if (got == ReadResult::Failed) return Status::Fail("cannot read " + ftiPath->string());
+            if (got == ReadResult::Failed) {
+                return Status::IoFail("cannot read " + ftiPath->string());
+            }
             if (got == ReadResult::EndOfFile) return Status::Ok();  // the merge's check judges
             Message m;
             m.textOffset = record.textOffsetOverflows() ? -1 : record.textOffset();
@@ -135,8 +137,8 @@ AlreadyMergedResult SourceAlreadyMerged(const fs::path& sourceArea, const fs::pa
         ++matched;
     }
     if (sourceTexts.failed() || destinationTexts.failed()) {
-        result.status = Status::Fail("cannot read the texts of " + sourceArea.string() + " or " +
-                                     destinationArea.string());
+        result.status = Status::IoFail("cannot read the texts of " + sourceArea.string() + " or " +
+                                       destinationArea.string());
         return result;
     }
     result.merged = matched == source.size();
