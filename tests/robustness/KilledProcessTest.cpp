@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "CliProcess.h"
@@ -318,6 +319,35 @@ TEST_F(KilledProcess, AKilledRunsScratchIsRemovedByTheNextRun) {
     held.release();
     EXPECT_EQ(waiting.wait().exitStatus, 0);
     EXPECT_TRUE(fs::is_empty(tmp_));
+}
+
+// A stop signal once the new archive is in place: the run deletes the merged source, reports
+// and exits 0, so that a wrapper does not merge again.
+TEST_F(KilledProcess, AStopSignalAfterTheSwapEndsWithTheStatusOfWhatWasDone) {
+    ASSERT_FALSE(test::CliProcess::Path().empty()) << "VELMORA_CLI is not set";
+    for (const int stop : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE("signal " + std::to_string(stop));
+        Restore();
+        struct stat before {};
+        ASSERT_EQ(::stat((work_ / "kestrove.999").c_str(), &before), 0);
+        const auto swapped = [&] {
+            struct stat now {};
+            return ::stat((work_ / "kestrove.999").c_str(), &now) == 0 &&
+                   now.st_ino != before.st_ino;
+        };
+        test::CliProcess child(Args({"merge", "--delete-sources", "DEST", "SOURCE"}),
+                               scratch_.path(), tmp_);
+        ASSERT_TRUE(child.started());
+        while (!child.finished() && !swapped()) std::this_thread::yield();
+        child.signal(stop);
+        const auto result = child.wait();
+        EXPECT_EQ(result.signal, 0) << result.output;
+        EXPECT_EQ(result.exitStatus, 0) << result.output;
+        EXPECT_FALSE(fs::exists(work_ / "kestrove.mo1"));
+        EXPECT_EQ(
+            test::DescribeAll(test::ReadPacketArchive(work_ / "kestrove.999", "kestrove")).size(),
+            3200u);
+    }
 }
 
 TEST_F(KilledProcess, MergeLeavesTheOldPacketOrTheWholeNewOne) {
