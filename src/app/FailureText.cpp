@@ -1,14 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/FailureText.h"
 
+#include "packet/Interruption.h"
+
 namespace velmora {
 
 Text FailureText(const Status& failure, Text otherwise) {
+    // Every file step fails once a stop signal came: the signal is what happened.
+    if (!failure && Interruption::requested()) return Text::StoppedBySignal;
     switch (failure.cause()) {
         case Status::Cause::NoSpace:
-            return Text::NoSpace;
+            // The new archive is written beside the packet, not in the work folder.
+            return otherwise == Text::PackFailed ? Text::NoSpaceBesidePacket : Text::NoSpace;
         case Status::Cause::Bound:
             return Text::UnpackTooLarge;
+        case Status::Cause::Changed:
+            return Text::PacketChanged;
         case Status::Cause::Io:
         case Status::Cause::Input:
             break;

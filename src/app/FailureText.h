@@ -10,9 +10,10 @@
 
 namespace velmora {
 
-// A full file system and an archive refused for what it would unpack to have texts of their
-// own; any other failure takes the caller's text for the case (for a failure of our own side
-// never one that blames the packet).
+// A stop signal, a packet changed by another program, a full file system (the work folder's,
+// or the packet's folder's when packing: otherwise PackFailed) and an archive refused for
+// what it would unpack to have texts of their own; any other failure takes the caller's text for
+// the case (for a failure of our own side never one that blames the packet).
 Text FailureText(const Status& failure, Text otherwise);
 
 // The text for a destination archive that could not be staged (staged is not Staged):

@@ -9,14 +9,19 @@
 #include <system_error>
 #include <vector>
 
+#include "app/FailureText.h"
+#include "app/PacketLock.h"
+#include "merge/AlreadyMerged.h"
 #include "merge/MergePass.h"
 #include "merge/TakeSourcePacket.h"
+#include "packet/Interruption.h"
+#include "packet/PacketCheck.h"
 #include "packet/TransferBuffer.h"
-#include "app/FailureText.h"
+#include "staging/ArchiveStamp.h"
+#include "staging/AreaFiles.h"
 #include "staging/DestinationStage.h"
 #include "staging/FileIdentity.h"
 #include "staging/MemberManifest.h"
-#include "app/PacketLock.h"
 #include "staging/PacketNames.h"
 #include "staging/WorkAreas.h"
 
@@ -102,7 +107,10 @@ private:
     // Extracts the destination archive's .xti into work2. Fails only when the archive is
     // there and could not be read or written out whole; no archive (no destination set, or
     // the file gone) is left to the checks of the passes.
+    // Nothing is taken into an emptied work2: the marks alone would make it look like a
+    // damaged packet, where the truth is that the destination must be chosen again.
     Status takeReaderMarks() {
+        if (!areas_.destinationPresent()) return Status::Ok();
         const fs::path archive = archivePath(s_.settings.destinationPacket);
         Status taken = areas_.unpack(archive, areas_.destinationArea(), "*.xti");
         std::error_code ec;
@@ -163,7 +171,22 @@ private:
         RunLock sourceLock = TryLockPacket(archivePath(entry), sourceLocked);
         if (sourceLocked == RunLock::Outcome::Busy) return refuse(i, Text::SourceBusy);
         const auto sourceBefore = StateOf(source);
+        // The source is read more than once (its members, then the bulletins its header
+        // names): what was taken must all come from one and the same packet.
+        const auto sourceStamp = TakeArchiveStamp(source);
         if (auto ended = stageSource(i, source, packetId)) return *ended;
+        if (const auto after = TakeArchiveStamp(source);
+            !sourceStamp || !after || !(*after == *sourceStamp)) {
+            areas_.clear();
+            return refuse(i, Text::SourceChangedWhileRead,
+                          Status::Changed(source.string() + " changed while it was read"));
+        }
+        if (const auto passedOver = passOver(i, entry, packetId)) {
+            if (!*passedOver) return false;  // a read failed: the run stopped
+            merged_.push_back(Merged{entry, sourceBefore});
+            sourceLocks_.push_back(std::move(sourceLock));
+            return true;
+        }
 
         // From here on work2 is no longer what the archive holds, until it is packed.
         if (!changed_) stage_.markChanging();
@@ -186,6 +209,33 @@ private:
         reportedCount_ = result.messageCount;
         merged_.push_back(Merged{entry, sourceBefore});
         sourceLocks_.push_back(std::move(sourceLock));
+        return true;
+    }
+
+    // A source whose every message is in the destination already (merged by an earlier run
+    // that could not delete it, or chosen again) is not merged twice: it counts as merged
+    // (true). Packets the pass would refuse are left to it, to say what is wrong (nullopt);
+    // a read that fails stops the run, as in the pass (false).
+    std::optional<bool> passOver(int i, const std::string& entry, const std::string& packetId) {
+        for (const auto& area : {areas_.sourceArea(), areas_.destinationArea()}) {
+            const PacketCheckResult check = CheckPacket(area, packetId);
+            if (check.has(PacketFaultKind::UnreadableMember)) {
+                const Status failed = Status::IoFail(check.summary());
+                return failPass(i, FailureText(failed, Text::WriteFailed), failed);
+            }
+            if (check.blocksEngines()) return std::nullopt;
+        }
+        const AlreadyMergedResult already =
+            SourceAlreadyMerged(areas_.sourceArea(), areas_.destinationArea(), packetId);
+        if (!already.status) {
+            return failPass(i, FailureText(already.status, Text::WriteFailed), already.status);
+        }
+        if (!already.merged) return std::nullopt;
+        areas_.clear();
+        s_.ui.setHourglass(false);
+        s_.ui.showMessage(s_.text(Text::SourceAlreadyMergedBefore) + entry +
+                          s_.text(Text::SourceAlreadyMergedAfter));
+        reportedCount_ = static_cast<std::int32_t>(already.destinationMessages);
         return true;
     }
 
@@ -330,13 +380,22 @@ private:
         MergeRunOutcome outcome = MergeRunOutcome::NothingMerged;
         if (packetsToMerge_ > 0) {
             s_.ui.setPacketText("");
-            if (const Status packed = areas_.pack(archivePath(s_.settings.destinationPacket));
+            // Every source passed over as merged already, and the archive holds work2: there
+            // is nothing to write.
+            const bool unchanged = !changed_ && stage_.inStep();
+            if (const Status packed =
+                    unchanged
+                        ? Status::Ok()
+                        : areas_.pack(archivePath(s_.settings.destinationPacket), stage_.inPlace());
                 !packed) {
                 restoreDestination();
                 tell(FailureText(packed, Text::PackFailed), packed);
                 areas_.clear();
                 return MergeRunOutcome::Stopped;
             }
+            // The packet is rebuilt: a stop asked from here on would only leave the merged
+            // sources behind, to be merged again.
+            Interruption::Disregard();
             stage_.recordInStepWith(archivePath(s_.settings.destinationPacket));
             changed_ = false;
             s_.ui.setHourglass(false);
@@ -353,7 +412,9 @@ private:
     }
 
     // Deletes the source packets merged in this run: the entries still selected, which are
-    // exactly those (every other one was deselected on the way).
+    // exactly those (every other one was deselected on the way). One that cannot be deleted
+    // is told, file and reason, and counts as refused; one replaced since it was merged is
+    // kept, and told.
     void deleteMergedSources() {
         const int entries = s_.ui.sourceCount();
         for (int i = 0; i < entries; ++i) {
@@ -362,14 +423,47 @@ private:
             const auto merged = std::find_if(merged_.begin(), merged_.end(),
                                              [&](const Merged& m) { return m.entry == entry; });
             if (merged == merged_.end()) continue;
-            if (SameFile(archivePath(entry), archivePath(s_.settings.destinationPacket))) continue;
+            const fs::path source = archivePath(entry);
+            if (SameFile(source, archivePath(s_.settings.destinationPacket))) continue;
             // Only the very file that was merged: one put in its place since is kept.
-            const auto now = StateOf(archivePath(entry));
-            if (!now || !merged->state || !(*now == *merged->state)) continue;
+            const auto now = StateOf(source);
+            if (!now) continue;  // already gone
+            if (!merged->state || !(*now == *merged->state)) {
+                // What was merged is gone already; what is there now was never merged.
+                tellNotDeleted(entry, s_.text(Text::SourceChangedSinceMerged));
+                continue;
+            }
             std::error_code ec;
-            fs::remove(archivePath(entry), ec);
+            if (!RemoveFile(source, ec)) {
+                tellNotDeleted(entry, ec.message());
+                ++refused_;  // its mail is merged: left there, it must not look done
+                continue;
+            }
+            // Another name of the same file keeps it: said, so that it is not taken for new.
+            if (const auto others = OtherNames(source, now->identity); !others.empty()) {
+                s_.ui.showMessage(s_.text(Text::SourceOtherNamesBefore) + entry +
+                                  s_.text(Text::SourceOtherNamesAfter) + others);
+            }
         }
         s_.ui.refreshSources();
+    }
+
+    void tellNotDeleted(const std::string& entry, const std::string& why) {
+        s_.ui.showMessage(s_.text(Text::SourceNotDeletedBefore) + entry + ": " + why +
+                          s_.text(Text::SourceNotDeletedAfter));
+    }
+
+    // The names in source's folder that still lead to the file it was.
+    static std::string OtherNames(const fs::path& source, const FileIdentity& identity) {
+        std::string names;
+        std::error_code ec;
+        for (fs::directory_iterator it(source.parent_path(), ec), end; !ec && it != end;
+             it.increment(ec)) {
+            const auto state = StateOf(it->path(), Links::NotFollowed);
+            if (!state || !state->regular || !(state->identity == identity)) continue;
+            names += (names.empty() ? "" : ", ") + it->path().filename().string();
+        }
+        return names;
     }
 
     void wayOut() {
@@ -381,6 +475,7 @@ private:
         s_.ui.setBusy(false);
         s_.ui.setPacketText("");
         s_.ui.recountSelection();
+        Interruption::Heed();
     }
 
     struct Merged {

@@ -3,18 +3,24 @@
 
 #include "packet/Interruption.h"
 #include "staging/ArchiveScratch.h"
+#include "staging/FileIdentity.h"
 
 namespace fs = std::filesystem;
 
 namespace velmora {
 
-RunLock TryLockPacket(const fs::path& archive, RunLock::Outcome& outcome) {
+// A packet is locked by the file itself: reached through a link or under another spelling of
+// its folder, it is the same packet and takes the same lock.
+
+RunLock TryLockPacket(const fs::path& given, RunLock::Outcome& outcome) {
+    const fs::path archive = ResolvedPacketPath(given);
     RunLock lock = RunLock::Acquire(RunLock::ForPacket(archive), RunLock::Wait::No, outcome);
     if (lock.held()) RemoveStaleArchiveScratch(archive);
     return lock;
 }
 
-RunLock LockPacket(Session& s, const fs::path& archive, RunLock::Outcome& outcome) {
+RunLock LockPacket(Session& s, const fs::path& given, RunLock::Outcome& outcome) {
+    const fs::path archive = ResolvedPacketPath(given);
     RunLock lock = TryLockPacket(archive, outcome);
     if (outcome == RunLock::Outcome::Busy && s.ui.waitForPacket(s.text(Text::WaitingForPacket))) {
         lock = RunLock::Acquire(RunLock::ForPacket(archive), RunLock::Wait::Yes, outcome);

@@ -7,6 +7,7 @@
 #include "app/FailureText.h"
 #include "app/PacketLock.h"
 #include "app/PurgeArchive.h"
+#include "packet/Interruption.h"
 #include "packet/PacketCheck.h"
 #include "packet/TransferBuffer.h"
 #include "purge/KeepDays.h"
@@ -37,6 +38,7 @@ public:
         areas_.clear();
         s_.ui.setHourglass(false);
         s_.ui.setBusy(false);
+        Interruption::Heed();
         return outcome;
     }
 
@@ -103,7 +105,10 @@ private:
         // The reader's marks come from the archive; without them the rebuilt packet would
         // lose the marks made since the packet was chosen.
         std::error_code ec;
-        if (const Status marks = areas_.unpack(archive(), areas_.destinationArea(), "*.xti");
+        // (Not into an emptied work2: the check below asks for the destination again.)
+        if (const Status marks = areas_.destinationPresent()
+                                     ? areas_.unpack(archive(), areas_.destinationArea(), "*.xti")
+                                     : Status::Ok();
             !marks && fs::is_regular_file(archive(), ec)) {
             return stop(Text::WriteFailed, marks);
         }
@@ -153,11 +158,12 @@ private:
             restoreDestination();
             return stop(Text::WriteFailed, installed);
         }
-        if (const Status packed = areas_.pack(archive()); !packed) {
+        if (const Status packed = areas_.pack(archive(), stage_.inPlace()); !packed) {
             if (saved) saved->undo();
             restoreDestination();
             return stop(Text::PackFailed, packed);
         }
+        Interruption::Disregard();  // rebuilt: what is left is the report
         stage_.recordInStepWith(archive());
         areas_.clear();
         s_.ui.setHourglass(false);

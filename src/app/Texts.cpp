@@ -204,6 +204,41 @@ constexpr std::array kCatalogue{
     Pair{Text::StillRunning,
          "Un'operazione e' ancora in corso: Velmora si potra' chiudere quando sara' finita.",
          "An operation is still running: Velmora can be closed once it has finished."},
+    Pair{Text::PacketChanged,
+         "Il pacchetto di destinazione e' stato modificato da un altro programma durante "
+         "questa operazione: Velmora non ha scritto nulla e nulla e' andato perso. Riprova "
+         "l'operazione.",
+         "The destination packet was changed by another program during this operation: "
+         "Velmora wrote nothing and nothing was lost. Try the operation again."},
+    Pair{Text::SourceNotDeletedBefore, "Impossibile cancellare il pacchetto sorgente ",
+         "Could not delete the source packet "},
+    Pair{Text::SourceNotDeletedAfter,
+         ". Il file resta dov'e'; i messaggi uniti sono nel pacchetto di destinazione.",
+         ". The file stays where it is; the messages merged are in the destination packet."},
+    Pair{Text::SourceChangedSinceMerged, "e' stato modificato dopo essere stato unito",
+         "it was changed after it was merged"},
+    Pair{Text::SourceOtherNamesBefore, "Il pacchetto sorgente ", "The source packet "},
+    Pair{Text::SourceOtherNamesAfter,
+         " e' stato cancellato, ma lo stesso file esiste ancora con altri nomi: ",
+         " was deleted, but the same file is still there under other names: "},
+    Pair{Text::SourceAlreadyMergedBefore, "Tutti i messaggi del pacchetto sorgente ",
+         "Every message of the source packet "},
+    Pair{Text::SourceAlreadyMergedAfter,
+         " sono gia' nel pacchetto di destinazione: non viene unito di nuovo.",
+         " is already in the destination packet: it is not merged again."},
+    Pair{Text::SourceChangedWhileRead,
+         "Il pacchetto sorgente e' stato modificato da un altro programma mentre veniva letto: "
+         "non e' stato unito nulla di esso.",
+         "The source packet was changed by another program while it was read: nothing of it "
+         "was merged."},
+    Pair{Text::StoppedBySignal,
+         "Operazione interrotta su richiesta (segnale di arresto): nessun pacchetto e' stato "
+         "modificato.",
+         "The operation was stopped on request (a stop signal): no packet was changed."},
+    Pair{Text::NoSpaceBesidePacket,
+         "Spazio insufficiente nella cartella del pacchetto di destinazione: nessun pacchetto "
+         "e' stato modificato.",
+         "Not enough free space in the destination packet's folder: no packet was changed."},
 };
 
 constexpr bool catalogueInOrder() {
@@ -213,7 +248,7 @@ constexpr bool catalogueInOrder() {
     return true;
 }
 static_assert(catalogueInOrder(), "every text has its pair, in enumeration order");
-static_assert(kCatalogue.size() == static_cast<std::size_t>(Text::StillRunning) + 1);
+static_assert(kCatalogue.size() == static_cast<std::size_t>(Text::NoSpaceBesidePacket) + 1);
 
 }  // namespace
 

@@ -106,6 +106,18 @@ enum class Text {
     HelpLookedIn,
     HelpTitle,
     StillRunning,
+    // Other programs' writes, and mail merged once.
+    PacketChanged,
+    SourceNotDeletedBefore,   // + file + ": " + reason + SourceNotDeletedAfter
+    SourceNotDeletedAfter,
+    SourceChangedSinceMerged, // the reason, when the file changed after it was merged
+    SourceOtherNamesBefore,   // + file + SourceOtherNamesAfter + the other names
+    SourceOtherNamesAfter,
+    SourceAlreadyMergedBefore, // + file + SourceAlreadyMergedAfter
+    SourceAlreadyMergedAfter,
+    SourceChangedWhileRead,
+    StoppedBySignal,
+    NoSpaceBesidePacket,
 };
 
 // The text in the language the name selects (language rule).

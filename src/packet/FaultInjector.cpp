@@ -15,7 +15,7 @@ struct State {
     std::atomic<bool> armed = false;
     std::atomic<FaultPoint> point = FaultPoint::Read;
     std::atomic<std::uint64_t> nth = 0;
-    std::array<std::atomic<std::uint64_t>, 4> counts{};
+    std::array<std::atomic<std::uint64_t>, 5> counts{};  // one per FaultPoint
 
     void set(bool isArmed, FaultPoint at, std::uint64_t n) {
         armed = false;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Test hook: makes the Nth read, write, rename or close of the file and archive layers fail.
+// Test hook: makes the Nth read, write, rename, close or removal of the file and archive
+// layers fail.
 // Inactive unless a test arms it; the cost when inactive is one branch per operation.
 // Every operation fails too once an interruption has been requested (Interruption.h).
 
@@ -8,7 +9,7 @@
 
 namespace velmora {
 
-enum class FaultPoint { Read, Write, Rename, Close };
+enum class FaultPoint { Read, Write, Rename, Close, Remove };
 
 class FaultInjector {
 public:

@@ -8,7 +8,9 @@
 namespace velmora {
 namespace {
 
+// The signal that asked; kDisregarded once the run is past stopping.
 std::atomic<int> requestedBy{0};
+constexpr int kDisregarded = -1;
 static_assert(std::atomic<int>::is_always_lock_free, "used from a signal handler");
 
 extern "C" void OnStopSignal(int signal) {
@@ -25,11 +27,21 @@ void Interruption::request(int signal) noexcept {
 }
 
 bool Interruption::requested() noexcept {
-    return requestedBy.load() != 0;
+    return requestedBy.load() > 0;
 }
 
 int Interruption::signal() noexcept {
-    return requestedBy.load();
+    const int s = requestedBy.load();
+    return s > 0 ? s : 0;
+}
+
+void Interruption::Disregard() noexcept {
+    requestedBy.store(kDisregarded);
+}
+
+void Interruption::Heed() noexcept {
+    int disregarded = kDisregarded;
+    requestedBy.compare_exchange_strong(disregarded, 0);
 }
 
 void Interruption::reset() noexcept {

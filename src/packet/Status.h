@@ -16,6 +16,7 @@ public:
         Io,       // a read, write or rename in our own folders
         NoSpace,  // our own folders' file system is full
         Bound,    // the archive would unpack to far more than any packet needs
+        Changed,  // the archive in place is no longer the one the run started from
     };
 
     static Status Ok() { return Status(); }
@@ -28,6 +29,7 @@ public:
     static Status IoFail(std::string detail, int error);
     static Status NoSpace(std::string detail) { return Status(std::move(detail), Cause::NoSpace); }
     static Status Bound(std::string detail) { return Status(std::move(detail), Cause::Bound); }
+    static Status Changed(std::string detail) { return Status(std::move(detail), Cause::Changed); }
 
     bool ok() const { return ok_; }
     // Io or NoSpace: our side failed, not the packet.

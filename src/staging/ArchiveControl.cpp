@@ -16,7 +16,7 @@ Status ArchiveControl::setAction(Action action) {
         case Action::Extract:
             return ArchiveExtractor(folder_, progress_, unpacked_).run(archive_, fileSpec_);
         case Action::Add:
-            return ArchiveWriter(progress_, written_).run(archive_, folder_, fileSpec_);
+            return ArchiveWriter(progress_, written_).run(archive_, folder_, fileSpec_, inPlace_);
         case Action::None:
             break;
     }

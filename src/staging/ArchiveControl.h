@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "packet/Status.h"
+#include "staging/ArchiveStamp.h"
 
 namespace velmora {
 
@@ -59,6 +60,8 @@ public:
 
     void setWriteProgress(WriteProgress written) { written_ = std::move(written); }
     void setUnpackProgress(WriteProgress unpacked) { unpacked_ = std::move(unpacked); }
+    // What Add may replace (see ArchiveWriter::run); anything until set.
+    void setInPlace(ArchiveInPlace inPlace) { inPlace_ = std::move(inPlace); }
 
     void setArchive(std::filesystem::path archive) { archive_ = std::move(archive); }
     void setFolder(std::filesystem::path folder) { folder_ = std::move(folder); }
@@ -82,6 +85,7 @@ private:
     std::filesystem::path folder_;
     std::string fileSpec_ = "*.*";
     Action action_ = Action::None;
+    ArchiveInPlace inPlace_ = ArchiveInPlace::Anything();
 };
 
 }  // namespace velmora

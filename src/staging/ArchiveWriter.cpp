@@ -14,6 +14,7 @@
 #include "staging/ArchiveSink.h"
 #include "staging/AreaFiles.h"
 #include "staging/AreaIndex.h"
+#include "staging/FileIdentity.h"
 #include "staging/MemberManifest.h"
 #include "staging/ParallelDeflateSource.h"
 #include "staging/ReusedMemberSource.h"
@@ -149,8 +150,10 @@ void ArchiveWriter::OnProgress(zip_t*, double, void* state) {
     }
 }
 
-Status ArchiveWriter::run(const std::filesystem::path& archivePath,
-                          const std::filesystem::path& folder, std::string_view pattern) {
+Status ArchiveWriter::run(const std::filesystem::path& givenPath,
+                          const std::filesystem::path& folder, std::string_view pattern,
+                          const ArchiveInPlace& inPlace) {
+    const std::filesystem::path archivePath = ResolvedPacketPath(givenPath);
     const auto names = FilesToAdd(folder, pattern);
     // An archive without members is no packet; keep the old one rather than lose it.
     if (names.empty()) return Status::Fail("no file to add from " + folder.string());
@@ -195,6 +198,8 @@ Status ArchiveWriter::run(const std::filesystem::path& archivePath,
         zip_discard(archive);
         return failed;
     }
+    // Another program may have put its own packet here meanwhile: it is not overwritten.
+    if (Status same = inPlace.check(archivePath); !same) return same;
     if (Status moved = sink.moveTo(archivePath); !moved) return moved;
     RecordPacked(archivePath, folder, std::move(planned));
     return Status::Ok();

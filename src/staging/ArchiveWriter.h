@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "packet/Status.h"
+#include "staging/ArchiveStamp.h"
 #include "staging/MemberManifest.h"
 #include "staging/MemberReuse.h"
 #include "staging/ParallelDeflateSource.h"
@@ -32,8 +33,12 @@ public:
 
     // Writes every plain file of folder whose name matches pattern into archive (see
     // ArchiveControl). On failure archive is exactly as before and no scratch file is left.
+    // Right before the new archive takes its place, what is there must still be what inPlace
+    // allows; when it is not, nothing is replaced (a Changed failure). A link is followed:
+    // the file it leads to is replaced, the link stays.
     Status run(const std::filesystem::path& archive, const std::filesystem::path& folder,
-               std::string_view pattern);
+               std::string_view pattern,
+               const ArchiveInPlace& inPlace = ArchiveInPlace::Anything());
 
 private:
     // One file of the folder to pack: what it is now, and where its bytes will come from.

@@ -43,6 +43,15 @@ bool RenameFile(const fs::path& from, const fs::path& to, std::error_code& ec) {
     return !ec;
 }
 
+bool RemoveFile(const fs::path& file, std::error_code& ec) {
+    if (FaultInjector::shouldFail(FaultPoint::Remove)) {
+        ec = std::make_error_code(std::errc::permission_denied);
+        return false;
+    }
+    ec.clear();
+    return fs::remove(file, ec) && !ec;
+}
+
 void RemoveQuietly(const fs::path& file) {
     std::error_code ec;
     fs::remove(file, ec);

@@ -28,6 +28,9 @@ bool RenameFile(const std::filesystem::path& from, const std::filesystem::path& 
 bool RenameFile(const std::filesystem::path& from, const std::filesystem::path& to,
                 std::error_code& ec);
 
+// Removes a file, telling why it could not. Counts as one Remove for the fault injector.
+bool RemoveFile(const std::filesystem::path& file, std::error_code& ec);
+
 // Removes a file if it is there; errors ignored.
 void RemoveQuietly(const std::filesystem::path& file);
 

@@ -5,7 +5,6 @@
 #include <stdio.h>  // renameat2
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <zip.h>
 
 #include <cerrno>
 #include <fstream>
@@ -29,24 +28,7 @@ const std::string kRecordName = std::string(kScratchPrefix) + "staged";
 const std::string kMarkerName = std::string(kScratchPrefix) + "changing";
 // Scratch folders for a staging, in the program folder.
 const std::string kStagingPrefix = std::string(kScratchPrefix) + "stage-";
-constexpr std::string_view kRecordHeading = "velmora staged 1";
-
-constexpr std::uint64_t kFnvOffset = 14695981039346656037ull;
-constexpr std::uint64_t kFnvPrime = 1099511628211ull;
-
-void Mix(std::uint64_t& hash, const void* data, std::size_t length) {
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < length; ++i) hash = (hash ^ bytes[i]) * kFnvPrime;
-}
-
-template <typename T>
-void MixValue(std::uint64_t& hash, T value) {
-    Mix(hash, &value, sizeof value);
-}
-
-std::string ArchiveKey(const fs::path& archive) {
-    return fs::absolute(archive).lexically_normal().string();
-}
+constexpr std::string_view kRecordHeading = "velmora staged 2";
 
 std::optional<fs::path> MakeStagingFolder(const fs::path& programFolder) {
     std::string pattern = (programFolder / (std::string(kStagingPrefix) + "XXXXXX")).string();
@@ -94,39 +76,12 @@ fs::path DestinationStage::markerFile() const {
     return areas_.destinationArea() / kMarkerName;
 }
 
-std::optional<DestinationStage::Stamp> DestinationStage::Take(const fs::path& archive) {
-    const auto state = StateOf(archive);
-    if (!state || !state->regular) return std::nullopt;
-    Status opened = Status::Ok();
-    const ReadArchive zip = OpenArchiveForReading(archive, opened);
-    if (!zip) return std::nullopt;
-    Stamp stamp;
-    stamp.archive = ArchiveKey(archive);
-    stamp.size = state->size;
-    stamp.modifiedNs = state->modifiedNs;
-    std::uint64_t hash = kFnvOffset;
-    const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
-    for (zip_int64_t i = 0; i < count; ++i) {
-        zip_stat_t member;
-        if (zip_stat_index(zip.get(), static_cast<zip_uint64_t>(i), 0, &member) != 0) {
-            return std::nullopt;
-        }
-        const std::string name = member.name ? member.name : "";
-        Mix(hash, name.data(), name.size() + 1);
-        MixValue(hash, member.crc);
-        MixValue(hash, member.size);
-        MixValue(hash, member.comp_size);
-        MixValue(hash, member.comp_method);
-    }
-    stamp.members = hash;
-    return stamp;
-}
-
 Status DestinationStage::WriteRecord(const fs::path& file, const Stamp& stamp) {
     std::ostringstream out;
     out << kRecordHeading << '\n'
         << stamp.archive << '\n'
-        << stamp.size << ' ' << stamp.modifiedNs << ' ' << stamp.members << '\n';
+        << stamp.device << ' ' << stamp.inode << ' ' << stamp.size << ' ' << stamp.modifiedNs << ' '
+        << stamp.members << '\n';
     return WriteRecordFile(file, out.str());
 }
 
@@ -136,11 +91,14 @@ std::optional<DestinationStage::Stamp> DestinationStage::readRecord() const {
     Stamp stamp;
     if (!std::getline(in, heading) || heading != kRecordHeading) return std::nullopt;
     if (!std::getline(in, stamp.archive)) return std::nullopt;
-    if (!(in >> stamp.size >> stamp.modifiedNs >> stamp.members)) return std::nullopt;
+    if (!(in >> stamp.device >> stamp.inode >> stamp.size >> stamp.modifiedNs >> stamp.members)) {
+        return std::nullopt;
+    }
     return stamp;
 }
 
 void DestinationStage::markChanging() {
+    inStep_ = false;
     // The record goes first: should the marker fail to be written (a full disk), a folder
     // without a record is staged afresh all the same.
     RemoveQuietly(recordFile());
@@ -150,6 +108,8 @@ void DestinationStage::markChanging() {
 
 void DestinationStage::recordInStepWith(const fs::path& archive) {
     const auto stamp = Take(archive);
+    inPlace_ = ArchiveInPlace::Exactly(stamp);
+    inStep_ = stamp.has_value();
     if (stamp && WriteRecord(recordFile(), *stamp)) {
         RemoveQuietly(markerFile());
     } else {
@@ -201,6 +161,9 @@ DestinationStage::Outcome DestinationStage::stage(const fs::path& archive,
     } else if (Status swapped = SwapIn(*folder, areas_.destinationArea()); !swapped) {
         failure_ = swapped;
         outcome = Outcome::IoFailed;
+    } else {
+        inPlace_ = ArchiveInPlace::Exactly(stamp);
+        inStep_ = true;
     }
     std::error_code ec;
     fs::remove_all(*folder, ec);  // the staging that failed, or work2's old content
@@ -232,14 +195,22 @@ DestinationStage::Outcome DestinationStage::refresh(const fs::path& archive) {
     std::error_code ec;
     // Without an archive, work2 may be all there is of the packet: it stays as it is, scratch
     // files too (a backup of an interrupted install may be the only copy of a file).
-    if (!fs::exists(archive, ec)) return Outcome::Staged;
+    inStep_ = false;
+    if (!fs::exists(archive, ec)) {
+        inPlace_ = ArchiveInPlace::Exactly(std::nullopt);
+        return Outcome::Staged;
+    }
     removeLeftovers();
     const auto recorded = readRecord();
     const bool changing = fs::exists(markerFile(), ec);
-    if (!recorded && !changing && !areas_.destinationPresent()) return Outcome::Staged;
     // Taken once: what the record is compared with is what a fresh staging records.
     const auto now = Take(archive);
-    if (recorded && !changing && recorded == now) return Outcome::Staged;
+    if ((!recorded && !changing && !areas_.destinationPresent()) ||
+        (recorded && !changing && recorded == now)) {
+        inPlace_ = ArchiveInPlace::Exactly(now);
+        inStep_ = recorded.has_value();
+        return Outcome::Staged;
+    }
     return stage(archive, now);
 }
 

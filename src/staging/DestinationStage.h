@@ -3,8 +3,8 @@
 // The destination work area and the archive it mirrors.
 //
 // Between operations work2 holds what the destination archive holds. A hidden record in it
-// names that archive as it was when work2 was staged or last packed (its size, modification
-// time and a checksum of its members' names, sizes and CRCs), and a hidden marker lies there
+// names that archive as it was when work2 was staged or last packed (its ArchiveStamp), and
+// a hidden marker lies there
 // while an operation is changing work2 and has not packed it yet. Before a Merge or a Purge
 // uses work2, it is staged afresh when the record does not match the archive or the marker
 // is there. Staging goes into a scratch folder of the program folder, which takes work2's
@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "staging/ArchiveStamp.h"
 #include "staging/WorkAreas.h"
 
 namespace velmora {
@@ -29,14 +30,7 @@ public:
                      // would unpack to far more than a packet needs; failure() says which
     };
 
-    // The archive as the record describes it.
-    struct Stamp {
-        std::string archive;
-        std::uint64_t size = 0;
-        std::int64_t modifiedNs = 0;
-        std::uint64_t members = 0;
-        bool operator==(const Stamp&) const = default;
-    };
+    using Stamp = ArchiveStamp;
 
     explicit DestinationStage(WorkAreas& areas) : areas_(areas) {}
 
@@ -67,8 +61,17 @@ public:
     const Status& failure() const { return failure_; }
     Lack lack() const { return lack_; }
 
+    // What packing work2 may replace: the archive work2 was last found or made in step with
+    // by refresh(), stage() or recordInStepWith() (no archive, when there was none); anything
+    // before any of them.
+    const ArchiveInPlace& inPlace() const { return inPlace_; }
+    // True when work2 was last found or made to hold exactly what the archive holds.
+    bool inStep() const { return inStep_; }
+
     // The stamp of the archive as it is now; nothing when it cannot be read.
-    static std::optional<Stamp> Take(const std::filesystem::path& archive);
+    static std::optional<Stamp> Take(const std::filesystem::path& archive) {
+        return TakeArchiveStamp(archive);
+    }
 
 private:
     std::filesystem::path recordFile() const;
@@ -82,6 +85,8 @@ private:
     WorkAreas& areas_;
     Status failure_ = Status::Ok();
     Lack lack_ = Lack::Nothing;
+    ArchiveInPlace inPlace_ = ArchiveInPlace::Anything();
+    bool inStep_ = false;
 };
 
 }  // namespace velmora

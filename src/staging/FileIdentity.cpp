@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include <system_error>
+
 namespace velmora {
 
 std::optional<FileState> StateOf(const std::filesystem::path& path, Links links) {
@@ -19,6 +21,13 @@ std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path) {
     const auto state = StateOf(path);
     if (!state) return std::nullopt;
     return state->identity;
+}
+
+std::filesystem::path ResolvedPacketPath(const std::filesystem::path& path) {
+    std::error_code ec;
+    auto resolved = std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec);
+    if (ec) return path;
+    return resolved;
 }
 
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {

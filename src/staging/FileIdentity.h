@@ -40,6 +40,11 @@ enum class Links { Followed, NotFollowed };
 std::optional<FileState> StateOf(const std::filesystem::path& path, Links links = Links::Followed);
 std::optional<FileIdentity> IdentityOf(const std::filesystem::path& path);
 
+// The path of the file itself: absolute, every link followed as far as it leads (a missing
+// last part kept as given). A packet is locked and replaced by this path, so that a link to it
+// is one packet with it, and stays a link. The path as given when it cannot be resolved.
+std::filesystem::path ResolvedPacketPath(const std::filesystem::path& path);
+
 // True when both name the same file; when either cannot be reached, when the paths are the
 // same text.
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);

@@ -134,11 +134,13 @@ bool WorkAreas::destinationPresent() const {
     return !ListAreaFiles(destinationArea()).empty();
 }
 
-Status WorkAreas::pack(const fs::path& archive) {
+Status WorkAreas::pack(const fs::path& archive, const ArchiveInPlace& inPlace) {
     control_.setArchive(archive);
+    control_.setInPlace(inPlace);
     control_.setFolder(destinationArea());
     control_.setFileSpec("*.*");
     Status packed = control_.setAction(ArchiveControl::Action::Add);
+    control_.setInPlace(ArchiveInPlace::Anything());
     yieldOnce();
     return packed;
 }

@@ -56,8 +56,10 @@ public:
     bool destinationPresent() const;
 
     // Rebuilds the archive from every file of work2: writes it beside the old one and renames
-    // it over only when complete. On failure the old archive is unchanged.
-    Status pack(const std::filesystem::path& archive);
+    // it over only when complete, and only when what is in place is what inPlace allows
+    // (else a Changed failure). On failure the old archive is unchanged.
+    Status pack(const std::filesystem::path& archive,
+                const ArchiveInPlace& inPlace = ArchiveInPlace::Anything());
     // Told, while pack() writes, how many of the archive's data bytes are written of all.
     void setPackProgress(ArchiveControl::WriteProgress progress) {
         control_.setWriteProgress(std::move(progress));

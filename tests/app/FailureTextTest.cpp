@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include "packet/Interruption.h"
+
 #include <cerrno>
+#include <csignal>
 #include <string>
 
 namespace velmora {
@@ -33,6 +36,22 @@ TEST(FailureText, NamesTheCauseAndNeverBlamesThePacketForOurSide) {
               std::string::npos);
     EXPECT_TRUE(Status::IoFail("cannot write x", ENOSPC).ioFailure());
     EXPECT_FALSE(Status::Bound("would unpack to").ioFailure());
+}
+
+TEST(FailureText, WhatHappenedIsTold) {
+    EXPECT_EQ(FailureText(Status::Changed("replaced"), Text::PackFailed), Text::PacketChanged);
+    // Packing writes beside the packet: a full disk there is not the work folder's.
+    EXPECT_EQ(FailureText(Status::IoFail("cannot write", ENOSPC), Text::PackFailed),
+              Text::NoSpaceBesidePacket);
+    EXPECT_EQ(FailureText(Status::IoFail("cannot write", ENOSPC), Text::WriteFailed),
+              Text::NoSpace);
+    // A stop signal fails every file step after it, with EIO.
+    Interruption::request(SIGTERM);
+    EXPECT_EQ(FailureText(Status::IoFail("cannot read", EIO), Text::WriteFailed),
+              Text::StoppedBySignal);
+    Interruption::reset();
+    EXPECT_EQ(FailureText(Status::IoFail("cannot read", EIO), Text::WriteFailed),
+              Text::WriteFailed);
 }
 
 TEST(FailureText, AStagingThatFailedIsToldByWhatFailed) {

@@ -156,6 +156,9 @@ TEST_F(MergeRunTest, StopsWhereTheDesignStops) {
                  fx.work / "kestrove.999");
          },
          "Please reselect destination file.", "( 1 Sel.)"},
+        // The archive's reader marks are not taken into it: they alone are no damaged packet.
+        {"destination work area removed", [](auto& fx) { fs::remove_all(fx.work2()); },
+         "Please reselect destination file.", "( 1 Sel.)"},
         {"destination work area damaged",
          [](auto& fx) { fs::remove(WorkAreas::packetFile(fx.work2(), "kestrove", ".fti")); },
          "Destination file is invalid", "( 0 Sel.)"},

@@ -185,5 +185,31 @@ TEST_F(PacketLockTest, OnlyTheVeryFileThatWasMergedIsDeleted) {
     EXPECT_FALSE(fs::exists(f.work / "kestrove.tu1"));
 }
 
+// A packet reached through a link is the packet itself: one lock with a run that names the
+// file (velmora-cli follows links), and rebuilt where the link leads, the link kept.
+TEST_F(PacketLockTest, APacketReachedThroughALinkIsOnePacket) {
+    fs::create_symlink("kestrove.999", f.work / "kestrove.998");
+    ASSERT_TRUE(ConfirmDestination(f.session, "kestrove.998", false));
+    f.ui.select({"kestrove.mo1"});
+    {
+        Holder other(f.work / "kestrove.999");
+        ASSERT_TRUE(other.held());
+        f.ui.log.clear();
+        EXPECT_EQ(RunMerge(f.session), MergeRunOutcome::Stopped);
+        EXPECT_EQ(f.ui.calls("message: "), std::vector<std::string>{kBusy});
+        EXPECT_EQ(ReadBytes(f.work / "kestrove.999"), before);
+    }
+    f.ui.log.clear();
+    f.ui.refreshSources();
+    f.ui.select({"kestrove.mo1"});
+    f.ui.answers = {false};
+    EXPECT_EQ(RunMerge(f.session), MergeRunOutcome::Rebuilt);
+    EXPECT_TRUE(fs::is_symlink(f.work / "kestrove.998"));
+    EXPECT_EQ(test::ReadPacketArchive(f.work / "kestrove.999", "kestrove").groups.size(), 2u);
+    // No lock file is left beside either name.
+    EXPECT_FALSE(fs::exists(RunLock::ForPacket(f.work / "kestrove.998")));
+    EXPECT_FALSE(fs::exists(RunLock::ForPacket(f.work / "kestrove.999")));
+}
+
 }  // namespace
 }  // namespace velmora

@@ -147,5 +147,20 @@ TEST_F(PurgeRunTest, AFailedRebuildKeepsTheOldPacket) {
     EXPECT_NE(f.ui.calls("message: ").front().find("100 messages . 20 were"), std::string::npos);
 }
 
+// work2 removed since the packet was chosen: the reader's marks are not taken into it alone,
+// which would pass for a damaged packet; each purge asks for the destination again.
+TEST_F(PurgeRunTest, AWorkAreaRemovedAsksForTheDestinationAgain) {
+    fs::remove_all(f.work2());
+    for (int run = 0; run < 2; ++run) {
+        f.ui.log.clear();
+        f.ui.inputs = {"30"};
+        f.ui.answers = {true};
+        EXPECT_EQ(RunPurge(f.session), PurgeRunOutcome::Stopped);
+        EXPECT_EQ(f.ui.calls("message: "),
+                  std::vector<std::string>{"Please reselect destination file."});
+    }
+    EXPECT_EQ(ReadBytes(f.work / "kestrove.999"), before);
+}
+
 }  // namespace
 }  // namespace velmora

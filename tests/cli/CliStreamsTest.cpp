@@ -37,6 +37,7 @@ TEST(CliStreams, ReportOnStandardOutputFailuresAndRefusalsOnStandardError) {
     test::PacketSpec spec;
     spec.areas = {test::Area("1", 2)};
     test::WritePacketArchive(spec, dir / "kestrove.999");
+    spec.areas = {test::Area("2", 2)};  // not the destination's own messages
     test::WritePacketArchive(spec, dir / "kestrove.mo1");
     test::WriteBytes(dir / "kestrove.tu1", "not a packet");
     const std::string dest = Quoted(dir / "kestrove.999");
@@ -91,6 +92,7 @@ TEST(CliStreams, QuietPrintsOnlyTheResult) {
     test::PacketSpec spec;
     spec.areas = {test::Area("1", 2)};
     test::WritePacketArchive(spec, dir / "kestrove.999");
+    spec.areas = {test::Area("2", 2)};  // not the destination's own messages
     test::WritePacketArchive(spec, dir / "kestrove.mo1");
 
     const auto merged = RunCli("merge --quiet " + Quoted(dir / "kestrove.999") + " " +

@@ -45,11 +45,23 @@ cd "$1"
 wm="$2"
 exit_ms=3000
 if [ -n "$wm" ]; then
-  "$wm" --sm-disable > wm.txt 2>&1 &
-  # Managing once it has named itself on the root window.
-  for _ in $(seq 1 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
+  # Managing once it has named itself on the root window. On a loaded machine the manager
+  # now and then fails to open a display that already answers: it is started again.
+  for _ in 1 2 3; do
+    "$wm" --sm-disable >> wm.txt 2>&1 &
+    wm_pid=$!
+    managing=no
+    for _ in $(seq 1 100); do
+      if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+        managing=yes
+        break
+      fi
+      kill -0 "$wm_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    [ "$managing" = yes ] && break
+    kill "$wm_pid" 2>/dev/null
+    sleep 0.5
   done
   echo "window manager: $(xprop -root _NET_SUPPORTING_WM_CHECK 2>&1)" >> checks.txt
   export VELMORA_SMOKE_DIALOGS=1500

@@ -37,6 +37,8 @@ const char* Name(FaultPoint point) {
             return "rename";
         case FaultPoint::Close:
             return "close";
+        case FaultPoint::Remove:
+            return "remove";
     }
     return "?";
 }

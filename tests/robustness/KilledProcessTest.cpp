@@ -11,11 +11,13 @@
 #include <cstdint>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "CliProcess.h"
@@ -279,6 +281,74 @@ TEST_F(KilledProcess, AStopSignalLeavesNothingBehind) {
     // Runs on these packets last long enough for most signals to come while they work.
     std::cout << stoppedEarly << " of 6 runs stopped by the signal before their end\n";
     EXPECT_GT(stoppedEarly, 0);
+}
+
+// A run killed outright cannot clean up: its scratch folder is removed by the next run of
+// any command, and a folder whose run is alive is left alone.
+TEST_F(KilledProcess, AKilledRunsScratchIsRemovedByTheNextRun) {
+    ASSERT_FALSE(test::CliProcess::Path().empty()) << "VELMORA_CLI is not set";
+    Restore();
+    const fs::path outputs = scratch_ / "outputs";
+    fs::create_directories(outputs);
+    {
+        test::CliProcess child(Args({"merge", "DEST", "SOURCE"}), scratch_.path(), tmp_);
+        ASSERT_TRUE(child.started());
+        while (!child.finished() && !ScratchAreaExists(tmp_, "work1")) std::this_thread::yield();
+        child.kill();
+        child.wait();
+    }
+    std::vector<fs::path> killed;
+    for (const auto& e : fs::directory_iterator(tmp_)) killed.push_back(e.path());
+    ASSERT_FALSE(killed.empty()) << "the run ended before it could be killed";
+
+    // A live run's folder: an idle one, as a run waiting for its packet has.
+    RunLock::Outcome outcome = RunLock::Outcome::Failed;
+    RunLock held =
+        RunLock::Acquire(RunLock::ForPacket(work_ / "kestrove.999"), RunLock::Wait::No, outcome);
+    test::CliProcess waiting(Args({"purge", "--yes", "--today", "1996-08-15", "DEST", "30"}),
+                             outputs, tmp_);
+    const auto output = outputs / ("cli-output-" + std::to_string(::getpid()) + ".txt");
+    while (!waiting.finished() &&
+           ReadBytes(output).find("Waiting for another run") == std::string::npos) {
+        std::this_thread::yield();
+    }
+    const auto check = test::CliProcess::Run({"check", (work_ / "kestrove.999").string()}, tmp_);
+    EXPECT_EQ(check.exitStatus, 0) << check.output;
+    for (const auto& folder : killed) EXPECT_FALSE(fs::exists(folder)) << folder;
+    // The waiting run's folder is all that is left.
+    EXPECT_EQ(std::distance(fs::directory_iterator(tmp_), fs::directory_iterator()), 1);
+    held.release();
+    EXPECT_EQ(waiting.wait().exitStatus, 0);
+    EXPECT_TRUE(fs::is_empty(tmp_));
+}
+
+// A stop signal once the new archive is in place: the run deletes the merged source, reports
+// and exits 0, so that a wrapper does not merge again.
+TEST_F(KilledProcess, AStopSignalAfterTheSwapEndsWithTheStatusOfWhatWasDone) {
+    ASSERT_FALSE(test::CliProcess::Path().empty()) << "VELMORA_CLI is not set";
+    for (const int stop : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE("signal " + std::to_string(stop));
+        Restore();
+        struct stat before {};
+        ASSERT_EQ(::stat((work_ / "kestrove.999").c_str(), &before), 0);
+        const auto swapped = [&] {
+            struct stat now {};
+            return ::stat((work_ / "kestrove.999").c_str(), &now) == 0 &&
+                   now.st_ino != before.st_ino;
+        };
+        test::CliProcess child(Args({"merge", "--delete-sources", "DEST", "SOURCE"}),
+                               scratch_.path(), tmp_);
+        ASSERT_TRUE(child.started());
+        while (!child.finished() && !swapped()) std::this_thread::yield();
+        child.signal(stop);
+        const auto result = child.wait();
+        EXPECT_EQ(result.signal, 0) << result.output;
+        EXPECT_EQ(result.exitStatus, 0) << result.output;
+        EXPECT_FALSE(fs::exists(work_ / "kestrove.mo1"));
+        EXPECT_EQ(
+            test::DescribeAll(test::ReadPacketArchive(work_ / "kestrove.999", "kestrove")).size(),
+            3200u);
+    }
 }
 
 TEST_F(KilledProcess, MergeLeavesTheOldPacketOrTheWholeNewOne) {

@@ -72,11 +72,13 @@ bool ScriptedFrontEnd::askYesNo(const std::string& text) {
 }
 
 void ScriptedFrontEnd::showResult(const std::string& text) {
+    if (onResult) onResult();
     results.push_back(text);
     showMessage(text);
 }
 
 bool ScriptedFrontEnd::askResultYesNo(const std::string& text) {
+    if (onResult) onResult();
     results.push_back(text);
     return askYesNo(text);
 }

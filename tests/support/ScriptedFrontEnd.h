@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -76,12 +77,23 @@ public:
     void refreshSources() override;
     void recountSelection() override;
     void setDestPacketText(const std::string& text) override;
-    void yield() override { log.push_back("yield"); }
+    void yield() override {
+        log.push_back("yield");
+        if (onYield) onYield();
+    }
+    // Run at each yield: what another program does meanwhile.
+    std::function<void()> onYield;
     // Not logged (it comes often): only the last report and how many there were.
     void packProgress(std::uint64_t done, std::uint64_t total) override {
         lastPackProgress = {done, total};
         ++packProgressReports;
+        if (onPackProgress) onPackProgress();
     }
+    // Run at each pack progress report: what another program does while the archive is
+    // written.
+    std::function<void()> onPackProgress;
+    // Run as the final report comes, before it is recorded.
+    std::function<void()> onResult;
     std::pair<std::uint64_t, std::uint64_t> lastPackProgress{};
     int packProgressReports = 0;
 

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// Whether a source packet has been merged into the destination already: every one of its
+// messages is there, in the same area, with every .fti field but the text offset the same and
+// the same text bytes. A source without messages is never taken as merged (its header, areas,
+// bulletins and new-files list still count), nor one that only overlaps the destination.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "packet/Status.h"
+
+namespace velmora {
+
+struct AlreadyMergedResult {
+    Status status = Status::Ok();  // a file that could not be read: then merged is false
+    bool merged = false;
+    std::int64_t destinationMessages = 0;  // the destination's messages, when merged
+};
+
+// Compares the packet files packetId.* of the two work areas. Only the indexes are read,
+// and the texts of messages whose index records match.
+AlreadyMergedResult SourceAlreadyMerged(const std::filesystem::path& sourceArea,
+                                        const std::filesystem::path& destinationArea,
+                                        const std::string& packetId);
+
+}  // namespace velmora

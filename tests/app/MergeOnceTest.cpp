@@ -1,0 +1,255 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Mail is merged once: a source already in the destination is passed over, a source that
+// cannot be deleted is told, a stop after the rebuild does not undo the run's end, and a
+// source that changes while it is read is not merged.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+
+#include "app/DestinationChooser.h"
+#include "app/MergeRun.h"
+#include "packet/FaultInjector.h"
+#include "packet/Interruption.h"
+#include "support/DriverFixture.h"
+#include "support/PacketReader.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadBytes;
+
+test::PacketSpec Packet(std::vector<test::AreaSpec> areas) {
+    test::PacketSpec spec;
+    spec.areas = std::move(areas);
+    spec.newFiles = std::vector<std::string>{"FILE.ZIP  a file"};
+    return spec;
+}
+
+constexpr const char* kPassedOver =
+    "Every message of the source packet kestrove.mo1 is already in the destination packet: it "
+    "is not merged again.";
+
+// kestrove.999 (area 1: 3 messages) staged; kestrove.mo1 brings area 1: 2 and area 2: 5.
+class MergeOnceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::WritePacketArchive(Packet({test::Area("1", 3)}), archive());
+        test::WritePacketArchive(Packet({test::Area("1", 2, "x"), test::Area("2", 5)}), source());
+        ASSERT_TRUE(ConfirmDestination(f.session, "kestrove.999", false));
+        f.ui.log.clear();
+    }
+    void TearDown() override {
+        FaultInjector::disarm();
+        Interruption::reset();
+    }
+
+    fs::path archive() const { return f.work / "kestrove.999"; }
+    fs::path source() const { return f.work / "kestrove.mo1"; }
+    std::vector<std::string> messages() const {
+        return test::DescribeAll(test::ReadPacketArchive(archive(), "kestrove"));
+    }
+    MergeRunOutcome merge(bool deleteSources) {
+        f.ui.log.clear();
+        f.ui.results.clear();
+        f.ui.refreshSources();
+        f.ui.select({"kestrove.mo1"});
+        f.ui.answers = {deleteSources};
+        return RunMerge(f.session);
+    }
+
+    test::DriverFixture f;
+};
+
+TEST_F(MergeOnceTest, TheSameSourceChosenAgainIsPassedOverAndCanBeDeleted) {
+    ASSERT_EQ(merge(false), MergeRunOutcome::Rebuilt);
+    const auto once = messages();
+    ASSERT_EQ(once.size(), 10u);
+    const auto archiveOnce = ReadBytes(archive());
+
+    EXPECT_EQ(merge(true), MergeRunOutcome::Rebuilt);
+    EXPECT_EQ(f.ui.calls("message: "), (std::vector<std::string>{kPassedOver}));
+    ASSERT_EQ(f.ui.results.size(), 1u);
+    EXPECT_NE(f.ui.results[0].find("Now you have 10 messages"), std::string::npos);
+    EXPECT_EQ(ReadBytes(archive()), archiveOnce);  // nothing to write
+    EXPECT_FALSE(fs::exists(source()));            // counted as merged for the deletion
+}
+
+TEST_F(MergeOnceTest, OnlyASourceWhollyInTheDestinationIsPassedOver) {
+    struct Case {
+        const char* what;
+        std::function<test::PacketSpec()> second;  // the source given after kestrove.mo1
+        std::size_t messagesAfter;
+    };
+    const auto mo1 = [] { return Packet({test::Area("1", 2, "x"), test::Area("2", 5)}); };
+    const std::vector<Case> cases = {
+        {"one byte of one text differs",
+         [&] {
+             auto p = mo1();
+             p.areas[1].messages[4].text.back() = '!';
+             return p;
+         },
+         17},
+        {"one field of one index record differs",
+         [&] {
+             auto p = mo1();
+             p.areas[0].messages[0].flags ^= 1;
+             return p;
+         },
+         17},
+        {"the same messages in another area",
+         [&] {
+             auto p = mo1();
+             p.areas[1].number = "7";
+             return p;
+         },
+         17},
+        {"overlapping: its messages and one more",
+         [&] {
+             auto p = mo1();
+             p.areas[1].messages.push_back(test::Msg("One more.\r"));
+             return p;
+         },
+         18},
+        {"no messages at all", [] { return Packet({test::Area("4", 0)}); }, 10},
+        {"a subset: some of its messages only",
+         [&] {
+             auto p = mo1();
+             p.areas[1].messages.resize(2);
+             return p;
+         },
+         10},
+    };
+    for (const auto& c : cases) {
+        test::DriverFixture fx;
+        test::WritePacketArchive(Packet({test::Area("1", 3)}), fx.work / "kestrove.999");
+        test::WritePacketArchive(mo1(), fx.work / "kestrove.mo1");
+        test::WritePacketArchive(c.second(), fx.work / "kestrove.tu1");
+        ASSERT_TRUE(ConfirmDestination(fx.session, "kestrove.999", false));
+        fx.ui.log.clear();
+        fx.ui.select({"kestrove.mo1", "kestrove.tu1"});
+        EXPECT_EQ(RunMerge(fx.session), MergeRunOutcome::Rebuilt) << c.what;
+        const bool passedOver = !fx.ui.calls("message: ").empty();
+        EXPECT_EQ(passedOver, std::string(c.what).rfind("a subset", 0) == 0) << c.what;
+        EXPECT_EQ(
+            test::DescribeAll(test::ReadPacketArchive(fx.work / "kestrove.999", "kestrove")).size(),
+            c.messagesAfter)
+            << c.what;
+    }
+}
+
+// The run was killed between putting the archive in place and deleting the source: the
+// next run with the same source adds nothing.
+TEST_F(MergeOnceTest, ASourceLeftByARunThatStoppedAfterTheRebuildAddsNothing) {
+    f.ui.select({"kestrove.mo1"});
+    f.ui.answers = {true};
+    f.ui.onResult = [this] { fs::copy_file(source(), f.root.path() / "kept.mo1"); };
+    ASSERT_EQ(RunMerge(f.session), MergeRunOutcome::Rebuilt);
+    fs::copy_file(f.root.path() / "kept.mo1", source());  // as if never deleted
+    const auto once = messages();
+    f.ui.onResult = nullptr;
+
+    EXPECT_EQ(merge(false), MergeRunOutcome::Rebuilt);
+    EXPECT_EQ(f.ui.calls("message: "), (std::vector<std::string>{kPassedOver}));
+    EXPECT_EQ(messages(), once);
+}
+
+// The rebuild failed with the archive gone: work2 holds the merged packet, and is all there
+// is of it. Merging the same source again writes it out without adding the source twice.
+TEST_F(MergeOnceTest, AfterAFailedRebuildWithTheArchiveGoneTheSourceIsNotAddedAgain) {
+    f.ui.onPackProgress = [this] {
+        const auto packet = archive();
+        f.ui.onPackProgress = nullptr;  // this function is gone from here on
+        fs::remove(packet);
+    };
+    f.ui.select({"kestrove.mo1"});
+    ASSERT_EQ(RunMerge(f.session), MergeRunOutcome::Stopped);
+    ASSERT_FALSE(fs::exists(archive()));
+
+    EXPECT_EQ(merge(false), MergeRunOutcome::Rebuilt);
+    EXPECT_EQ(f.ui.calls("message: "), (std::vector<std::string>{kPassedOver}));
+    EXPECT_EQ(messages().size(), 10u);
+}
+
+TEST_F(MergeOnceTest, ASourceThatCannotBeDeletedIsNamedAndCountsAsRefused) {
+    FaultInjector::arm(FaultPoint::Remove, 1);
+    EXPECT_EQ(merge(true), MergeRunOutcome::RebuiltWithRefusals);
+    EXPECT_EQ(f.ui.calls("message: "),
+              (std::vector<std::string>{
+                  "Could not delete the source packet kestrove.mo1: Permission denied. The file "
+                  "stays where it is; the messages merged are in the destination packet."}));
+    EXPECT_TRUE(fs::exists(source()));
+    EXPECT_EQ(messages().size(), 10u);
+}
+
+TEST_F(MergeOnceTest, AHardLinkedSourceIsMergedOnceAndItsOtherNamesAreTold) {
+    fs::create_hard_link(source(), f.work / "kestrove.mo2");
+    f.ui.refreshSources();
+    f.ui.select({"kestrove.mo1", "kestrove.mo2"});
+    f.ui.answers = {true};
+    EXPECT_EQ(RunMerge(f.session), MergeRunOutcome::Rebuilt);
+    EXPECT_EQ(messages().size(), 10u);
+    EXPECT_EQ(f.ui.calls("message: ").back(),
+              "The source packet kestrove.mo1 was deleted, but the same file is still there "
+              "under other names: kestrove.mo2");
+}
+
+// A stop signal once the archive is in place: the run deletes the sources, reports, and is
+// not taken as stopped (the command line ends with the status of what it did).
+TEST_F(MergeOnceTest, AStopSignalAfterTheRebuildLetsTheRunFinish) {
+    f.ui.select({"kestrove.mo1"});
+    f.ui.answers = {true};
+    f.ui.onResult = [] { Interruption::request(SIGTERM); };
+    EXPECT_EQ(RunMerge(f.session), MergeRunOutcome::Rebuilt);
+    EXPECT_FALSE(fs::exists(source()));
+    EXPECT_EQ(f.ui.status, "Ready");
+    EXPECT_EQ(Interruption::signal(), 0);
+    // Later stops are heeded again.
+    Interruption::request(SIGTERM);
+    EXPECT_TRUE(Interruption::requested());
+}
+
+// Another program rewrites the source while it is unpacked: nothing of it is merged.
+TEST_F(MergeOnceTest, ASourceRewrittenWhileItIsReadIsRefused) {
+    for (const std::string language : {"Inglese", "Italiano"}) {
+        test::DriverFixture fx(language);
+        test::WritePacketArchive(Packet({test::Area("1", 3)}), fx.work / "kestrove.999");
+        auto first = Packet({test::Area("2", 4)});
+        first.bulletins = {{"bulletin.1", "Old news"}};
+        test::WritePacketArchive(first, fx.work / "kestrove.mo1");
+        auto second = Packet({test::Area("2", 6, "n")});
+        second.bulletins = {{"bulletin.1", "New news"}};
+        test::WritePacketArchive(second, fx.root.path() / "rewritten.mo1");
+        ASSERT_TRUE(ConfirmDestination(fx.session, "kestrove.999", false));
+        const auto before = ReadBytes(fx.work / "kestrove.999");
+        fx.ui.log.clear();
+        fx.ui.onYield = [&fx] {
+            if (fx.ui.status != "Unpacking and checking files in progress" &&
+                fx.ui.status != "Scompattamento e controllo dei files in corso") {
+                return;
+            }
+            const fs::path root = fx.root.path();
+            const fs::path source = fx.work / "kestrove.mo1";
+            fx.ui.onYield = nullptr;  // this function is gone from here on
+            fs::copy_file(root / "rewritten.mo1", root / "incoming");
+            fs::rename(root / "incoming", source);
+        };
+        fx.ui.select({"kestrove.mo1"});
+        EXPECT_EQ(RunMerge(fx.session), MergeRunOutcome::NothingMerged) << language;
+        EXPECT_EQ(fx.ui.calls("message: "),
+                  (std::vector<std::string>{
+                      language == "Italiano"
+                          ? "Il pacchetto sorgente e' stato modificato da un altro programma "
+                            "mentre veniva letto: non e' stato unito nulla di esso."
+                          : "The source packet was changed by another program while it was "
+                            "read: nothing of it was merged."}))
+            << language;
+        EXPECT_EQ(ReadBytes(fx.work / "kestrove.999"), before) << language;
+        EXPECT_TRUE(fs::exists(fx.work / "kestrove.mo1")) << language;
+    }
+}
+
+}  // namespace
+}  // namespace velmora
