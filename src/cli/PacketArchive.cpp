@@ -33,8 +33,9 @@ Status PacketArchive::open(const std::filesystem::path& path) {
 }
 
 const PacketArchive::Member* PacketArchive::find(std::string_view name) const {
-    for (const auto& member : members_) {
-        if (member.plainFile && EqualsIgnoreCase(member.bareName, name)) return &member;
+    // The last of members differing only in case counts, as when the packet is unpacked.
+    for (auto member = members_.rbegin(); member != members_.rend(); ++member) {
+        if (member->plainFile && EqualsIgnoreCase(member->bareName, name)) return &*member;
     }
     return nullptr;
 }

@@ -120,7 +120,9 @@ int CheckStandardOutput(int status) {
 int main(int argc, char** argv) {
     velmora::Interruption::InstallHandlers();
     const int status = CheckStandardOutput(Run(std::vector<std::string>(argv + 1, argv + argc)));
-    // Every scratch file and lock has gone with the command: end as the signal would have.
-    velmora::Interruption::RaiseAgain();
+    // Every scratch file and lock has gone with the command: end as the signal would have,
+    // unless the work was done (0, or 3: rebuilt with some sources refused). A signal that came
+    // once the run had finished must not tell a wrapper to merge again.
+    if (status != 0 && status != velmora::kExitSomeRefused) velmora::Interruption::RaiseAgain();
     return status;
 }

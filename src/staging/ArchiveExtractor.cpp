@@ -120,11 +120,15 @@ Status ArchiveExtractor::plan(zip_t* archive, std::string_view pattern,
     if (names) {
         for (const auto& name : *names) wanted.insert(AreaIndex::Folded(name));
     }
+    // Of members whose names differ only in case the last one counts: a reader that saves its
+    // marks adds a fresh .xti spelled its own way after the packer's, and unzip -o on a
+    // case-blind system would leave that one too. Walked from the end, kept in archive order.
     std::unordered_set<std::string> taken;
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     std::uint64_t total = 0;
     std::uint64_t compressed = 0;
-    for (zip_int64_t i = 0; i < count; ++i) {
+    const std::size_t firstPlanned = members.size();
+    for (zip_int64_t i = count - 1; i >= 0; --i) {
         const auto index = static_cast<zip_uint64_t>(i);
         zip_stat_t st;
         if (zip_stat_index(archive, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME) ||
@@ -150,6 +154,7 @@ Status ArchiveExtractor::plan(zip_t* archive, std::string_view pattern,
         members.push_back(Member{index, std::move(name), st.size, st.name, crc, deflated,
                                  deflated ? st.comp_size : 0});
     }
+    std::reverse(members.begin() + static_cast<std::ptrdiff_t>(firstPlanned), members.end());
     // kMaxMemberSize keeps both sums far from overflowing.
     if (total > kInflateAllowance + kMaxInflateRatio * compressed) {
         return Status::Bound("members would unpack to " + std::to_string(total) + " bytes from " +

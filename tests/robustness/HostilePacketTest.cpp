@@ -159,16 +159,17 @@ std::vector<Case> Cases(const fs::path& outside) {
              HostileArchive::DeclareSize(a, "kestrove.dat", 3000000000u);
          },
          Verdict::TooLarge},
-        {"a broken .inf first of two names differing in case",
+        {"a broken .inf last of two names differing in case",
          [](const fs::path& a, Entries members) {
-             members.insert(members.begin(), {"KESTROVE.INF", "short"});
+             members.push_back({"KESTROVE.INF", "short"});
              HostileArchive::Write(a, members);
          },
          Verdict::Damaged},
-        // Taken on purpose: of names differing only in case the first counts.
-        {"a broken .inf after a sound one of the same name in capitals",
+        // Taken on purpose: of names differing only in case the last counts (a reader adds
+        // its own spelling of the .xti after the packer's).
+        {"a broken .inf before a sound one of the same name in capitals",
          [](const fs::path& a, Entries members) {
-             members.push_back({"KESTROVE.INF", "short"});
+             members.insert(members.begin(), {"KESTROVE.INF", "short"});
              HostileArchive::Write(a, members);
          },
          Verdict::Taken},

@@ -70,8 +70,8 @@ std::string RawZip(const std::vector<RawMember>& members) {
         const auto size = m.declaredSize.value_or(static_cast<std::uint32_t>(m.data.size()));
         const auto offset = static_cast<std::uint32_t>(local.size());
         auto common = [&](std::string& out) {
-            Put16(out, 20);    // version needed
-            Put16(out, 0);     // flags
+            Put16(out, 20);  // version needed
+            Put16(out, 0);   // flags
             Put16(out, m.method);
             Put16(out, 0);     // time
             Put16(out, 0x21);  // date: 1 Jan 1980
@@ -152,7 +152,7 @@ TEST(ArchiveControlExtract, WritesNothingOutsideTheFolder) {
     const auto outside = (dir / "outside.txt").string();
     WriteBytes(dir / "evil.zip", RawZip({
                                      {"../../x", "up"},
-                                     {"/tmp/x", "root"},  // same bare name as the first: skipped
+                                     {"/tmp/x", "root"},  // same bare name as the first: the last counts
                                      {"a/b/c.txt", "deep"},
                                      {"C:\\evil.txt", "drive"},
                                      {"sub\\..\\..\\win.txt", "back"},
@@ -168,7 +168,7 @@ TEST(ArchiveControlExtract, WritesNothingOutsideTheFolder) {
     EXPECT_EQ(Tree(dir.path()),
               (std::set<std::string>{"evil.zip", "area/", "area/x", "area/c.txt", "area/evil.txt",
                                      "area/win.txt", "area/outside.txt"}));
-    EXPECT_EQ(ReadBytes(dir / "area" / "x"), "up");
+    EXPECT_EQ(ReadBytes(dir / "area" / "x"), "root");
     EXPECT_EQ(ReadBytes(dir / "area" / "c.txt"), "deep");
     EXPECT_EQ(ReadBytes(dir / "area" / "outside.txt"), "absolute");
     EXPECT_EQ(events, 5);  // one progress event per extracted member
@@ -194,12 +194,17 @@ TEST(ArchiveControlExtract, ReplacesAnExistingFileUnderItsOwnName) {
     EXPECT_EQ(ReadBytes(dir / "area" / "KESTROVE.XTI"), "new");
 }
 
-TEST(ArchiveControlExtract, OfMembersDifferingOnlyInCaseTakesTheFirst) {
+// A reader that saves its marks adds its own KESTROVE.XTI after the packer's kestrove.xti.
+TEST(ArchiveControlExtract, OfMembersDifferingOnlyInCaseTakesTheLast) {
     TempDir dir;
-    WriteZip(dir / "p.zip", {{"Kestrove.dat", "first"}, {"KESTROVE.DAT", "second"}});
+    WriteZip(dir / "p.zip", {{"kestrove.inf", "inf"},
+                             {"kestrove.xti", "old marks"},
+                             {"kestrove.dat", "dat"},
+                             {"KESTROVE.XTI", "new marks"}});
     EXPECT_TRUE(Extract(dir / "p.zip", dir / "area", "*.*"));
-    EXPECT_EQ(Tree(dir / "area"), std::set<std::string>{"Kestrove.dat"});
-    EXPECT_EQ(ReadBytes(dir / "area" / "Kestrove.dat"), "first");
+    EXPECT_EQ(Tree(dir / "area"),
+              (std::set<std::string>{"kestrove.inf", "kestrove.dat", "KESTROVE.XTI"}));
+    EXPECT_EQ(ReadBytes(dir / "area" / "KESTROVE.XTI"), "new marks");
 }
 
 TEST(ArchiveControlExtract, RefusesTheWholeArchiveWhenAMemberDeclaresGigabytes) {
