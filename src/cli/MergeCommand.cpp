@@ -32,9 +32,13 @@ const CommandSpec kMergeSpec{
     "Merges each SOURCE packet, in the order given, into the DEST packet, area by area, and "
     "rebuilds DEST. The sources must bear DEST's packet name (the part of the file name before "
     "the first dot) inside.\n"
+    "A SOURCE whose every message is in DEST already is passed over with a note and counts "
+    "as merged. Once DEST is rebuilt, a stop signal no longer stops the run: it deletes and "
+    "reports, and exits with the status of what it did.\n"
     "Exit status 0 when DEST was rebuilt with every SOURCE merged (a SOURCE named twice is "
-    "merged once); 3 when DEST was rebuilt but one or more sources were refused; 1 when the "
-    "merge stopped or changed nothing; 2 for a usage error.",
+    "merged once); 3 when DEST was rebuilt but one or more sources were refused, or a merged "
+    "source could not be deleted; 1 when the merge stopped or changed nothing; 2 for a usage "
+    "error.",
     kMergeOptions,
 };
 
