@@ -85,11 +85,7 @@ const CommandSpec kCheckSpec{"check", "PACKET", kCheckDescription, {}};
 
 int CheckCommand(const std::vector<std::string>& args) {
     const ParsedCommandLine line = ParseCommandLine(kCheckSpec, args);
-    if (!line.error().empty()) return UsageError(kCheckSpec, line.error());
-    if (line.helpAsked()) {
-        std::cout << CommandHelp(kCheckSpec);
-        return 0;
-    }
+    if (const auto answered = AnswerUsageOrHelp(kCheckSpec, line)) return *answered;
     const std::vector<std::string>& operands = line.operands();
     if (operands.size() != 1) return UsageError(kCheckSpec, "needs one PACKET");
     const fs::path given = operands[0];

@@ -51,8 +51,8 @@ bool CliFrontEnd::askYesNo(const std::string& text) {
     err_ << Tr(Text::AnswerYesNo, language_) << std::flush;
     std::string reply;
     std::getline(std::cin, reply);
-    return !reply.empty() && (reply[0] == 'y' || reply[0] == 'Y' || reply[0] == 's' ||
-                              reply[0] == 'S');
+    return !reply.empty() &&
+           (reply[0] == 'y' || reply[0] == 'Y' || reply[0] == 's' || reply[0] == 'S');
 }
 
 bool CliFrontEnd::askResultYesNo(const std::string& text) {
@@ -80,6 +80,8 @@ bool CliFrontEnd::isSourceSelected(int index) const {
     return selected_.at(static_cast<std::size_t>(index));
 }
 
-void CliFrontEnd::deselectSource(int index) { selected_.at(static_cast<std::size_t>(index)) = false; }
+void CliFrontEnd::deselectSource(int index) {
+    selected_.at(static_cast<std::size_t>(index)) = false;
+}
 
 }  // namespace velmora

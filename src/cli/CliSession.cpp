@@ -3,9 +3,9 @@
 
 #include <system_error>
 
-#include "app/Texts.h"
 #include "app/DestinationChooser.h"
 #include "app/PacketLock.h"
+#include "app/Texts.h"
 
 namespace velmora {
 

@@ -241,4 +241,13 @@ int UsageError(const CommandSpec& command, const std::string& why) {
     return 2;
 }
 
+std::optional<int> AnswerUsageOrHelp(const CommandSpec& command, const ParsedCommandLine& line) {
+    if (!line.error().empty()) return UsageError(command, line.error());
+    if (line.helpAsked()) {
+        std::cout << CommandHelp(command);
+        return 0;
+    }
+    return std::nullopt;
+}
+
 }  // namespace velmora

@@ -73,4 +73,8 @@ std::string Wrap(std::string_view text, std::size_t indent, std::size_t startCol
 // error; returns the usage error's exit status.
 int UsageError(const CommandSpec& command, const std::string& why);
 
+// When the command line is a usage error or asks for the command's help: answers it and gives
+// the exit status. Nothing when the command has work to do.
+std::optional<int> AnswerUsageOrHelp(const CommandSpec& command, const ParsedCommandLine& line);
+
 }  // namespace velmora

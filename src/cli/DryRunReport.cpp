@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "app/Texts.h"
 #include "cli/JsonWriter.h"
 #include "cli/TerminalText.h"
 #include "purge/KeepDays.h"
-#include "app/Texts.h"
 
 namespace velmora {
 namespace {

@@ -30,11 +30,7 @@ const CommandSpec kInfoSpec{
 
 int InfoCommand(const std::vector<std::string>& args) {
     const ParsedCommandLine line = ParseCommandLine(kInfoSpec, args);
-    if (!line.error().empty()) return UsageError(kInfoSpec, line.error());
-    if (line.helpAsked()) {
-        std::cout << CommandHelp(kInfoSpec);
-        return 0;
-    }
+    if (const auto answered = AnswerUsageOrHelp(kInfoSpec, line)) return *answered;
     const bool json = line.has("json");
     const std::vector<std::string>& operands = line.operands();
     if (operands.size() != 1) return UsageError(kInfoSpec, "needs one PACKET");

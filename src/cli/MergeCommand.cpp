@@ -2,12 +2,12 @@
 #include <filesystem>
 #include <iostream>
 
-#include "cli/CliFrontEnd.h"
-#include "cli/Commands.h"
-#include "cli/CliSession.h"
 #include "app/Language.h"
 #include "app/MergeRun.h"
 #include "app/Texts.h"
+#include "cli/CliFrontEnd.h"
+#include "cli/CliSession.h"
+#include "cli/Commands.h"
 
 namespace velmora {
 
@@ -44,11 +44,7 @@ const CommandSpec kMergeSpec{
 
 int MergeCommand(const std::vector<std::string>& args) {
     const ParsedCommandLine line = ParseCommandLine(kMergeSpec, args);
-    if (!line.error().empty()) return UsageError(kMergeSpec, line.error());
-    if (line.helpAsked()) {
-        std::cout << CommandHelp(kMergeSpec);
-        return 0;
-    }
+    if (const auto answered = AnswerUsageOrHelp(kMergeSpec, line)) return *answered;
     const bool deleteSources = line.has("delete-sources");
     const bool wait = !line.has("no-wait");
     const bool quiet = line.has("quiet");

@@ -132,12 +132,8 @@ int PurgeCommand(const std::vector<std::string>& args) {
                 return UsageError(kPurgeSpec, std::string(kDaysRule) + ", not " + arg);
             }
         }
-        return UsageError(kPurgeSpec, line.error());
     }
-    if (line.helpAsked()) {
-        std::cout << CommandHelp(kPurgeSpec);
-        return 0;
-    }
+    if (const auto answered = AnswerUsageOrHelp(kPurgeSpec, line)) return *answered;
     const bool yes = line.has("yes");
     const bool wait = !line.has("no-wait");
     const bool dryRun = line.has("dry-run");

@@ -36,9 +36,10 @@ std::optional<fs::path> PacketFile(const fs::path& area, const std::string& pack
     return area / *name;
 }
 
-// Every message of the packet, area by area as the .mix lists them, as the merge reads them.
-Status ReadMessages(const fs::path& area, const std::string& packetId,
-                    std::vector<Message>& messages) {
+// Hands every message of the packet to take, area by area as the .mix lists them, as the
+// merge reads them; read as it is walked, so that a big packet costs no memory.
+template <typename Take>
+Status ForEachMessage(const fs::path& area, const std::string& packetId, Take take) {
     const auto mixPath = PacketFile(area, packetId, ".mix");
     const auto ftiPath = PacketFile(area, packetId, ".fti");
     if (!mixPath || !ftiPath) return Status::Fail("no .mix or .fti in " + area.string());
@@ -63,7 +64,7 @@ Status ReadMessages(const fs::path& area, const std::string& packetId,
             m.key.reserve(kKeySize);
             m.key.append(group.areaNumber());
             m.key.append(reinterpret_cast<const char*>(record.bytes().data()), kFtiRecordSize);
-            messages.push_back(std::move(m));
+            take(std::move(m));
         }
     }
 }
@@ -101,21 +102,22 @@ bool SameText(InputFile& sourceDat, const Message& source, InputFile& destinatio
 AlreadyMergedResult SourceAlreadyMerged(const fs::path& sourceArea, const fs::path& destinationArea,
                                         const std::string& packetId) {
     AlreadyMergedResult result;
+    // The source is held (its keys), the destination only walked: it is the big one.
     std::vector<Message> source;
-    if (result.status = ReadMessages(sourceArea, packetId, source); !result.status) return result;
-    if (source.empty()) return result;
-    std::vector<Message> destination;
-    if (result.status = ReadMessages(destinationArea, packetId, destination); !result.status) {
-        return result;
-    }
+    result.status = ForEachMessage(sourceArea, packetId,
+                                   [&source](Message&& m) { source.push_back(std::move(m)); });
+    if (!result.status || source.empty()) return result;
     // The source's messages by key, each to be matched by a message of its own.
     std::unordered_map<std::string_view, std::vector<const Message*>> waiting;
     for (const auto& m : source) waiting[m.key].push_back(&m);
     // By the records alone first: most sources fail here, without a text read.
     std::unordered_map<std::string_view, std::size_t> offered;
-    for (const auto& m : destination) {
-        if (waiting.count(m.key)) ++offered[m.key];
-    }
+    std::int64_t destinationMessages = 0;
+    result.status = ForEachMessage(destinationArea, packetId, [&](Message&& m) {
+        ++destinationMessages;
+        if (const auto it = waiting.find(m.key); it != waiting.end()) ++offered[it->first];
+    });
+    if (!result.status) return result;
     for (const auto& [key, list] : waiting) {
         if (offered[key] < list.size()) return result;
     }
@@ -125,24 +127,25 @@ AlreadyMergedResult SourceAlreadyMerged(const fs::path& sourceArea, const fs::pa
     InputFile sourceTexts(*sourceDat);
     InputFile destinationTexts(*destinationDat);
     std::size_t matched = 0;
-    for (const auto& m : destination) {
+    result.status = ForEachMessage(destinationArea, packetId, [&](Message&& m) {
         const auto it = waiting.find(m.key);
-        if (it == waiting.end()) continue;
+        if (it == waiting.end()) return;
         auto& list = it->second;
         const auto same = std::find_if(list.begin(), list.end(), [&](const Message* s) {
             return SameText(sourceTexts, *s, destinationTexts, m);
         });
-        if (same == list.end()) continue;
+        if (same == list.end()) return;
         list.erase(same);
         ++matched;
-    }
+    });
+    if (!result.status) return result;
     if (sourceTexts.failed() || destinationTexts.failed()) {
         result.status = Status::IoFail("cannot read the texts of " + sourceArea.string() + " or " +
                                        destinationArea.string());
         return result;
     }
     result.merged = matched == source.size();
-    result.destinationMessages = static_cast<std::int64_t>(destination.size());
+    result.destinationMessages = destinationMessages;
     return result;
 }
 

@@ -58,8 +58,8 @@ TEST(DestinationChooser, RefusesWhatIsNotAPacketAndKeepsTheDestination) {
         test::WriteZip(f.work / "thin.zip", {{"a.inf", "x"}, {"a.mix", ""}, {"a.dat", ""}});
         f.settings.setDestinationPacket("old.999");
         EXPECT_FALSE(ConfirmDestination(f.session, c.chosen)) << c.what;
-        EXPECT_EQ(f.ui.calls("message: "),
-                  (std::vector<std::string>{"Specified File is invalid"})) << c.what;
+        EXPECT_EQ(f.ui.calls("message: "), (std::vector<std::string>{"Specified File is invalid"}))
+            << c.what;
         EXPECT_EQ(f.ui.calls("detail: "), c.detail) << c.what;
         // The destination chosen before is still the one work2 holds.
         EXPECT_EQ(f.settings.destinationPacket, "old.999");

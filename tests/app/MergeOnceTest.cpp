@@ -22,8 +22,7 @@ namespace fs = std::filesystem;
 using test::ReadBytes;
 
 test::PacketSpec Packet(std::vector<test::AreaSpec> areas) {
-    test::PacketSpec spec;
-    spec.areas = std::move(areas);
+    test::PacketSpec spec = test::PacketOf(std::move(areas));
     spec.newFiles = std::vector<std::string>{"FILE.ZIP  a file"};
     return spec;
 }

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "packet/FaultInjector.h"
 #include "app/DestinationChooser.h"
+#include "packet/FaultInjector.h"
 #include "staging/WorkAreas.h"
 #include "support/DriverFixture.h"
 #include "support/PacketReader.h"
@@ -165,8 +165,10 @@ TEST_F(MergeRunTest, StopsWhereTheDesignStops) {
     };
     for (const auto& c : cases) {
         test::DriverFixture fx;
-        test::WritePacketArchive(Packet("kestrove", {test::Area("1", 3)}), fx.work / "kestrove.999");
-        test::WritePacketArchive(Packet("kestrove", {test::Area("2", 2)}), fx.work / "kestrove.mo1");
+        test::WritePacketArchive(Packet("kestrove", {test::Area("1", 3)}),
+                                 fx.work / "kestrove.999");
+        test::WritePacketArchive(Packet("kestrove", {test::Area("2", 2)}),
+                                 fx.work / "kestrove.mo1");
         ASSERT_TRUE(ConfirmDestination(fx.session, "kestrove.999", false));
         c.arrange(fx);
         const auto before = ReadBytes(fx.work / "kestrove.999");
@@ -196,9 +198,10 @@ TEST_F(MergeRunTest, AFailedRebuildReportsNoSuccessAndKeepsEverything) {
     FaultInjector::arm(FaultPoint::Rename, renamesOfARun);
     EXPECT_EQ(RunMerge(f.session), MergeRunOutcome::Stopped);
     FaultInjector::disarm();
-    EXPECT_EQ(f.ui.calls("message: "),
-              (std::vector<std::string>{
-                  "Could not write the destination file: the previous packet was left unchanged."}));
+    EXPECT_EQ(
+        f.ui.calls("message: "),
+        (std::vector<std::string>{
+            "Could not write the destination file: the previous packet was left unchanged."}));
     EXPECT_TRUE(f.ui.calls("question: ").empty());
     EXPECT_EQ(ReadBytes(f.work / "kestrove.999"), destinationBefore);
     EXPECT_TRUE(fs::exists(f.work / "kestrove.mo1"));

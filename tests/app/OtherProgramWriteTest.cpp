@@ -21,12 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 using test::ReadBytes;
 
-test::PacketSpec Packet(std::vector<test::AreaSpec> areas) {
-    test::PacketSpec spec;
-    spec.areas = std::move(areas);
-    return spec;
-}
-
 // A download renaming a newer packet into place: another file.
 void RenamedIntoPlace(const fs::path& archive, const fs::path& newer) {
     const fs::path scratch = archive.parent_path() / "download.part";
@@ -59,9 +53,11 @@ const std::vector<Write> kWrites = {{"renamed into place", RenamedIntoPlace},
 // 9: 2) ready to be put in its place while the run writes.
 struct Scene {
     explicit Scene(const std::string& language = "Inglese") : f(language) {
-        test::WritePacketArchive(Packet({test::Area("1", 3)}), archive());
-        test::WritePacketArchive(Packet({test::Area("1", 3), test::Area("9", 2, "o")}), other());
-        test::WritePacketArchive(Packet({test::Area("2", 4, "s")}), f.work / "kestrove.mo1");
+        test::WritePacketArchive(test::PacketOf({test::Area("1", 3)}), archive());
+        test::WritePacketArchive(test::PacketOf({test::Area("1", 3), test::Area("9", 2, "o")}),
+                                 other());
+        test::WritePacketArchive(test::PacketOf({test::Area("2", 4, "s")}),
+                                 f.work / "kestrove.mo1");
         EXPECT_TRUE(ConfirmDestination(f.session, "kestrove.999", false));
         f.ui.log.clear();
     }

@@ -59,12 +59,6 @@ private:
     bool held_ = false;
 };
 
-test::PacketSpec Packet(std::vector<test::AreaSpec> areas) {
-    test::PacketSpec spec;
-    spec.areas = std::move(areas);
-    return spec;
-}
-
 constexpr const char* kBusy =
     "The destination packet is in use by another run of Velmora: try again when it has "
     "finished. The packet was left unchanged.";
@@ -72,9 +66,9 @@ constexpr const char* kBusy =
 class PacketLockTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        test::WritePacketArchive(Packet({test::Area("1", 3)}), f.work / "kestrove.999");
-        test::WritePacketArchive(Packet({test::Area("2", 2)}), f.work / "kestrove.mo1");
-        test::WritePacketArchive(Packet({test::Area("3", 4)}), f.work / "kestrove.tu1");
+        test::WritePacketArchive(test::PacketOf({test::Area("1", 3)}), f.work / "kestrove.999");
+        test::WritePacketArchive(test::PacketOf({test::Area("2", 2)}), f.work / "kestrove.mo1");
+        test::WritePacketArchive(test::PacketOf({test::Area("3", 4)}), f.work / "kestrove.tu1");
         ASSERT_TRUE(ConfirmDestination(f.session, "kestrove.999", false));
         before = ReadBytes(f.work / "kestrove.999");
         f.ui.log.clear();
@@ -167,7 +161,7 @@ TEST_F(PacketLockTest, OnlyTheVeryFileThatWasMergedIsDeleted) {
     struct ReplacingFrontEnd : test::ScriptedFrontEnd {
         using test::ScriptedFrontEnd::ScriptedFrontEnd;
         bool askYesNo(const std::string& text) override {
-            test::WritePacketArchive(Packet({test::Area("5", 1)}), replaced);
+            test::WritePacketArchive(test::PacketOf({test::Area("5", 1)}), replaced);
             (void)test::ScriptedFrontEnd::askYesNo(text);  // logged
             return true;                                   // delete the merged sources
         }

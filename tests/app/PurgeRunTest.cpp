@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "packet/FaultInjector.h"
 #include "app/DestinationChooser.h"
+#include "packet/FaultInjector.h"
 #include "support/DriverFixture.h"
 #include "support/PacketReader.h"
 
@@ -22,7 +22,8 @@ test::PacketSpec MixedAges() {
     for (const std::string number : {"1", "2", "3"}) {
         auto area = test::Area(number, 40);
         if (number != "2") {
-            for (int i = 0; i < 10; ++i) area.messages[static_cast<std::size_t>(i)].date = "01 Jan 96  10:00:00";
+            for (int i = 0; i < 10; ++i)
+                area.messages[static_cast<std::size_t>(i)].date = "01 Jan 96  10:00:00";
         }
         spec.areas.push_back(area);
     }
@@ -45,11 +46,13 @@ protected:
 };
 
 TEST_F(PurgeRunTest, AnswersThatAreNoNumberDoNothing) {
-    for (const auto& answer : std::vector<std::optional<std::string>>{"", "0", "abc", std::nullopt, "  "}) {
+    for (const auto& answer :
+         std::vector<std::optional<std::string>>{"", "0", "abc", std::nullopt, "  "}) {
         f.ui.log.clear();
         f.ui.inputs = {answer};
         EXPECT_EQ(RunPurge(f.session), PurgeRunOutcome::Declined);
-        EXPECT_EQ(f.ui.calls("input: "), (std::vector<std::string>{"Keep messages of last days: [30]"}));
+        EXPECT_EQ(f.ui.calls("input: "),
+                  (std::vector<std::string>{"Keep messages of last days: [30]"}));
         EXPECT_TRUE(f.ui.calls("question: ").empty());
         EXPECT_TRUE(f.ui.calls("message: ").empty());
         EXPECT_EQ(ReadBytes(f.work / "kestrove.999"), before);
@@ -60,8 +63,9 @@ TEST_F(PurgeRunTest, NoKeepsThePacket) {
     f.ui.inputs = {"45abc"};
     f.ui.answers = {false};
     EXPECT_EQ(RunPurge(f.session), PurgeRunOutcome::Declined);
-    EXPECT_EQ(f.ui.calls("question: "),
-              (std::vector<std::string>{"Do you wont delete messages written more than 45 days ago?"}));
+    EXPECT_EQ(
+        f.ui.calls("question: "),
+        (std::vector<std::string>{"Do you wont delete messages written more than 45 days ago?"}));
     EXPECT_EQ(ReadBytes(f.work / "kestrove.999"), before);
 }
 
@@ -70,7 +74,8 @@ TEST_F(PurgeRunTest, NoDestinationIsReportedAfterTheQuestion) {
     f.ui.inputs = {"30"};
     f.ui.answers = {true};
     EXPECT_EQ(RunPurge(f.session), PurgeRunOutcome::Stopped);
-    EXPECT_EQ(f.ui.calls("message: "), (std::vector<std::string>{"You must specify a destination file."}));
+    EXPECT_EQ(f.ui.calls("message: "),
+              (std::vector<std::string>{"You must specify a destination file."}));
     EXPECT_TRUE(f.ui.calls("hourglass: on").empty());
     EXPECT_FALSE(f.ui.busy);
 }
@@ -79,9 +84,10 @@ TEST_F(PurgeRunTest, DropsTheOldMessagesAndReports) {
     f.ui.inputs = {"30"};
     f.ui.answers = {true};
     EXPECT_EQ(RunPurge(f.session), PurgeRunOutcome::Rebuilt);
-    EXPECT_EQ(f.ui.calls("message: "),
-              (std::vector<std::string>{
-                  "Purge sucessfully. Now destination packet contains 100 messages . 20 were deleted"}));
+    EXPECT_EQ(
+        f.ui.calls("message: "),
+        (std::vector<std::string>{
+            "Purge sucessfully. Now destination packet contains 100 messages . 20 were deleted"}));
     EXPECT_EQ(f.ui.status, "Ready");
     EXPECT_EQ(f.ui.gauge, f.ui.gaugeMax);
     EXPECT_EQ(f.ui.gaugeMax, 24);
@@ -134,9 +140,10 @@ TEST_F(PurgeRunTest, AFailedRebuildKeepsTheOldPacket) {
     FaultInjector::arm(FaultPoint::Rename, renamesOfARun);  // the archive's, the last one
     EXPECT_EQ(RunPurge(f.session), PurgeRunOutcome::Stopped);
     FaultInjector::disarm();
-    EXPECT_EQ(f.ui.calls("message: "),
-              (std::vector<std::string>{
-                  "Could not write the destination file: the previous packet was left unchanged."}));
+    EXPECT_EQ(
+        f.ui.calls("message: "),
+        (std::vector<std::string>{
+            "Could not write the destination file: the previous packet was left unchanged."}));
     EXPECT_TRUE(f.ui.results.empty());
     EXPECT_EQ(ReadBytes(f.work / "kestrove.999"), before);
     // The work area matches the archive again: a second purge deletes the 20 once.

@@ -94,7 +94,9 @@ bool CliProcess::finished() {
     return rawStatus_.has_value();
 }
 
-void CliProcess::kill() { signal(SIGKILL); }
+void CliProcess::kill() {
+    signal(SIGKILL);
+}
 
 void CliProcess::signal(int signal) {
     if (started() && !rawStatus_) ::kill(pid_, signal);

@@ -25,12 +25,6 @@ using test::ReadBytes;
 
 constexpr int kRounds = 8;
 
-test::PacketSpec Packet(std::vector<test::AreaSpec> areas) {
-    test::PacketSpec spec;
-    spec.areas = std::move(areas);
-    return spec;
-}
-
 // Messages of the packet by area number.
 std::map<std::string, int> MessagesByArea(const fs::path& archive) {
     std::map<std::string, int> count;
@@ -62,12 +56,12 @@ protected:
         fs::create_directories(work);
         fs::create_directories(dir / "1");
         fs::create_directories(dir / "2");
-        auto destination = Packet({test::Area("1", 3)});
+        auto destination = test::PacketOf({test::Area("1", 3)});
         destination.areas[0].messages[0].date = "05 Jan 96  08:00:00";
         destination.areas[0].messages[1].date = "06 Jan 96  08:00:00";
         test::WritePacketArchive(destination, work / "kestrove.999");
-        test::WritePacketArchive(Packet({test::Area("2", 2)}), work / "kestrove.mo1");
-        test::WritePacketArchive(Packet({test::Area("3", 4)}), work / "kestrove.tu1");
+        test::WritePacketArchive(test::PacketOf({test::Area("2", 2)}), work / "kestrove.mo1");
+        test::WritePacketArchive(test::PacketOf({test::Area("3", 4)}), work / "kestrove.tu1");
     }
 
     std::string at(const std::string& name) const { return (work / name).string(); }

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "app/MergeRun.h"
-#include "packet/FaultInjector.h"
-#include "app/PurgeRun.h"
 #include "app/DestinationChooser.h"
+#include "app/MergeRun.h"
+#include "app/PurgeRun.h"
+#include "packet/FaultInjector.h"
 #include "support/DriverFixture.h"
 #include "support/PacketReader.h"
 

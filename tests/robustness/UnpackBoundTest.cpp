@@ -23,17 +23,10 @@ namespace {
 namespace fs = std::filesystem;
 using test::ReadBytes;
 
-test::PacketSpec Packet(std::vector<test::AreaSpec> areas) {
-    test::PacketSpec spec;
-    spec.id = "kestrove";
-    spec.areas = std::move(areas);
-    return spec;
-}
-
 TEST(UnpackBound, ASourceGivesOnlyWhatTheMergeUsesHoweverMuchElseItCarries) {
     test::DriverFixture f;
-    test::WritePacketArchive(Packet({test::Area("1", 3)}), f.work / "kestrove.999");
-    auto source = Packet({test::Area("2", 2)});
+    test::WritePacketArchive(test::PacketOf({test::Area("1", 3)}), f.work / "kestrove.999");
+    auto source = test::PacketOf({test::Area("2", 2)});
     source.bulletins = {{"bull.1", "a bulletin"}};
     test::TempDir scratch;
     std::vector<std::pair<std::string, std::string>> members;
@@ -68,7 +61,7 @@ TEST(UnpackBound, ASourceGivesOnlyWhatTheMergeUsesHoweverMuchElseItCarries) {
 
 TEST(UnpackBound, ADestinationThatWouldInflateFarBeyondItsArchiveIsRefusedUnwritten) {
     test::DriverFixture f;
-    auto destination = Packet({test::Area("1", 3)});
+    auto destination = test::PacketOf({test::Area("1", 3)});
     destination.extraFiles = {{"zeros.bin", std::string(std::size_t{32} << 20, '\0')}};
     test::WritePacketArchive(destination, f.work / "kestrove.999");
     ASSERT_LT(fs::file_size(f.work / "kestrove.999"), std::uintmax_t{1} << 20);

@@ -22,12 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 using test::ReadBytes;
 
-test::PacketSpec Packet(std::vector<test::AreaSpec> areas) {
-    test::PacketSpec spec;
-    spec.areas = std::move(areas);
-    return spec;
-}
-
 // Messages of the packet, area by area ("1:3 2:2").
 std::string Areas(const test::LogicalPacket& packet) {
     std::string text;
@@ -47,9 +41,9 @@ std::string Areas(const fs::path& archive) {
 // kestrove.tu1 (area 3: 4).
 struct Scene {
     Scene() {
-        test::WritePacketArchive(Packet({test::Area("1", 3)}), f.work / "kestrove.999");
-        test::WritePacketArchive(Packet({test::Area("2", 2)}), f.work / "kestrove.mo1");
-        test::WritePacketArchive(Packet({test::Area("3", 4)}), f.work / "kestrove.tu1");
+        test::WritePacketArchive(test::PacketOf({test::Area("1", 3)}), f.work / "kestrove.999");
+        test::WritePacketArchive(test::PacketOf({test::Area("2", 2)}), f.work / "kestrove.mo1");
+        test::WritePacketArchive(test::PacketOf({test::Area("3", 4)}), f.work / "kestrove.tu1");
         EXPECT_TRUE(ConfirmDestination(f.session, "kestrove.999", false));
         f.ui.log.clear();
     }
@@ -87,7 +81,7 @@ TEST(DestinationStage, AStaleWork2IsStagedAfresh) {
          "1:3 2:2"},
         {"another run rebuilt the archive meanwhile",
          [](Scene& s) {
-             test::WritePacketArchive(Packet({test::Area("1", 3), test::Area("3", 4)}),
+             test::WritePacketArchive(test::PacketOf({test::Area("1", 3), test::Area("3", 4)}),
                                       s.f.work / "kestrove.999");
          },
          "1:3 2:2 3:4"},

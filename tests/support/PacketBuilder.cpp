@@ -56,6 +56,12 @@ AreaSpec Area(std::string number, int messages, std::string tagSeed) {
     return a;
 }
 
+PacketSpec PacketOf(std::vector<AreaSpec> areas) {
+    PacketSpec spec;
+    spec.areas = std::move(areas);
+    return spec;
+}
+
 std::vector<std::string> WritePacketFolder(const PacketSpec& spec,
                                            const std::filesystem::path& folder) {
     std::filesystem::create_directories(folder);

@@ -44,8 +44,8 @@ struct PacketSpec {
     // Layout of the .dat: gap bytes before every text, and texts in reverse .fti order.
     std::size_t datGap = 0;
     bool reverseDat = false;
-    std::optional<std::vector<std::string>> newFiles;  // lines of newfiles.bw
-    std::vector<std::pair<std::string, std::string>> bulletins;  // named in the header
+    std::optional<std::vector<std::string>> newFiles;             // lines of newfiles.bw
+    std::vector<std::pair<std::string, std::string>> bulletins;   // named in the header
     std::vector<std::pair<std::string, std::string>> extraFiles;  // present, not named
     std::string loginName = "JOHN DOE";
     std::string systemName = "Kestrove BBS";
@@ -56,6 +56,8 @@ struct PacketSpec {
 MessageSpec Msg(std::string text, std::string date = "05 Aug 96  12:00:00");
 // An area with n generated messages.
 AreaSpec Area(std::string number, int messages, std::string tagSeed = "");
+// A packet of these areas, everything else as PacketSpec has it.
+PacketSpec PacketOf(std::vector<AreaSpec> areas);
 
 // Writes the packet's files into the folder (created if missing). Returns the member names.
 std::vector<std::string> WritePacketFolder(const PacketSpec& spec,
