@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "packet/NameCase.h"
 #include "staging/ArchiveControl.h"
 #include "staging/ArchiveSink.h"
 #include "staging/AreaFiles.h"
@@ -40,6 +41,13 @@ std::vector<std::string> FilesToAdd(const std::filesystem::path& folder, std::st
         if (taken.insert(AreaIndex::Folded(name)).second) names.push_back(std::move(name));
     }
     return names;
+}
+
+// The packet's texts: the one member a later merge appends another stream to.
+bool JoinedLater(std::string_view name) {
+    constexpr std::string_view kTexts = ".dat";
+    return name.size() > kTexts.size() &&
+           EqualsIgnoreCase(name.substr(name.size() - kTexts.size()), kTexts);
 }
 
 }  // namespace
@@ -82,10 +90,15 @@ Status ArchiveWriter::addMember(zip_t* archive, const std::filesystem::path& fol
         member = ReusedMemberSource::Create(archive, entry.reused->member, advance);
     } else {
         entry.deflated = std::make_shared<DeflatedFile>();
+        const auto form = JoinedLater(name) ? MemberForm::Joinable
+                                            : ParallelDeflateSource::FormOfLoneFile(
+                                                  folder / name, entry.file.size);
+        if (!form) return Status::IoFail("cannot read " + (folder / name).string());
+        entry.deflated->form = *form;
         const auto modified =
             static_cast<std::time_t>(entry.file.modifiedNs / kNanosecondsPerSecond);
         member = ParallelDeflateSource::Create(archive, folder / name, entry.file.size, modified,
-                                               advance, entry.deflated);
+                                               advance, entry.deflated, entry.deflated->form);
     }
     const zip_int64_t index =
         member ? zip_file_add(archive, name.c_str(), member, ZIP_FL_ENC_GUESS) : -1;
@@ -93,8 +106,11 @@ Status ArchiveWriter::addMember(zip_t* archive, const std::filesystem::path& fol
         if (member) zip_source_free(member);
         return Status::Fail("cannot add " + name + ": " + ArchiveError(archive));
     }
-    // A stored member stays stored: libzip would deflate it otherwise.
-    if (entry.reused && entry.reused->member.method == ZIP_CM_STORE &&
+    // A stored member stays stored, and one that deflate does not shrink is stored: libzip
+    // would deflate it otherwise.
+    const bool stored = entry.reused ? entry.reused->member.method == ZIP_CM_STORE
+                                     : entry.deflated->form == MemberForm::Stored;
+    if (stored &&
         zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0) != 0) {
         return Status::Fail("cannot store " + name + ": " + ArchiveError(archive));
     }
@@ -130,7 +146,8 @@ void ArchiveWriter::RecordPacked(const std::filesystem::path& archivePath,
         } else if (entry.deflated && entry.deflated->done) {
             piece.size = entry.deflated->size;
             piece.crc = entry.deflated->crc;
-            piece.ours = true;  // every stream deflated here ends with kClosingBlock
+            // Only a joinable stream ends with kClosingBlock.
+            piece.ours = entry.deflated->form == MemberForm::Joinable;
         } else {
             continue;
         }

@@ -150,9 +150,14 @@ Status MemberReuse::plan(const std::string& name, std::optional<ReusePlan>& plan
     }
 
     // Streams joined one after the other; with a stored member, the file is deflated afresh.
+    // So is a short file: deflating it whole takes a few milliseconds and saves what each join
+    // costs (the dictionary starts afresh), which on a short file is a few percent.
+    std::uint64_t joinedSize = 0;
     for (const auto& member : members) {
         if (member.stat.comp_method != ZIP_CM_DEFLATE) return Status::Ok();
+        joinedSize += member.stat.size;
     }
+    if (joinedSize <= kDeflateAfreshBelow) return Status::Ok();
     made.member.crc = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
     for (const auto& member : members) {
         RawSegment segment{member.archive, member.index, {}};

@@ -14,6 +14,7 @@
 
 #include <zip.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -25,6 +26,12 @@
 #include "staging/ReusedMemberSource.h"
 
 namespace velmora {
+
+// Merged texts of at most this many bytes are deflated afresh rather than joined: a join
+// costs about a kilobyte whatever the size (a 100 KB file comes out 3 % bigger than deflated
+// whole), and deflating this much takes milliseconds.
+inline constexpr std::uint64_t kDeflateAfreshBelow = 128 * 1024;
+static_assert(kDeflateAfreshBelow == 131072);
 
 struct ReusePlan {
     ReusedMember member;

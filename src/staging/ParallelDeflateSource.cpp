@@ -38,11 +38,37 @@ struct CompressorDeleter {
     void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
 };
 
+// input deflated with zlib as zip -6 deflates it: one stream with its final block (empty when
+// that is no shorter than input), or, for a stream to be joined later, ending instead on a
+// byte boundary after a sync flush, without a final block (empty on failure).
+std::vector<std::uint8_t> DeflateLikeZip(const std::vector<std::uint8_t>& input, bool joinable) {
+    std::vector<std::uint8_t> out;
+    z_stream zs{};
+    constexpr int kRawWindowBits = -15;  // no zlib header: a ZIP member's stream is bare
+    constexpr int kMemLevel = 8;         // zip's, as zlib's default
+    if (deflateInit2(&zs, kSmallFileDeflateLevel, Z_DEFLATED, kRawWindowBits, kMemLevel,
+                     Z_DEFAULT_STRATEGY) != Z_OK) {
+        return out;
+    }
+    // The bound, and room for the sync flush's empty stored block.
+    out.resize(deflateBound(&zs, static_cast<uLong>(input.size())) + 16);
+    zs.next_in = const_cast<Bytef*>(input.data());
+    zs.avail_in = static_cast<uInt>(input.size());
+    zs.next_out = out.data();
+    zs.avail_out = static_cast<uInt>(out.size());
+    const int flushed = deflate(&zs, joinable ? Z_SYNC_FLUSH : Z_FINISH);
+    const bool whole = joinable ? flushed == Z_OK && zs.avail_in == 0 : flushed == Z_STREAM_END;
+    out.resize(whole ? zs.total_out : 0);
+    deflateEnd(&zs);
+    if (!joinable && out.size() >= input.size()) out.clear();
+    return out;
+}
+
 // Deflates one piece and makes it a stream another can follow.
 Piece DeflatePiece(std::vector<std::uint8_t> input) {
     Piece piece;
     piece.size = input.size();
-    // One per thread: the window's thread deflates every small file with the same one.
+    // One per thread, kept for the next piece.
     thread_local std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor;
     if (!compressor) compressor.reset(libdeflate_alloc_compressor(kFastDeflateLevel));
     if (!compressor) return piece;
@@ -64,6 +90,22 @@ Piece DeflatePiece(std::vector<std::uint8_t> input) {
     piece.bytes.insert(piece.bytes.end(), joint.tail.begin(), joint.tail.end());
     piece.crc = libdeflate_crc32(0, input.data(), input.size());
     piece.good = true;
+    return piece;
+}
+
+// The only piece of a file: stored as it is, or deflated as zip -6 would.
+Piece LonePiece(std::vector<std::uint8_t> input, MemberForm form) {
+    Piece piece;
+    piece.size = input.size();
+    piece.crc = libdeflate_crc32(0, input.data(), input.size());
+    if (form == MemberForm::Stored) {
+        piece.bytes = std::move(input);
+        piece.good = true;
+        return piece;
+    }
+    piece.bytes = DeflateLikeZip(input, form == MemberForm::Joinable);
+    // A Whole file that no longer shrinks has changed since its form was chosen.
+    piece.good = !piece.bytes.empty();
     return piece;
 }
 
@@ -126,6 +168,7 @@ struct State {
     std::time_t modified = 0;
     std::function<void(std::uint64_t)> taking;  // told of each piece taken from the file
     std::shared_ptr<DeflatedFile> done;
+    MemberForm form = MemberForm::Joinable;
     unsigned threads = 1;
     unsigned inFlight = 2;
     std::unique_ptr<PiecePool> pool;  // made on the first piece of a file of several
@@ -170,9 +213,10 @@ struct State {
         if (got < input.size()) return false;  // cut short since: not the file we measured
         submitted += got;
         if (taking) taking(got);
-        // A file of one piece gains nothing from other threads.
-        if (size <= kDeflatePieceSize) {
-            pending.push_back(std::async(std::launch::deferred, DeflatePiece, std::move(input)));
+        // A file of one piece gains nothing from other threads, and is short enough to be
+        // deflated harder.
+        if (form != MemberForm::Joinable || size <= kDeflatePieceSize) {
+            pending.push_back(std::async(std::launch::deferred, LonePiece, std::move(input), form));
             return true;
         }
         if (!pool) pool = std::make_unique<PiecePool>(threads);
@@ -208,12 +252,17 @@ struct State {
                 taken += piece.size;
                 current = std::move(piece.bytes);
             } else if (!closed) {
-                current.assign(kClosingBlock.begin(), kClosingBlock.end());
+                // Only a stream to be joined later needs the closing block.
+                if (form == MemberForm::Joinable) {
+                    current.assign(kClosingBlock.begin(), kClosingBlock.end());
+                } else {
+                    current.clear();
+                }
                 closed = true;
             } else {
                 finished = true;
                 current.clear();
-                if (done) *done = DeflatedFile{true, taken, crc};
+                if (done) *done = DeflatedFile{true, taken, crc, form};
             }
             offset = 0;
         }
@@ -240,7 +289,7 @@ struct State {
     void stat(zip_stat_t& st) const {
         st.size = finished ? taken : size;
         st.mtime = modified;
-        st.comp_method = ZIP_CM_DEFLATE;
+        st.comp_method = form == MemberForm::Stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE;
         st.valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME | ZIP_STAT_COMP_METHOD;
         if (finished) {
             st.crc = crc;
@@ -254,8 +303,9 @@ struct State {
 zip_source_t* ParallelDeflateSource::Create(zip_t* archive, const std::filesystem::path& file,
                                             std::uint64_t size, std::time_t modified,
                                             std::function<void(std::uint64_t)> read,
-                                            std::shared_ptr<DeflatedFile> done) {
+                                            std::shared_ptr<DeflatedFile> done, MemberForm form) {
     auto state = std::make_unique<State>();
+    state->form = form;
     state->path = file;
     state->size = size;
     state->modified = modified;
@@ -264,6 +314,17 @@ zip_source_t* ParallelDeflateSource::Create(zip_t* archive, const std::filesyste
     state->threads = std::max(1u, std::min(std::thread::hardware_concurrency(), kMaxThreads));
     state->inFlight = state->threads + 1;
     return ReadSource<State>::Create(archive, std::move(state));
+}
+
+std::optional<MemberForm> ParallelDeflateSource::FormOfLoneFile(const std::filesystem::path& file,
+                                                                std::uint64_t size) {
+    if (size > kDeflatePieceSize) return MemberForm::Joinable;
+    if (size == 0) return MemberForm::Stored;
+    InputFile in;
+    if (!in.open(file)) return std::nullopt;
+    std::vector<std::uint8_t> input(static_cast<std::size_t>(size));
+    if (in.read(input.data(), input.size()) != input.size() || in.failed()) return std::nullopt;
+    return DeflateLikeZip(input, false).empty() ? MemberForm::Stored : MemberForm::Whole;
 }
 
 }  // namespace velmora

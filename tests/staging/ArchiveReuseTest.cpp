@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -393,6 +394,57 @@ TEST(ArchiveReuse, NamesWithBlanksAndPercentSignsAreRecordedAndCopied) {
         EXPECT_EQ(StatOf(scene.destination, files[i].first).raw, before[i].raw) << files[i].first;
         EXPECT_EQ(Inflated(scene.destination, files[i].first), files[i].second);
     }
+}
+
+// A small packet comes out no bigger than a plain zip tool makes it: a member deflate does
+// not shrink is stored, other short members end in their own final block, and only the
+// texts, which a later merge appends to, keep the closing block a join needs. Short merged
+// texts are deflated whole rather than joined.
+TEST(ArchiveReuse, SmallMembersAreAsTightAsZipsAndOnlyTheTextsStayJoinable) {
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {kDat, Text(3000, 1)},
+        {"kestrove.xti", Noise(194, 2)},
+        {"kestrove.mix", ""},
+        {kBulletin, "The sysop's bulletin. " + Text(680, 3)},
+        {"kestrove.fti", Text(2000, 4)}};
+    Scene scene;
+    scene.makeArchive(scene.dir / "zip6.zip", InfoZip(6), files);
+    scene.makeArchive(scene.destination, Ours, files);
+    ASSERT_TRUE(UnzipTests(scene.destination));
+
+    const struct {
+        const char* name;
+        zip_uint16_t method;
+        bool closingBlock;
+    } cases[] = {{kDat, ZIP_CM_DEFLATE, true},
+                 {"kestrove.xti", ZIP_CM_STORE, false},
+                 {"kestrove.mix", ZIP_CM_STORE, false},
+                 {kBulletin, ZIP_CM_DEFLATE, false},
+                 {"kestrove.fti", ZIP_CM_DEFLATE, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Stat ours = StatOf(scene.destination, c.name);
+        EXPECT_EQ(ours.method, c.method);
+        EXPECT_EQ(EndsWithClosingBlock(reinterpret_cast<const std::uint8_t*>(ours.raw.data()),
+                                       ours.raw.size()),
+                  c.closingBlock);
+        // The closing block a join needs is the texts' only allowance over zip's bytes.
+        const std::uint64_t allowance = c.closingBlock ? 2 * kClosingBlock.size() : 0;
+        const Stat zips = StatOf(scene.dir / "zip6.zip", c.name);
+        EXPECT_LE(ours.compressed, std::max(zips.compressed, std::uint64_t{0}) + allowance)
+            << "zip -6 made it " << zips.compressed;
+    }
+
+    // Merged short texts: deflated whole, as tight as zip makes them.
+    scene.makeArchive(scene.dir / "kestrove.mo1", InfoZip(6), {{kDat, Text(4000, 5)}});
+    ASSERT_TRUE(scene.extract(scene.destination, scene.work2));
+    scene.mergeTexts(scene.dir / "kestrove.mo1");
+    ASSERT_TRUE(scene.pack());
+    const std::string merged = Text(3000, 1) + Text(4000, 5);
+    EXPECT_EQ(Inflated(scene.destination, kDat), merged);
+    scene.makeArchive(scene.dir / "merged.zip", InfoZip(6), {{kDat, merged}});
+    EXPECT_LE(StatOf(scene.destination, kDat).compressed,
+              StatOf(scene.dir / "merged.zip", kDat).compressed + 2 * kClosingBlock.size());
 }
 
 TEST(ArchiveReuse, AFileChangedSinceItWasUnpackedIsDeflatedAfresh) {
