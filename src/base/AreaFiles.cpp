@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <system_error>
 
@@ -35,7 +36,7 @@ bool RenameFile(const fs::path& from, const fs::path& to) {
 
 bool RenameFile(const fs::path& from, const fs::path& to, std::error_code& ec) {
     if (FaultInjector::shouldFail(FaultPoint::Rename)) {
-        ec = std::make_error_code(std::errc::io_error);
+        ec = std::error_code(FaultInjector::error(EIO), std::generic_category());
         return false;
     }
     ec.clear();

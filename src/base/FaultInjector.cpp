@@ -15,13 +15,15 @@ struct State {
     std::atomic<bool> armed = false;
     std::atomic<FaultPoint> point = FaultPoint::Read;
     std::atomic<std::uint64_t> nth = 0;
+    std::atomic<int> error = 0;
     std::array<std::atomic<std::uint64_t>, 5> counts{};  // one per FaultPoint
 
-    void set(bool isArmed, FaultPoint at, std::uint64_t n) {
+    void set(bool isArmed, FaultPoint at, std::uint64_t n, int withError) {
         armed = false;
         for (auto& count : counts) count = 0;
         point = at;
         nth = n;
+        error = withError;
         armed = isArmed;
     }
 };
@@ -33,12 +35,17 @@ State& state() {
 
 }  // namespace
 
-void FaultInjector::arm(FaultPoint point, std::uint64_t nth) {
-    state().set(true, point, nth);
+void FaultInjector::arm(FaultPoint point, std::uint64_t nth, int error) {
+    state().set(true, point, nth, error);
 }
 
 void FaultInjector::disarm() {
-    state().set(false, FaultPoint::Read, 0);
+    state().set(false, FaultPoint::Read, 0, 0);
+}
+
+int FaultInjector::error(int usual) {
+    const int armed = state().error;
+    return armed != 0 ? armed : usual;
 }
 
 bool FaultInjector::shouldFail(FaultPoint point) {

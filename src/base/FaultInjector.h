@@ -14,10 +14,13 @@ enum class FaultPoint { Read, Write, Rename, Close, Remove };
 class FaultInjector {
 public:
     // Fail the nth (1-based) operation of the given kind from now on; counting restarts.
-    static void arm(FaultPoint point, std::uint64_t nth);
+    // error is the errno the failure reports; 0 for the kind's usual one.
+    static void arm(FaultPoint point, std::uint64_t nth, int error = 0);
     static void disarm();
     // Counts one operation of the kind; true when this one must fail.
     static bool shouldFail(FaultPoint point);
+    // The errno a failure of the kind reports: the armed one, else usual.
+    static int error(int usual);
     // Operations of the kind counted since the last arm() or disarm().
     static std::uint64_t count(FaultPoint point);
 };
