@@ -8,15 +8,16 @@
 #include <unordered_set>
 #include <utility>
 
-#include "base/OutputFile.h"
 #include "archive/ArchiveControl.h"
 #include "archive/ArchiveEntries.h"
-#include "base/AreaFiles.h"
 #include "archive/BlockInflater.h"
 #include "archive/DeflateScanner.h"
+#include "archive/InflateBound.h"
 #include "archive/MemberManifest.h"
-#include "base/Wildcard.h"
 #include "archive/WriteBehind.h"
+#include "base/AreaFiles.h"
+#include "base/OutputFile.h"
+#include "base/Wildcard.h"
 
 namespace velmora {
 namespace {
@@ -79,7 +80,12 @@ Status ArchiveExtractor::run(const std::filesystem::path& archivePath, std::stri
     ReadArchive archive = OpenArchiveForReading(archivePath, opened);
     if (!archive) return opened;
     std::vector<Member> members;
-    if (Status planned = plan(archive.get(), pattern, names, members); !planned) return planned;
+    std::error_code lengthUnknown;
+    const std::uintmax_t length = std::filesystem::file_size(archivePath, lengthUnknown);
+    const auto archiveBytes = lengthUnknown ? std::nullopt : std::optional<std::uint64_t>(length);
+    if (Status planned = plan(archive.get(), archiveBytes, pattern, names, members); !planned) {
+        return planned;
+    }
 
     std::error_code ec;
     std::filesystem::create_directories(folder_, ec);
@@ -113,8 +119,8 @@ Status ArchiveExtractor::run(const std::filesystem::path& archivePath, std::stri
     return outcome;
 }
 
-Status ArchiveExtractor::plan(zip_t* archive, std::string_view pattern,
-                              const std::vector<std::string>* names,
+Status ArchiveExtractor::plan(zip_t* archive, std::optional<std::uint64_t> archiveBytes,
+                              std::string_view pattern, const std::vector<std::string>* names,
                               std::vector<Member>& members) const {
     std::unordered_set<std::string> wanted;
     if (names) {
@@ -125,8 +131,7 @@ Status ArchiveExtractor::plan(zip_t* archive, std::string_view pattern,
     // case-blind system would leave that one too. Walked from the end, kept in archive order.
     std::unordered_set<std::string> taken;
     const zip_int64_t count = zip_get_num_entries(archive, 0);
-    std::uint64_t total = 0;
-    std::uint64_t compressed = 0;
+    InflateBound bound(archiveBytes);
     const std::size_t firstPlanned = members.size();
     for (zip_int64_t i = count - 1; i >= 0; --i) {
         const auto index = static_cast<zip_uint64_t>(i);
@@ -140,12 +145,10 @@ Status ArchiveExtractor::plan(zip_t* archive, std::string_view pattern,
         std::string folded = AreaIndex::Folded(name);
         if (names && wanted.count(folded) == 0) continue;
         if (!taken.insert(std::move(folded)).second) continue;
-        if (st.size > kMaxMemberSize) {
-            return Status::Bound("member " + std::string(st.name) + " declares " +
-                                 std::to_string(st.size) + " bytes");
-        }
-        total += st.size;
-        if (st.valid & ZIP_STAT_COMP_SIZE) compressed += st.comp_size;
+        const auto compressedSize = (st.valid & ZIP_STAT_COMP_SIZE)
+                                        ? std::optional<std::uint64_t>(st.comp_size)
+                                        : std::nullopt;
+        if (Status counted = bound.add(st.name, st.size, compressedSize); !counted) return counted;
         const std::uint32_t crc = (st.valid & ZIP_STAT_CRC) ? st.crc : 0;
         constexpr auto kRaw =
             ZIP_STAT_CRC | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
@@ -155,11 +158,8 @@ Status ArchiveExtractor::plan(zip_t* archive, std::string_view pattern,
                                  deflated ? st.comp_size : 0});
     }
     std::reverse(members.begin() + static_cast<std::ptrdiff_t>(firstPlanned), members.end());
-    // kMaxMemberSize keeps both sums far from overflowing.
-    if (total > kInflateAllowance + kMaxInflateRatio * compressed) {
-        return Status::Bound("members would unpack to " + std::to_string(total) + " bytes from " +
-                             std::to_string(compressed) + " in the archive");
-    }
+    if (Status allowed = bound.check(); !allowed) return allowed;
+    const std::uint64_t total = bound.total();
     // The folder may not be there yet: then the file system it will be made on.
     std::error_code ec;
     auto space = std::filesystem::space(folder_, ec);

@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
+#include "archive/DeflateJoint.h"
+#include "base/AreaIndex.h"
 #include "base/Status.h"
 #include "base/TransferBuffer.h"
-#include "base/AreaIndex.h"
-#include "archive/DeflateJoint.h"
 
 namespace velmora {
 
@@ -48,8 +48,9 @@ private:
         std::uint64_t compressed = 0;
     };
 
-    Status plan(zip_t* archive, std::string_view pattern, const std::vector<std::string>* names,
-                std::vector<Member>& members) const;
+    // archiveBytes: the archive's length, which bounds what its members may claim to take.
+    Status plan(zip_t* archive, std::optional<std::uint64_t> archiveBytes, std::string_view pattern,
+                const std::vector<std::string>* names, std::vector<Member>& members) const;
     Status extractMember(zip_t* archive, const Member& member, std::optional<JoinPoint>& join);
     // Member's bytes into out; false when the member is damaged or written is false (out failed).
     bool copyMember(zip_t* archive, const Member& member, OutputFile& out, bool& written);
