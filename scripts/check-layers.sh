@@ -51,19 +51,6 @@ declare -A allowed=(
   ["gui/Velmora.cpp staging/PacketNames.h"]=1
   ["gui/Velmora.cpp staging/SourceList.h"]=1
   ["gui/main.cpp staging/RunLock.h"]=1
-  # TEMPORARY: info, check and the dry run, until they go through app/.
-  ["cli/CheckCommand.cpp packet/PacketCheck.h"]=1
-  ["cli/CheckCommand.cpp archive/ArchiveControl.h"]=1
-  ["cli/CheckCommand.cpp staging/PacketNames.h"]=1
-  ["cli/DryRunReport.cpp purge/KeepDays.h"]=1
-  ["cli/DryRunReport.h purge/PurgePreview.h"]=1
-  ["cli/MemberStream.h <zip.h>"]=1
-  ["cli/MemberStream.h packet/RecordIo.h"]=1
-  ["cli/PacketArchive.cpp archive/ArchiveEntries.h"]=1
-  ["cli/PacketArchive.h <zip.h>"]=1
-  ["cli/PacketArchive.h archive/ArchiveEntries.h"]=1
-  ["cli/PacketInfoReader.cpp staging/PacketNames.h"]=1
-  ["cli/PacketInfoReader.h packet/PacketInfo.h"]=1
 )
 
 declare -A seen=()

@@ -10,6 +10,7 @@
 
 #include "archive/ArchiveControl.h"
 #include "archive/ArchiveEntries.h"
+#include "archive/ArchiveReader.h"
 #include "archive/BlockInflater.h"
 #include "archive/DeflateScanner.h"
 #include "archive/InflateBound.h"
@@ -76,16 +77,11 @@ void ArchiveExtractor::advance(std::uint64_t withinMember) {
 
 Status ArchiveExtractor::run(const std::filesystem::path& archivePath, std::string_view pattern,
                              const std::vector<std::string>* names) {
-    Status opened = Status::Ok();
-    ReadArchive archive = OpenArchiveForReading(archivePath, opened);
-    if (!archive) return opened;
+    ArchiveReader reader;
+    if (Status opened = reader.open(archivePath); !opened) return opened;
+    zip_t* archive = reader.handle();
     std::vector<Member> members;
-    std::error_code lengthUnknown;
-    const std::uintmax_t length = std::filesystem::file_size(archivePath, lengthUnknown);
-    const auto archiveBytes = lengthUnknown ? std::nullopt : std::optional<std::uint64_t>(length);
-    if (Status planned = plan(archive.get(), archiveBytes, pattern, names, members); !planned) {
-        return planned;
-    }
+    if (Status planned = plan(reader, pattern, names, members); !planned) return planned;
 
     std::error_code ec;
     std::filesystem::create_directories(folder_, ec);
@@ -98,7 +94,7 @@ Status ArchiveExtractor::run(const std::filesystem::path& archivePath, std::stri
     told_ = 0;
     for (const auto& member : members) {
         std::optional<JoinPoint> join;
-        Status done = extractMember(archive.get(), member, join);
+        Status done = extractMember(archive, member, join);
         advance(member.size);
         memberStart_ += member.size;
         if (done) {
@@ -119,45 +115,24 @@ Status ArchiveExtractor::run(const std::filesystem::path& archivePath, std::stri
     return outcome;
 }
 
-Status ArchiveExtractor::plan(zip_t* archive, std::optional<std::uint64_t> archiveBytes,
-                              std::string_view pattern, const std::vector<std::string>* names,
+Status ArchiveExtractor::plan(const ArchiveReader& reader, std::string_view pattern,
+                              const std::vector<std::string>* names,
                               std::vector<Member>& members) const {
     std::unordered_set<std::string> wanted;
     if (names) {
         for (const auto& name : *names) wanted.insert(AreaIndex::Folded(name));
     }
-    // Of members whose names differ only in case the last one counts: a reader that saves its
-    // marks adds a fresh .xti spelled its own way after the packer's, and unzip -o on a
-    // case-blind system would leave that one too. Walked from the end, kept in archive order.
-    std::unordered_set<std::string> taken;
-    const zip_int64_t count = zip_get_num_entries(archive, 0);
-    InflateBound bound(archiveBytes);
-    const std::size_t firstPlanned = members.size();
-    for (zip_int64_t i = count - 1; i >= 0; --i) {
-        const auto index = static_cast<zip_uint64_t>(i);
-        zip_stat_t st;
-        if (zip_stat_index(archive, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME) ||
-            !(st.valid & ZIP_STAT_SIZE) || !IsPlainArchiveFile(archive, index, st.name)) {
-            continue;
+    InflateBound bound(reader.length());
+    for (const ArchiveReader::Member* member : reader.counting()) {
+        if (!WildcardMatch(pattern, member->bareName)) continue;
+        if (names && wanted.count(AreaIndex::Folded(member->bareName)) == 0) continue;
+        if (Status counted = bound.add(member->name, member->size, member->compressed); !counted) {
+            return counted;
         }
-        std::string name = BareName(st.name);
-        if (name.empty() || IsScratchName(name) || !WildcardMatch(pattern, name)) continue;
-        std::string folded = AreaIndex::Folded(name);
-        if (names && wanted.count(folded) == 0) continue;
-        if (!taken.insert(std::move(folded)).second) continue;
-        const auto compressedSize = (st.valid & ZIP_STAT_COMP_SIZE)
-                                        ? std::optional<std::uint64_t>(st.comp_size)
-                                        : std::nullopt;
-        if (Status counted = bound.add(st.name, st.size, compressedSize); !counted) return counted;
-        const std::uint32_t crc = (st.valid & ZIP_STAT_CRC) ? st.crc : 0;
-        constexpr auto kRaw =
-            ZIP_STAT_CRC | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
-        const bool deflated = (st.valid & kRaw) == kRaw && st.comp_method == ZIP_CM_DEFLATE &&
-                              st.comp_size > 0 && st.encryption_method == ZIP_EM_NONE;
-        members.push_back(Member{index, std::move(name), st.size, st.name, crc, deflated,
-                                 deflated ? st.comp_size : 0});
+        members.push_back(Member{member->index, member->bareName, member->size, member->name,
+                                 member->crc, member->deflated,
+                                 member->deflated ? *member->compressed : 0});
     }
-    std::reverse(members.begin() + static_cast<std::ptrdiff_t>(firstPlanned), members.end());
     if (Status allowed = bound.check(); !allowed) return allowed;
     const std::uint64_t total = bound.total();
     // The folder may not be there yet: then the file system it will be made on.

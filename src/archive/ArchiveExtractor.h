@@ -20,6 +20,8 @@
 
 namespace velmora {
 
+class ArchiveReader;
+
 class ArchiveExtractor {
 public:
     // Bytes of the members extracted so far, of all they declare; never going back.
@@ -48,8 +50,8 @@ private:
         std::uint64_t compressed = 0;
     };
 
-    // archiveBytes: the archive's length, which bounds what its members may claim to take.
-    Status plan(zip_t* archive, std::optional<std::uint64_t> archiveBytes, std::string_view pattern,
+    // The members that count (ArchiveReader) matching pattern and names, within the bounds.
+    Status plan(const ArchiveReader& reader, std::string_view pattern,
                 const std::vector<std::string>* names, std::vector<Member>& members) const;
     Status extractMember(zip_t* archive, const Member& member, std::optional<JoinPoint>& join);
     // Member's bytes into out; false when the member is damaged or written is false (out failed).

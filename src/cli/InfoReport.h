@@ -4,7 +4,7 @@
 
 #include <iosfwd>
 
-#include "cli/PacketInfoReader.h"
+#include "app/PacketInfoReader.h"
 #include "base/Status.h"
 
 namespace velmora {

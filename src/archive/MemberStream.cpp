@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/MemberStream.h"
+#include "archive/MemberStream.h"
+
+#include <zip.h>
 
 #include <array>
 #include <utility>

@@ -1,21 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/PacketInfoReader.h"
+#include "app/PacketInfoReader.h"
 
 #include "staging/PacketNames.h"
-#include "base/Wildcard.h"
 
 namespace velmora {
 namespace {
 
-constexpr std::string_view kInfExtension = ".inf";
-
-Status damaged(const PacketArchive::Member& member) {
+Status damaged(const ArchiveReader::Member& member) {
     return Status::Fail("cannot read " + member.name + " from the archive: it is damaged");
 }
 
 }  // namespace
 
-const PacketArchive::Member* PacketInfoReader::member(const char* extension) const {
+const ArchiveReader::Member* PacketInfoReader::member(const char* extension) const {
     return archive_.find(packetId_ + extension);
 }
 
@@ -28,28 +25,17 @@ Status PacketInfoReader::read(const std::filesystem::path& path) {
     if (Status opened = archive_.open(path); !opened) return opened;
     packetId_ = PacketId(path.filename().string());
 
-    const PacketArchive::Member* inf = member(".inf");
-    if (!inf) {
-        const PacketArchive::Member* only = nullptr;
-        int count = 0;
-        for (const auto& m : archive_.members()) {
-            if (m.plainFile && m.bareName.size() > kInfExtension.size() &&
-                WildcardMatch("*.inf", m.bareName)) {
-                only = &m;
-                ++count;
-            }
-        }
-        if (count != 1) return missing(".inf");
-        inf = only;
-    }
-    packetId_ = inf->bareName.substr(0, inf->bareName.size() - kInfExtension.size());
-    const PacketArchive::Member* mix = member(".mix");
+    const ArchiveReader::Member* inf = member(".inf");
+    if (!inf) return missing(".inf");
+    // The same id, as the packet spells it.
+    packetId_ = inf->bareName.substr(0, inf->bareName.size() - std::string_view(".inf").size());
+    const ArchiveReader::Member* mix = member(".mix");
     if (!mix) return missing(".mix");
     if (Status done = readInf(*inf); !done) return done;
     return readMix(*mix);
 }
 
-Status PacketInfoReader::readInf(const PacketArchive::Member& inf) {
+Status PacketInfoReader::readInf(const ArchiveReader::Member& inf) {
     MemberStream in = archive_.openMember(inf);
     InfHeader header;
     switch (in.readRecord(header)) {
@@ -73,7 +59,7 @@ Status PacketInfoReader::readInf(const PacketArchive::Member& inf) {
     return Status::Ok();
 }
 
-Status PacketInfoReader::readMix(const PacketArchive::Member& mix) {
+Status PacketInfoReader::readMix(const ArchiveReader::Member& mix) {
     MemberStream in = archive_.openMember(mix);
     MixRecord group;
     for (;;) {
@@ -86,7 +72,7 @@ Status PacketInfoReader::readMix(const PacketArchive::Member& mix) {
 }
 
 Status PacketInfoReader::verifyIndex() const {
-    const PacketArchive::Member* fti = member(".fti");
+    const ArchiveReader::Member* fti = member(".fti");
     if (!fti) return missing(".fti");
     MemberStream in = archive_.openMember(*fti);
     return in.readToEnd() ? Status::Ok() : damaged(*fti);
@@ -94,7 +80,7 @@ Status PacketInfoReader::verifyIndex() const {
 
 Status PacketInfoReader::forEachMessage(
     const std::function<void(const MessageSummary&)>& visit) const {
-    const PacketArchive::Member* fti = member(".fti");
+    const ArchiveReader::Member* fti = member(".fti");
     if (!fti) return missing(".fti");
     MemberStream in = archive_.openMember(*fti);
     FtiRecord record;

@@ -1,21 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One archive member read in sequence straight from the archive, record by record, without
-// unpacking it to disk. Must not outlive the PacketArchive that opened it.
-
-#include <zip.h>
+// unpacking it to disk. Must not outlive the ArchiveReader that opened it.
 
 #include <cstddef>
 #include <cstdint>
 
 #include "packet/RecordIo.h"
 
+struct zip_file;  // libzip's open member, kept out of the layers above
+
 namespace velmora {
 
 class MemberStream {
 public:
     MemberStream() = default;
-    explicit MemberStream(zip_file_t* file) : file_(file), failed_(file == nullptr) {}
+    explicit MemberStream(zip_file* file) : file_(file), failed_(file == nullptr) {}
     ~MemberStream();
     MemberStream(const MemberStream&) = delete;
     MemberStream& operator=(const MemberStream&) = delete;
@@ -42,7 +42,7 @@ public:
 private:
     void close();
 
-    zip_file_t* file_ = nullptr;
+    zip_file* file_ = nullptr;
     bool failed_ = true;
     std::uint64_t position_ = 0;
 };

@@ -8,23 +8,23 @@
 #include <functional>
 #include <string>
 
-#include "cli/PacketArchive.h"
-#include "packet/PacketInfo.h"
+#include "archive/ArchiveReader.h"
 #include "base/Status.h"
+#include "packet/PacketInfo.h"
 
 namespace velmora {
 
 class PacketInfoReader {
 public:
     // Opens the archive, finds the packet's members and reads the .inf and the .mix. The
-    // packet id is the archive's name before its first dot; when the archive holds no .inf of
-    // that name but exactly one other .inf, that one's name is taken. Fails when the archive
-    // cannot be read, or its .inf or .mix is missing, too short or damaged.
+    // packet id is the archive's name before its first dot, as merge, purge and `check` take
+    // it: members under another name are not the packet's. Fails when the archive cannot be
+    // read, or its .inf or .mix is missing, too short or damaged.
     Status read(const std::filesystem::path& archive);
 
     const std::string& packetId() const { return packetId_; }
     const PacketInfo& info() const { return info_; }
-    const PacketArchive& archive() const { return archive_; }
+    const ArchiveReader& archive() const { return archive_; }
 
     // Reads the .fti through once, so that a missing or damaged index is known before
     // anything is written from it.
@@ -34,12 +34,12 @@ public:
     Status forEachMessage(const std::function<void(const MessageSummary&)>& visit) const;
 
 private:
-    const PacketArchive::Member* member(const char* extension) const;
-    Status readInf(const PacketArchive::Member& inf);
-    Status readMix(const PacketArchive::Member& mix);
+    const ArchiveReader::Member* member(const char* extension) const;
+    Status readInf(const ArchiveReader::Member& inf);
+    Status readMix(const ArchiveReader::Member& mix);
     Status missing(const char* extension) const;
 
-    PacketArchive archive_;
+    ArchiveReader archive_;
     std::string packetId_;
     PacketInfo info_;
 };
