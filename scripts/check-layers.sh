@@ -1,27 +1,57 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Checks that the source folders include one way only: from their own folder and from the
-# layers below, never from a layer above or from a sibling on the same layer. Qt belongs to
-# the window alone. Each offence is printed as FILE:LINE: reason; the status is 1 if any.
-#   scripts/check-layers.sh [SRC_DIR]
+# Checks that the source folders include one way only, as cmake/Layers.cmake lists the
+# layers: from their own folder and from the layers below, never from a layer above or from
+# a sibling on the same step; a layer with ONLY includes no other layer than those; a system
+# header that a layer names under HEADERS (libzip, zlib, libdeflate, Qt) is included by that
+# layer alone. Each offence is printed as FILE:LINE: reason; the status is 1 if any.
+#   scripts/check-layers.sh [SRC_DIR [LAYERS_FILE]]
 set -euo pipefail
-src="${1:-$(dirname "$0")/../src}"
+here=$(dirname "$0")
+src="${1:-$here/../src}"
+layers_file=$(realpath "${2:-$here/../cmake/Layers.cmake}")
 cd "$src"
 
-# The layers, lowest first. The generated version header sits below everything.
-declare -A layer=(
-  [version]=0
-  [packet]=1
-  [staging]=2
-  [merge]=3 [purge]=3        # siblings: neither includes the other
-  [app]=4                    # the application layer; no Qt
-  [gui]=5 [cli]=5            # the front ends; siblings too
-)
+# The layer list: one "velmora_layer(NAME KEYWORD value... ...)" per line. A layer's step is
+# one above the highest layer it links.
+declare -A layer=() only=() owner=()
+while IFS= read -r text; do
+  [[ "$text" =~ ^velmora_layer\(([^\)]*)\) ]] || continue
+  read -r -a words <<<"${BASH_REMATCH[1]}"
+  name=${words[0]} section= step=0 list=
+  for word in "${words[@]:1}"; do
+    case $word in
+      LINKS | EXTERNAL | HEADERS | ONLY | KIND) section=$word ;;
+      *)
+        case $section in
+          LINKS)
+            [[ -n "${layer[$word]+set}" ]] || { echo "${layers_file##*/}: $name links $word, not listed above it" >&2; exit 2; }
+            ((layer[$word] + 1 > step)) && step=$((layer[$word] + 1)) ;;
+          HEADERS) owner[$word]=$name ;;
+          ONLY) list+=" $word/" ;;
+        esac ;;
+    esac
+  done
+  layer[$name]=$step
+  [[ -z "$list" ]] || only[$name]="$list "
+done <"$layers_file"
+((${#layer[@]} > 0)) || { echo "no layers in $layers_file" >&2; exit 2; }
 
 # Known crossings, "FILE HEADER" with FILE under src/, each to be justified here. An entry
 # whose include is gone fails the check too: delete it, so that the crossing cannot come back
 # unnoticed.
-declare -A allowed=()
+declare -A allowed=(
+  # The front ends' merge and purge, until the merge and purge commands take requests.
+  ["cli/CliSession.h staging/RunLock.h"]=1
+  ["cli/PurgeCommand.cpp purge/KeepDays.h"]=1
+  ["cli/PurgeCommand.cpp purge/PurgePreview.h"]=1
+  ["cli/PurgeCommand.cpp staging/PacketNames.h"]=1
+  ["cli/PurgeCommand.cpp staging/WorkAreas.h"]=1
+  ["gui/FileListBox.cpp staging/SourceList.h"]=1
+  ["gui/Velmora.cpp staging/PacketNames.h"]=1
+  ["gui/Velmora.cpp staging/SourceList.h"]=1
+  ["gui/main.cpp staging/RunLock.h"]=1
+)
 
 declare -A seen=()
 failures=0
@@ -30,12 +60,26 @@ offence() {
   failures=$((failures + 1))
 }
 
+# Sets belongs to the layer whose HEADERS pattern matches a system header (its name or first
+# folder), or to nothing. No subshell: it runs for every include.
+owner_of() {
+  local pattern
+  belongs=
+  for pattern in "${!owner[@]}"; do
+    # shellcheck disable=SC2053  # the pattern is a glob on purpose
+    if [[ "$1" == $pattern ]]; then
+      belongs=${owner[$pattern]}
+      return
+    fi
+  done
+}
+
 # Every source file, so that a folder without a layer shows even if it includes nothing.
 while IFS= read -r -d '' file; do
   file="${file#./}"
   [[ "$file" == */* ]] && folder="${file%/*}" || folder=.
   [[ -n "${layer[$folder]+set}" ]] ||
-    offence "$file" 1 "folder $folder has no layer; add it to the table in ${0##*/}"
+    offence "$file" 1 "folder $folder has no layer; add it to ${layers_file##*/}"
 done < <(find . -type f \( -name '*.h' -o -name '*.cpp' -o -name '*.in' \) -print0 | sort -z)
 
 while IFS=: read -r file line text; do
@@ -43,12 +87,15 @@ while IFS=: read -r file line text; do
   [[ "$file" == */* ]] && folder="${file%/*}" || folder=.
   [[ -n "${layer[$folder]+set}" ]] || continue  # reported above
   # Ours, in quotes or, since src/ is on every include path, in angle brackets.
-  header=
+  header= system=
   if [[ "$text" =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\"([^\"]+)\" ]]; then
     header="${BASH_REMATCH[1]}"
-  elif [[ "$text" =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\<([^\>]+/[^\>]+)\> ]] &&
-       [[ -d "${BASH_REMATCH[1]%%/*}" ]]; then
-    header="${BASH_REMATCH[1]}"
+  elif [[ "$text" =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\<([^\>]+)\> ]]; then
+    if [[ "${BASH_REMATCH[1]}" == */* && -d "${BASH_REMATCH[1]%%/*}" ]]; then
+      header="${BASH_REMATCH[1]}"
+    else
+      system="${BASH_REMATCH[1]}"
+    fi
   fi
   if [[ -n "$header" ]]; then
     [[ "$header" == */* ]] || continue  # beside the file itself
@@ -62,9 +109,19 @@ while IFS=: read -r file line text; do
       offence "$file" "$line" "$folder includes $header from $to, a layer above it"
     elif ((layer[$to] == layer[$folder])); then
       offence "$file" "$line" "$folder includes $header from its sibling $to"
+    elif [[ -n "${only[$folder]+set}" && "${only[$folder]}" != *" $to/ "* ]]; then
+      list=${only[$folder]# }
+      offence "$file" "$line" "$folder includes $header from $to; it may include only ${list% }"
     fi
-  elif [[ "$text" =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\<(Q[A-Za-z]*|qt[^>]*)[/\>] ]]; then
-    [[ "$folder" == gui ]] || offence "$file" "$line" "Qt outside the window (${BASH_REMATCH[1]})"
+  elif [[ -n "$system" ]]; then
+    owner_of "${system%%/*}"
+    if [[ -n "$belongs" && "$belongs" != "$folder" ]]; then
+      if [[ -n "${allowed[$file <$system>]+set}" ]]; then
+        seen["$file <$system>"]=1
+      else
+        offence "$file" "$line" "$folder includes <$system>, which belongs to $belongs/ alone"
+      fi
+    fi
   fi
 done < <(grep -rn --include='*.h' --include='*.cpp' --include='*.in' \
            '^[[:space:]]*#[[:space:]]*include' . | sort -t: -k1,1 -k2,2n)

@@ -5,8 +5,8 @@
 #include <system_error>
 
 #include "app/FailureText.h"
-#include "packet/FolderFiles.h"
-#include "staging/AreaFiles.h"
+#include "base/FolderFiles.h"
+#include "base/AreaFiles.h"
 #include "staging/DestinationStage.h"
 #include "app/PacketLock.h"
 #include "staging/PacketNames.h"

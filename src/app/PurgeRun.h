@@ -10,7 +10,7 @@
 
 #include "app/Session.h"
 #include "app/Texts.h"
-#include "packet/Status.h"
+#include "base/Status.h"
 #include "staging/WorkAreas.h"
 
 namespace velmora {

@@ -8,12 +8,9 @@
 #include <string>
 #include <system_error>
 
+#include "app/ArchiveCheck.h"
 #include "cli/Commands.h"
-#include "cli/PacketArchive.h"
 #include "cli/ScratchFolder.h"
-#include "packet/PacketCheck.h"
-#include "staging/ArchiveControl.h"
-#include "staging/PacketNames.h"
 
 namespace velmora {
 
@@ -95,8 +92,7 @@ int CheckCommand(const std::vector<std::string>& args) {
     const fs::path archive = held.path();
 
     // An archive that cannot be opened at all is no packet to judge.
-    PacketArchive readable;
-    if (Status opened = readable.open(archive); !opened) {
+    if (Status opened = OpenableArchive(archive); !opened) {
         std::cerr << "velmora-cli check: " << held.named(opened.detail()) << "\n";
         return 1;
     }
@@ -106,33 +102,22 @@ int CheckCommand(const std::vector<std::string>& args) {
         return 1;
     }
 
-    // Unpacked as the engines unpack a packet; a member that does not come out is a fault
-    // of its own, and then shows as missing too, as it would to them.
-    const fs::path folder = scratch.path() / "packet";
-    ArchiveControl control;
-    control.setArchive(archive);
-    control.setFolder(folder);
-    control.setFileSpec("*.*");
-    const Status unpacked = control.setAction(ArchiveControl::Action::Extract);
-    // Our own side failing says nothing of the packet; an archive that would unpack to far
-    // more than a packet needs is refused by merge and purge before they look inside.
-    if (unpacked.ioFailure()) {
-        std::cerr << "velmora-cli check: cannot judge the packet: " << held.named(unpacked.detail())
-                  << "\n";
-        return 1;
+    const ArchiveCheck check =
+        CheckArchive(archive, given.filename().string(), scratch.path() / "packet");
+    switch (check.outcome) {
+        case ArchiveCheck::Outcome::CannotJudge:
+            std::cerr << "velmora-cli check: cannot judge the packet: " << held.named(check.detail)
+                      << "\n";
+            return 1;
+        case ArchiveCheck::Outcome::Refused:
+            std::cerr << "velmora-cli check: refused, as merge and purge refuse it: "
+                      << held.named(check.detail) << "\n";
+            return 1;
+        case ArchiveCheck::Outcome::Judged:
+            break;
     }
-    if (unpacked.cause() == Status::Cause::Bound) {
-        std::cerr << "velmora-cli check: refused, as merge and purge refuse it: "
-                  << held.named(unpacked.detail()) << "\n";
-        return 1;
-    }
-
-    std::vector<PacketFault> faults;
-    if (!unpacked)
-        faults.push_back({PacketFaultKind::UnreadableMember, held.named(unpacked.detail())});
-    const auto result = CheckPacket(folder, PacketId(given.filename().string()));
-    faults.insert(faults.end(), result.faults.begin(), result.faults.end());
-
+    std::vector<PacketFault> faults = check.faults;
+    for (auto& fault : faults) fault.detail = held.named(fault.detail);
     for (const auto& fault : faults) {
         std::cout << FaultKindName(fault.kind) << ": " << fault.detail;
         if (!BlocksEngines(fault.kind)) std::cout << " (merge and purge go on)";

@@ -12,7 +12,6 @@
 #include "app/Texts.h"
 #include "cli/JsonWriter.h"
 #include "cli/TerminalText.h"
-#include "purge/KeepDays.h"
 
 namespace velmora {
 namespace {
@@ -47,31 +46,31 @@ struct Tally {
 };
 
 // What the purge would drop, area by area; nothing when DAYS makes it change nothing.
-Status Count(const PurgePreview& preview, const DryRunRequest& request, Tally& tally) {
+Status Count(const PurgeForecast& preview, const DryRunRequest& request, Tally& tally) {
     const PacketInfo& info = preview.info();
     tally.dropped.assign(info.areas().size(), 0);
     tally.marked.assign(info.areas().size(), 0);
     tally.unread.assign(info.areas().size(), 0);
-    if (PurgeChangesNothing(request.keepDays)) return Status::Ok();
+    if (PurgeForecast::ChangesNothing(request.keepDays)) return Status::Ok();
     return preview.walk(
         request.keepDays, request.today,
-        [&](const PurgePreview::Message& m) {
-            const std::size_t area = info.groups()[m.group].area;
-            if (m.verdict.reason == KeepReason::Marked) {
+        [&](const PurgeForecast::Message& m) {
+            const std::size_t area = m.area();
+            if (m.verdict().reason == KeepReason::Marked) {
                 ++tally.marked[area];
                 ++tally.markedTotal;
-            } else if (m.verdict.reason == KeepReason::Unread) {
+            } else if (m.verdict().reason == KeepReason::Unread) {
                 ++tally.unread[area];
                 ++tally.unreadTotal;
             }
-            if (m.verdict.keep) return;
+            if (m.verdict().keep) return;
             ++tally.dropped[area];
             ++tally.droppedTotal;
-            const MessageSummary shown = PacketInfo::Describe(info.areas()[area].number, m.record);
+            const MessageSummary shown = m.shown();
             tally.areaWidth = std::max(tally.areaWidth, Columns(shown.area));
             tally.numberWidth = std::max(tally.numberWidth, std::to_string(shown.number).size());
             tally.dateWidth = std::max(tally.dateWidth, Columns(shown.date));
-            tally.ageWidth = std::max(tally.ageWidth, AgeText(m.verdict).size());
+            tally.ageWidth = std::max(tally.ageWidth, AgeText(m.verdict()).size());
             tally.fromWidth = std::max(tally.fromWidth, Columns(shown.from));
         },
         request.keep);
@@ -101,15 +100,16 @@ KeptSplit SplitKept(const DryRunRequest& request, std::int64_t kept, std::int64_
 
 }  // namespace
 
-Status WriteDryRunText(std::ostream& out, const PurgePreview& preview,
+Status WriteDryRunText(std::ostream& out, const PurgePreview& purgePreview,
                        const DryRunRequest& request) {
+    const PurgeForecast preview(purgePreview);
     const PacketInfo& info = preview.info();
     Tally tally;
     if (Status counted = Count(preview, request, tally); !counted) return counted;
 
     if (!request.quiet) {
         const auto say = [&](Text id) { return Tr(id, request.language); };
-        out << say(Text::DryRunBefore) << FormatDays(request.keepDays) << say(Text::DryRunCountedTo)
+        out << say(Text::DryRunBefore) << PurgeForecast::DaysText(request.keepDays) << say(Text::DryRunCountedTo)
             << DateText(request.today) << say(Text::DryRunWouldDrop) << tally.droppedTotal
             << say(Text::DryRunOf) << info.totalMessages() << say(Text::DryRunAfter) << "\n\n";
     }
@@ -127,12 +127,10 @@ Status WriteDryRunText(std::ostream& out, const PurgePreview& preview,
         row("Area", "Number", "Date", "Age", "From", "Subject");
         const Status listed = preview.walk(
             request.keepDays, request.today,
-            [&](const PurgePreview::Message& m) {
-                if (m.verdict.keep) return;
-                const std::size_t area = info.groups()[m.group].area;
-                const MessageSummary shown =
-                    PacketInfo::Describe(info.areas()[area].number, m.record);
-                row(shown.area, std::to_string(shown.number), shown.date, AgeText(m.verdict),
+            [&](const PurgeForecast::Message& m) {
+                if (m.verdict().keep) return;
+                const MessageSummary shown = m.shown();
+                row(shown.area, std::to_string(shown.number), shown.date, AgeText(m.verdict()),
                     shown.from, shown.subject);
             },
             request.keep);
@@ -176,8 +174,9 @@ Status WriteDryRunText(std::ostream& out, const PurgePreview& preview,
     return Status::Ok();
 }
 
-Status WriteDryRunJson(std::ostream& out, const PurgePreview& preview,
+Status WriteDryRunJson(std::ostream& out, const PurgePreview& purgePreview,
                        const DryRunRequest& request) {
+    const PurgeForecast preview(purgePreview);
     const PacketInfo& info = preview.info();
     Tally tally;
     if (Status counted = Count(preview, request, tally); !counted) return counted;
@@ -192,7 +191,7 @@ Status WriteDryRunJson(std::ostream& out, const PurgePreview& preview,
     };
     json.beginObject();
     json.key("days");
-    json.numberText(FormatDays(request.keepDays));
+    json.numberText(PurgeForecast::DaysText(request.keepDays));
     json.key("today");
     json.string(DateText(request.today));
     json.key("areas");
@@ -230,11 +229,9 @@ Status WriteDryRunJson(std::ostream& out, const PurgePreview& preview,
     if (tally.droppedTotal > 0) {
         const Status listed = preview.walk(
             request.keepDays, request.today,
-            [&](const PurgePreview::Message& m) {
-                if (m.verdict.keep) return;
-                const std::size_t area = info.groups()[m.group].area;
-                const MessageSummary shown =
-                    PacketInfo::Describe(info.areas()[area].number, m.record);
+            [&](const PurgeForecast::Message& m) {
+                if (m.verdict().keep) return;
+                const MessageSummary shown = m.shown();
                 json.beginObject(JsonWriter::Layout::Inline);
                 json.key("area");
                 json.string(shown.area);
@@ -243,9 +240,9 @@ Status WriteDryRunJson(std::ostream& out, const PurgePreview& preview,
                 json.key("date");
                 json.string(shown.date);
                 json.key("age");
-                json.number(m.verdict.countedAge);
+                json.number(m.verdict().countedAge);
                 json.key("dateRead");
-                json.boolean(m.verdict.age.has_value());
+                json.boolean(m.verdict().age.has_value());
                 json.key("from");
                 json.string(shown.from);
                 json.key("subject");

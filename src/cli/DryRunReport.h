@@ -7,15 +7,15 @@
 #include <iosfwd>
 #include <string>
 
-#include "packet/Status.h"
-#include "purge/PurgePreview.h"
+#include "app/PurgeForecast.h"
+#include "base/Status.h"
 
 namespace velmora {
 
 struct DryRunRequest {
     double keepDays = 0;
     std::chrono::year_month_day today;
-    bool quiet = false;  // the tables only, without the line that tells what they are
+    bool quiet = false;    // the tables only, without the line that tells what they are
     std::string language;  // of that line
     // The keep options the purge would run with. When one is on, each area also tells how many
     // stay for their age and for each option on (columns and JSON fields that are otherwise

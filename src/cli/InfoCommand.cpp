@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <iostream>
 
+#include "app/PacketInfoReader.h"
 #include "cli/Commands.h"
 #include "cli/InfoReport.h"
-#include "cli/PacketInfoReader.h"
 
 namespace velmora {
 

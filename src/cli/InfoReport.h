@@ -4,8 +4,8 @@
 
 #include <iosfwd>
 
-#include "cli/PacketInfoReader.h"
-#include "packet/Status.h"
+#include "app/PacketInfoReader.h"
+#include "base/Status.h"
 
 namespace velmora {
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "packet/TransferBuffer.h"
+#include "base/TransferBuffer.h"
 
 namespace velmora {
 

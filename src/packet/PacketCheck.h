@@ -52,7 +52,7 @@ struct PacketFault {
 };
 
 // Where a packet's members are in a folder, each found as FindAreaFile finds it
-// (packet/FolderFiles.h): names matched without regard to letter case.
+// (base/FolderFiles.h): names matched without regard to letter case.
 struct PacketMembers {
     std::optional<std::filesystem::path> inf;
     std::optional<std::filesystem::path> mix;

@@ -5,9 +5,9 @@
 #include <system_error>
 #include <utility>
 
-#include "packet/FaultInjector.h"
-#include "packet/FileCopy.h"
-#include "staging/AreaFiles.h"
+#include "base/AreaFiles.h"
+#include "base/FaultInjector.h"
+#include "base/FileCopy.h"
 
 namespace fs = std::filesystem;
 
@@ -75,19 +75,22 @@ Status AreaTransaction::stage(const fs::path& source, const fs::path& target, bo
 }
 
 Status AreaTransaction::place(Entry& entry) {
-    const auto failed = [&] {
-        return Status::IoFail("cannot put " + entry.target.filename().string() + " in place");
+    // Told by the failed call's own errno: a full file system is no space, anything else not.
+    const auto failed = [&](int error) {
+        return Status::IoFail("cannot put " + entry.target.filename().string() + " in place",
+                              error);
     };
+    std::error_code ec;
     if (Exists(entry.target)) {
         const auto backup = MakeScratchFile(area_, ".old");
-        if (!backup) return failed();
-        if (!RenameFile(entry.target, *backup)) {
+        if (!backup) return failed(errno);
+        if (!RenameFile(entry.target, *backup, ec)) {
             RemoveQuietly(*backup);
-            return failed();
+            return failed(ec.value());
         }
         entry.backup = *backup;
     }
-    if (!RenameFile(entry.staged, entry.target)) return failed();
+    if (!RenameFile(entry.staged, entry.target, ec)) return failed(ec.value());
     entry.placed = true;
     return Status::Ok();
 }

@@ -275,21 +275,20 @@ TEST(CliInfo, Cp437TableCoversTheUpperHalfOnce) {
     EXPECT_EQ(ShownText(std::string("Caf\x82  \0junk", 11)), "Caf\u00e9");
 }
 
-TEST(CliInfo, PacketIdFollowsTheArchiveOrItsOnlyInf) {
+TEST(CliInfo, PacketIdFollowsTheArchiveSpelledAsThePacketSpellsIt) {
     struct Case {
         const char* archive;
         bool capitals;
-        std::string id;  // the members' base name
         std::string shown;
     };
-    for (const auto& c : {Case{"Kestrove.999", true, "kestrove", "KESTROVE"},
-                          Case{"kestrove.mo1", false, "kestrove", "kestrove"},
-                          Case{"renamed.zip", false, "kestrove", "kestrove"}}) {
+    for (const auto& c :
+         {Case{"Kestrove.999", true, "KESTROVE"}, Case{"kestrove.mo1", false, "kestrove"},
+          Case{"KESTROVE.MO2", false, "kestrove"}}) {
         SCOPED_TRACE(c.archive);
         test::TempDir dir;
         auto spec = SamplePacket();
         spec.capitals = c.capitals;
-        spec.id = c.id;
+        spec.id = "kestrove";
         test::WritePacketArchive(spec, dir / c.archive);
         const auto run = RunCli("info --json " + Quoted(dir / c.archive));
         ASSERT_EQ(run.status, 0) << run.err;
@@ -297,6 +296,23 @@ TEST(CliInfo, PacketIdFollowsTheArchiveOrItsOnlyInf) {
         EXPECT_EQ(String(doc.at("packetId")), c.shown);
         EXPECT_EQ(Integer(doc.at("total").at("messages")), 5);
     }
+}
+
+// info and check take the packet id as merge and purge do, from the archive's name: an
+// archive whose members are named otherwise holds no packet of that id for either.
+TEST(CliInfo, InfoAndCheckAgreeOnThePacketId) {
+    test::TempDir dir;
+    auto spec = SamplePacket();
+    spec.id = "kestrove";
+    test::WritePacketArchive(spec, dir / "renamed.zip");
+    const auto info = RunCli("info " + Quoted(dir / "renamed.zip"));
+    EXPECT_EQ(info.status, 1);
+    EXPECT_NE(info.err.find("the archive holds no renamed.inf"), std::string::npos) << info.err;
+    EXPECT_EQ(info.out.find("kestrove"), std::string::npos) << info.out;
+    const auto check = RunCli("check " + Quoted(dir / "renamed.zip"));
+    EXPECT_EQ(check.status, 1);
+    EXPECT_NE(check.out.find("missing-member: renamed.inf is missing"), std::string::npos)
+        << check.out;
 }
 
 TEST(CliInfo, UnreadablePacketsAndUsage) {

@@ -39,7 +39,9 @@ TEST(CliUsage, ArgumentsExitStatusStreamAndWords) {
     test::PacketSpec spec;
     spec.areas = {test::Area("1", 2)};
     test::WritePacketArchive(spec, dir / "kestrove.999");
-    test::WritePacketArchive(spec, dir / "-k.999");
+    auto dashed = spec;  // its members named as the archive, as merge and info take them
+    dashed.id = "-k";
+    test::WritePacketArchive(dashed, dir / "-k.999");
     const std::string packet = Quoted(dir / "kestrove.999");
     const std::string before = test::ReadBytes(dir / "kestrove.999");
     const std::string dryRun = "purge --dry-run --today 2026-12-14 ";

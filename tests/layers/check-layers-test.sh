@@ -25,7 +25,7 @@ expect_offence() {
     printf '\n%s\n' "$add" >>"$work/src/$file"
     local want
     want="src/$file:$(wc -l <"$work/src/$file"): $reason"
-    if out=$(bash "$check" "$work/src" 2>&1); then
+    if out=$(bash "$check" "$work/src" "$root/cmake/Layers.cmake" 2>&1); then
         echo "FAIL: $file with '$add' passes"
         failures=$((failures + 1))
     elif [[ $out != *"$want"* ]]; then
@@ -36,17 +36,20 @@ expect_offence() {
 }
 
 fresh_copy
-if ! out=$(bash "$check" "$work/src" 2>&1); then
+if ! out=$(bash "$check" "$work/src" "$root/cmake/Layers.cmake" 2>&1); then
     echo "FAIL: the unchanged tree does not pass:"
     echo "$out"
     failures=$((failures + 1))
 fi
 
-expect_offence packet/Status.h '#include "staging/Wildcard.h"' \
-    "packet includes staging/Wildcard.h from staging, a layer above it"
-expect_offence packet/Status.h '#include <app/Texts.h>' \
-    "packet includes app/Texts.h from app, a layer above it"
-expect_offence staging/Wildcard.cpp '  #  include "app/Texts.h"  // spaced' \
+# Upward and sideways.
+expect_offence base/Status.h '#include "packet/RecordIo.h"' \
+    "base includes packet/RecordIo.h from packet, a layer above it"
+expect_offence packet/RecordIo.h '#include <archive/ArchiveEntries.h>' \
+    "packet includes archive/ArchiveEntries.h from archive, a layer above it"
+expect_offence archive/ArchiveEntries.h '  #  include "staging/WorkAreas.h"  // spaced' \
+    "archive includes staging/WorkAreas.h from staging, a layer above it"
+expect_offence staging/WorkAreas.cpp '#include "app/Texts.h"' \
     "staging includes app/Texts.h from app, a layer above it"
 expect_offence merge/MergePass.cpp '#include "purge/KeepDays.h"' \
     "merge includes purge/KeepDays.h from its sibling purge"
@@ -56,36 +59,62 @@ expect_offence app/Settings.cpp '#include "cli/CliSession.h"' \
     "app includes cli/CliSession.h from cli, a layer above it"
 expect_offence cli/main.cpp '#include "gui/Gauge.h"' \
     "cli includes gui/Gauge.h from its sibling gui"
-expect_offence gui/Gauge.h '#include "cli/CliSession.h"' \
-    "gui includes cli/CliSession.h from its sibling cli"
-expect_offence app/Texts.cpp '#include <QString>' "Qt outside the window (QString)"
-expect_offence packet/Status.h '#include <QtCore/QString>' "Qt outside the window (QtCore)"
-expect_offence staging/Wildcard.h '#include "utility/Strings.h"' \
+expect_offence gui/Gauge.h '#include "cli/CommandLine.h"' \
+    "gui includes cli/CommandLine.h from its sibling cli"
+# The front ends reach the core through app/ and base/ only.
+expect_offence cli/InfoReport.cpp '#include "packet/PacketInfo.h"' \
+    "cli includes packet/PacketInfo.h from packet; it may include only app/ base/ version/"
+expect_offence cli/CommandLine.h '#include <staging/RunLock.h>' \
+    "cli includes staging/RunLock.h from staging; it may include only app/ base/ version/"
+expect_offence gui/Gauge.h '#include "archive/ArchiveEntries.h"' \
+    "gui includes archive/ArchiveEntries.h from archive; it may include only app/ base/ version/"
+# libzip, zlib and libdeflate in archive/ alone; Qt in gui/ alone.
+expect_offence staging/WorkAreas.cpp '#include <zip.h>' "staging includes <zip.h>, which belongs to archive/ alone"
+expect_offence cli/InfoReport.h '#include <zlib.h>' "cli includes <zlib.h>, which belongs to archive/ alone"
+expect_offence base/InputFile.cpp '#include <libdeflate.h>' \
+    "base includes <libdeflate.h>, which belongs to archive/ alone"
+expect_offence app/Texts.cpp '#include <QString>' "app includes <QString>, which belongs to gui/ alone"
+expect_offence base/Status.h '#include <QtCore/QString>' \
+    "base includes <QtCore/QString>, which belongs to gui/ alone"
+expect_offence archive/ArchiveEntries.h '#include "utility/Strings.h"' \
     "includes utility/Strings.h from utility, a folder with no layer"
 
-# A folder the table does not know.
+# A folder the layer list does not know; once listed, it is held to its place in the list.
 fresh_copy
 mkdir "$work/src/extra"
 touch "$work/src/extra/Thing.h"
-if out=$(bash "$check" "$work/src" 2>&1) || [[ $out != *"src/extra/Thing.h:1: folder extra has no layer"* ]]; then
+if out=$(bash "$check" "$work/src" "$root/cmake/Layers.cmake" 2>&1) ||
+    [[ $out != *"src/extra/Thing.h:1: folder extra has no layer"* ]]; then
     echo "FAIL: a folder without a layer: $out"
+    failures=$((failures + 1))
+fi
+layers="$work/Layers.cmake"
+{ cat "$root/cmake/Layers.cmake"; echo 'velmora_layer(extra LINKS base)'; } >"$layers"
+printf '#include "base/Status.h"\n' >"$work/src/extra/Thing.h"
+if ! out=$(bash "$check" "$work/src" "$layers" 2>&1); then
+    echo "FAIL: a listed layer including from below is reported: $out"
+    failures=$((failures + 1))
+fi
+printf '#include "packet/RecordIo.h"\n' >>"$work/src/extra/Thing.h"
+if out=$(bash "$check" "$work/src" "$layers" 2>&1) ||
+    [[ $out != *"src/extra/Thing.h:2: extra includes packet/RecordIo.h from its sibling packet"* ]]; then
+    echo "FAIL: a listed layer's sibling include: $out"
     failures=$((failures + 1))
 fi
 
 # An allowed crossing passes while its include is there, and fails once the include is gone,
 # so that the entry must leave the list too. Tried on a copy of the check with one entry.
 allowing="$work/check-allowing.sh"
-sed 's|^declare -A allowed=()|declare -A allowed=(["packet/Status.h staging/Wildcard.h"]=1)|' \
-    "$check" >"$allowing"
+sed 's|^declare -A allowed=(|&["base/Status.h packet/RecordIo.h"]=1 |' "$check" >"$allowing"
 fresh_copy
-printf '\n#include "staging/Wildcard.h"\n' >>"$work/src/packet/Status.h"
-if ! out=$(bash "$allowing" "$work/src" 2>&1); then
+printf '\n#include "packet/RecordIo.h"\n' >>"$work/src/base/Status.h"
+if ! out=$(bash "$allowing" "$work/src" "$root/cmake/Layers.cmake" 2>&1); then
     echo "FAIL: an allowed crossing is reported: $out"
     failures=$((failures + 1))
 fi
 fresh_copy
-if out=$(bash "$allowing" "$work/src" 2>&1) ||
-    [[ $out != *"src/packet/Status.h:1: no longer includes staging/Wildcard.h"* ]]; then
+if out=$(bash "$allowing" "$work/src" "$root/cmake/Layers.cmake" 2>&1) ||
+    [[ $out != *"src/base/Status.h:1: no longer includes packet/RecordIo.h"* ]]; then
     echo "FAIL: an allowed crossing whose include is gone is not reported: $out"
     failures=$((failures + 1))
 fi

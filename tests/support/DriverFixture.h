@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "packet/FaultInjector.h"
+#include "base/FaultInjector.h"
 #include "app/DestinationChooser.h"
 #include "app/Session.h"
 #include "support/PacketBuilder.h"

@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "archive/ArchiveControl.h"
+
+#include <utility>
+
+#include "archive/ArchiveExtractor.h"
+#include "archive/ArchiveWriter.h"
+
+namespace velmora {
+
+ArchiveControl::ArchiveControl(Progress progress) : progress_(std::move(progress)) {}
+
+Status ArchiveControl::setAction(Action action) {
+    action_ = action;
+    switch (action) {
+        case Action::Extract:
+            return ArchiveExtractor(folder_, progress_, unpacked_).run(archive_, fileSpec_);
+        case Action::Add:
+            return ArchiveWriter(progress_, written_).run(archive_, folder_, fileSpec_, inPlace_);
+        case Action::None:
+            break;
+    }
+    return Status::Ok();
+}
+
+Status ArchiveControl::extractNamed(const std::vector<std::string>& names) {
+    action_ = Action::Extract;
+    return ArchiveExtractor(folder_, progress_, unpacked_).run(archive_, fileSpec_, &names);
+}
+
+}  // namespace velmora
