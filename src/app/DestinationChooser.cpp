@@ -5,10 +5,10 @@
 #include <system_error>
 
 #include "app/FailureText.h"
+#include "app/PacketLock.h"
 #include "packet/FolderFiles.h"
 #include "staging/AreaFiles.h"
 #include "staging/DestinationStage.h"
-#include "app/PacketLock.h"
 #include "staging/PacketNames.h"
 #include "staging/WorkAreas.h"
 
@@ -22,8 +22,7 @@ constexpr const char* kRenamedExtension = "999";
 // The name under which the folder holds name ignoring case, other than except: a file as
 // FindAreaFile finds it, or anything else (a link, a folder) of exactly that name, which a
 // rename would replace as well.
-std::optional<std::string> existingNameIgnoringCase(const fs::path& folder,
-                                                    const std::string& name,
+std::optional<std::string> existingNameIgnoringCase(const fs::path& folder, const std::string& name,
                                                     const std::string& except) {
     const auto file = FindAreaFile(folder, name);
     if (file && *file != except) return file;
@@ -47,9 +46,8 @@ std::string settleName(Session& s, const std::string& chosen) {
     // name test must, without regard to case.
     const auto taken = existingNameIgnoringCase(folder, renamed, chosen);
     // Nor may it replace a packet that another run is rebuilding.
-    RunLock::Outcome locked = RunLock::Outcome::Failed;
-    const RunLock targetLock = LockPacket(s, folder / taken.value_or(renamed), locked);
-    if (locked == RunLock::Outcome::Busy) return chosen;
+    const PacketLockResult targetLock = LockPacket(s, folder / taken.value_or(renamed));
+    if (!targetLock && targetLock.error() == RunLock::Outcome::Busy) return chosen;
     // A rename is atomic: the target holds either packet, never neither.
     if (!taken && RenameFile(folder / chosen, folder / renamed)) return renamed;
     if (!s.ui.askYesNo(s.text(Text::NameTakenBefore) + prefix + s.text(Text::NameTakenAfter))) {
@@ -78,7 +76,9 @@ void closeChooser(Session& s) {
 
 }  // namespace
 
-void PrepareDestinationChooser(Session& session) { WorkAreas(session.programFolder).clear(); }
+void PrepareDestinationChooser(Session& session) {
+    WorkAreas(session.programFolder).clear();
+}
 
 bool ConfirmDestination(Session& s, const std::string& chosenName, bool offerRename) {
     WorkAreas areas(s.programFolder, [&s] { s.ui.yield(); });
@@ -87,11 +87,10 @@ bool ConfirmDestination(Session& s, const std::string& chosenName, bool offerRen
     s.ui.setHourglass(true);
 
     // Another run working on the chosen packet: it stays where it is, and so does the choice.
-    RunLock lock;
+    PacketLockResult lock = RunLock::Outcome::Failed;
     if (isBareName(chosenName)) {
-        RunLock::Outcome locked = RunLock::Outcome::Failed;
-        lock = LockPacket(s, fs::path(s.settings.workDirectory) / chosenName, locked);
-        if (locked == RunLock::Outcome::Busy) {
+        lock = LockPacket(s, fs::path(s.settings.workDirectory) / chosenName);
+        if (!lock && lock.error() == RunLock::Outcome::Busy) {
             closeChooser(s);
             return false;
         }
@@ -103,8 +102,8 @@ bool ConfirmDestination(Session& s, const std::string& chosenName, bool offerRen
     // packet for no packet.
     const fs::path chosenArchive = fs::path(s.settings.workDirectory) / chosenName;
     DestinationStage stage(areas);
-    const auto staged = isBareName(chosenName) ? stage.stage(chosenArchive)
-                                               : DestinationStage::Outcome::NotAPacket;
+    const auto staged =
+        isBareName(chosenName) ? stage.stage(chosenArchive) : DestinationStage::Outcome::NotAPacket;
     const bool valid = staged == DestinationStage::Outcome::Staged;
     if (!valid) {
         s.ui.showMessage(s.text(StagingFailureText(staged, stage.failure(), Text::NotAPacket)));

@@ -167,9 +167,16 @@ private:
         const std::string packetId = PacketId(s_.settings.destinationPacket);
         // A source that another run is working on (as its destination, or merging it) is
         // left alone: we could merge a packet that is changing, or delete one that changed.
-        RunLock::Outcome sourceLocked = RunLock::Outcome::Failed;
-        RunLock sourceLock = TryLockPacket(archivePath(entry), sourceLocked);
-        if (sourceLocked == RunLock::Outcome::Busy) return refuse(i, Text::SourceBusy);
+        // One whose lock cannot be taken at all is refused the same way: unlocked, nothing
+        // stops another run from rebuilding it, or us from deleting what it wrote.
+        PacketLockResult sourceLocked = TryLockPacket(archivePath(entry));
+        if (!sourceLocked) {
+            return refuse(i, Text::SourceBusy,
+                          sourceLocked.error() == RunLock::Outcome::Busy
+                              ? Status::Ok()
+                              : Status::IoFail("cannot lock " + source.string()));
+        }
+        RunLock sourceLock = std::move(sourceLocked).value();
         const auto sourceBefore = StateOf(source);
         // The source is read more than once (its members, then the bulletins its header
         // names): what was taken must all come from one and the same packet.
@@ -340,15 +347,12 @@ private:
                               result.outcome == MergePassOutcome::SourceInvalid
                                   ? Text::SourceInvalid
                                   : Text::SourceTooLarge,
-                              Status::Fail(result.detail));
+                              result.status);
             case MergePassOutcome::DestinationInvalid:
                 areas_.clear();
-                return stopAt(i, Text::DestinationInvalid, Status::Fail(result.detail));
-            case MergePassOutcome::Failed: {
-                const Status failed =
-                    result.noSpace ? Status::NoSpace(result.detail) : Status::IoFail(result.detail);
-                return failPass(i, FailureText(failed, Text::WriteFailed), failed);
-            }
+                return stopAt(i, Text::DestinationInvalid, result.status);
+            case MergePassOutcome::Failed:
+                return failPass(i, FailureText(result.status, Text::WriteFailed), result.status);
         }
         return std::nullopt;
     }
@@ -499,6 +503,8 @@ private:
 
 }  // namespace
 
-MergeRunOutcome RunMerge(Session& session) { return MergeRunner(session).run(); }
+MergeRunOutcome RunMerge(Session& session) {
+    return MergeRunner(session).run();
+}
 
 }  // namespace velmora

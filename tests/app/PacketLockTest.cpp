@@ -144,6 +144,22 @@ TEST_F(PacketLockTest, ASourceHeldByAnotherRunIsNotMerged) {
     EXPECT_EQ(test::ReadPacketArchive(f.work / "kestrove.999", "kestrove").groups.size(), 2u);
 }
 
+// A source whose lock cannot be taken at all (a link where its file goes) could be rebuilt by
+// another run while it is merged and deleted: it is refused as one in use, never merged
+// unlocked.
+TEST_F(PacketLockTest, ASourceThatCannotBeLockedIsNotMerged) {
+    fs::create_symlink(f.root.path() / "nowhere", RunLock::ForPacket(f.work / "kestrove.mo1"));
+    f.ui.select({"kestrove.mo1", "kestrove.tu1"});
+    f.ui.answers = {true};
+    EXPECT_EQ(RunMerge(f.session), MergeRunOutcome::RebuiltWithRefusals);
+    EXPECT_EQ(f.ui.calls("message: "),
+              std::vector<std::string>{
+                  "The source packet is in use by another run of Velmora: it was not merged."});
+    EXPECT_TRUE(fs::exists(f.work / "kestrove.mo1"));
+    EXPECT_FALSE(fs::exists(f.work / "kestrove.tu1"));
+    EXPECT_EQ(test::ReadPacketArchive(f.work / "kestrove.999", "kestrove").groups.size(), 2u);
+}
+
 // The rename to the "999" name would replace a packet that another run is rebuilding.
 TEST_F(PacketLockTest, TheRenameDoesNotReplaceAHeldPacket) {
     Holder other(f.work / "kestrove.999");

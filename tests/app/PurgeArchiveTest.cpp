@@ -148,7 +148,7 @@ TEST_F(PurgeArchiveTest, ThePurgedMailIsSavedAndTheTwoPacketsHoldAllThePacketHel
     fs::create_directories(out);
     TransferBuffer buffer;
     const auto merged = RunMergePass(savedTwice, back, out, "kestrove", buffer, {});
-    ASSERT_EQ(merged.outcome, MergePassOutcome::Merged) << merged.detail;
+    ASSERT_EQ(merged.outcome, MergePassOutcome::Merged) << merged.status.detail();
     for (const auto& e : fs::directory_iterator(out)) {
         fs::copy_file(e.path(), back / e.path().filename(), fs::copy_options::overwrite_existing);
     }
