@@ -33,7 +33,7 @@ std::optional<std::string> existingNameIgnoringCase(const fs::path& folder, cons
 
 // Gives the chosen packet the name PacketPrefix + "999" if the user wants it. Returns the
 // destination's name: the new one, or the chosen one when the user declines or it fails.
-std::string settleName(Session& s, const std::string& chosen) {
+std::string settleName(Session& s, const fs::path& folder, const std::string& chosen) {
     const std::string prefix = PacketPrefix(chosen);
     const std::string renamed = prefix + kRenamedExtension;
     // A name without a dot is a packet id as it stands: renaming it "999" would lose the id.
@@ -41,7 +41,6 @@ std::string settleName(Session& s, const std::string& chosen) {
     if (!s.ui.askYesNo(s.text(Text::RenameOfferBefore) + prefix + s.text(Text::RenameOfferAfter))) {
         return chosen;
     }
-    const fs::path folder(s.settings.workDirectory);
     // A plain rename would silently replace a file of the new name: look first, as a packet
     // name test must, without regard to case.
     const auto taken = existingNameIgnoringCase(folder, renamed, chosen);
@@ -62,25 +61,24 @@ bool isBareName(const std::string& name) {
 }
 
 // The closing steps, on every path.
-void closeChooser(Session& s) {
+DestinationReport closeChooser(Session& s, DestinationReport report) {
     s.ui.setStatus(s.text(Text::Ready));
-    s.ui.setDestPacketText(s.settings.destinationPacket);
     s.ui.yield();
-    s.ui.setSourcePattern(SourcePatternForDestination(s.settings.destinationPacket, true));
-    s.ui.refreshSources();
     s.ui.setBusy(false);
     s.ui.setHourglass(false);
-    s.ui.recountSelection();
-    s.ui.yield();
+    return report;
 }
 
 }  // namespace
 
-void PrepareDestinationChooser(Session& session) {
-    WorkAreas(session.programFolder).clear();
+void PrepareDestinationChooser(const fs::path& programFolder) {
+    WorkAreas(programFolder).clear();
 }
 
-bool ConfirmDestination(Session& s, const std::string& chosenName, bool offerRename) {
+DestinationReport ConfirmDestination(const DestinationRequest& request, FrontEnd& ui) {
+    Session s{request.programFolder, request.language, ui};
+    const std::string& chosenName = request.chosen;
+    const fs::path& folder = request.folder;
     WorkAreas areas(s.programFolder, [&s] { s.ui.yield(); });
     s.ui.setStatus(s.text(Text::ValidatingDestination));
     s.ui.setBusy(true);
@@ -89,18 +87,15 @@ bool ConfirmDestination(Session& s, const std::string& chosenName, bool offerRen
     // Another run working on the chosen packet: it stays where it is, and so does the choice.
     PacketLockResult lock = RunLock::Outcome::Failed;
     if (isBareName(chosenName)) {
-        lock = LockPacket(s, fs::path(s.settings.workDirectory) / chosenName);
-        if (!lock && lock.error() == RunLock::Outcome::Busy) {
-            closeChooser(s);
-            return false;
-        }
+        lock = LockPacket(s, folder / chosenName);
+        if (!lock && lock.error() == RunLock::Outcome::Busy) return closeChooser(s, {});
     }
 
     // The packet is staged whole or not at all: work2 changes only when every member came
     // out whole and the packet files are there. A failure of our own side, or an archive
     // refused for what it would unpack to, is told as such: the user must not take a sound
     // packet for no packet.
-    const fs::path chosenArchive = fs::path(s.settings.workDirectory) / chosenName;
+    const fs::path chosenArchive = folder / chosenName;
     DestinationStage stage(areas);
     const auto staged =
         isBareName(chosenName) ? stage.stage(chosenArchive) : DestinationStage::Outcome::NotAPacket;
@@ -120,14 +115,12 @@ bool ConfirmDestination(Session& s, const std::string& chosenName, bool offerRen
         }
         // work2 still holds the destination chosen before, which stays the destination.
     } else {
-        const std::string name = offerRename ? settleName(s, chosenName) : chosenName;
-        if (name != chosenName) stage.recordInStepWith(fs::path(s.settings.workDirectory) / name);
-        s.settings.setDestinationPacket(name);
-        s.ui.setDestPacketText(name);
+        const std::string name =
+            request.offerRename ? settleName(s, folder, chosenName) : chosenName;
+        if (name != chosenName) stage.recordInStepWith(folder / name);
+        return closeChooser(s, {true, name});
     }
-
-    closeChooser(s);
-    return valid;
+    return closeChooser(s, {});
 }
 
 }  // namespace velmora

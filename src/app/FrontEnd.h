@@ -4,7 +4,6 @@
 // The Qt main window, velmora-cli and the tests' scripted front end implement it.
 
 #include <cstdint>
-#include <optional>
 #include <string>
 
 namespace velmora {
@@ -39,27 +38,9 @@ public:
     // the command line's output. The Merge's report ends in a Yes/No question (true for Yes).
     virtual void showResult(const std::string& text) = 0;
     virtual bool askResultYesNo(const std::string& text) = 0;
-    // Input box; nullopt when cancelled.
-    virtual std::optional<std::string> askText(const std::string& prompt,
-                                               const std::string& defaultAnswer) = 0;
-
-    // The source packet list Files.
-    virtual int sourceCount() const = 0;
-    virtual std::string sourceEntry(int index) const = 0;
-    virtual bool isSourceSelected(int index) const = 0;
-    virtual void deselectSource(int index) = 0;
-    // The list's current entry, -1 when it has none.
-    virtual int currentSourceIndex() const = 0;
-    virtual void setSourceFolder(const std::string& folder) = 0;
-    virtual void setSourcePattern(const std::string& pattern) = 0;
-    // Reads the folder again; entries keep no selection.
-    virtual void refreshSources() = 0;
-    // Counts the selected entries into Label4, "( n Sel.)".
-    virtual void recountSelection() = 0;
-
-    // The DestPacket label. When its text changes, the implementation runs the change
-    // handler: pattern SourcePatternForDestination(settings' destination, false) + refresh.
-    virtual void setDestPacketText(const std::string& text) = 0;
+    // The Merge starts on this source (as the request names it): what the messages that follow
+    // are about, until the next.
+    virtual void sourceStarted(const std::string& entry) { (void)entry; }
 
     // One pass through the event loop.
     virtual void yield() = 0;

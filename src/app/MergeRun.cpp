@@ -37,42 +37,57 @@ std::optional<FileOrigin> TextsOrigin(const fs::path& area, const std::string& p
 // The state of one press of the Merge button.
 class MergeRunner {
 public:
-    explicit MergeRunner(Session& s) : s_(s), areas_(s.programFolder, [&s] { s.ui.yield(); }) {
+    MergeRunner(const MergeRequest& request, FrontEnd& ui)
+        : request_(request),
+          session_{request.programFolder, request.language, ui},
+          s_(session_),
+          areas_(request.programFolder, [&ui] { ui.yield(); }) {
         areas_.setPackProgress(
-            [&s](std::uint64_t done, std::uint64_t total) { s.ui.packProgress(done, total); });
+            [&ui](std::uint64_t done, std::uint64_t total) { ui.packProgress(done, total); });
         areas_.setUnpackProgress(
-            [&s](std::uint64_t done, std::uint64_t total) { s.ui.unpackProgress(done, total); });
+            [&ui](std::uint64_t done, std::uint64_t total) { ui.unpackProgress(done, total); });
+        for (const auto& entry : request.sources) {
+            report_.sources.emplace_back();
+            report_.sources.back().entry = entry;
+        }
     }
 
-    MergeRunOutcome run() {
+    MergeReport run() {
+        report_.outcome = press();
+        report_.messageCount = reportedCount_;
+        return std::move(report_);
+    }
+
+private:
+    bool noDestination() const { return request_.destination.empty(); }
+    std::string destinationName() const { return request_.destination.filename().string(); }
+
+    MergeRunOutcome press() {
         // Nothing selected: said at once, before anything is unpacked or written.
-        if (!anySourceSelected()) {
-            s_.ui.showMessage(s_.text(s_.settings.destinationPacket == kNoDestination
-                                          ? Text::SpecifyDestination
-                                          : Text::SelectSources));
+        if (request_.sources.empty()) {
+            s_.ui.showMessage(
+                s_.text(noDestination() ? Text::SpecifyDestination : Text::SelectSources));
             return MergeRunOutcome::NothingMerged;
         }
         s_.ui.setBusy(true);
         areas_.clear();
         // The whole run is the only one on the destination packet: from here to the deletion
         // of the merged sources nobody else rebuilds it.
-        if (s_.settings.destinationPacket != kNoDestination) {
-            destinationLock_ = LockPacketOrSayWhy(s_, archivePath(s_.settings.destinationPacket));
+        if (!noDestination()) {
+            destinationLock_ = LockPacketOrSayWhy(s_, request_.destination);
             if (!destinationLock_.held()) {
                 wayOut();
                 return MergeRunOutcome::Stopped;
             }
         }
         // work2 must hold what the archive holds now, not what it held some runs ago.
-        if (s_.settings.destinationPacket != kNoDestination && !refreshDestination()) {
+        if (!noDestination() && !refreshDestination()) {
             wayOut();
             return MergeRunOutcome::Stopped;
         }
         TransferBuffer buffer;
-        const int entries = s_.ui.sourceCount();
-        for (int i = 0; i < entries; ++i) {
-            if (s_.ui.isSourceSelected(i)) ++packetsToMerge_;
-        }
+        const int entries = static_cast<int>(request_.sources.size());
+        packetsToMerge_ = entries;
         // The reader may have marked messages since the packet was chosen: its marks come from
         // the archive. If they cannot be taken, merging would rebuild the packet without them.
         if (const Status marks = takeReaderMarks(); !marks) {
@@ -82,27 +97,19 @@ public:
         }
 
         bool stopped = false;
-        for (int i = 0; i < entries && !stopped; ++i) {
-            if (s_.ui.isSourceSelected(i)) stopped = !pass(i, buffer);
-        }
+        for (int i = 0; i < entries && !stopped; ++i) stopped = !pass(i, buffer);
         MergeRunOutcome outcome = MergeRunOutcome::Stopped;
         if (!stopped) outcome = finish();
         wayOut();
         return outcome;
     }
 
-private:
-    bool anySourceSelected() const {
-        const int entries = s_.ui.sourceCount();
-        for (int i = 0; i < entries; ++i) {
-            if (s_.ui.isSourceSelected(i)) return true;
-        }
-        return false;
+    // A source as the request names it: in the destination's folder, or a path.
+    fs::path archivePath(const std::string& name) const {
+        return request_.destination.parent_path() / name;
     }
 
-    fs::path archivePath(const std::string& name) const {
-        return fs::path(s_.settings.workDirectory) / name;
-    }
+    MergeSourceReport& sourceReport(int i) { return report_.sources[static_cast<std::size_t>(i)]; }
 
     // Extracts the destination archive's .xti into work2. Fails only when the archive is
     // there and could not be read or written out whole; no archive (no destination set, or
@@ -111,10 +118,10 @@ private:
     // damaged packet, where the truth is that the destination must be chosen again.
     Status takeReaderMarks() {
         if (!areas_.destinationPresent()) return Status::Ok();
-        const fs::path archive = archivePath(s_.settings.destinationPacket);
+        const fs::path& archive = request_.destination;
         Status taken = areas_.unpack(archive, areas_.destinationArea(), "*.xti");
         std::error_code ec;
-        if (s_.settings.destinationPacket == kNoDestination || !fs::is_regular_file(archive, ec)) {
+        if (noDestination() || !fs::is_regular_file(archive, ec)) {
             return Status::Ok();
         }
         return taken;
@@ -128,23 +135,27 @@ private:
     }
 
     bool refreshDestination() {
-        const auto staged = stage_.refresh(archivePath(s_.settings.destinationPacket));
+        const auto staged = stage_.refresh(request_.destination);
         if (staged == DestinationStage::Outcome::Staged) return true;
         tell(StagingFailureText(staged, stage_.failure(), Text::DestinationInvalid),
              stage_.failure());
         return false;
     }
 
-    void reject(int i) {
+    void reject(int i, MergeSourceReport::Outcome outcome, std::optional<Text> refusal = {},
+                const Status& why = Status::Ok()) {
         --packetsToMerge_;
         --ordinal_;
-        s_.ui.deselectSource(i);
+        MergeSourceReport& source = sourceReport(i);
+        source.outcome = outcome;
+        source.refusal = refusal;
+        source.why = why;
     }
 
     // The source at entry i is not merged; the run goes on with the next entry.
     bool refuse(int i, Text message, const Status& why = Status::Ok()) {
         tell(message, why);
-        reject(i);
+        reject(i, MergeSourceReport::Outcome::Refused, message, why);
         ++refused_;
         return true;
     }
@@ -152,19 +163,27 @@ private:
     // Stop at entry i after a message: the entry is not merged and the run ends.
     bool stopAt(int i, Text message, const Status& why = Status::Ok()) {
         tell(message, why);
-        reject(i);
+        reject(i, MergeSourceReport::Outcome::Refused, message, why);
         return false;
+    }
+
+    void merged(int i, const std::string& entry, std::optional<FileState> before, RunLock lock,
+                MergeSourceReport::Outcome outcome) {
+        merged_.push_back(Merged{i, entry, std::move(before)});
+        sourceLocks_.push_back(std::move(lock));
+        sourceReport(i).outcome = outcome;
     }
 
     // One source packet. False when the run must stop.
     bool pass(int i, TransferBuffer& buffer) {
         announcePass();
         if (auto ended = checkChoices(i)) return *ended;
-        const std::string entry = s_.ui.sourceEntry(i);
+        const std::string& entry = request_.sources[static_cast<std::size_t>(i)];
+        s_.ui.sourceStarted(entry);
         const fs::path source = archivePath(entry);
         if (auto ended = checkSourceIsNew(i, source)) return *ended;
 
-        const std::string packetId = PacketId(s_.settings.destinationPacket);
+        const std::string packetId = PacketId(destinationName());
         // A source that another run is working on (as its destination, or merging it) is
         // left alone: we could merge a packet that is changing, or delete one that changed.
         // One whose lock cannot be taken at all is refused the same way: unlocked, nothing
@@ -190,8 +209,8 @@ private:
         }
         if (const auto passedOver = passOver(i, entry, packetId)) {
             if (!*passedOver) return false;  // a read failed: the run stopped
-            merged_.push_back(Merged{entry, sourceBefore});
-            sourceLocks_.push_back(std::move(sourceLock));
+            merged(i, entry, sourceBefore, std::move(sourceLock),
+                   MergeSourceReport::Outcome::AlreadyMerged);
             return true;
         }
 
@@ -214,8 +233,7 @@ private:
         }
         areas_.clear();
         reportedCount_ = result.messageCount;
-        merged_.push_back(Merged{entry, sourceBefore});
-        sourceLocks_.push_back(std::move(sourceLock));
+        merged(i, entry, sourceBefore, std::move(sourceLock), MergeSourceReport::Outcome::Merged);
         return true;
     }
 
@@ -256,12 +274,9 @@ private:
         s_.ui.setStatus(s_.text(Text::UnpackingAndChecking));
     }
 
-    // A destination and a source must have been chosen.
+    // A destination must have been chosen.
     std::optional<bool> checkChoices(int i) {
-        if (s_.settings.destinationPacket == kNoDestination) {
-            return stopAt(i, Text::SpecifyDestination);
-        }
-        if (s_.ui.currentSourceIndex() == -1) return stopAt(i, Text::SpecifySource);
+        if (noDestination()) return stopAt(i, Text::SpecifyDestination);
         return std::nullopt;
     }
 
@@ -270,13 +285,13 @@ private:
         // The same file, however it is named: a hard link, a link, or another spelling where
         // the file system ignores case. Two names that differ in case only are two packets
         // where it does not.
-        if (SameFile(source, archivePath(s_.settings.destinationPacket))) {
+        if (SameFile(source, request_.destination)) {
             return refuse(i, Text::SameSourceAndDestination);
         }
         if (const auto identity = IdentityOf(source)) {
             if (!visited_.insert(*identity).second) {
                 s_.ui.showMessage(s_.text(Text::SourceGivenTwice));
-                reject(i);
+                reject(i, MergeSourceReport::Outcome::GivenTwice);
                 return true;
             }
         }
@@ -365,7 +380,7 @@ private:
         areas_.clear();
         if (changed_) restoreDestination();
         tell(message, failure);
-        reject(i);
+        reject(i, MergeSourceReport::Outcome::Refused, message, failure);
         packetsToMerge_ = 0;
         return false;
     }
@@ -373,8 +388,7 @@ private:
     // Stages the unchanged archive afresh. Should that fail (the archive gone or unreadable),
     // work2 stays as it is, marked as changing, and the next run judges it again.
     void restoreDestination() {
-        if (stage_.stage(archivePath(s_.settings.destinationPacket)) ==
-            DestinationStage::Outcome::Staged) {
+        if (stage_.stage(request_.destination) == DestinationStage::Outcome::Staged) {
             changed_ = false;
         }
     }
@@ -388,9 +402,7 @@ private:
             // is nothing to write.
             const bool unchanged = !changed_ && stage_.inStep();
             if (const Status packed =
-                    unchanged
-                        ? Status::Ok()
-                        : areas_.pack(archivePath(s_.settings.destinationPacket), stage_.inPlace());
+                    unchanged ? Status::Ok() : areas_.pack(request_.destination, stage_.inPlace());
                 !packed) {
                 restoreDestination();
                 tell(FailureText(packed, Text::PackFailed), packed);
@@ -400,13 +412,14 @@ private:
             // The packet is rebuilt: a stop asked from here on would only leave the merged
             // sources behind, to be merged again.
             Interruption::Disregard();
-            stage_.recordInStepWith(archivePath(s_.settings.destinationPacket));
+            stage_.recordInStepWith(request_.destination);
             changed_ = false;
             s_.ui.setHourglass(false);
             const bool remove = s_.ui.askResultYesNo(s_.text(Text::MergeDoneBefore) +
                                                      std::to_string(reportedCount_) +
                                                      s_.text(Text::MergeDoneAfter));
             s_.ui.setStatus(s_.text(Text::Ready));
+            report_.sourcesDeleted = remove;
             if (remove) deleteMergedSources();
             outcome =
                 refused_ > 0 ? MergeRunOutcome::RebuiltWithRefusals : MergeRunOutcome::Rebuilt;
@@ -415,41 +428,43 @@ private:
         return outcome;
     }
 
-    // Deletes the source packets merged in this run: the entries still selected, which are
-    // exactly those (every other one was deselected on the way). One that cannot be deleted
-    // is told, file and reason, and counts as refused; one replaced since it was merged is
-    // kept, and told.
+    // Deletes the source packets merged in this run, in the request's order. One that cannot
+    // be deleted is told, file and reason, and counts as refused; one replaced since it was
+    // merged is kept, and told.
     void deleteMergedSources() {
-        const int entries = s_.ui.sourceCount();
-        for (int i = 0; i < entries; ++i) {
-            if (!s_.ui.isSourceSelected(i)) continue;
-            const std::string entry = s_.ui.sourceEntry(i);
-            const auto merged = std::find_if(merged_.begin(), merged_.end(),
-                                             [&](const Merged& m) { return m.entry == entry; });
-            if (merged == merged_.end()) continue;
+        for (const Merged& merged : merged_) {
+            MergeSourceReport& report = sourceReport(merged.index);
+            const std::string& entry = merged.entry;
             const fs::path source = archivePath(entry);
-            if (SameFile(source, archivePath(s_.settings.destinationPacket))) continue;
+            if (SameFile(source, request_.destination)) continue;
             // Only the very file that was merged: one put in its place since is kept.
             const auto now = StateOf(source);
-            if (!now) continue;  // already gone
-            if (!merged->state || !(*now == *merged->state)) {
+            if (!now) {  // already gone
+                report.deletion = MergeSourceReport::Deletion::Deleted;
+                continue;
+            }
+            if (!merged.state || !(*now == *merged.state)) {
                 // What was merged is gone already; what is there now was never merged.
+                report.deletion = MergeSourceReport::Deletion::ChangedSinceMerged;
                 tellNotDeleted(entry, s_.text(Text::SourceChangedSinceMerged));
                 continue;
             }
             std::error_code ec;
             if (!RemoveFile(source, ec)) {
+                report.deletion = MergeSourceReport::Deletion::Failed;
+                report.deletionFailure = Status::IoFail(ec.message());
                 tellNotDeleted(entry, ec.message());
                 ++refused_;  // its mail is merged: left there, it must not look done
                 continue;
             }
+            report.deletion = MergeSourceReport::Deletion::Deleted;
             // Another name of the same file keeps it: said, so that it is not taken for new.
             if (const auto others = OtherNames(source, now->identity); !others.empty()) {
+                report.otherNames = others;
                 s_.ui.showMessage(s_.text(Text::SourceOtherNamesBefore) + entry +
                                   s_.text(Text::SourceOtherNamesAfter) + others);
             }
         }
-        s_.ui.refreshSources();
     }
 
     void tellNotDeleted(const std::string& entry, const std::string& why) {
@@ -478,16 +493,19 @@ private:
         s_.ui.setHourglass(false);
         s_.ui.setBusy(false);
         s_.ui.setPacketText("");
-        s_.ui.recountSelection();
         Interruption::Heed();
     }
 
     struct Merged {
+        int index;  // in the request
         std::string entry;
         std::optional<FileState> state;  // as it was when it was unpacked
     };
 
+    const MergeRequest& request_;
+    Session session_;
     Session& s_;
+    MergeReport report_;
     WorkAreas areas_;
     DestinationStage stage_{areas_};
     bool changed_ = false;  // work2 differs from the archive
@@ -503,8 +521,21 @@ private:
 
 }  // namespace
 
-MergeRunOutcome RunMerge(Session& session) {
-    return MergeRunner(session).run();
+std::vector<std::size_t> SourcesLeftSelected(const MergeReport& report) {
+    std::vector<std::size_t> left;
+    if (report.sourcesDeleted) return left;
+    for (std::size_t i = 0; i < report.sources.size(); ++i) {
+        const auto outcome = report.sources[i].outcome;
+        if (outcome != MergeSourceReport::Outcome::Refused &&
+            outcome != MergeSourceReport::Outcome::GivenTwice) {
+            left.push_back(i);
+        }
+    }
+    return left;
+}
+
+MergeReport RunMerge(const MergeRequest& request, FrontEnd& ui) {
+    return MergeRunner(request, ui).run();
 }
 
 }  // namespace velmora

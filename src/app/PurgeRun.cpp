@@ -23,29 +23,28 @@ namespace fs = std::filesystem;
 
 class PurgeRunner {
 public:
-    PurgeRunner(Session& s, std::optional<std::string> daysAnswer)
-        : s_(s),
-          daysAnswer_(std::move(daysAnswer)),
-          areas_(s.programFolder, [&s] { s.ui.yield(); }) {
+    PurgeRunner(const PurgeRequest& request, FrontEnd& ui)
+        : r_(request),
+          session_{request.programFolder, request.language, ui},
+          s_(session_),
+          areas_(request.programFolder, [&ui] { ui.yield(); }) {
         areas_.setPackProgress(
-            [&s](std::uint64_t done, std::uint64_t total) { s.ui.packProgress(done, total); });
+            [&ui](std::uint64_t done, std::uint64_t total) { ui.packProgress(done, total); });
         areas_.setUnpackProgress(
-            [&s](std::uint64_t done, std::uint64_t total) { s.ui.unpackProgress(done, total); });
+            [&ui](std::uint64_t done, std::uint64_t total) { ui.unpackProgress(done, total); });
     }
 
-    PurgeRunOutcome run() {
-        const PurgeRunOutcome outcome = press();
+    PurgeReport run() {
+        report_.outcome = press();
         areas_.clear();
         s_.ui.setHourglass(false);
         s_.ui.setBusy(false);
         Interruption::Heed();
-        return outcome;
+        return report_;
     }
 
 private:
-    fs::path archive() const {
-        return fs::path(s_.settings.workDirectory) / s_.settings.destinationPacket;
-    }
+    const fs::path& archive() const { return r_.destination; }
 
     PurgeRunOutcome stop(Text message, const Status& failure = Status::Ok()) {
         s_.ui.setHourglass(false);
@@ -65,36 +64,33 @@ private:
     // The question before the purge; beyond the days, what the options keep and where the
     // purged mail goes.
     std::string question(double keepDays) const {
-        const PurgeChoices& choices = s_.settings.purge;
         std::string text = s_.text(Text::PurgeQuestionBefore) + FormatDays(keepDays) +
                            s_.text(Text::PurgeQuestionAfter);
-        if (choices.keepMarked) text += s_.text(Text::PurgeKeepsMarked);
-        if (choices.keepUnread) text += s_.text(Text::PurgeKeepsUnread);
-        if (choices.saveDropped) {
-            text += s_.text(Text::PurgeSavesInBefore) + s_.settings.purgeArchive().string() +
+        if (r_.keepMarked) text += s_.text(Text::PurgeKeepsMarked);
+        if (r_.keepUnread) text += s_.text(Text::PurgeKeepsUnread);
+        if (r_.saveDroppedIn) {
+            text += s_.text(Text::PurgeSavesInBefore) + r_.saveDroppedIn->string() +
                     s_.text(Text::PurgeSavesInAfter);
         }
         return text;
     }
 
     PurgeRunOutcome press() {
-        const auto answer =
-            daysAnswer_ ? daysAnswer_ : s_.ui.askText(s_.text(Text::KeepDaysPrompt), "30");
-        const double keepDays = answer ? LeadingNumber(*answer) : 0.0;
+        const double keepDays = r_.keepDays;
         if (PurgeChangesNothing(keepDays)) return PurgeRunOutcome::Declined;
         if (!s_.ui.askYesNo(question(keepDays))) return PurgeRunOutcome::Declined;
 
         s_.ui.setStatus(s_.text(Text::UnpackingAndChecking));
         s_.ui.setBusy(true);
         areas_.clear();
-        if (s_.settings.destinationPacket == kNoDestination) {
+        if (r_.destination.empty()) {
             s_.ui.showMessage(s_.text(Text::SpecifyDestination));
             return PurgeRunOutcome::Stopped;
         }
         // The only run on the packet until it has been rebuilt.
         const RunLock lock = LockPacketOrSayWhy(s_, archive());
         if (!lock.held()) return PurgeRunOutcome::Stopped;
-        const std::string packetId = PacketId(s_.settings.destinationPacket);
+        const std::string packetId = PacketId(r_.destination.filename().string());
         s_.ui.setHourglass(true);
         // work2 must hold what the archive holds now, not what it held some runs ago.
         if (const auto staged = stage_.refresh(archive());
@@ -120,10 +116,9 @@ private:
 
         // The archive of the purged mail, when asked for, is locked and readied before the
         // filter runs, and written before the destination is replaced.
-        const PurgeChoices& choices = s_.settings.purge;
         std::optional<PurgeArchive> saved;
-        if (choices.saveDropped) {
-            saved.emplace(s_, s_.settings.purgeArchive(), archive(), packetId);
+        if (r_.saveDroppedIn) {
+            saved.emplace(s_, *r_.saveDroppedIn, archive(), packetId);
             if (auto refused = saved->prepare()) return stop(refused->text, refused->failure);
         }
 
@@ -133,13 +128,12 @@ private:
         s_.ui.setStatus(s_.text(Text::Purging));
         TransferBuffer buffer;
         const FilterResult filtered = FilterOldMessages(
-            areas_.destinationArea(), areas_.outputArea(), packetId, keepDays, s_.clock.today(),
-            buffer,
+            areas_.destinationArea(), areas_.outputArea(), packetId, keepDays, r_.today, buffer,
             [this] {
                 s_.ui.setGaugeValue(s_.ui.gaugeValue() + 3);
                 s_.ui.yield();
             },
-            FilterExtras{KeepOptions{choices.keepMarked, choices.keepUnread},
+            FilterExtras{KeepOptions{r_.keepMarked, r_.keepUnread},
                          saved ? std::optional(saved->droppedArea()) : std::nullopt});
         if (!filtered.status) return stop(Text::WriteFailed, filtered.status);
         s_.ui.setGaugeValue(s_.ui.gaugeMaximum());
@@ -175,13 +169,21 @@ private:
             report += s_.text(Text::PurgeSavedBefore) + std::to_string(filtered.droppedTotal) +
                       s_.text(Text::PurgeSavedMiddle) + saved->path().string() + ".";
         }
+        report_.kept = filtered.keptTotal;
+        report_.dropped = totalBefore - filtered.keptTotal;
+        if (saved) {
+            report_.saved = filtered.droppedTotal;
+            report_.savedIn = saved->path();
+        }
         s_.ui.showResult(report);
         s_.ui.setStatus(s_.text(Text::Ready));
         return PurgeRunOutcome::Rebuilt;
     }
 
+    const PurgeRequest& r_;
+    Session session_;
     Session& s_;
-    std::optional<std::string> daysAnswer_;  // given by the caller; else asked
+    PurgeReport report_;
     WorkAreas areas_;
     DestinationStage stage_{areas_};
 };
@@ -201,8 +203,12 @@ PurgeDestination CheckPurgeDestination(const WorkAreas& areas, const std::string
     return {std::nullopt, Status::Ok(), check.messageCount};
 }
 
-PurgeRunOutcome RunPurge(Session& session, std::optional<std::string> daysAnswer) {
-    return PurgeRunner(session, std::move(daysAnswer)).run();
+double KeepDaysFromAnswer(const std::optional<std::string>& answer) {
+    return answer ? LeadingNumber(*answer) : 0.0;
+}
+
+PurgeReport RunPurge(const PurgeRequest& request, FrontEnd& ui) {
+    return PurgeRunner(request, ui).run();
 }
 
 }  // namespace velmora

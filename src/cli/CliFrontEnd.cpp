@@ -9,11 +9,6 @@
 
 namespace velmora {
 
-void CliFrontEnd::setSources(std::vector<std::string> entries) {
-    entries_ = std::move(entries);
-    selected_.assign(entries_.size(), true);
-}
-
 namespace {
 
 void Line(std::ostream& stream, const std::string& text) {
@@ -66,22 +61,6 @@ bool CliFrontEnd::waitForPacket(const std::string& waitingText) {
     // A notice, not the report: on standard error, even under --quiet.
     err_ << "velmora-cli: " << waitingText << '\n' << std::flush;
     return true;
-}
-
-std::optional<std::string> CliFrontEnd::askText(const std::string&, const std::string&) {
-    return inputAnswer_;
-}
-
-std::string CliFrontEnd::sourceEntry(int index) const {
-    return entries_.at(static_cast<std::size_t>(index));
-}
-
-bool CliFrontEnd::isSourceSelected(int index) const {
-    return selected_.at(static_cast<std::size_t>(index));
-}
-
-void CliFrontEnd::deselectSource(int index) {
-    selected_.at(static_cast<std::size_t>(index)) = false;
 }
 
 }  // namespace velmora

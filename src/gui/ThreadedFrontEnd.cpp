@@ -84,49 +84,8 @@ bool ThreadedFrontEnd::askResultYesNo(const std::string& text) {
     return call([&] { return target_.askResultYesNo(text); });
 }
 
-std::optional<std::string> ThreadedFrontEnd::askText(const std::string& prompt,
-                                                     const std::string& defaultAnswer) {
-    return call([&] { return target_.askText(prompt, defaultAnswer); });
-}
-
-int ThreadedFrontEnd::sourceCount() const {
-    return call([&] { return target_.sourceCount(); });
-}
-
-std::string ThreadedFrontEnd::sourceEntry(int index) const {
-    return call([&] { return target_.sourceEntry(index); });
-}
-
-bool ThreadedFrontEnd::isSourceSelected(int index) const {
-    return call([&] { return target_.isSourceSelected(index); });
-}
-
-void ThreadedFrontEnd::deselectSource(int index) {
-    call([&] { target_.deselectSource(index); });
-}
-
-int ThreadedFrontEnd::currentSourceIndex() const {
-    return call([&] { return target_.currentSourceIndex(); });
-}
-
-void ThreadedFrontEnd::setSourceFolder(const std::string& folder) {
-    call([&] { target_.setSourceFolder(folder); });
-}
-
-void ThreadedFrontEnd::setSourcePattern(const std::string& pattern) {
-    call([&] { target_.setSourcePattern(pattern); });
-}
-
-void ThreadedFrontEnd::refreshSources() {
-    call([&] { target_.refreshSources(); });
-}
-
-void ThreadedFrontEnd::recountSelection() {
-    call([&] { target_.recountSelection(); });
-}
-
-void ThreadedFrontEnd::setDestPacketText(const std::string& text) {
-    call([&] { target_.setDestPacketText(text); });
+void ThreadedFrontEnd::sourceStarted(const std::string& entry) {
+    call([&] { target_.sourceStarted(entry); });
 }
 
 void ThreadedFrontEnd::yield() {

@@ -61,18 +61,7 @@ public:
     void showResult(const std::string& text) override;
     bool askResultYesNo(const std::string& text) override;
     void showDetail(const std::string& detail) override;
-    std::optional<std::string> askText(const std::string& prompt,
-                                       const std::string& defaultAnswer) override;
-    int sourceCount() const override;
-    std::string sourceEntry(int index) const override;
-    bool isSourceSelected(int index) const override;
-    void deselectSource(int index) override;
-    int currentSourceIndex() const override;
-    void setSourceFolder(const std::string& folder) override;
-    void setSourcePattern(const std::string& pattern) override;
-    void refreshSources() override;
-    void recountSelection() override;
-    void setDestPacketText(const std::string& text) override;
+    void sourceStarted(const std::string& entry) override;
     void yield() override;
     void packProgress(std::uint64_t done, std::uint64_t total) override;
     void unpackProgress(std::uint64_t done, std::uint64_t total) override;

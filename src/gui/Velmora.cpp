@@ -84,7 +84,7 @@ Velmora::Velmora(const ProgramPlaces& places, const Clock& clock, QWidget* paren
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       settingsFolder_(ProgramFolder::Tidy(places.settings)),
       programFolder_(ProgramFolder::Tidy(places.state)),
-      session_{programFolder_, settings_, *this, clock},
+      clock_(clock),
       dpi_(logicalDpiY()) {
     setObjectName(QStringLiteral("Velmora"));
     QFont base = font();
@@ -436,15 +436,36 @@ void Velmora::showFocus() {
     setAttribute(Qt::WA_KeyboardFocusChange);
 }
 
+std::filesystem::path Velmora::destinationArchive() const {
+    if (settings_.destinationPacket == kNoDestination) return {};
+    return std::filesystem::path(settings_.workDirectory) / settings_.destinationPacket;
+}
+
 void Velmora::merge() {
     if (running_) return;
-    progress_.begin(files_->selectedCount());
-    bool rebuilt = false;
-    runOperation([&rebuilt](Session& s) {
-        const MergeRunOutcome outcome = RunMerge(s);
-        rebuilt = outcome == MergeRunOutcome::Rebuilt ||
-                  outcome == MergeRunOutcome::RebuiltWithRefusals;
-    });
+    // The selected entries, in the list's order.
+    MergeRequest request{programFolder_, settings_.language, destinationArchive(), {}};
+    std::vector<int> rows;
+    for (int i = 0; i < files_->count(); ++i) {
+        if (!files_->isEntrySelected(i)) continue;
+        rows.push_back(i);
+        request.sources.push_back(files_->entry(i));
+    }
+    progress_.begin(static_cast<int>(rows.size()));
+    MergeReport report;
+    runOperation([&report, request](FrontEnd& ui) { report = RunMerge(request, ui); });
+    // The list keeps selected what is still to be merged or deleted.
+    if (report.sourcesDeleted) {
+        files_->refresh();
+    } else {
+        const auto left = SourcesLeftSelected(report);
+        for (std::size_t i = 0; i < report.sources.size() && i < rows.size(); ++i) {
+            if (std::find(left.begin(), left.end(), i) == left.end()) files_->deselect(rows[i]);
+        }
+    }
+    recountSelection();
+    const bool rebuilt = report.outcome == MergeRunOutcome::Rebuilt ||
+                         report.outcome == MergeRunOutcome::RebuiltWithRefusals;
     progress_.finish(rebuilt);
     if (rebuilt) showProgress();  // a declined or stopped run leaves the bar where it stood
     mergeButton_->setFocus();
@@ -452,17 +473,30 @@ void Velmora::merge() {
 
 void Velmora::purge() {
     if (running_) return;
+    // The dialog is the operation's first step: nothing else starts while it is open.
+    running_ = true;
+    const auto answer = PurgeDialog::Ask(
+        this, settings_, std::string(Tr(Text::KeepDaysPrompt, settings_.language)), "30");
+    running_ = false;
+    PurgeRequest request{programFolder_,
+                         settings_.language,
+                         destinationArchive(),
+                         KeepDaysFromAnswer(answer),
+                         clock_.today(),
+                         settings_.purge.keepMarked,
+                         settings_.purge.keepUnread,
+                         std::nullopt};
+    if (settings_.purge.saveDropped) request.saveDroppedIn = settings_.purgeArchive();
     progress_.begin(1);
-    bool purged = false;
-    purgeDialogNext_ = true;  // the purge's input box is the Purge dialog
-    runOperation([&purged](Session& s) { purged = RunPurge(s) == PurgeRunOutcome::Rebuilt; });
-    purgeDialogNext_ = false;
+    PurgeReport report;
+    runOperation([&report, request](FrontEnd& ui) { report = RunPurge(request, ui); });
+    const bool purged = report.outcome == PurgeRunOutcome::Rebuilt;
     progress_.finish(purged);
     if (purged) showProgress();  // a declined or stopped run leaves the bar where it stood
     purgeButton_->setFocus();
 }
 
-void Velmora::runOperation(const std::function<void(Session&)>& operation) {
+void Velmora::runOperation(const std::function<void(FrontEnd&)>& operation) {
     if (running_) return;
     running_ = true;
     ThreadedFrontEnd relay(
@@ -478,14 +512,20 @@ void Velmora::runOperation(const std::function<void(Session&)>& operation) {
         progress_.unpacked(static_cast<std::int64_t>(done), static_cast<std::int64_t>(total));
         showProgress();
     });
-    Session worker{programFolder_, settings_, relay, session_.clock};
     QEventLoop loop;
-    QThread* thread = QThread::create([&operation, &worker, &relay] {
+    std::optional<std::string> thrown;  // what the operation threw, if it did
+    QThread* thread = QThread::create([&operation, &relay, &thrown] {
         // On a loaded machine the window's thread must not wait for the CPU behind the
         // operation's: this thread, and the unpacking's and packing's threads it starts,
         // yield to it.
         static_cast<void>(setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kWorkerNice));
-        operation(worker);
+        try {
+            operation(relay);
+        } catch (const std::exception& e) {
+            thrown = e.what();
+        } catch (...) {
+            thrown = "unknown exception";
+        }
         relay.flush();
     });
     connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
@@ -494,6 +534,13 @@ void Velmora::runOperation(const std::function<void(Session&)>& operation) {
     thread->wait();
     delete thread;
     running_ = false;
+    if (thrown) {
+        // The operation did not get to leave its busy state.
+        setHourglass(false);
+        setPacketText("");
+        setBusy(false);
+        showMessageBox(say(Text::WriteFailed).toStdString(), *thrown);
+    }
     if (sourceFolderChangedMeanwhile_) sourceFolderChanged();
 }
 
@@ -661,9 +708,6 @@ bool Velmora::askYesNo(const std::string& text) {
 
 std::optional<std::string> Velmora::askText(const std::string& prompt,
                                             const std::string& defaultAnswer) {
-    if (std::exchange(purgeDialogNext_, false)) {
-        return PurgeDialog::Ask(this, settings_, prompt, defaultAnswer);
-    }
     QInputDialog box(this);
     box.setWindowTitle(QString::fromLatin1(kDialogTitle));
     box.setInputMode(QInputDialog::TextInput);
@@ -678,8 +722,7 @@ int Velmora::sourceCount() const {
 }
 
 std::string Velmora::sourceEntry(int index) const {
-    lastSourceEntry_ = files_->entry(index);
-    return lastSourceEntry_;
+    return files_->entry(index);
 }
 
 bool Velmora::isSourceSelected(int index) const {
@@ -717,7 +760,12 @@ void Velmora::setDestPacketText(const std::string& text) {
     destPacketText_ = newText;
     SetElidedText(*destPacket_, newText);
     // The change handler: the list follows the destination held in the settings.
-    files_->setPattern(SourcePatternForDestination(settings_.destinationPacket, false));  // lists anew
+    files_->setPattern(
+        SourcePatternForDestination(settings_.destinationPacket, false));  // lists anew
+}
+
+void Velmora::sourceStarted(const std::string& entry) {
+    lastSourceEntry_ = entry;
 }
 
 void Velmora::yield() {

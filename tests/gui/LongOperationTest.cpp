@@ -7,6 +7,7 @@
 #include <QTest>
 #include <algorithm>
 #include <sstream>
+#include <stdexcept>
 
 #include "GuiSupport.h"
 #include "gui/DPacket.h"
@@ -113,8 +114,8 @@ private:
 // Fails the test when the event loop was left alone for 100 ms or more.
 void ExpectServed(Heartbeat& heartbeat, const char* operation) {
     const qint64 longestGap = heartbeat.stop();
-    qInfo("%s: %d timer ticks, longest gap %lld ms, %lld ms in all", operation,
-          heartbeat.ticks(), longestGap, heartbeat.elapsed());
+    qInfo("%s: %d timer ticks, longest gap %lld ms, %lld ms in all", operation, heartbeat.ticks(),
+          longestGap, heartbeat.elapsed());
     QVERIFY2(longestGap < 100,
              qPrintable(QStringLiteral("event loop left for %1 ms").arg(longestGap)));
 }
@@ -160,6 +161,8 @@ private slots:
     void theOperationsThreadsYieldToTheWindows();
     void rejectedSourceIsNamedUnderItsMessage();
     void detailJoinsTheMessageItFollows();
+    void whatAnOperationThrowsIsToldAsAFailure();
+    void theMergeWorksOnItsRequestNotTheLiveSettings();
 };
 
 void LongOperationTest::bigMergeKeepsTheWindowServedAndTheGaugeGoingForward() {
@@ -360,9 +363,15 @@ void LongOperationTest::theOperationsThreadsYieldToTheWindows() {
     auto w = MakeWindow(f.program.path());
     ModalAnswerer answerer;
     QList<int> during;
+    answerer.then([](QWidget& box) {
+        auto& dialog = dynamic_cast<PurgeDialog&>(box);
+        dialog.setTextValue(QStringLiteral("30"));
+        dialog.accept();
+    });
+    // The purge's question is asked from the operation's thread.
     answerer.then([&](QWidget& box) {
         during = ThreadNiceValues();
-        dynamic_cast<PurgeDialog&>(box).reject();
+        dynamic_cast<QMessageBox&>(box).button(QMessageBox::No)->click();
     });
     Child<ThreedCommand>(*w, "Purge").click();
     QVERIFY(during.contains(0));  // the window's
@@ -409,14 +418,14 @@ void LongOperationTest::detailJoinsTheMessageItFollows() {
         });
     }
     QString statusMeanwhile;
-    w->runOperation([&](Session& s) {
-        s.ui.showMessage("first");
-        s.ui.showDetail("first's cause");
-        s.ui.showMessage("second");  // no detail: the next message does not take one
-        s.ui.showMessage("third");
-        s.ui.setStatus("after");
-        s.ui.showDetail("late cause");  // its box is gone: the status line shows it
-        s.ui.yield();
+    w->runOperation([&](FrontEnd& ui) {
+        ui.showMessage("first");
+        ui.showDetail("first's cause");
+        ui.showMessage("second");  // no detail: the next message does not take one
+        ui.showMessage("third");
+        ui.setStatus("after");
+        ui.showDetail("late cause");  // its box is gone: the status line shows it
+        ui.yield();
         QMetaObject::invokeMethod(
             w.get(), [&] { statusMeanwhile = Child<QLabel>(*w, "Label1(0)").text(); },
             Qt::BlockingQueuedConnection);
@@ -424,6 +433,58 @@ void LongOperationTest::detailJoinsTheMessageItFollows() {
     QCOMPARE(details, (QStringList{"first|first's cause", "second|", "third|"}));
     QCOMPARE(statusMeanwhile, QStringLiteral("late cause"));
     QCOMPARE(answerer.pending(), 0);
+}
+
+// An exception out of an operation is told like any failure of our side, the window leaves its
+// busy state, and the packet is as it was (it is only ever replaced whole).
+void LongOperationTest::whatAnOperationThrowsIsToldAsAFailure() {
+    PacketSpec spec;
+    spec.areas = {Area("1", 3)};
+    Staged f(spec, spec);
+    const std::string before = ReadBytes(f.work / "kestrove.999");
+    auto w = MakeWindow(f.program.path());
+    ModalAnswerer answerer;
+    QString detail;
+    answerer.then([&detail](QWidget& box) {
+        auto& m = dynamic_cast<QMessageBox&>(box);
+        detail = m.detailedText();
+        m.button(QMessageBox::Ok)->click();
+    });
+    w->runOperation([](FrontEnd& ui) {
+        ui.setBusy(true);
+        ui.setHourglass(true);
+        throw std::runtime_error("out of memory, say");
+    });
+    QCOMPARE(answerer.seen,
+             QStringList{QStringLiteral("Velmora|Read or write error in the work area: the "
+                                        "destination packet was left unchanged.")});
+    QCOMPARE(detail, QStringLiteral("out of memory, say"));
+    QVERIFY(!w->isBusy());
+    QVERIFY(!w->isRunning());
+    QCOMPARE(ReadBytes(f.work / "kestrove.999"), before);
+}
+
+// The worker takes a copy of what it needs: settings changed while it waits on a question (here
+// the work directory, to one holding a packet of the same name) do not change what it deletes.
+void LongOperationTest::theMergeWorksOnItsRequestNotTheLiveSettings() {
+    PacketSpec destination;
+    destination.areas = {Area("1", 3)};
+    PacketSpec source;
+    source.areas = {Area("2", 2)};
+    Staged f(destination, source);
+    TempDir elsewhere;
+    WritePacketArchive(source, elsewhere / "kestrove.mo1");
+    auto w = MakeWindow(f.program.path());
+    QVERIFY(SelectSource(*w, QStringLiteral("kestrove.mo1")));
+    ModalAnswerer answerer;
+    answerer.then([&](QWidget& box) {
+        w->settings().setWorkDirectory(elsewhere.path().string());
+        dynamic_cast<QMessageBox&>(box).button(QMessageBox::Yes)->click();
+    });
+    Child<ThreedCommand>(*w, "SSCommand6").click();
+    QCOMPARE(answerer.seen.size(), 1);
+    QVERIFY(!fs::exists(f.work / "kestrove.mo1"));
+    QVERIFY(fs::exists(elsewhere / "kestrove.mo1"));
 }
 
 }  // namespace velmora::test

@@ -18,26 +18,13 @@ namespace velmora::test {
 
 class ScriptedFrontEnd : public FrontEnd {
 public:
-    // The settings are read by the DestPacket change handler.
-    explicit ScriptedFrontEnd(const Settings& settings) : settings_(settings) {}
-
     // Every call, in order: "status: ...", "packet: ...", "message: ...", "detail: ...",
-    // "question: ...", "input: prompt [default]", "busy: on/off", "hourglass: on/off",
-    // "gauge max: n", "gauge: n", "deselect: i", "dest: text", "pattern: p", "folder: f",
-    // "refresh", "recount: ( n Sel.)", "yield".
+    // "question: ...", "busy: on/off", "hourglass: on/off", "gauge max: n", "gauge: n",
+    // "yield".
     std::vector<std::string> log;
-    std::deque<bool> answers;                          // for askYesNo; false when empty
-    std::deque<std::optional<std::string>> inputs;     // for askText; cancel when empty
-    std::vector<std::string> results;                  // the final reports, in order
+    std::deque<bool> answers;          // for askYesNo; false when empty
+    std::vector<std::string> results;  // the final reports, in order
 
-    // Source list state.
-    std::string folder;
-    std::string pattern = "NONE.*";
-    std::vector<std::string> entries;
-    std::vector<bool> selected;
-    int current = -1;
-    std::string label4 = "(0 Sel.)";
-    std::string destPacket = "*";
     std::string status;
     std::string packetText;
     int gaugeMax = 0;
@@ -45,8 +32,6 @@ public:
     bool busy = false;
     bool hourglass = false;
 
-    // Selects the named entries (after a refresh); the last becomes the current entry.
-    void select(const std::vector<std::string>& names);
     // Log lines that start with the prefix, with it removed.
     std::vector<std::string> calls(const std::string& prefix) const;
 
@@ -65,18 +50,6 @@ public:
     void showResult(const std::string& text) override;
     bool askResultYesNo(const std::string& text) override;
     void showDetail(const std::string& detail) override;
-    std::optional<std::string> askText(const std::string& prompt,
-                                       const std::string& defaultAnswer) override;
-    int sourceCount() const override { return static_cast<int>(entries.size()); }
-    std::string sourceEntry(int index) const override;
-    bool isSourceSelected(int index) const override;
-    void deselectSource(int index) override;
-    int currentSourceIndex() const override { return current; }
-    void setSourceFolder(const std::string& f) override;
-    void setSourcePattern(const std::string& p) override;
-    void refreshSources() override;
-    void recountSelection() override;
-    void setDestPacketText(const std::string& text) override;
     void yield() override {
         log.push_back("yield");
         if (onYield) onYield();
@@ -96,9 +69,6 @@ public:
     std::function<void()> onResult;
     std::pair<std::uint64_t, std::uint64_t> lastPackProgress{};
     int packProgressReports = 0;
-
-private:
-    const Settings& settings_;
 };
 
 }  // namespace velmora::test
