@@ -56,10 +56,12 @@ protected:
         f.selection.clear();
         f.select({"kestrove.mo1"});
         f.ui.answers = {deleteSources};
-        return f.merge().outcome;
+        last = f.merge();
+        return last.outcome;
     }
 
     test::DriverFixture f;
+    MergeReport last;  // of the last merge()
 };
 
 TEST_F(MergeOnceTest, TheSameSourceChosenAgainIsPassedOverAndCanBeDeleted) {
@@ -172,15 +174,32 @@ TEST_F(MergeOnceTest, AfterAFailedRebuildWithTheArchiveGoneTheSourceIsNotAddedAg
     EXPECT_EQ(messages().size(), 10u);
 }
 
+// Merged in this run, or passed over as merged before: a source that cannot be deleted is
+// named, reported as such and counts as refused (velmora-cli exits 3), never taken as done.
 TEST_F(MergeOnceTest, ASourceThatCannotBeDeletedIsNamedAndCountsAsRefused) {
-    FaultInjector::arm(FaultPoint::Remove, 1);
-    EXPECT_EQ(merge(true), MergeRunOutcome::RebuiltWithRefusals);
-    EXPECT_EQ(f.ui.calls("message: "),
-              (std::vector<std::string>{
+    const auto expectNotDeleted = [this](const MergeReport& report,
+                                         MergeSourceReport::Outcome outcome) {
+        EXPECT_EQ(report.outcome, MergeRunOutcome::RebuiltWithRefusals);
+        ASSERT_EQ(report.sources.size(), 1u);
+        EXPECT_EQ(report.sources[0].outcome, outcome);
+        EXPECT_EQ(report.sources[0].deletion, MergeSourceReport::Deletion::Failed);
+        EXPECT_TRUE(report.sources[0].deletionFailure.ioFailure());
+        EXPECT_TRUE(report.sourcesDeleted);
+        EXPECT_EQ(f.ui.calls("message: ").back(),
                   "Could not delete the source packet kestrove.mo1: Permission denied. The file "
-                  "stays where it is; the messages merged are in the destination packet."}));
-    EXPECT_TRUE(fs::exists(source()));
-    EXPECT_EQ(messages().size(), 10u);
+                  "stays where it is; the messages merged are in the destination packet.");
+        EXPECT_TRUE(fs::exists(source()));
+        EXPECT_EQ(messages().size(), 10u);
+    };
+    FaultInjector::arm(FaultPoint::Remove, 1);
+    ASSERT_EQ(merge(true), MergeRunOutcome::RebuiltWithRefusals);
+    expectNotDeleted(last, MergeSourceReport::Outcome::Merged);
+    EXPECT_EQ(f.ui.calls("message: ").size(), 1u);
+
+    FaultInjector::arm(FaultPoint::Remove, 1);
+    ASSERT_EQ(merge(true), MergeRunOutcome::RebuiltWithRefusals);
+    expectNotDeleted(last, MergeSourceReport::Outcome::AlreadyMerged);
+    EXPECT_EQ(f.ui.calls("message: ").front(), kPassedOver);
 }
 
 TEST_F(MergeOnceTest, AHardLinkedSourceIsMergedOnceAndItsOtherNamesAreTold) {
