@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/DestinationRun.h"
 #include "app/FailureText.h"
 #include "app/PacketLock.h"
 #include "merge/AlreadyMerged.h"
@@ -41,11 +42,8 @@ public:
         : request_(request),
           session_{request.programFolder, request.language, ui},
           s_(session_),
-          areas_(request.programFolder, [&ui] { ui.yield(); }) {
-        areas_.setPackProgress(
-            [&ui](std::uint64_t done, std::uint64_t total) { ui.packProgress(done, total); });
-        areas_.setUnpackProgress(
-            [&ui](std::uint64_t done, std::uint64_t total) { ui.unpackProgress(done, total); });
+          run_(session_, request.destination),
+          areas_(run_.areas()) {
         for (const auto& entry : request.sources) {
             report_.sources.emplace_back();
             report_.sources.back().entry = entry;
@@ -73,12 +71,9 @@ private:
         areas_.clear();
         // The whole run is the only one on the destination packet: from here to the deletion
         // of the merged sources nobody else rebuilds it.
-        if (!noDestination()) {
-            destinationLock_ = LockPacketOrSayWhy(s_, request_.destination);
-            if (!destinationLock_.held()) {
-                wayOut();
-                return MergeRunOutcome::Stopped;
-            }
+        if (!noDestination() && !run_.lock()) {
+            wayOut();
+            return MergeRunOutcome::Stopped;
         }
         // work2 must hold what the archive holds now, not what it held some runs ago.
         if (!noDestination() && !refreshDestination()) {
@@ -90,7 +85,7 @@ private:
         packetsToMerge_ = entries;
         // The reader may have marked messages since the packet was chosen: its marks come from
         // the archive. If they cannot be taken, merging would rebuild the packet without them.
-        if (const Status marks = takeReaderMarks(); !marks) {
+        if (const Status marks = run_.takeReaderMarks(); !marks) {
             tell(FailureText(marks, Text::WriteFailed), marks);
             wayOut();
             return MergeRunOutcome::Stopped;
@@ -111,22 +106,6 @@ private:
 
     MergeSourceReport& sourceReport(int i) { return report_.sources[static_cast<std::size_t>(i)]; }
 
-    // Extracts the destination archive's .xti into work2. Fails only when the archive is
-    // there and could not be read or written out whole; no archive (no destination set, or
-    // the file gone) is left to the checks of the passes.
-    // Nothing is taken into an emptied work2: the marks alone would make it look like a
-    // damaged packet, where the truth is that the destination must be chosen again.
-    Status takeReaderMarks() {
-        if (!areas_.destinationPresent()) return Status::Ok();
-        const fs::path& archive = request_.destination;
-        Status taken = areas_.unpack(archive, areas_.destinationArea(), "*.xti");
-        std::error_code ec;
-        if (noDestination() || !fs::is_regular_file(archive, ec)) {
-            return Status::Ok();
-        }
-        return taken;
-    }
-
     // A message, and the failure's detail for those who read it.
     void tell(Text message, const Status& failure) {
         s_.ui.setHourglass(false);
@@ -135,11 +114,9 @@ private:
     }
 
     bool refreshDestination() {
-        const auto staged = stage_.refresh(request_.destination);
-        if (staged == DestinationStage::Outcome::Staged) return true;
-        tell(StagingFailureText(staged, stage_.failure(), Text::DestinationInvalid),
-             stage_.failure());
-        return false;
+        const auto refused = run_.refresh();
+        if (refused) tell(refused->text, refused->failure);
+        return !refused;
     }
 
     void reject(int i, MergeSourceReport::Outcome outcome, std::optional<Text> refusal = {},
@@ -215,8 +192,7 @@ private:
         }
 
         // From here on work2 is no longer what the archive holds, until it is packed.
-        if (!changed_) stage_.markChanging();
-        changed_ = true;
+        run_.markChanging();
         // What the destination's and the source's texts were unpacked from, so that packing can
         // join their compressed streams rather than deflate the merged texts again.
         const auto textsBefore = TextsOrigin(areas_.destinationArea(), packetId);
@@ -378,19 +354,11 @@ private:
     // sources are still there and still selected).
     bool failPass(int i, Text message, const Status& failure) {
         areas_.clear();
-        if (changed_) restoreDestination();
+        if (run_.changed()) run_.restore();
         tell(message, failure);
         reject(i, MergeSourceReport::Outcome::Refused, message, failure);
         packetsToMerge_ = 0;
         return false;
-    }
-
-    // Stages the unchanged archive afresh. Should that fail (the archive gone or unreadable),
-    // work2 stays as it is, marked as changing, and the next run judges it again.
-    void restoreDestination() {
-        if (stage_.stage(request_.destination) == DestinationStage::Outcome::Staged) {
-            changed_ = false;
-        }
     }
 
     MergeRunOutcome finish() {
@@ -398,22 +366,14 @@ private:
         MergeRunOutcome outcome = MergeRunOutcome::NothingMerged;
         if (packetsToMerge_ > 0) {
             s_.ui.setPacketText("");
-            // Every source passed over as merged already, and the archive holds work2: there
-            // is nothing to write.
-            const bool unchanged = !changed_ && stage_.inStep();
-            if (const Status packed =
-                    unchanged ? Status::Ok() : areas_.pack(request_.destination, stage_.inPlace());
-                !packed) {
-                restoreDestination();
+            // Every source passed over as merged already, and the archive holds work2: nothing
+            // is written. Once the packet is rebuilt a stop asked would only leave the merged
+            // sources behind, to be merged again: it is disregarded.
+            if (const Status packed = run_.pack(); !packed) {
                 tell(FailureText(packed, Text::PackFailed), packed);
                 areas_.clear();
                 return MergeRunOutcome::Stopped;
             }
-            // The packet is rebuilt: a stop asked from here on would only leave the merged
-            // sources behind, to be merged again.
-            Interruption::Disregard();
-            stage_.recordInStepWith(request_.destination);
-            changed_ = false;
             s_.ui.setHourglass(false);
             const bool remove = s_.ui.askResultYesNo(s_.text(Text::MergeDoneBefore) +
                                                      std::to_string(reportedCount_) +
@@ -489,7 +449,7 @@ private:
         areas_.clear();
         // Passes merged in a run that stopped before packing are not kept for the next run,
         // which could not tell them from its own: their sources are all still there.
-        if (changed_) restoreDestination();
+        if (run_.changed()) run_.restore();
         s_.ui.setHourglass(false);
         s_.ui.setBusy(false);
         s_.ui.setPacketText("");
@@ -506,10 +466,8 @@ private:
     Session session_;
     Session& s_;
     MergeReport report_;
-    WorkAreas areas_;
-    DestinationStage stage_{areas_};
-    bool changed_ = false;  // work2 differs from the archive
-    RunLock destinationLock_;
+    DestinationRun run_;  // the destination's lock, work2 and its rebuild
+    WorkAreas& areas_;
     std::vector<RunLock> sourceLocks_;  // of the merged sources, until they are deleted
     int packetsToMerge_ = 0;
     int ordinal_ = 0;

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/DestinationRun.h"
 #include "app/FailureText.h"
 #include "app/PacketLock.h"
 #include "app/PurgeArchive.h"
@@ -27,12 +28,8 @@ public:
         : r_(request),
           session_{request.programFolder, request.language, ui},
           s_(session_),
-          areas_(request.programFolder, [&ui] { ui.yield(); }) {
-        areas_.setPackProgress(
-            [&ui](std::uint64_t done, std::uint64_t total) { ui.packProgress(done, total); });
-        areas_.setUnpackProgress(
-            [&ui](std::uint64_t done, std::uint64_t total) { ui.unpackProgress(done, total); });
-    }
+          run_(session_, request.destination),
+          areas_(run_.areas()) {}
 
     PurgeReport run() {
         report_.outcome = press();
@@ -51,14 +48,6 @@ private:
         s_.ui.showMessage(s_.text(FailureText(failure, message)));
         if (!failure.detail().empty()) s_.ui.showDetail(failure.detail());
         return PurgeRunOutcome::Stopped;
-    }
-
-    // Puts the destination work area back in step with the archive, which is unchanged. When
-    // that cannot be done (the archive gone or unreadable) work2 stays as it is, marked as
-    // changing, and the next run judges it again.
-    void restoreDestination() {
-        areas_.clear();
-        (void)stage_.stage(archive());
     }
 
     // The question before the purge; beyond the days, what the options keep and where the
@@ -88,24 +77,13 @@ private:
             return PurgeRunOutcome::Stopped;
         }
         // The only run on the packet until it has been rebuilt.
-        const RunLock lock = LockPacketOrSayWhy(s_, archive());
-        if (!lock.held()) return PurgeRunOutcome::Stopped;
+        if (!run_.lock()) return PurgeRunOutcome::Stopped;
         const std::string packetId = PacketId(r_.destination.filename().string());
         s_.ui.setHourglass(true);
         // work2 must hold what the archive holds now, not what it held some runs ago.
-        if (const auto staged = stage_.refresh(archive());
-            staged != DestinationStage::Outcome::Staged) {
-            return stop(StagingFailureText(staged, stage_.failure(), Text::DestinationInvalid),
-                        stage_.failure());
-        }
-        // The reader's marks come from the archive; without them the rebuilt packet would
-        // lose the marks made since the packet was chosen.
-        std::error_code ec;
+        if (const auto refused = run_.refresh()) return stop(refused->text, refused->failure);
         // (Not into an emptied work2: the check below asks for the destination again.)
-        if (const Status marks = areas_.destinationPresent()
-                                     ? areas_.unpack(archive(), areas_.destinationArea(), "*.xti")
-                                     : Status::Ok();
-            !marks && fs::is_regular_file(archive(), ec)) {
+        if (const Status marks = run_.takeReaderMarks(); !marks) {
             return stop(Text::WriteFailed, marks);
         }
         const PurgeDestination destination = CheckPurgeDestination(areas_, packetId);
@@ -146,19 +124,17 @@ private:
         s_.ui.setStatus(s_.text(Text::WritingDestination));
         s_.ui.yield();
         // The old archive stays in place until the new one is complete.
-        stage_.markChanging();
+        run_.markChanging();
         if (const Status installed = areas_.installPurgeResults(packetId); !installed) {
             if (saved) saved->undo();
-            restoreDestination();
+            run_.restore();
             return stop(Text::WriteFailed, installed);
         }
-        if (const Status packed = areas_.pack(archive(), stage_.inPlace()); !packed) {
+        // Rebuilt, a stop signal is disregarded: what is left is the report.
+        if (const Status packed = run_.pack(); !packed) {
             if (saved) saved->undo();
-            restoreDestination();
             return stop(Text::PackFailed, packed);
         }
-        Interruption::Disregard();  // rebuilt: what is left is the report
-        stage_.recordInStepWith(archive());
         areas_.clear();
         s_.ui.setHourglass(false);
         std::string report = s_.text(Text::PurgeDoneBefore) + std::to_string(filtered.keptTotal) +
@@ -184,8 +160,8 @@ private:
     Session session_;
     Session& s_;
     PurgeReport report_;
-    WorkAreas areas_;
-    DestinationStage stage_{areas_};
+    DestinationRun run_;  // the destination's lock, work2 and its rebuild
+    WorkAreas& areas_;
 };
 
 }  // namespace
