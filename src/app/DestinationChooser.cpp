@@ -62,7 +62,7 @@ bool isBareName(const std::string& name) {
 
 // The closing steps, on every path.
 DestinationReport closeChooser(Session& s, DestinationReport report) {
-    s.ui.setStatus(s.text(Text::Ready));
+    s.ui.progress({Step::Done});
     s.ui.yield();
     s.ui.setBusy(false);
     s.ui.setHourglass(false);
@@ -80,7 +80,7 @@ DestinationReport ConfirmDestination(const DestinationRequest& request, FrontEnd
     const std::string& chosenName = request.chosen;
     const fs::path& folder = request.folder;
     WorkAreas areas(s.programFolder, [&s] { s.ui.yield(); });
-    s.ui.setStatus(s.text(Text::ValidatingDestination));
+    s.ui.progress({Step::Validating});
     s.ui.setBusy(true);
     s.ui.setHourglass(true);
 

@@ -6,21 +6,17 @@
 #include <cstdint>
 #include <string>
 
+#include "app/Progress.h"
+
 namespace velmora {
 
 class FrontEnd {
 public:
     virtual ~FrontEnd() = default;
 
-    // Status label Label1(0) and the progress label Label5 of the Merge.
-    virtual void setStatus(const std::string& text) = 0;
-    virtual void setPacketText(const std::string& text) = 0;
-
-    // The progress gauge. The maximum is already a whole number.
-    virtual void setGaugeMaximum(int maximum) = 0;
-    virtual void setGaugeValue(int value) = 0;
-    virtual int gaugeValue() const = 0;
-    virtual int gaugeMaximum() const = 0;
+    // The operation's step and how far it has come in it. A counting step (Merging,
+    // Purging) reports again as its count grows.
+    virtual void progress(const Progress& progress) = 0;
 
     // Busy state: every button but Help, both language buttons and the source list disabled,
     // gauge marked busy. Leaving it also restores the default pointer.

@@ -31,6 +31,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The merge pass tells of every fifteenth message of one side of one area.
+constexpr std::int64_t kMessagesPerTick = 15;
+
 std::optional<FileOrigin> TextsOrigin(const fs::path& area, const std::string& packetId) {
     return MemberManifest::Current(area, packetId + ".dat");
 }
@@ -244,10 +247,7 @@ private:
 
     void announcePass() {
         ++ordinal_;
-        s_.ui.setPacketText(s_.text(Text::PacketOrdinalBefore) + std::to_string(ordinal_) +
-                            s_.text(Text::PacketOrdinalMiddle) + std::to_string(packetsToMerge_) +
-                            s_.text(Text::PacketOrdinalAfter));
-        s_.ui.setStatus(s_.text(Text::UnpackingAndChecking));
+        s_.ui.progress({Step::Unpacking, ordinal_, packetsToMerge_});
     }
 
     // A destination must have been chosen.
@@ -307,20 +307,22 @@ private:
         return std::nullopt;
     }
 
-    // The gauge and the status line as the merge pass goes.
+    // The merging step as the pass goes: the messages counted, then every fifteenth of one
+    // side of one area, then all of them once the texts are appended.
     MergePassHooks progressHooks() {
         MergePassHooks hooks;
         hooks.counted = [this](std::int32_t count) {
-            s_.ui.setGaugeValue(0);
-            s_.ui.setGaugeMaximum(count / 5);
+            merging_ = {Step::Merging, ordinal_, packetsToMerge_, 0, count};
+            s_.ui.progress(merging_);
         };
-        hooks.indexMergeStarting = [this] { s_.ui.setStatus(s_.text(Text::Merging)); };
         hooks.everyFifteen = [this] {
-            s_.ui.setGaugeValue(s_.ui.gaugeValue() + 3);
+            merging_.done += kMessagesPerTick;
+            s_.ui.progress(merging_);
             s_.ui.yield();
         };
         hooks.textsAppended = [this] {
-            s_.ui.setGaugeValue(s_.ui.gaugeMaximum());
+            merging_.done = merging_.total;
+            s_.ui.progress(merging_);
             s_.ui.yield();
         };
         return hooks;
@@ -362,10 +364,9 @@ private:
     }
 
     MergeRunOutcome finish() {
-        s_.ui.setStatus(s_.text(Text::WritingDestination));
+        s_.ui.progress({Step::Writing});
         MergeRunOutcome outcome = MergeRunOutcome::NothingMerged;
         if (packetsToMerge_ > 0) {
-            s_.ui.setPacketText("");
             // Every source passed over as merged already, and the archive holds work2: nothing
             // is written. Once the packet is rebuilt a stop asked would only leave the merged
             // sources behind, to be merged again: it is disregarded.
@@ -378,7 +379,7 @@ private:
             const bool remove = s_.ui.askResultYesNo(s_.text(Text::MergeDoneBefore) +
                                                      std::to_string(reportedCount_) +
                                                      s_.text(Text::MergeDoneAfter));
-            s_.ui.setStatus(s_.text(Text::Ready));
+            s_.ui.progress({Step::Done});
             report_.sourcesDeleted = remove;
             if (remove) deleteMergedSources();
             outcome =
@@ -452,7 +453,6 @@ private:
         if (run_.changed()) run_.restore();
         s_.ui.setHourglass(false);
         s_.ui.setBusy(false);
-        s_.ui.setPacketText("");
         Interruption::Heed();
     }
 
@@ -474,6 +474,7 @@ private:
     int refused_ = 0;                 // sources refused (not merged) in this run
     std::set<FileIdentity> visited_;  // the source files met so far
     std::int32_t reportedCount_ = 0;
+    Progress merging_;  // of the pass under way
     std::vector<Merged> merged_;
 };
 

@@ -22,6 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The filter tells of every fifteenth message.
+constexpr std::int64_t kMessagesPerTick = 15;
+
 class PurgeRunner {
 public:
     PurgeRunner(const PurgeRequest& request, FrontEnd& ui)
@@ -69,7 +72,7 @@ private:
         if (PurgeChangesNothing(keepDays)) return PurgeRunOutcome::Declined;
         if (!s_.ui.askYesNo(question(keepDays))) return PurgeRunOutcome::Declined;
 
-        s_.ui.setStatus(s_.text(Text::UnpackingAndChecking));
+        s_.ui.progress({Step::Unpacking});
         s_.ui.setBusy(true);
         areas_.clear();
         if (r_.destination.empty()) {
@@ -101,27 +104,28 @@ private:
         }
 
         const auto totalBefore = static_cast<std::int32_t>(destination.messageCount);
-        s_.ui.setGaugeValue(0);
-        s_.ui.setGaugeMaximum(totalBefore / 5);
-        s_.ui.setStatus(s_.text(Text::Purging));
+        Progress purging{Step::Purging, 0, 0, 0, totalBefore};
+        s_.ui.progress(purging);
         TransferBuffer buffer;
         const FilterResult filtered = FilterOldMessages(
             areas_.destinationArea(), areas_.outputArea(), packetId, keepDays, r_.today, buffer,
-            [this] {
-                s_.ui.setGaugeValue(s_.ui.gaugeValue() + 3);
+            [this, &purging] {
+                purging.done += kMessagesPerTick;
+                s_.ui.progress(purging);
                 s_.ui.yield();
             },
             FilterExtras{KeepOptions{r_.keepMarked, r_.keepUnread},
                          saved ? std::optional(saved->droppedArea()) : std::nullopt});
         if (!filtered.status) return stop(Text::WriteFailed, filtered.status);
-        s_.ui.setGaugeValue(s_.ui.gaugeMaximum());
+        purging.done = purging.total;
+        s_.ui.progress(purging);
         if (saved) {
             if (auto refused = saved->save(filtered.droppedTotal, buffer)) {
                 return stop(refused->text, refused->failure);
             }
         }
 
-        s_.ui.setStatus(s_.text(Text::WritingDestination));
+        s_.ui.progress({Step::Writing});
         s_.ui.yield();
         // The old archive stays in place until the new one is complete.
         run_.markChanging();
@@ -152,7 +156,7 @@ private:
             report_.savedIn = saved->path();
         }
         s_.ui.showResult(report);
-        s_.ui.setStatus(s_.text(Text::Ready));
+        s_.ui.progress({Step::Done});
         return PurgeRunOutcome::Rebuilt;
     }
 

@@ -21,6 +21,17 @@ void CliFrontEnd::status(const std::string& text) {
     if (!quiet_) Line(out_, text);
 }
 
+void CliFrontEnd::progress(const Progress& progress) {
+    const bool counting = progress.step == Step::Merging || progress.step == Step::Purging;
+    const bool again = counting && progress.step == lastStep_;
+    lastStep_ = progress.step;
+    if (again) return;
+    if (progress.step == Step::Unpacking && progress.packets > 0) {
+        status(PacketOrdinalText(progress.packet, progress.packets, language_));
+    }
+    status(std::string(Tr(StepText(progress.step), language_)));
+}
+
 void CliFrontEnd::showMessage(const std::string& text) {
     if (!text.empty()) err_ << "velmora-cli: " << text << '\n' << std::flush;
 }

@@ -27,12 +27,9 @@ public:
     // Whether to wait for another run that holds the destination packet (--no-wait: no).
     void setWaitForPacket(bool wait) { waitForPacket_ = wait; }
 
-    void setStatus(const std::string& text) override { status(text); }
-    void setPacketText(const std::string& text) override { status(text); }
-    void setGaugeMaximum(int maximum) override { gaugeMax_ = maximum; }
-    void setGaugeValue(int value) override { gauge_ = value; }
-    int gaugeValue() const override { return gauge_; }
-    int gaugeMaximum() const override { return gaugeMax_; }
+    // A line for each step, and one for each Merge's source packet, "Packet n of m.": a
+    // counting step has its line once, however often its count grows.
+    void progress(const Progress& progress) override;
     void setBusy(bool) override {}
     void setHourglass(bool) override {}
     void showMessage(const std::string& text) override;
@@ -53,8 +50,7 @@ private:
     bool quiet_ = false;
     std::string language_;
     Answer questions_;
-    int gauge_ = 0;
-    int gaugeMax_ = 0;
+    Step lastStep_ = Step::Done;
     bool waitForPacket_ = true;
 };
 

@@ -21,28 +21,8 @@ void ThreadedFrontEnd::flush() const {
     relay([&] { target_.showMessage(text); });
 }
 
-void ThreadedFrontEnd::setStatus(const std::string& text) {
-    call([&] { target_.setStatus(text); });
-}
-
-void ThreadedFrontEnd::setPacketText(const std::string& text) {
-    call([&] { target_.setPacketText(text); });
-}
-
-void ThreadedFrontEnd::setGaugeMaximum(int maximum) {
-    call([&] { target_.setGaugeMaximum(maximum); });
-}
-
-void ThreadedFrontEnd::setGaugeValue(int value) {
-    call([&] { target_.setGaugeValue(value); });
-}
-
-int ThreadedFrontEnd::gaugeValue() const {
-    return call([&] { return target_.gaugeValue(); });
-}
-
-int ThreadedFrontEnd::gaugeMaximum() const {
-    return call([&] { return target_.gaugeMaximum(); });
+void ThreadedFrontEnd::progress(const Progress& progress) {
+    call([&] { target_.progress(progress); });
 }
 
 void ThreadedFrontEnd::setBusy(bool busy) {

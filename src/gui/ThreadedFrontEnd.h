@@ -48,12 +48,7 @@ public:
     // The same for unpackProgress's counts.
     void setUnpackProgress(PackProgress unpacked);
 
-    void setStatus(const std::string& text) override;
-    void setPacketText(const std::string& text) override;
-    void setGaugeMaximum(int maximum) override;
-    void setGaugeValue(int value) override;
-    int gaugeValue() const override;
-    int gaugeMaximum() const override;
+    void progress(const Progress& progress) override;
     void setBusy(bool busy) override;
     void setHourglass(bool on) override;
     void showMessage(const std::string& text) override;

@@ -464,6 +464,7 @@ void Velmora::merge() {
         }
     }
     recountSelection();
+    setPacketText("");
     const bool rebuilt = report.outcome == MergeRunOutcome::Rebuilt ||
                          report.outcome == MergeRunOutcome::RebuiltWithRefusals;
     progress_.finish(rebuilt);
@@ -571,52 +572,61 @@ void Velmora::showProgress() {
     gauge_->setValue(progress_.value());
 }
 
-// FrontEnd.
-
 void Velmora::setStatus(const std::string& text) {
-    const QString shown = QString::fromStdString(text);
-    SetFittedText(*status_, font(), shown);
-    if (!progress_.active()) return;
-    // The status names the step the operation has reached.
-    if (shown == say(Text::UnpackingAndChecking)) {
-        progress_.packetStarted();
-        showProgress();
-    } else if (shown == say(Text::WritingDestination)) {
-        progress_.writingStarted();
-        showProgress();
-    }
+    SetFittedText(*status_, font(), QString::fromStdString(text));
 }
 
 void Velmora::setPacketText(const std::string& text) {
     label5_->setText(QString::fromStdString(text));
 }
 
-void Velmora::setGaugeMaximum(int maximum) {
-    gaugeMaximum_ = maximum;
-    if (progress_.active()) {
-        progress_.counted(gaugeValue_, gaugeMaximum_);
-        showProgress();
-    } else {
-        gauge_->setMaximum(maximum);
+// FrontEnd.
+
+namespace {
+
+// The gauge of a counting step as the window has always drawn it: a fifth of the messages
+// counted, 3 more at every fifteenth, full once all are done.
+constexpr std::int64_t kMessagesPerStep = 15;
+constexpr std::int64_t kGaugeStep = 3;
+constexpr std::int64_t kMessagesPerUnit = 5;
+static_assert(kMessagesPerStep / kGaugeStep == kMessagesPerUnit);
+
+int CountGaugeMaximum(const Progress& p) {
+    return static_cast<int>(p.total / kMessagesPerUnit);
+}
+
+int CountGaugeValue(const Progress& p) {
+    if (p.done == p.total) return CountGaugeMaximum(p);
+    return static_cast<int>(p.done / kMessagesPerStep * kGaugeStep);
+}
+
+}  // namespace
+
+void Velmora::progress(const Progress& p) {
+    setStatus(say(StepText(p.step)).toStdString());
+    if (p.step == Step::Unpacking && p.packets > 0) {
+        setPacketText(PacketOrdinalText(p.packet, p.packets, settings_.language));
+    } else if (p.step == Step::Writing) {
+        setPacketText("");
     }
-}
-
-void Velmora::setGaugeValue(int value) {
-    gaugeValue_ = value;
-    if (progress_.active()) {
-        progress_.counted(gaugeValue_, gaugeMaximum_);
-        showProgress();
-    } else {
-        gauge_->setValue(value);
+    const bool counting = p.step == Step::Merging || p.step == Step::Purging;
+    if (!progress_.active()) {
+        if (counting) {
+            gauge_->setMaximum(CountGaugeMaximum(p));
+            gauge_->setValue(CountGaugeValue(p));
+        }
+        return;
     }
-}
-
-int Velmora::gaugeValue() const {
-    return gaugeValue_;
-}
-
-int Velmora::gaugeMaximum() const {
-    return gaugeMaximum_;
+    if (p.step == Step::Unpacking) {
+        progress_.packetStarted();
+    } else if (p.step == Step::Writing) {
+        progress_.writingStarted();
+    } else if (counting) {
+        progress_.counted(CountGaugeValue(p), CountGaugeMaximum(p));
+    } else {
+        return;
+    }
+    showProgress();
 }
 
 void Velmora::setBusy(bool busy) {

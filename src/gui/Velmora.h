@@ -82,12 +82,7 @@ public:
     void chooseItalian();        // SSRibbon2
 
     // FrontEnd.
-    void setStatus(const std::string& text) override;
-    void setPacketText(const std::string& text) override;
-    void setGaugeMaximum(int maximum) override;
-    void setGaugeValue(int value) override;
-    int gaugeValue() const override;
-    int gaugeMaximum() const override;
+    void progress(const Progress& progress) override;
     void setBusy(bool busy) override;
     void setHourglass(bool on) override;
     void showMessage(const std::string& text) override;
@@ -97,6 +92,10 @@ public:
     void showDetail(const std::string& detail) override;
     void sourceStarted(const std::string& entry) override;
     void yield() override;
+
+    // Status label Label1(0) and the Merge's progress label Label5.
+    void setStatus(const std::string& text);
+    void setPacketText(const std::string& text);
 
     // The input box; nullopt when cancelled.
     std::optional<std::string> askText(const std::string& prompt, const std::string& defaultAnswer);
@@ -184,9 +183,7 @@ private:
     // The source entry an operation read last, and the file the destination check looks at.
     std::string lastSourceEntry_;
     std::string fileUnderCheck_;
-    // The gauge as the operations set it; while one runs the bar shows progress_ instead.
-    int gaugeValue_ = 0;
-    int gaugeMaximum_ = 100;
+    // While an operation runs the bar shows progress_.
     OperationProgress progress_;
 
     QLabel* label2_ = nullptr;

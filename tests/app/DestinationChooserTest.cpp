@@ -35,7 +35,7 @@ void ExpectClosingSteps(const test::ScriptedFrontEnd& ui) {
     EXPECT_EQ(ui.calls("busy: "), (std::vector<std::string>{"on", "off"}));
     EXPECT_FALSE(ui.busy);
     EXPECT_FALSE(ui.hourglass);
-    EXPECT_EQ(ui.calls("status: ").back(), "Ready");
+    EXPECT_EQ(ui.step, Step::Done);
 }
 
 // What the window's source list shows for the destination the settings hold.
@@ -159,10 +159,10 @@ TEST(DestinationChooser, SpeaksItalian) {
     DriverFixture f("ITALIANO");
     test::WritePacketArchive(Packet("kestrove", 1), f.work / "kestrove.mo1");
     EXPECT_FALSE(f.choose("missing.mo1").accepted);
-    EXPECT_EQ(f.ui.calls("status: ").front(), "Sto controllando il file di destinazione.... ");
+    EXPECT_EQ(f.ui.progressed.front().step, Step::Validating);
     EXPECT_EQ(f.ui.calls("message: "),
               (std::vector<std::string>{"Il file specificato non e' un pacchetto Blue Wave"}));
-    EXPECT_EQ(f.ui.calls("status: ").back(), "Pronto");
+    EXPECT_EQ(f.ui.step, Step::Done);
     f.ui.log.clear();
     f.ui.answers = {false};
     EXPECT_TRUE(f.choose("kestrove.mo1").accepted);

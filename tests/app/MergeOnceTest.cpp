@@ -222,7 +222,7 @@ TEST_F(MergeOnceTest, AStopSignalAfterTheRebuildLetsTheRunFinish) {
     f.ui.onResult = [] { Interruption::request(SIGTERM); };
     EXPECT_EQ(f.merge().outcome, MergeRunOutcome::Rebuilt);
     EXPECT_FALSE(fs::exists(source()));
-    EXPECT_EQ(f.ui.status, "Ready");
+    EXPECT_EQ(f.ui.step, Step::Done);
     EXPECT_EQ(Interruption::signal(), 0);
     // Later stops are heeded again.
     Interruption::request(SIGTERM);
@@ -244,10 +244,7 @@ TEST_F(MergeOnceTest, ASourceRewrittenWhileItIsReadIsRefused) {
         const auto before = ReadBytes(fx.work / "kestrove.999");
         fx.ui.log.clear();
         fx.ui.onYield = [&fx] {
-            if (fx.ui.status != "Unpacking and checking files in progress" &&
-                fx.ui.status != "Scompattamento e controllo dei files in corso") {
-                return;
-            }
+            if (fx.ui.step != Step::Unpacking) return;
             const fs::path root = fx.root.path();
             const fs::path source = fx.work / "kestrove.mo1";
             fx.ui.onYield = nullptr;  // this function is gone from here on

@@ -51,12 +51,12 @@ TEST_F(MergeRunTest, NothingSelectedSaysWhatToDoAndTouchesNothing) {
                           Case{"*", "You must specify a destination file."}}) {
         f.settings.setDestinationPacket(c.destination);
         f.ui.log.clear();
-        f.ui.status = "Ready";
+        f.ui.progressed.clear();
         EXPECT_EQ(f.merge().outcome, MergeRunOutcome::NothingMerged);
         EXPECT_EQ(f.ui.calls("message: "), (std::vector<std::string>{c.message}));
         EXPECT_TRUE(f.ui.calls("question: ").empty());
         // Not a word of writing, and never busy: nothing was unpacked or written.
-        EXPECT_EQ(f.ui.status, "Ready");
+        EXPECT_TRUE(f.ui.progressed.empty());
         EXPECT_TRUE(f.ui.calls("busy: ").empty());
         EXPECT_EQ(ReadBytes(f.work / "kestrove.999"), destinationBefore);
     }
@@ -67,9 +67,9 @@ TEST_F(MergeRunTest, MergesTheSelectionAndDeletesOnlyTheMergedSources) {
     f.ui.answers = {true};
     EXPECT_EQ(f.merge().outcome, MergeRunOutcome::RebuiltWithRefusals);
 
-    EXPECT_EQ(f.ui.calls("packet: "),
-              (std::vector<std::string>{"Packet 1 of 4.", "Packet 1 of 3.", "Packet 2 of 3.",
-                                        "Packet 3 of 3.", "", ""}));
+    // A refused source leaves the count: the next is again the first of fewer.
+    EXPECT_EQ(f.ui.ordinals(), (std::vector<std::string>{"1/4", "1/3", "2/3", "3/3"}));
+    EXPECT_EQ(f.ui.lastOf(Step::Merging).done, f.ui.lastOf(Step::Merging).total);
     EXPECT_EQ(f.ui.calls("message: "),
               (std::vector<std::string>{"Warning: you have to specify two different files",
                                         "Source file is invalid"}));
@@ -92,7 +92,7 @@ TEST_F(MergeRunTest, MergesTheSelectionAndDeletesOnlyTheMergedSources) {
     EXPECT_EQ(merged.groups[2].record.totalMessages(), 4);
     EXPECT_EQ(merged.areas.size(), 3u);
     EXPECT_TRUE(merged.hasNewFiles);
-    EXPECT_EQ(f.ui.status, "Ready");
+    EXPECT_EQ(f.ui.step, Step::Done);
     EXPECT_EQ(f.ui.calls("busy: "), (std::vector<std::string>{"on", "off"}));
 }
 
@@ -218,11 +218,11 @@ TEST_F(MergeRunTest, SpeaksItalian) {
     f.settings.setLanguage("italiano");
     f.select({"kestrove.mo1"});
     EXPECT_EQ(f.merge().outcome, MergeRunOutcome::Rebuilt);
-    EXPECT_EQ(f.ui.calls("packet: ").front(), "Pacchetto 1 di 1.");
+    EXPECT_EQ(f.ui.ordinals(), std::vector<std::string>{"1/1"});
     EXPECT_EQ(f.ui.calls("question: ").front(),
               "L'unione ha avuto buon esito. Sono ora presenti nel pacchetto di destinazione 10 "
               "messaggi. Vuoi cancellare il/i vecchio/i file origine?");
-    EXPECT_EQ(f.ui.status, "Pronto");
+    EXPECT_EQ(f.ui.step, Step::Done);
 }
 
 }  // namespace

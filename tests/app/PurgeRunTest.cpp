@@ -91,9 +91,10 @@ TEST_F(PurgeRunTest, DropsTheOldMessagesAndReports) {
         f.ui.calls("message: "),
         (std::vector<std::string>{
             "Purge sucessfully. Now destination packet contains 100 messages . 20 were deleted"}));
-    EXPECT_EQ(f.ui.status, "Ready");
-    EXPECT_EQ(f.ui.gauge, f.ui.gaugeMax);
-    EXPECT_EQ(f.ui.gaugeMax, 24);
+    EXPECT_EQ(f.ui.step, Step::Done);
+    // Every message judged, of the 120 counted.
+    EXPECT_EQ(f.ui.lastOf(Step::Purging).total, 120);
+    EXPECT_EQ(f.ui.lastOf(Step::Purging).done, 120);
     EXPECT_EQ(f.ui.calls("busy: "), (std::vector<std::string>{"on", "off"}));
 
     const auto purged = test::ReadPacketArchive(f.work / "kestrove.999", "kestrove");

@@ -423,7 +423,7 @@ void LongOperationTest::detailJoinsTheMessageItFollows() {
         ui.showDetail("first's cause");
         ui.showMessage("second");  // no detail: the next message does not take one
         ui.showMessage("third");
-        ui.setStatus("after");
+        ui.progress({Step::Writing});
         ui.showDetail("late cause");  // its box is gone: the status line shows it
         ui.yield();
         QMetaObject::invokeMethod(

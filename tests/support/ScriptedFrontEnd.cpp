@@ -11,24 +11,22 @@ std::vector<std::string> ScriptedFrontEnd::calls(const std::string& prefix) cons
     return out;
 }
 
-void ScriptedFrontEnd::setStatus(const std::string& text) {
-    status = text;
-    log.push_back("status: " + text);
+std::vector<std::string> ScriptedFrontEnd::ordinals() const {
+    std::vector<std::string> out;
+    for (const auto& p : progressed) {
+        if (p.step == Step::Unpacking && p.packets > 0) {
+            out.push_back(std::to_string(p.packet) + "/" + std::to_string(p.packets));
+        }
+    }
+    return out;
 }
 
-void ScriptedFrontEnd::setPacketText(const std::string& text) {
-    packetText = text;
-    log.push_back("packet: " + text);
-}
-
-void ScriptedFrontEnd::setGaugeMaximum(int maximum) {
-    gaugeMax = maximum;
-    log.push_back("gauge max: " + std::to_string(maximum));
-}
-
-void ScriptedFrontEnd::setGaugeValue(int value) {
-    gauge = value;
-    log.push_back("gauge: " + std::to_string(value));
+Progress ScriptedFrontEnd::lastOf(Step wanted) const {
+    Progress last{Step::Done, -1, -1, -1, -1};
+    for (const auto& p : progressed) {
+        if (p.step == wanted) last = p;
+    }
+    return last;
 }
 
 void ScriptedFrontEnd::setBusy(bool on) {

@@ -18,29 +18,29 @@ namespace velmora::test {
 
 class ScriptedFrontEnd : public FrontEnd {
 public:
-    // Every call, in order: "status: ...", "packet: ...", "message: ...", "detail: ...",
-    // "question: ...", "busy: on/off", "hourglass: on/off", "gauge max: n", "gauge: n",
-    // "yield".
+    // Every call, in order: "message: ...", "detail: ...", "question: ...", "busy: on/off",
+    // "hourglass: on/off", "yield"; the progress reports are kept apart, in progressed.
     std::vector<std::string> log;
     std::deque<bool> answers;          // for askYesNo; false when empty
     std::vector<std::string> results;  // the final reports, in order
 
-    std::string status;
-    std::string packetText;
-    int gaugeMax = 0;
-    int gauge = 0;
+    std::vector<Progress> progressed;
+    Step step = Step::Done;  // the last step reported
+
+    // The Merge's packets as they were announced, "n/m".
+    std::vector<std::string> ordinals() const;
+    // The last report of a step; a report of no step when there was none.
+    Progress lastOf(Step wanted) const;
     bool busy = false;
     bool hourglass = false;
 
     // Log lines that start with the prefix, with it removed.
     std::vector<std::string> calls(const std::string& prefix) const;
 
-    void setStatus(const std::string& text) override;
-    void setPacketText(const std::string& text) override;
-    void setGaugeMaximum(int maximum) override;
-    void setGaugeValue(int value) override;
-    int gaugeValue() const override { return gauge; }
-    int gaugeMaximum() const override { return gaugeMax; }
+    void progress(const Progress& p) override {
+        progressed.push_back(p);
+        step = p.step;
+    }
     void setBusy(bool on) override;
     void setHourglass(bool on) override;
     void showMessage(const std::string& text) override;
