@@ -38,7 +38,7 @@ std::string settleName(Session& s, const fs::path& folder, const std::string& ch
     const std::string renamed = prefix + kRenamedExtension;
     // A name without a dot is a packet id as it stands: renaming it "999" would lose the id.
     if (prefix.empty() || chosen == renamed) return chosen;
-    if (!s.ui.askYesNo(s.text(Text::RenameOfferBefore) + prefix + s.text(Text::RenameOfferAfter))) {
+    if (!s.ui.ask(Question::About(Question::Kind::RenameDestination, prefix))) {
         return chosen;
     }
     // A plain rename would silently replace a file of the new name: look first, as a packet
@@ -49,7 +49,7 @@ std::string settleName(Session& s, const fs::path& folder, const std::string& ch
     if (!targetLock && targetLock.error() == RunLock::Outcome::Busy) return chosen;
     // A rename is atomic: the target holds either packet, never neither.
     if (!taken && RenameFile(folder / chosen, folder / renamed)) return renamed;
-    if (!s.ui.askYesNo(s.text(Text::NameTakenBefore) + prefix + s.text(Text::NameTakenAfter))) {
+    if (!s.ui.ask(Question::About(Question::Kind::ReplaceExisting, prefix))) {
         return chosen;
     }
     const std::string target = taken.value_or(renamed);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/Progress.h"
+#include "app/Question.h"
 
 namespace velmora {
 
@@ -26,14 +27,15 @@ public:
 
     // Message boxes titled "Velmora": OK only, and Yes/No (true for Yes).
     virtual void showMessage(const std::string& text) = 0;
-    virtual bool askYesNo(const std::string& text) = 0;
+    // A question, with its subject; true for Yes. The Merge's report ends in one
+    // (DeleteMergedSources).
+    virtual bool ask(const Question& question) = 0;
     // The technical side of a failure just reported (the file, the member, the system's
     // error), for those who can use it; a window may leave it out.
     virtual void showDetail(const std::string& /*detail*/) {}
     // The operation's final report, what it did: a message box like the others in a window,
-    // the command line's output. The Merge's report ends in a Yes/No question (true for Yes).
+    // the command line's output.
     virtual void showResult(const std::string& text) = 0;
-    virtual bool askResultYesNo(const std::string& text) = 0;
     // The Merge starts on this source (as the request names it): what the messages that follow
     // are about, until the next.
     virtual void sourceStarted(const std::string& entry) { (void)entry; }

@@ -376,9 +376,7 @@ private:
                 return MergeRunOutcome::Stopped;
             }
             s_.ui.setHourglass(false);
-            const bool remove = s_.ui.askResultYesNo(s_.text(Text::MergeDoneBefore) +
-                                                     std::to_string(reportedCount_) +
-                                                     s_.text(Text::MergeDoneAfter));
+            const bool remove = s_.ui.ask(Question::DeleteMerged(reportedCount_));
             s_.ui.progress({Step::Done});
             report_.sourcesDeleted = remove;
             if (remove) deleteMergedSources();

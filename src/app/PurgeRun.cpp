@@ -53,24 +53,15 @@ private:
         return PurgeRunOutcome::Stopped;
     }
 
-    // The question before the purge; beyond the days, what the options keep and where the
-    // purged mail goes.
-    std::string question(double keepDays) const {
-        std::string text = s_.text(Text::PurgeQuestionBefore) + FormatDays(keepDays) +
-                           s_.text(Text::PurgeQuestionAfter);
-        if (r_.keepMarked) text += s_.text(Text::PurgeKeepsMarked);
-        if (r_.keepUnread) text += s_.text(Text::PurgeKeepsUnread);
-        if (r_.saveDroppedIn) {
-            text += s_.text(Text::PurgeSavesInBefore) + r_.saveDroppedIn->string() +
-                    s_.text(Text::PurgeSavesInAfter);
-        }
-        return text;
-    }
-
     PurgeRunOutcome press() {
         const double keepDays = r_.keepDays;
         if (PurgeChangesNothing(keepDays)) return PurgeRunOutcome::Declined;
-        if (!s_.ui.askYesNo(question(keepDays))) return PurgeRunOutcome::Declined;
+        Question confirm;
+        confirm.days = keepDays;
+        confirm.keepMarked = r_.keepMarked;
+        confirm.keepUnread = r_.keepUnread;
+        if (r_.saveDroppedIn) confirm.archive = *r_.saveDroppedIn;
+        if (!s_.ui.ask(confirm)) return PurgeRunOutcome::Declined;
 
         s_.ui.progress({Step::Unpacking});
         s_.ui.setBusy(true);

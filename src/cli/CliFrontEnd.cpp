@@ -44,6 +44,12 @@ void CliFrontEnd::showDetail(const std::string& detail) {
     if (!detail.empty()) err_ << "velmora-cli: " << detail << '\n' << std::flush;
 }
 
+bool CliFrontEnd::ask(const Question& question) {
+    const std::string text = QuestionText(question, language_);
+    return question.kind == Question::Kind::DeleteMergedSources ? askResultYesNo(text)
+                                                                : askYesNo(text);
+}
+
 bool CliFrontEnd::askYesNo(const std::string& text) {
     if (questions_ != Answer::AskTerminal) {
         status(text);

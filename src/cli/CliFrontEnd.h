@@ -33,10 +33,11 @@ public:
     void setBusy(bool) override {}
     void setHourglass(bool) override {}
     void showMessage(const std::string& text) override;
-    bool askYesNo(const std::string& text) override;
+    // The Merge's report (DeleteMergedSources) on standard output, even under --quiet, and
+    // answered from the options; the others answered from the options or on the terminal.
+    bool ask(const Question& question) override;
     // On standard output, even under --quiet; the question is answered from the options.
     void showResult(const std::string& text) override;
-    bool askResultYesNo(const std::string& text) override;
     // On standard error, after the message it explains.
     void showDetail(const std::string& detail) override;
     void yield() override {}
@@ -44,6 +45,8 @@ public:
 
 private:
     void status(const std::string& text);
+    bool askYesNo(const std::string& text);
+    bool askResultYesNo(const std::string& text);
 
     std::ostream& out_;
     std::ostream& err_;  // failures, refusals, and questions asked on the terminal

@@ -52,16 +52,12 @@ void ThreadedFrontEnd::showDetail(const std::string& detail) {
     relay([&] { detailedMessage_(text, detail); });
 }
 
-bool ThreadedFrontEnd::askYesNo(const std::string& text) {
-    return call([&] { return target_.askYesNo(text); });
+bool ThreadedFrontEnd::ask(const Question& question) {
+    return call([&] { return target_.ask(question); });
 }
 
 void ThreadedFrontEnd::showResult(const std::string& text) {
     call([&] { target_.showResult(text); });
-}
-
-bool ThreadedFrontEnd::askResultYesNo(const std::string& text) {
-    return call([&] { return target_.askResultYesNo(text); });
 }
 
 void ThreadedFrontEnd::sourceStarted(const std::string& entry) {

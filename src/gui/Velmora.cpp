@@ -666,8 +666,8 @@ void Velmora::showResult(const std::string& text) {
     showMessageBox(text, {}, QMessageBox::Information);
 }
 
-bool Velmora::askResultYesNo(const std::string& text) {
-    return askYesNo(text);
+bool Velmora::ask(const Question& question) {
+    return askYesNo(QuestionText(question, settings_.language));
 }
 
 void Velmora::showMessageBox(const std::string& text, const std::string& detail,

@@ -86,9 +86,10 @@ public:
     void setBusy(bool busy) override;
     void setHourglass(bool on) override;
     void showMessage(const std::string& text) override;
-    bool askYesNo(const std::string& text) override;
+    bool ask(const Question& question) override;
+    // The Yes/No box; every question the program asks defaults to No.
+    bool askYesNo(const std::string& text);
     void showResult(const std::string& text) override;
-    bool askResultYesNo(const std::string& text) override;
     void showDetail(const std::string& detail) override;
     void sourceStarted(const std::string& entry) override;
     void yield() override;

@@ -78,6 +78,9 @@ TEST_F(MergeRunTest, MergesTheSelectionAndDeletesOnlyTheMergedSources) {
                                         "destination packet. Do you wont delete old source(s) "
                                         "packet?"}));
     EXPECT_EQ(f.ui.results, f.ui.calls("question: "));  // the report, asked as such
+    ASSERT_EQ(f.ui.questions.size(), 1u);
+    EXPECT_EQ(f.ui.questions[0].kind, Question::Kind::DeleteMergedSources);
+    EXPECT_EQ(f.ui.questions[0].messages, 14);
     EXPECT_TRUE(fs::exists(f.work / "kestrove.999"));
     EXPECT_FALSE(fs::exists(f.work / "kestrove.mo1"));
     EXPECT_FALSE(fs::exists(f.work / "kestrove.tu1"));

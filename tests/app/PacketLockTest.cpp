@@ -176,10 +176,10 @@ TEST_F(PacketLockTest, TheRenameDoesNotReplaceAHeldPacket) {
 TEST_F(PacketLockTest, OnlyTheVeryFileThatWasMergedIsDeleted) {
     struct ReplacingFrontEnd : test::ScriptedFrontEnd {
         using test::ScriptedFrontEnd::ScriptedFrontEnd;
-        bool askYesNo(const std::string& text) override {
+        bool ask(const Question& question) override {
             test::WritePacketArchive(test::PacketOf({test::Area("5", 1)}), replaced);
-            (void)test::ScriptedFrontEnd::askYesNo(text);  // logged
-            return true;                                   // delete the merged sources
+            (void)test::ScriptedFrontEnd::ask(question);  // logged
+            return true;                                  // delete the merged sources
         }
         fs::path replaced;
     };

@@ -65,6 +65,10 @@ TEST_F(PurgeRunTest, NoKeepsThePacket) {
     EXPECT_EQ(
         f.ui.calls("question: "),
         (std::vector<std::string>{"Do you wont delete messages written more than 45 days ago?"}));
+    ASSERT_EQ(f.ui.questions.size(), 1u);
+    EXPECT_EQ(f.ui.questions[0].kind, Question::Kind::ConfirmPurge);
+    EXPECT_EQ(f.ui.questions[0].days, 45.0);
+    EXPECT_TRUE(f.ui.questions[0].archive.empty());
     EXPECT_EQ(ReadBytes(f.work / "kestrove.999"), before);
 }
 

@@ -16,6 +16,7 @@ fs::path DriverFixture::destination() const {
 }
 
 DestinationReport DriverFixture::choose(const std::string& name, bool offerRename) {
+    ui.language = settings.language;
     const DestinationReport report = ConfirmDestination(
         {program, settings.language, settings.workDirectory, name, offerRename}, ui);
     if (report.accepted) settings.setDestinationPacket(report.name);
@@ -45,6 +46,7 @@ MergeRequest DriverFixture::mergeRequest() const {
 }
 
 MergeReport DriverFixture::merge() {
+    ui.language = settings.language;
     MergeReport report = RunMerge(mergeRequest(), ui);
     std::vector<std::string> left;
     for (const std::size_t i : SourcesLeftSelected(report)) left.push_back(report.sources[i].entry);
@@ -58,6 +60,7 @@ PurgeReport DriverFixture::purge() {
         answer = inputs.front();
         inputs.pop_front();
     }
+    ui.language = settings.language;
     return RunPurge(purgeRequest(KeepDaysFromAnswer(answer)), ui);
 }
 

@@ -48,7 +48,13 @@ void ScriptedFrontEnd::showDetail(const std::string& detail) {
     log.push_back("detail: " + detail);
 }
 
-bool ScriptedFrontEnd::askYesNo(const std::string& text) {
+bool ScriptedFrontEnd::ask(const Question& question) {
+    questions.push_back(question);
+    const std::string text = QuestionText(question, language);
+    if (question.kind == Question::Kind::DeleteMergedSources) {
+        if (onResult) onResult();
+        results.push_back(text);
+    }
     log.push_back("question: " + text);
     if (answers.empty()) return false;
     const bool answer = answers.front();
@@ -60,12 +66,6 @@ void ScriptedFrontEnd::showResult(const std::string& text) {
     if (onResult) onResult();
     results.push_back(text);
     showMessage(text);
-}
-
-bool ScriptedFrontEnd::askResultYesNo(const std::string& text) {
-    if (onResult) onResult();
-    results.push_back(text);
-    return askYesNo(text);
 }
 
 }  // namespace velmora::test

@@ -44,11 +44,14 @@ public:
     void setBusy(bool on) override;
     void setHourglass(bool on) override;
     void showMessage(const std::string& text) override;
-    bool askYesNo(const std::string& text) override;
+    // Logged as its sentence in language; the Merge's report (DeleteMergedSources) is kept in
+    // results too.
+    bool ask(const Question& question) override;
+    std::vector<Question> questions;  // every question asked, in order
+    std::string language = "Inglese";
     // Logged as a message and a question are, and kept in results; the question is answered
     // by askYesNo.
     void showResult(const std::string& text) override;
-    bool askResultYesNo(const std::string& text) override;
     void showDetail(const std::string& detail) override;
     void yield() override {
         log.push_back("yield");
