@@ -101,18 +101,15 @@ DestinationReport ConfirmDestination(const DestinationRequest& request, FrontEnd
         isBareName(chosenName) ? stage.stage(chosenArchive) : DestinationStage::Outcome::NotAPacket;
     const bool valid = staged == DestinationStage::Outcome::Staged;
     if (!valid) {
-        s.ui.showMessage(s.text(StagingFailureText(staged, stage.failure(), Text::NotAPacket)));
         // What the file lacks, in the user's language; else the failure's technical side.
+        Notice refused{StagingFailureText(staged, stage.failure(), Text::NotAPacket), chosenName};
         if (isBareName(chosenName)) {
-            const auto lack = staged == DestinationStage::Outcome::NotAPacket
-                                  ? LackText(stage.lack())
-                                  : std::nullopt;
-            if (lack) {
-                s.ui.showDetail(s.text(*lack));
-            } else if (!stage.failure()) {
-                s.ui.showDetail(stage.failure().detail());
-            }
+            refused.explanation = staged == DestinationStage::Outcome::NotAPacket
+                                      ? LackText(stage.lack())
+                                      : std::nullopt;
+            if (!refused.explanation) refused.failure = stage.failure();
         }
+        s.ui.notice(refused);
         // work2 still holds the destination chosen before, which stays the destination.
     } else {
         const std::string name =

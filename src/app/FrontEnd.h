@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/Notice.h"
 #include "app/Progress.h"
 #include "app/Question.h"
 
@@ -26,20 +27,14 @@ public:
     virtual void setHourglass(bool on) = 0;
 
     // Message boxes titled "Velmora": OK only, and Yes/No (true for Yes).
-    virtual void showMessage(const std::string& text) = 0;
+    // A message box titled "Velmora", OK only: the notice, its file and its failure.
+    virtual void notice(const Notice& notice) = 0;
     // A question, with its subject; true for Yes. The Merge's report ends in one
     // (DeleteMergedSources).
     virtual bool ask(const Question& question) = 0;
-    // The technical side of a failure just reported (the file, the member, the system's
-    // error), for those who can use it; a window may leave it out.
-    virtual void showDetail(const std::string& /*detail*/) {}
     // The operation's final report, what it did: a message box like the others in a window,
     // the command line's output.
     virtual void showResult(const std::string& text) = 0;
-    // The Merge starts on this source (as the request names it): what the messages that follow
-    // are about, until the next.
-    virtual void sourceStarted(const std::string& entry) { (void)entry; }
-
     // One pass through the event loop.
     virtual void yield() = 0;
 

@@ -66,8 +66,7 @@ private:
     MergeRunOutcome press() {
         // Nothing selected: said at once, before anything is unpacked or written.
         if (request_.sources.empty()) {
-            s_.ui.showMessage(
-                s_.text(noDestination() ? Text::SpecifyDestination : Text::SelectSources));
+            s_.ui.notice({noDestination() ? Text::SpecifyDestination : Text::SelectSources});
             return MergeRunOutcome::NothingMerged;
         }
         s_.ui.setBusy(true);
@@ -112,8 +111,9 @@ private:
     // A message, and the failure's detail for those who read it.
     void tell(Text message, const Status& failure) {
         s_.ui.setHourglass(false);
-        s_.ui.showMessage(s_.text(message));
-        if (!failure.detail().empty()) s_.ui.showDetail(failure.detail());
+        const bool aboutDestination =
+            message == Text::DestinationInvalid || message == Text::ReselectDestination;
+        s_.ui.notice({message, aboutDestination ? destinationName() : currentEntry_, failure});
     }
 
     bool refreshDestination() {
@@ -159,7 +159,7 @@ private:
         announcePass();
         if (auto ended = checkChoices(i)) return *ended;
         const std::string& entry = request_.sources[static_cast<std::size_t>(i)];
-        s_.ui.sourceStarted(entry);
+        currentEntry_ = entry;
         const fs::path source = archivePath(entry);
         if (auto ended = checkSourceIsNew(i, source)) return *ended;
 
@@ -237,8 +237,7 @@ private:
         if (!already.merged) return std::nullopt;
         areas_.clear();
         s_.ui.setHourglass(false);
-        s_.ui.showMessage(s_.text(Text::SourceAlreadyMergedBefore) + entry +
-                          s_.text(Text::SourceAlreadyMergedAfter));
+        s_.ui.notice({Text::SourceAlreadyMergedBefore, entry});
         reportedCount_ = static_cast<std::int32_t>(already.destinationMessages);
         return true;
     }
@@ -266,7 +265,7 @@ private:
         }
         if (const auto identity = IdentityOf(source)) {
             if (!visited_.insert(*identity).second) {
-                s_.ui.showMessage(s_.text(Text::SourceGivenTwice));
+                s_.ui.notice({Text::SourceGivenTwice, currentEntry_});
                 reject(i, MergeSourceReport::Outcome::GivenTwice);
                 return true;
             }
@@ -294,7 +293,7 @@ private:
         }
         if (!areas_.destinationPresent()) {
             s_.ui.setHourglass(false);
-            s_.ui.showMessage(s_.text(Text::ReselectDestination));
+            s_.ui.notice({Text::ReselectDestination, destinationName()});
             packetsToMerge_ = 0;
             return false;
         }
@@ -420,15 +419,13 @@ private:
             // Another name of the same file keeps it: said, so that it is not taken for new.
             if (const auto others = OtherNames(source, now->identity); !others.empty()) {
                 report.otherNames = others;
-                s_.ui.showMessage(s_.text(Text::SourceOtherNamesBefore) + entry +
-                                  s_.text(Text::SourceOtherNamesAfter) + others);
+                s_.ui.notice({Text::SourceOtherNamesBefore, entry, Status::Ok(), others});
             }
         }
     }
 
     void tellNotDeleted(const std::string& entry, const std::string& why) {
-        s_.ui.showMessage(s_.text(Text::SourceNotDeletedBefore) + entry + ": " + why +
-                          s_.text(Text::SourceNotDeletedAfter));
+        s_.ui.notice({Text::SourceNotDeletedBefore, entry, Status::Ok(), why});
     }
 
     // The names in source's folder that still lead to the file it was.
@@ -472,7 +469,8 @@ private:
     int refused_ = 0;                 // sources refused (not merged) in this run
     std::set<FileIdentity> visited_;  // the source files met so far
     std::int32_t reportedCount_ = 0;
-    Progress merging_;  // of the pass under way
+    Progress merging_;          // of the pass under way
+    std::string currentEntry_;  // the source of the pass under way
     std::vector<Merged> merged_;
 };
 

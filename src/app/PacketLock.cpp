@@ -35,14 +35,16 @@ PacketLockResult LockPacket(Session& s, const fs::path& given) {
     if (busy() && s.ui.waitForPacket(s.text(Text::WaitingForPacket))) {
         lock = Lock(archive, RunLock::Wait::Yes);
     }
-    if (busy() && !Interruption::requested()) s.ui.showMessage(s.text(Text::PacketBusy));
+    if (busy() && !Interruption::requested())
+        s.ui.notice({Text::PacketBusy, archive.filename().string()});
     return lock;
 }
 
 RunLock LockPacketOrSayWhy(Session& s, const fs::path& archive) {
     PacketLockResult lock = LockPacket(s, archive);
     if (lock) return std::move(lock).value();
-    if (lock.error() == RunLock::Outcome::Failed) s.ui.showMessage(s.text(Text::PacketLockFailed));
+    if (lock.error() == RunLock::Outcome::Failed)
+        s.ui.notice({Text::PacketLockFailed, archive.filename().string()});
     return RunLock();
 }
 

@@ -48,8 +48,7 @@ private:
 
     PurgeRunOutcome stop(Text message, const Status& failure = Status::Ok()) {
         s_.ui.setHourglass(false);
-        s_.ui.showMessage(s_.text(FailureText(failure, message)));
-        if (!failure.detail().empty()) s_.ui.showDetail(failure.detail());
+        s_.ui.notice({FailureText(failure, message), r_.destination.filename().string(), failure});
         return PurgeRunOutcome::Stopped;
     }
 
@@ -67,7 +66,7 @@ private:
         s_.ui.setBusy(true);
         areas_.clear();
         if (r_.destination.empty()) {
-            s_.ui.showMessage(s_.text(Text::SpecifyDestination));
+            s_.ui.notice({Text::SpecifyDestination});
             return PurgeRunOutcome::Stopped;
         }
         // The only run on the packet until it has been rebuilt.

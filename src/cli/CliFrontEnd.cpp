@@ -32,6 +32,11 @@ void CliFrontEnd::progress(const Progress& progress) {
     status(std::string(Tr(StepText(progress.step), language_)));
 }
 
+void CliFrontEnd::notice(const Notice& notice) {
+    showMessage(NoticeText(notice, language_));
+    showDetail(NoticeDetail(notice, language_));
+}
+
 void CliFrontEnd::showMessage(const std::string& text) {
     if (!text.empty()) err_ << "velmora-cli: " << text << '\n' << std::flush;
 }

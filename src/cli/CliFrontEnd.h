@@ -32,14 +32,16 @@ public:
     void progress(const Progress& progress) override;
     void setBusy(bool) override {}
     void setHourglass(bool) override {}
-    void showMessage(const std::string& text) override;
+    // The notice's text on standard error, then its detail.
+    void notice(const Notice& notice) override;
+    void showMessage(const std::string& text);
     // The Merge's report (DeleteMergedSources) on standard output, even under --quiet, and
     // answered from the options; the others answered from the options or on the terminal.
     bool ask(const Question& question) override;
     // On standard output, even under --quiet; the question is answered from the options.
     void showResult(const std::string& text) override;
     // On standard error, after the message it explains.
-    void showDetail(const std::string& detail) override;
+    void showDetail(const std::string& detail);
     void yield() override {}
     bool waitForPacket(const std::string& waitingText) override;
 

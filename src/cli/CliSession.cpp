@@ -35,13 +35,13 @@ CliSession::CliSession(const std::string& destination, const std::string& langua
 
 bool CliSession::stage() {
     if (!unresolved_.empty()) {
-        session_.ui.showMessage(session_.text(Text::PathNotFollowed));
-        session_.ui.showDetail(given_ + ": " + unresolved_);
+        session_.ui.notice(
+            {Text::PathNotFollowed, given_, Status::Fail(given_ + ": " + unresolved_)});
         return false;
     }
     if (!scratch_.ok()) {
-        session_.ui.showMessage(session_.text(Text::WriteFailed));
-        session_.ui.showDetail("cannot create a temporary folder");
+        session_.ui.notice(
+            {Text::WriteFailed, {}, Status::IoFail("cannot create a temporary folder")});
         return false;
     }
     lock_ = LockPacketOrSayWhy(session_, destination_);

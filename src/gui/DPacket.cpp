@@ -94,7 +94,6 @@ void DPacket::showEvent(QShowEvent* event) {
 
 void DPacket::accept() {
     const std::string chosen = file1_->chosenEntry();
-    main_.setFileUnderCheck(chosen);
     hide();
     main_.yield();
     const DestinationRequest request{main_.programFolder(), main_.settings().language,

@@ -4,22 +4,10 @@
 namespace velmora {
 
 ThreadedFrontEnd::ThreadedFrontEnd(FrontEnd& target, QObject& context,
-                                   std::function<void()> yielded, DetailedMessage detailedMessage)
-    : target_(target),
-      context_(context),
-      yielded_(std::move(yielded)),
-      detailedMessage_(std::move(detailedMessage)) {}
+                                   std::function<void()> yielded)
+    : target_(target), context_(context), yielded_(std::move(yielded)) {}
 
-ThreadedFrontEnd::~ThreadedFrontEnd() {
-    flush();
-}
-
-void ThreadedFrontEnd::flush() const {
-    if (!heldMessage_) return;
-    const std::string text = std::move(*heldMessage_);
-    heldMessage_.reset();
-    relay([&] { target_.showMessage(text); });
-}
+ThreadedFrontEnd::~ThreadedFrontEnd() = default;
 
 void ThreadedFrontEnd::progress(const Progress& progress) {
     call([&] { target_.progress(progress); });
@@ -33,23 +21,8 @@ void ThreadedFrontEnd::setHourglass(bool on) {
     call([&] { target_.setHourglass(on); });
 }
 
-void ThreadedFrontEnd::showMessage(const std::string& text) {
-    flush();
-    if (detailedMessage_) {
-        heldMessage_ = text;
-    } else {
-        relay([&] { target_.showMessage(text); });
-    }
-}
-
-void ThreadedFrontEnd::showDetail(const std::string& detail) {
-    if (!heldMessage_) {
-        call([&] { target_.showDetail(detail); });
-        return;
-    }
-    const std::string text = std::move(*heldMessage_);
-    heldMessage_.reset();
-    relay([&] { detailedMessage_(text, detail); });
+void ThreadedFrontEnd::notice(const Notice& notice) {
+    call([&] { target_.notice(notice); });
 }
 
 bool ThreadedFrontEnd::ask(const Question& question) {
@@ -60,12 +33,7 @@ void ThreadedFrontEnd::showResult(const std::string& text) {
     call([&] { target_.showResult(text); });
 }
 
-void ThreadedFrontEnd::sourceStarted(const std::string& entry) {
-    call([&] { target_.sourceStarted(entry); });
-}
-
 void ThreadedFrontEnd::yield() {
-    flush();
     if (yielded_) relay([&] { yielded_(); });
 }
 

@@ -500,11 +500,7 @@ void Velmora::purge() {
 void Velmora::runOperation(const std::function<void(FrontEnd&)>& operation) {
     if (running_) return;
     running_ = true;
-    ThreadedFrontEnd relay(
-        *this, *this, [this] { operationYielded(); },
-        [this](const std::string& text, const std::string& detail) {
-            showMessageBox(text, detail);
-        });
+    ThreadedFrontEnd relay(*this, *this, [this] { operationYielded(); });
     relay.setPackProgress([this](std::uint64_t done, std::uint64_t total) {
         reportWriting(static_cast<std::int64_t>(done), static_cast<std::int64_t>(total));
     });
@@ -527,7 +523,6 @@ void Velmora::runOperation(const std::function<void(FrontEnd&)>& operation) {
         } catch (...) {
             thrown = "unknown exception";
         }
-        relay.flush();
     });
     connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
     thread->start();
@@ -655,10 +650,9 @@ void Velmora::showMessage(const std::string& text) {
     showMessageBox(text, {});
 }
 
-void Velmora::showDetail(const std::string& detail) {
-    // Operations bring the detail along with their message (see runOperation); one that comes
-    // on its own, after its box is gone, is left on the status line.
-    SetFittedText(*status_, font(), QString::fromStdString(detail));
+void Velmora::notice(const Notice& notice) {
+    showMessageBox(NoticeText(notice, settings_.language), NoticeDetail(notice, settings_.language),
+                   QMessageBox::Warning, noticeNote(notice));
 }
 
 // A report is news; every other message tells of something that went wrong.
@@ -674,7 +668,7 @@ void Velmora::showMessageBox(const std::string& text, const std::string& detail,
                              QMessageBox::Icon icon, const QString& note) {
     QMessageBox box(icon, QString::fromLatin1(kDialogTitle), QString::fromStdString(text),
                     QMessageBox::Ok, this);
-    box.setInformativeText(note.isEmpty() ? messageDetail(text) : note);
+    box.setInformativeText(note);
     if (!detail.empty()) box.setDetailedText(QString::fromStdString(detail));
     // Enter closes the box even once its details button has the focus.
     box.setDefaultButton(QMessageBox::Ok);
@@ -685,25 +679,23 @@ void Velmora::showMessageBox(const std::string& text, const std::string& detail,
     box.exec();
 }
 
-void Velmora::setFileUnderCheck(const std::string& name) {
-    fileUnderCheck_ = name;
-}
-
-QString Velmora::messageDetail(const std::string& text) const {
+QString Velmora::noticeNote(const Notice& notice) const {
     // The messages about a packet do not say which file they mean: a line under them does.
-    const auto is = [&](Text id) { return text == Tr(id, settings_.language); };
-    std::string file;
-    if (is(Text::SourceInvalid) || is(Text::SourceTooLarge)) {
-        file = lastSourceEntry_;
-    } else if (is(Text::DestinationInvalid) || is(Text::ReselectDestination)) {
-        file = settings_.destinationPacket;
-    } else if (is(Text::NotAPacket)) {
-        // ... and this one what to choose instead.
-        const QString pick = say(Text::PickAPacket);
-        if (fileUnderCheck_.empty()) return pick;
-        return QString::fromStdString(fileUnderCheck_) + QStringLiteral("\n\n") + pick;
+    switch (notice.text) {
+        case Text::SourceInvalid:
+        case Text::SourceTooLarge:
+        case Text::DestinationInvalid:
+        case Text::ReselectDestination:
+            return QString::fromStdString(notice.file);
+        case Text::NotAPacket: {
+            // ... and this one what to choose instead.
+            const QString pick = say(Text::PickAPacket);
+            if (notice.file.empty()) return pick;
+            return QString::fromStdString(notice.file) + QStringLiteral("\n\n") + pick;
+        }
+        default:
+            return {};
     }
-    return QString::fromStdString(file);
 }
 
 bool Velmora::askYesNo(const std::string& text) {
@@ -772,10 +764,6 @@ void Velmora::setDestPacketText(const std::string& text) {
     // The change handler: the list follows the destination held in the settings.
     files_->setPattern(
         SourcePatternForDestination(settings_.destinationPacket, false));  // lists anew
-}
-
-void Velmora::sourceStarted(const std::string& entry) {
-    lastSourceEntry_ = entry;
 }
 
 void Velmora::yield() {

@@ -85,13 +85,13 @@ public:
     void progress(const Progress& progress) override;
     void setBusy(bool busy) override;
     void setHourglass(bool on) override;
-    void showMessage(const std::string& text) override;
+    void notice(const Notice& notice) override;
+    // The message box titled "Velmora", OK only.
+    void showMessage(const std::string& text);
     bool ask(const Question& question) override;
     // The Yes/No box; every question the program asks defaults to No.
     bool askYesNo(const std::string& text);
     void showResult(const std::string& text) override;
-    void showDetail(const std::string& detail) override;
-    void sourceStarted(const std::string& entry) override;
     void yield() override;
 
     // Status label Label1(0) and the Merge's progress label Label5.
@@ -127,9 +127,6 @@ public:
     // any thread while an operation runs.
     void reportWriting(std::int64_t done, std::int64_t total);
 
-    // The file the destination check looks at, named under its not-a-packet message.
-    void setFileUnderCheck(const std::string& name);
-
 signals:
     // Exit has written the settings: the program ends.
     void exitRequested();
@@ -163,9 +160,10 @@ private:
     void showFocus();
     void showProgress();
     bool refuseWhileRunning();
-    QString messageDetail(const std::string& text) const;
+    // The line under a notice's text: the packet it is about, or what to choose instead.
+    QString noticeNote(const Notice& notice) const;
     // The message box; the failure's detail, when there is one, behind its details button.
-    // Under the text, the note, else what messageDetail gives.
+    // Under the text, the note.
     void showMessageBox(const std::string& text, const std::string& detail,
                         QMessageBox::Icon icon = QMessageBox::Warning, const QString& note = {});
     void sourceFolderChanged();
@@ -181,9 +179,6 @@ private:
     bool running_ = false;
     bool refusingClose_ = false;
     bool sourceFolderChangedMeanwhile_ = false;
-    // The source entry an operation read last, and the file the destination check looks at.
-    std::string lastSourceEntry_;
-    std::string fileUnderCheck_;
     // While an operation runs the bar shows progress_.
     OperationProgress progress_;
 

@@ -185,6 +185,9 @@ TEST_F(MergeOnceTest, ASourceThatCannotBeDeletedIsNamedAndCountsAsRefused) {
         EXPECT_EQ(report.sources[0].deletion, MergeSourceReport::Deletion::Failed);
         EXPECT_TRUE(report.sources[0].deletionFailure.ioFailure());
         EXPECT_TRUE(report.sourcesDeleted);
+        ASSERT_FALSE(f.ui.notices.empty());
+        EXPECT_EQ(f.ui.notices.back().text, Text::SourceNotDeletedBefore);
+        EXPECT_EQ(f.ui.notices.back().file, "kestrove.mo1");
         EXPECT_EQ(f.ui.calls("message: ").back(),
                   "Could not delete the source packet kestrove.mo1: Permission denied. The file "
                   "stays where it is; the messages merged are in the destination packet.");

@@ -151,7 +151,14 @@ TEST_F(PacketLockTest, ASourceThatCannotBeLockedIsNotMerged) {
     fs::create_symlink(f.root.path() / "nowhere", RunLock::ForPacket(f.work / "kestrove.mo1"));
     f.select({"kestrove.mo1", "kestrove.tu1"});
     f.ui.answers = {true};
-    EXPECT_EQ(f.merge().outcome, MergeRunOutcome::RebuiltWithRefusals);
+    const MergeReport report = f.merge();
+    EXPECT_EQ(report.outcome, MergeRunOutcome::RebuiltWithRefusals);
+    EXPECT_EQ(report.sources[0].outcome, MergeSourceReport::Outcome::Refused);
+    EXPECT_EQ(report.sources[0].refusal, Text::SourceBusy);
+    EXPECT_TRUE(report.sources[0].why.ioFailure());
+    ASSERT_EQ(f.ui.notices.size(), 1u);
+    EXPECT_EQ(f.ui.notices[0].text, Text::SourceBusy);
+    EXPECT_EQ(f.ui.notices[0].file, "kestrove.mo1");
     EXPECT_EQ(f.ui.calls("message: "),
               std::vector<std::string>{
                   "The source packet is in use by another run of Velmora: it was not merged."});

@@ -403,35 +403,32 @@ void LongOperationTest::rejectedSourceIsNamedUnderItsMessage() {
     QVERIFY2(cause.contains(QStringLiteral("kestrove.tu1")), qPrintable(cause));
 }
 
+// A notice from the worker is one box: its text, its failure's detail behind the details
+// button, and under the text the packet it is about (or, for a file that is no packet, what to
+// choose instead).
 void LongOperationTest::detailJoinsTheMessageItFollows() {
     PacketSpec spec;
     spec.areas = {Area("1", 3)};
     Staged f(spec, spec);
     auto w = MakeWindow(f.program.path());
     ModalAnswerer answerer;
-    QStringList details;
+    QStringList boxes;
     for (int i = 0; i < 3; ++i) {
-        answerer.then([&details](QWidget& box) {
+        answerer.then([&boxes](QWidget& box) {
             auto& m = dynamic_cast<QMessageBox&>(box);
-            details << m.text() + "|" + m.detailedText();
+            boxes << m.text() + "|" + m.detailedText() + "|" + m.informativeText();
             m.button(QMessageBox::Ok)->click();
         });
     }
-    QString statusMeanwhile;
     w->runOperation([&](FrontEnd& ui) {
-        ui.showMessage("first");
-        ui.showDetail("first's cause");
-        ui.showMessage("second");  // no detail: the next message does not take one
-        ui.showMessage("third");
-        ui.progress({Step::Writing});
-        ui.showDetail("late cause");  // its box is gone: the status line shows it
-        ui.yield();
-        QMetaObject::invokeMethod(
-            w.get(), [&] { statusMeanwhile = Child<QLabel>(*w, "Label1(0)").text(); },
-            Qt::BlockingQueuedConnection);
+        ui.notice({Text::SourceInvalid, "kestrove.tu1", Status::Fail("first's cause")});
+        ui.notice({Text::SameSourceAndDestination, "kestrove.999"});
+        ui.notice({Text::NotAPacket});
     });
-    QCOMPARE(details, (QStringList{"first|first's cause", "second|", "third|"}));
-    QCOMPARE(statusMeanwhile, QStringLiteral("late cause"));
+    const QString pick = QString::fromUtf8(Tr(Text::PickAPacket, "Inglese").data());
+    QCOMPARE(boxes, (QStringList{"Source file is invalid|first's cause|kestrove.tu1",
+                                 "Warning: you have to specify two different files||",
+                                 "Specified File is invalid||" + pick}));
     QCOMPARE(answerer.pending(), 0);
 }
 

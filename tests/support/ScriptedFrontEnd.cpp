@@ -44,8 +44,12 @@ void ScriptedFrontEnd::showMessage(const std::string& text) {
     log.push_back("message: " + text);
 }
 
-void ScriptedFrontEnd::showDetail(const std::string& detail) {
-    log.push_back("detail: " + detail);
+void ScriptedFrontEnd::notice(const Notice& notice) {
+    notices.push_back(notice);
+    showMessage(NoticeText(notice, language));
+    if (const std::string detail = NoticeDetail(notice, language); !detail.empty()) {
+        log.push_back("detail: " + detail);
+    }
 }
 
 bool ScriptedFrontEnd::ask(const Question& question) {

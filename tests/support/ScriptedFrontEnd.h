@@ -43,7 +43,10 @@ public:
     }
     void setBusy(bool on) override;
     void setHourglass(bool on) override;
-    void showMessage(const std::string& text) override;
+    // Logged as "message: " and "detail: " in language, and kept in notices.
+    void notice(const Notice& notice) override;
+    std::vector<Notice> notices;
+    void showMessage(const std::string& text);
     // Logged as its sentence in language; the Merge's report (DeleteMergedSources) is kept in
     // results too.
     bool ask(const Question& question) override;
@@ -52,7 +55,7 @@ public:
     // Logged as a message and a question are, and kept in results; the question is answered
     // by askYesNo.
     void showResult(const std::string& text) override;
-    void showDetail(const std::string& detail) override;
+
     void yield() override {
         log.push_back("yield");
         if (onYield) onYield();
