@@ -4,6 +4,7 @@
 // The Qt main window, velmora-cli and the tests' scripted front end implement it.
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "app/Notice.h"
@@ -38,10 +39,11 @@ public:
     // One pass through the event loop.
     virtual void yield() = 0;
 
-    // Another run of the program holds the packet an operation needs. True to wait until it
-    // lets go, after showing waitingText; false to give up (the operation then says so).
-    virtual bool waitForPacket(const std::string& waitingText) {
-        (void)waitingText;
+    // Another run of the program holds the packet archive an operation needs. True to wait
+    // until it lets go (saying so, Text::WaitingForPacket); false to give up (the operation
+    // then says so).
+    virtual bool waitForPacket(const std::filesystem::path& archive) {
+        (void)archive;
         return false;
     }
 

@@ -32,7 +32,7 @@ PacketLockResult LockPacket(Session& s, const fs::path& given) {
     const fs::path archive = ResolvedPacketPath(given);
     PacketLockResult lock = Lock(archive, RunLock::Wait::No);
     const auto busy = [&lock] { return !lock && lock.error() == RunLock::Outcome::Busy; };
-    if (busy() && s.ui.waitForPacket(s.text(Text::WaitingForPacket))) {
+    if (busy() && s.ui.waitForPacket(archive)) {
         lock = Lock(archive, RunLock::Wait::Yes);
     }
     if (busy() && !Interruption::requested())

@@ -78,10 +78,10 @@ bool CliFrontEnd::askResultYesNo(const std::string& text) {
     return questions_ == Answer::Yes;
 }
 
-bool CliFrontEnd::waitForPacket(const std::string& waitingText) {
+bool CliFrontEnd::waitForPacket(const std::filesystem::path&) {
     if (!waitForPacket_) return false;
     // A notice, not the report: on standard error, even under --quiet.
-    err_ << "velmora-cli: " << waitingText << '\n' << std::flush;
+    err_ << "velmora-cli: " << Tr(Text::WaitingForPacket, language_) << '\n' << std::flush;
     return true;
 }
 

@@ -43,7 +43,7 @@ public:
     // On standard error, after the message it explains.
     void showDetail(const std::string& detail);
     void yield() override {}
-    bool waitForPacket(const std::string& waitingText) override;
+    bool waitForPacket(const std::filesystem::path& archive) override;
 
 private:
     void status(const std::string& text);
