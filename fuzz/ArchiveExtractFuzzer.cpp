@@ -11,10 +11,10 @@
 #include "Expect.h"
 #include "Scratch.h"
 #include "packet/PacketCheck.h"
-#include "staging/ArchiveControl.h"
-#include "staging/AreaFiles.h"
-#include "staging/MemberManifest.h"
-#include "staging/Wildcard.h"
+#include "archive/ArchiveControl.h"
+#include "base/AreaFiles.h"
+#include "archive/MemberManifest.h"
+#include "base/Wildcard.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace velmora;

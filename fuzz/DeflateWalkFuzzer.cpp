@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "Expect.h"
-#include "staging/BlockInflater.h"
-#include "staging/DeflateBlockWalker.h"
-#include "staging/DeflateScanner.h"
+#include "archive/BlockInflater.h"
+#include "archive/DeflateBlockWalker.h"
+#include "archive/DeflateScanner.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace velmora;

@@ -6,8 +6,8 @@
 
 #include "app/FailureText.h"
 #include "app/PacketLock.h"
-#include "packet/FolderFiles.h"
-#include "staging/AreaFiles.h"
+#include "base/FolderFiles.h"
+#include "base/AreaFiles.h"
 #include "staging/DestinationStage.h"
 #include "staging/PacketNames.h"
 #include "staging/WorkAreas.h"

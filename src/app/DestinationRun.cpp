@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "app/PacketLock.h"
-#include "packet/Interruption.h"
+#include "base/Interruption.h"
 
 namespace velmora {
 

@@ -10,7 +10,7 @@
 #include "app/FailureText.h"
 #include "app/Session.h"
 #include "app/Texts.h"
-#include "packet/Status.h"
+#include "base/Status.h"
 #include "staging/DestinationStage.h"
 #include "staging/RunLock.h"
 #include "staging/WorkAreas.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/FailureText.h"
 
-#include "packet/Interruption.h"
+#include "base/Interruption.h"
 
 namespace velmora {
 

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "packet/Status.h"
+#include "base/Status.h"
 #include "app/Texts.h"
 #include "staging/DestinationStage.h"
 

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "packet/NameCase.h"
+#include "base/NameCase.h"
 
 namespace velmora {
 namespace {

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "packet/Status.h"
+#include "base/Status.h"
 
 namespace velmora {
 

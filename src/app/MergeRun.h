@@ -12,7 +12,7 @@
 
 #include "app/FrontEnd.h"
 #include "app/Texts.h"
-#include "packet/Status.h"
+#include "base/Status.h"
 
 namespace velmora {
 

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "app/Texts.h"
-#include "packet/Status.h"
+#include "base/Status.h"
 
 namespace velmora {
 

@@ -10,8 +10,8 @@
 #include <system_error>
 
 #include "app/Settings.h"
-#include "packet/FolderFiles.h"
-#include "packet/NameCase.h"
+#include "base/FolderFiles.h"
+#include "base/NameCase.h"
 #include "staging/RunLock.h"
 
 namespace velmora {

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/PacketLock.h"
 
-#include "packet/Interruption.h"
-#include "staging/ArchiveScratch.h"
-#include "staging/FileIdentity.h"
+#include "base/Interruption.h"
+#include "archive/ArchiveScratch.h"
+#include "base/FileIdentity.h"
 
 namespace fs = std::filesystem;
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "app/Session.h"
-#include "packet/Result.h"
+#include "base/Result.h"
 #include "staging/RunLock.h"
 
 namespace velmora {

@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "app/Settings.h"
-#include "packet/FolderFiles.h"
+#include "base/FolderFiles.h"
 
 namespace velmora {
 namespace {

@@ -6,7 +6,7 @@
 #include "app/FailureText.h"
 #include "app/PacketLock.h"
 #include "merge/MergePass.h"
-#include "packet/NameCase.h"
+#include "base/NameCase.h"
 #include "staging/PacketNames.h"
 
 namespace velmora {

@@ -16,8 +16,8 @@
 
 #include "app/Session.h"
 #include "app/Texts.h"
-#include "packet/Status.h"
-#include "packet/TransferBuffer.h"
+#include "base/Status.h"
+#include "base/TransferBuffer.h"
 #include "staging/RunLock.h"
 #include "staging/WorkAreas.h"
 

@@ -5,7 +5,7 @@
 
 #include "app/IniFile.h"
 #include "app/Language.h"
-#include "packet/FolderFiles.h"
+#include "base/FolderFiles.h"
 #include "staging/PacketNames.h"
 
 namespace velmora {

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "packet/Status.h"
+#include "base/Status.h"
 
 namespace velmora {
 

@@ -12,7 +12,7 @@
 #include "cli/PacketArchive.h"
 #include "cli/ScratchFolder.h"
 #include "packet/PacketCheck.h"
-#include "staging/ArchiveControl.h"
+#include "archive/ArchiveControl.h"
 #include "staging/PacketNames.h"
 
 namespace velmora {

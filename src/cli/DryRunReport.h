@@ -7,7 +7,7 @@
 #include <iosfwd>
 #include <string>
 
-#include "packet/Status.h"
+#include "base/Status.h"
 #include "purge/PurgePreview.h"
 
 namespace velmora {

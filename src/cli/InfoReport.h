@@ -5,7 +5,7 @@
 #include <iosfwd>
 
 #include "cli/PacketInfoReader.h"
-#include "packet/Status.h"
+#include "base/Status.h"
 
 namespace velmora {
 

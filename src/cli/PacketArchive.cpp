@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/PacketArchive.h"
 
-#include "packet/NameCase.h"
-#include "staging/ArchiveEntries.h"
-#include "staging/AreaFiles.h"
+#include "base/NameCase.h"
+#include "archive/ArchiveEntries.h"
+#include "base/AreaFiles.h"
 
 namespace velmora {
 

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "cli/MemberStream.h"
-#include "packet/Status.h"
-#include "staging/ArchiveEntries.h"
+#include "base/Status.h"
+#include "archive/ArchiveEntries.h"
 
 namespace velmora {
 

@@ -2,7 +2,7 @@
 #include "cli/PacketInfoReader.h"
 
 #include "staging/PacketNames.h"
-#include "staging/Wildcard.h"
+#include "base/Wildcard.h"
 
 namespace velmora {
 namespace {

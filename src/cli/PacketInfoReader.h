@@ -10,7 +10,7 @@
 
 #include "cli/PacketArchive.h"
 #include "packet/PacketInfo.h"
-#include "packet/Status.h"
+#include "base/Status.h"
 
 namespace velmora {
 

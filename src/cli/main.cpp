@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "cli/Commands.h"
-#include "packet/Interruption.h"
+#include "base/Interruption.h"
 #include "version/Version.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "gui/SmokeProbe.h"
 #include "gui/ThreedCommand.h"
 #include "gui/Velmora.h"
-#include "packet/Interruption.h"
+#include "base/Interruption.h"
 #include "staging/RunLock.h"
 #include "version/Version.h"
 

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "packet/FolderFiles.h"
+#include "base/FolderFiles.h"
 #include "packet/FtiRecord.h"
 #include "packet/InfAreaRecord.h"
 #include "packet/MixRecord.h"

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "packet/Status.h"
-#include "packet/TransferBuffer.h"
+#include "base/Status.h"
+#include "base/TransferBuffer.h"
 
 namespace velmora {
 

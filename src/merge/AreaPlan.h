@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "packet/Status.h"
+#include "base/Status.h"
 
 namespace velmora {
 

@@ -4,10 +4,10 @@
 #include <cerrno>
 #include <system_error>
 
-#include "packet/FileCopy.h"
-#include "packet/FolderFiles.h"
-#include "packet/NameCase.h"
-#include "staging/AreaFiles.h"
+#include "base/FileCopy.h"
+#include "base/FolderFiles.h"
+#include "base/NameCase.h"
+#include "base/AreaFiles.h"
 
 namespace velmora {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "packet/InfHeader.h"
-#include "packet/Status.h"
+#include "base/Status.h"
 
 namespace velmora {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 
-#include "packet/Status.h"
+#include "base/Status.h"
 
 namespace velmora {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "packet/InputFile.h"
+#include "base/InputFile.h"
 #include "packet/RecordIo.h"
-#include "packet/Status.h"
+#include "base/Status.h"
 
 namespace velmora {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <system_error>
 
-#include "packet/InputFile.h"
-#include "packet/OutputFile.h"
+#include "base/InputFile.h"
+#include "base/OutputFile.h"
 
 namespace velmora {
 namespace {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "packet/Status.h"
+#include "base/Status.h"
 
 namespace velmora {
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "packet/InfHeader.h"
-#include "packet/Status.h"
+#include "base/Status.h"
 
 namespace velmora {
 

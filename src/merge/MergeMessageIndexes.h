@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "packet/Status.h"
+#include "base/Status.h"
 
 namespace velmora {
 

@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "packet/Status.h"
-#include "packet/TransferBuffer.h"
+#include "base/Status.h"
+#include "base/TransferBuffer.h"
 
 namespace velmora {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "merge/CopyReaderFiles.h"
-#include "packet/FolderFiles.h"
-#include "packet/InputFile.h"
+#include "base/FolderFiles.h"
+#include "base/InputFile.h"
 #include "packet/RecordIo.h"
 
 namespace velmora {

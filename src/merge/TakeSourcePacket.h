@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "packet/Status.h"
+#include "base/Status.h"
 #include "staging/WorkAreas.h"
 
 namespace velmora {

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "packet/FaultInjector.h"
+#include "base/FaultInjector.h"
 
 #include <array>
 #include <atomic>
 
-#include "packet/Interruption.h"
+#include "base/Interruption.h"
 
 namespace velmora {
 namespace {

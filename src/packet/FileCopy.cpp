@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "packet/FileCopy.h"
+#include "base/FileCopy.h"
 
 #include <cerrno>
 #include <utility>
 
-#include "packet/InputFile.h"
-#include "packet/OutputFile.h"
-#include "packet/TransferBuffer.h"
+#include "base/InputFile.h"
+#include "base/OutputFile.h"
+#include "base/TransferBuffer.h"
 
 namespace velmora {
 

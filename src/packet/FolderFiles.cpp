@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "packet/FolderFiles.h"
+#include "base/FolderFiles.h"
 
 #include <algorithm>
 #include <system_error>
 
-#include "packet/NameCase.h"
+#include "base/NameCase.h"
 
 namespace fs = std::filesystem;
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "packet/InputFile.h"
+#include "base/InputFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <utility>
 
-#include "packet/FaultInjector.h"
+#include "base/FaultInjector.h"
 
 namespace velmora {
 namespace {

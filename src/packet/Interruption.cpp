@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "packet/Interruption.h"
+#include "base/Interruption.h"
 
 #include <signal.h>
 

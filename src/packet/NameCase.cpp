@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "packet/NameCase.h"
+#include "base/NameCase.h"
 
 #include <algorithm>
 #include <cctype>

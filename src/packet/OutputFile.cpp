@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "packet/OutputFile.h"
+#include "base/OutputFile.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "packet/FaultInjector.h"
+#include "base/FaultInjector.h"
 
 namespace velmora {
 namespace {

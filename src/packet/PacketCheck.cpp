@@ -5,8 +5,8 @@
 #include <array>
 #include <unordered_set>
 
-#include "packet/FolderFiles.h"
-#include "packet/InputFile.h"
+#include "base/FolderFiles.h"
+#include "base/InputFile.h"
 #include "packet/RecordIo.h"
 
 namespace velmora {

@@ -7,9 +7,9 @@
 #include "packet/FtiRecord.h"
 #include "packet/InfAreaRecord.h"
 #include "packet/InfHeader.h"
-#include "packet/InputFile.h"
+#include "base/InputFile.h"
 #include "packet/MixRecord.h"
-#include "packet/OutputFile.h"
+#include "base/OutputFile.h"
 #include "packet/XtiRecord.h"
 
 namespace velmora {

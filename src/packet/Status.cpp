@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "packet/Status.h"
+#include "base/Status.h"
 
 #include <cerrno>
 #include <cstring>

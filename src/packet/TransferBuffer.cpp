@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "packet/TransferBuffer.h"
+#include "base/TransferBuffer.h"
 
 namespace velmora {
 

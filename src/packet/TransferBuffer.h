@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "packet/InputFile.h"
-#include "packet/OutputFile.h"
+#include "base/InputFile.h"
+#include "base/OutputFile.h"
 
 namespace velmora {
 

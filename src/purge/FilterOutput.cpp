@@ -3,9 +3,9 @@
 
 #include <limits>
 
-#include "packet/FolderFiles.h"
+#include "base/FolderFiles.h"
 #include "packet/RecordIo.h"
-#include "staging/AreaFiles.h"
+#include "base/AreaFiles.h"
 
 namespace velmora {
 

@@ -11,11 +11,11 @@
 #include <string>
 
 #include "packet/FtiRecord.h"
-#include "packet/InputFile.h"
+#include "base/InputFile.h"
 #include "packet/MixRecord.h"
-#include "packet/OutputFile.h"
-#include "packet/Status.h"
-#include "packet/TransferBuffer.h"
+#include "base/OutputFile.h"
+#include "base/Status.h"
+#include "base/TransferBuffer.h"
 #include "packet/XtiRecord.h"
 
 namespace velmora {

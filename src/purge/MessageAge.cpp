@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <limits>
 
-#include "packet/NameCase.h"
+#include "base/NameCase.h"
 
 namespace velmora {
 namespace {

@@ -12,7 +12,7 @@
 #include "packet/RecordIo.h"
 #include "purge/FilterOutput.h"
 #include "purge/KeepRule.h"
-#include "staging/AreaFiles.h"
+#include "base/AreaFiles.h"
 #include "staging/NewMemberName.h"
 
 namespace velmora {

@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "packet/Status.h"
-#include "packet/TransferBuffer.h"
+#include "base/Status.h"
+#include "base/TransferBuffer.h"
 #include "purge/KeepRule.h"
 
 namespace velmora {

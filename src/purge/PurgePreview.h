@@ -12,7 +12,7 @@
 
 #include "packet/FtiRecord.h"
 #include "packet/PacketInfo.h"
-#include "packet/Status.h"
+#include "base/Status.h"
 #include "purge/KeepRule.h"
 
 namespace velmora {

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "staging/ArchiveControl.h"
+#include "archive/ArchiveControl.h"
 
 #include <utility>
 
-#include "staging/ArchiveExtractor.h"
-#include "staging/ArchiveWriter.h"
+#include "archive/ArchiveExtractor.h"
+#include "archive/ArchiveWriter.h"
 
 namespace velmora {
 

@@ -35,8 +35,8 @@
 #include <utility>
 #include <vector>
 
-#include "packet/Status.h"
-#include "staging/ArchiveStamp.h"
+#include "base/Status.h"
+#include "archive/ArchiveStamp.h"
 
 namespace velmora {
 

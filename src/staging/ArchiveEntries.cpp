@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "staging/ArchiveEntries.h"
+#include "archive/ArchiveEntries.h"
 
 #include <sys/stat.h>
 

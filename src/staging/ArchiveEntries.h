@@ -9,7 +9,7 @@
 #include <memory>
 #include <string_view>
 
-#include "packet/Status.h"
+#include "base/Status.h"
 
 namespace velmora {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "staging/ArchiveExtractor.h"
+#include "archive/ArchiveExtractor.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,15 +8,15 @@
 #include <unordered_set>
 #include <utility>
 
-#include "packet/OutputFile.h"
-#include "staging/ArchiveControl.h"
-#include "staging/ArchiveEntries.h"
-#include "staging/AreaFiles.h"
-#include "staging/BlockInflater.h"
-#include "staging/DeflateScanner.h"
-#include "staging/MemberManifest.h"
-#include "staging/Wildcard.h"
-#include "staging/WriteBehind.h"
+#include "base/OutputFile.h"
+#include "archive/ArchiveControl.h"
+#include "archive/ArchiveEntries.h"
+#include "base/AreaFiles.h"
+#include "archive/BlockInflater.h"
+#include "archive/DeflateScanner.h"
+#include "archive/MemberManifest.h"
+#include "base/Wildcard.h"
+#include "archive/WriteBehind.h"
 
 namespace velmora {
 namespace {

@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "packet/Status.h"
-#include "packet/TransferBuffer.h"
-#include "staging/AreaIndex.h"
-#include "staging/DeflateJoint.h"
+#include "base/Status.h"
+#include "base/TransferBuffer.h"
+#include "base/AreaIndex.h"
+#include "archive/DeflateJoint.h"
 
 namespace velmora {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "staging/ArchiveScratch.h"
+#include "archive/ArchiveScratch.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "staging/AreaFiles.h"
+#include "base/AreaFiles.h"
 
 namespace fs = std::filesystem;
 

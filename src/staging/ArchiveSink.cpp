@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "staging/ArchiveSink.h"
+#include "archive/ArchiveSink.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,10 +8,10 @@
 #include <cerrno>
 #include <utility>
 
-#include "packet/FaultInjector.h"
-#include "staging/ArchiveScratch.h"
-#include "staging/AreaFiles.h"
-#include "staging/ZipCallbackGuard.h"
+#include "base/FaultInjector.h"
+#include "archive/ArchiveScratch.h"
+#include "base/AreaFiles.h"
+#include "archive/ZipCallbackGuard.h"
 
 namespace velmora {
 

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "staging/ArchiveStamp.h"
+#include "archive/ArchiveStamp.h"
 
 #include <zip.h>
 
 #include <system_error>
 
-#include "staging/ArchiveEntries.h"
-#include "staging/FileIdentity.h"
+#include "archive/ArchiveEntries.h"
+#include "base/FileIdentity.h"
 
 namespace fs = std::filesystem;
 

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "packet/Status.h"
+#include "base/Status.h"
 
 namespace velmora {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "staging/ArchiveWriter.h"
+#include "archive/ArchiveWriter.h"
 
 #include <sys/stat.h>
 
@@ -10,15 +10,15 @@
 #include <utility>
 #include <vector>
 
-#include "staging/ArchiveControl.h"
-#include "staging/ArchiveSink.h"
-#include "staging/AreaFiles.h"
-#include "staging/AreaIndex.h"
-#include "staging/FileIdentity.h"
-#include "staging/MemberManifest.h"
-#include "staging/ParallelDeflateSource.h"
-#include "staging/ReusedMemberSource.h"
-#include "staging/Wildcard.h"
+#include "archive/ArchiveControl.h"
+#include "archive/ArchiveSink.h"
+#include "base/AreaFiles.h"
+#include "base/AreaIndex.h"
+#include "base/FileIdentity.h"
+#include "archive/MemberManifest.h"
+#include "archive/ParallelDeflateSource.h"
+#include "archive/ReusedMemberSource.h"
+#include "base/Wildcard.h"
 
 namespace velmora {
 namespace {

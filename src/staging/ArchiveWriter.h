@@ -16,11 +16,11 @@
 #include <string_view>
 #include <vector>
 
-#include "packet/Status.h"
-#include "staging/ArchiveStamp.h"
-#include "staging/MemberManifest.h"
-#include "staging/MemberReuse.h"
-#include "staging/ParallelDeflateSource.h"
+#include "base/Status.h"
+#include "archive/ArchiveStamp.h"
+#include "archive/MemberManifest.h"
+#include "archive/MemberReuse.h"
+#include "archive/ParallelDeflateSource.h"
 
 namespace velmora {
 

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "staging/AreaFiles.h"
+#include "base/AreaFiles.h"
 
 #include <unistd.h>
 
 #include <cstdlib>
 #include <system_error>
 
-#include "packet/FaultInjector.h"
+#include "base/FaultInjector.h"
 
 namespace fs = std::filesystem;
 

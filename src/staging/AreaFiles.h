@@ -10,7 +10,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "packet/FolderFiles.h"
+#include "base/FolderFiles.h"
 
 namespace velmora {
 

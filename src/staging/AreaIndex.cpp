@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "staging/AreaIndex.h"
+#include "base/AreaIndex.h"
 
-#include "packet/FolderFiles.h"
-#include "packet/NameCase.h"
+#include "base/FolderFiles.h"
+#include "base/NameCase.h"
 
 namespace velmora {
 

@@ -5,9 +5,9 @@
 #include <system_error>
 #include <utility>
 
-#include "packet/FaultInjector.h"
-#include "packet/FileCopy.h"
-#include "staging/AreaFiles.h"
+#include "base/FaultInjector.h"
+#include "base/FileCopy.h"
+#include "base/AreaFiles.h"
 
 namespace fs = std::filesystem;
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "staging/BlockInflater.h"
+#include "archive/BlockInflater.h"
 
 #include <libdeflate.h>
 

@@ -17,7 +17,7 @@
 #include <functional>
 #include <vector>
 
-#include "staging/DeflateBlockWalker.h"
+#include "archive/DeflateBlockWalker.h"
 
 struct libdeflate_decompressor;
 

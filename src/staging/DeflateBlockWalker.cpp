@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "staging/DeflateBlockWalker.h"
+#include "archive/DeflateBlockWalker.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "staging/DeflateJoint.h"
+#include "archive/DeflateJoint.h"
 
 #include <algorithm>
 
-#include "staging/DeflateScanner.h"
+#include "archive/DeflateScanner.h"
 
 namespace velmora {
 namespace {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "staging/DeflateScanner.h"
+#include "archive/DeflateScanner.h"
 
 #include <libdeflate.h>
 

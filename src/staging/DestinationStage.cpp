@@ -12,11 +12,11 @@
 #include <system_error>
 #include <vector>
 
-#include "staging/ArchiveEntries.h"
-#include "staging/AreaFiles.h"
-#include "staging/FileIdentity.h"
-#include "staging/MemberManifest.h"
-#include "staging/RecordFile.h"
+#include "archive/ArchiveEntries.h"
+#include "base/AreaFiles.h"
+#include "base/FileIdentity.h"
+#include "archive/MemberManifest.h"
+#include "base/RecordFile.h"
 
 namespace fs = std::filesystem;
 

@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "staging/ArchiveStamp.h"
+#include "archive/ArchiveStamp.h"
 #include "staging/WorkAreas.h"
 
 namespace velmora {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "staging/FileIdentity.h"
+#include "base/FileIdentity.h"
 
 #include <sys/stat.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "staging/MemberManifest.h"
+#include "archive/MemberManifest.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,11 +8,11 @@
 #include <sstream>
 #include <system_error>
 
-#include "staging/AreaFiles.h"
-#include "staging/AreaIndex.h"
-#include "staging/FileIdentity.h"
-#include "staging/RecordFile.h"
-#include "staging/Wildcard.h"
+#include "base/AreaFiles.h"
+#include "base/AreaIndex.h"
+#include "base/FileIdentity.h"
+#include "base/RecordFile.h"
+#include "base/Wildcard.h"
 
 namespace fs = std::filesystem;
 

@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "staging/DeflateJoint.h"
+#include "archive/DeflateJoint.h"
 
 namespace velmora {
 

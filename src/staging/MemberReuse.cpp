@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "staging/MemberReuse.h"
+#include "archive/MemberReuse.h"
 
 #include <zlib.h>
 
@@ -8,8 +8,8 @@
 #include <memory>
 #include <utility>
 
-#include "packet/FaultInjector.h"
-#include "staging/DeflateScanner.h"
+#include "base/FaultInjector.h"
+#include "archive/DeflateScanner.h"
 
 namespace fs = std::filesystem;
 

@@ -19,10 +19,10 @@
 #include <optional>
 #include <string>
 
-#include "packet/Status.h"
-#include "staging/ArchiveEntries.h"
-#include "staging/MemberManifest.h"
-#include "staging/ReusedMemberSource.h"
+#include "base/Status.h"
+#include "archive/ArchiveEntries.h"
+#include "archive/MemberManifest.h"
+#include "archive/ReusedMemberSource.h"
 
 namespace velmora {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "staging/ParallelDeflateSource.h"
+#include "archive/ParallelDeflateSource.h"
 
 #include <libdeflate.h>
 #include <zlib.h>
@@ -16,10 +16,10 @@
 #include <utility>
 #include <vector>
 
-#include "packet/InputFile.h"
-#include "staging/DeflateBlockWalker.h"
-#include "staging/DeflateJoint.h"
-#include "staging/ZipCallbackGuard.h"
+#include "base/InputFile.h"
+#include "archive/DeflateBlockWalker.h"
+#include "archive/DeflateJoint.h"
+#include "archive/ZipCallbackGuard.h"
 
 namespace velmora {
 namespace {

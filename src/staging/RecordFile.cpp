@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "staging/RecordFile.h"
+#include "base/RecordFile.h"
 
 #include <cerrno>
 #include <fstream>
 #include <system_error>
 
-#include "staging/AreaFiles.h"
+#include "base/AreaFiles.h"
 
 namespace velmora {
 

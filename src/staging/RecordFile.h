@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "packet/Status.h"
+#include "base/Status.h"
 
 namespace velmora {
 

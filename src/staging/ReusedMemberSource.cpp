@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "staging/ReusedMemberSource.h"
+#include "archive/ReusedMemberSource.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <utility>
 
-#include "packet/FaultInjector.h"
-#include "staging/ZipCallbackGuard.h"
+#include "base/FaultInjector.h"
+#include "archive/ZipCallbackGuard.h"
 
 namespace velmora {
 namespace {

@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "staging/DeflateJoint.h"
+#include "archive/DeflateJoint.h"
 
 namespace velmora {
 

@@ -14,8 +14,8 @@
 #include <thread>
 #include <utility>
 
-#include "packet/Interruption.h"
-#include "staging/AreaFiles.h"
+#include "base/Interruption.h"
+#include "base/AreaFiles.h"
 
 namespace fs = std::filesystem;
 

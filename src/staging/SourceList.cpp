@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "packet/NameCase.h"
-#include "staging/Wildcard.h"
+#include "base/NameCase.h"
+#include "base/Wildcard.h"
 
 namespace velmora {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "staging/Wildcard.h"
+#include "base/Wildcard.h"
 
-#include "packet/NameCase.h"
+#include "base/NameCase.h"
 
 namespace velmora {
 

@@ -6,11 +6,11 @@
 #include <system_error>
 #include <utility>
 
-#include "packet/NameCase.h"
-#include "staging/AreaFiles.h"
+#include "base/NameCase.h"
+#include "base/AreaFiles.h"
 #include "staging/AreaTransaction.h"
 #include "staging/NewMemberName.h"
-#include "staging/Wildcard.h"
+#include "base/Wildcard.h"
 
 namespace fs = std::filesystem;
 

@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "packet/Status.h"
-#include "staging/ArchiveControl.h"
+#include "base/Status.h"
+#include "archive/ArchiveControl.h"
 
 namespace velmora {
 

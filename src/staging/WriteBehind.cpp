@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "staging/WriteBehind.h"
+#include "archive/WriteBehind.h"
 
 #include <algorithm>
 #include <utility>

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "packet/OutputFile.h"
+#include "base/OutputFile.h"
 
 namespace velmora {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "packet/Interruption.h"
+#include "base/Interruption.h"
 
 #include <cerrno>
 #include <csignal>

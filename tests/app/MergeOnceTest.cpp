@@ -10,8 +10,8 @@
 
 #include "app/DestinationChooser.h"
 #include "app/MergeRun.h"
-#include "packet/FaultInjector.h"
-#include "packet/Interruption.h"
+#include "base/FaultInjector.h"
+#include "base/Interruption.h"
 #include "support/DriverFixture.h"
 #include "support/PacketReader.h"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/DestinationChooser.h"
-#include "packet/FaultInjector.h"
+#include "base/FaultInjector.h"
 #include "staging/WorkAreas.h"
 #include "support/DriverFixture.h"
 #include "support/PacketReader.h"

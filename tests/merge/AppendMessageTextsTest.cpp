@@ -3,7 +3,7 @@
 
 #include "merge/AppendMessageTexts.h"
 #include "merge/MergeTestSupport.h"
-#include "packet/FaultInjector.h"
+#include "base/FaultInjector.h"
 
 namespace velmora {
 namespace {

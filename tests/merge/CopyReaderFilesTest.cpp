@@ -3,7 +3,7 @@
 
 #include "merge/CopyReaderFiles.h"
 #include "merge/MergeTestSupport.h"
-#include "packet/FaultInjector.h"
+#include "base/FaultInjector.h"
 
 namespace velmora {
 namespace {

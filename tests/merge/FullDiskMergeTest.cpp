@@ -11,7 +11,7 @@
 #include "merge/MergeAreaLists.h"
 #include "merge/MergeMessageIndexes.h"
 #include "merge/MergeTestSupport.h"
-#include "packet/OutputFile.h"
+#include "base/OutputFile.h"
 #include "support/PacketBuilder.h"
 #include "support/TinyTmpfs.h"
 

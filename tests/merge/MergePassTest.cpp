@@ -8,7 +8,7 @@
 
 #include "merge/MergePass.h"
 #include "merge/MergeTestSupport.h"
-#include "packet/FaultInjector.h"
+#include "base/FaultInjector.h"
 #include "support/PacketBuilder.h"
 #include "support/PacketReader.h"
 

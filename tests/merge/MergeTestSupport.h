@@ -7,7 +7,7 @@
 #include <string>
 
 #include "packet/MixRecord.h"
-#include "packet/NameCase.h"
+#include "base/NameCase.h"
 #include "support/TempDir.h"
 
 namespace velmora::test {

@@ -7,10 +7,10 @@
 #include <cerrno>
 #include <string>
 
-#include "packet/FileCopy.h"
-#include "packet/InputFile.h"
-#include "packet/OutputFile.h"
-#include "packet/TransferBuffer.h"
+#include "base/FileCopy.h"
+#include "base/InputFile.h"
+#include "base/OutputFile.h"
+#include "base/TransferBuffer.h"
 #include "support/TempDir.h"
 #include "support/TinyTmpfs.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "packet/FolderFiles.h"
+#include "base/FolderFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "packet/NameCase.h"
+#include "base/NameCase.h"
 #include "support/TempDir.h"
 
 namespace velmora {

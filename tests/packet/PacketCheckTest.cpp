@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "packet/FaultInjector.h"
+#include "base/FaultInjector.h"
 #include "packet/PacketCheck.h"
 #include "support/PacketBuilder.h"
 #include "support/TempDir.h"

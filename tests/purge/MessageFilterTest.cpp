@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "packet/FaultInjector.h"
+#include "base/FaultInjector.h"
 #include "packet/PacketCheck.h"
 #include "purge/MessageFilter.h"
 #include "support/PacketBuilder.h"

@@ -14,7 +14,7 @@
 #include "app/DestinationChooser.h"
 #include "app/MergeRun.h"
 #include "app/PurgeRun.h"
-#include "packet/FaultInjector.h"
+#include "base/FaultInjector.h"
 #include "support/DriverFixture.h"
 #include "support/PacketReader.h"
 

@@ -21,7 +21,7 @@
 #include <unistd.h>
 
 #include "CliProcess.h"
-#include "staging/AreaFiles.h"
+#include "base/AreaFiles.h"
 #include "staging/RunLock.h"
 #include "support/PacketBuilder.h"
 #include "support/PacketReader.h"

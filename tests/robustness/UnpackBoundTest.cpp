@@ -12,7 +12,7 @@
 #include "HostileArchive.h"
 #include "app/DestinationChooser.h"
 #include "app/MergeRun.h"
-#include "packet/FolderFiles.h"
+#include "base/FolderFiles.h"
 #include "staging/WorkAreas.h"
 #include "support/DriverFixture.h"
 #include "support/PacketReader.h"

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "packet/FaultInjector.h"
-#include "packet/OutputFile.h"
-#include "staging/ArchiveControl.h"
-#include "staging/DeflateStreams.h"
-#include "staging/MemberManifest.h"
+#include "base/FaultInjector.h"
+#include "base/OutputFile.h"
+#include "archive/ArchiveControl.h"
+#include "archive/DeflateStreams.h"
+#include "archive/MemberManifest.h"
 #include "support/PacketBuilder.h"
 #include "support/TempDir.h"
 #include "support/TinyTmpfs.h"

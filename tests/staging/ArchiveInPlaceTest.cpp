@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "staging/ArchiveControl.h"
-#include "staging/ArchiveStamp.h"
+#include "archive/ArchiveControl.h"
+#include "archive/ArchiveStamp.h"
 #include "support/PacketBuilder.h"
 #include "support/TempDir.h"
 

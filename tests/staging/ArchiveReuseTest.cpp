@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "packet/FaultInjector.h"
-#include "staging/ArchiveControl.h"
-#include "staging/DeflateJoint.h"
-#include "staging/DeflateStreams.h"
-#include "staging/MemberManifest.h"
-#include "staging/ParallelDeflateSource.h"
+#include "base/FaultInjector.h"
+#include "archive/ArchiveControl.h"
+#include "archive/DeflateJoint.h"
+#include "archive/DeflateStreams.h"
+#include "archive/MemberManifest.h"
+#include "archive/ParallelDeflateSource.h"
 #include "support/TempDir.h"
 
 namespace velmora {

@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "staging/BlockInflater.h"
-#include "staging/DeflateJoint.h"
-#include "staging/DeflateScanner.h"
-#include "staging/DeflateStreams.h"
+#include "archive/BlockInflater.h"
+#include "archive/DeflateJoint.h"
+#include "archive/DeflateScanner.h"
+#include "archive/DeflateStreams.h"
 
 namespace velmora {
 namespace {

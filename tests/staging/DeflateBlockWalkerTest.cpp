@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "staging/DeflateBlockWalker.h"
-#include "staging/DeflateStreams.h"
-#include "staging/DeflateJoint.h"
-#include "staging/DeflateScanner.h"
-#include "staging/ParallelDeflateSource.h"
+#include "archive/DeflateBlockWalker.h"
+#include "archive/DeflateStreams.h"
+#include "archive/DeflateJoint.h"
+#include "archive/DeflateScanner.h"
+#include "archive/ParallelDeflateSource.h"
 
 namespace velmora {
 namespace {

@@ -2,7 +2,7 @@
 // Deflate streams for the tests: texts and noise to deflate, every deflater's way of doing it,
 // and zlib's inflate as the judge of what a stream holds.
 
-#include "staging/DeflateStreams.h"
+#include "archive/DeflateStreams.h"
 
 #include <libdeflate.h>
 #include <zlib.h>

@@ -11,8 +11,8 @@
 
 #include "app/MergeRun.h"
 #include "app/PurgeRun.h"
-#include "packet/FaultInjector.h"
-#include "packet/FolderFiles.h"
+#include "base/FaultInjector.h"
+#include "base/FolderFiles.h"
 #include "support/DriverFixture.h"
 #include "support/PacketReader.h"
 

@@ -8,8 +8,8 @@
 #include <optional>
 #include <string>
 
-#include "staging/FileIdentity.h"
-#include "staging/MemberManifest.h"
+#include "base/FileIdentity.h"
+#include "archive/MemberManifest.h"
 #include "support/TempDir.h"
 
 namespace velmora {

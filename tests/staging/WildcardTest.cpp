@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "staging/Wildcard.h"
+#include "base/Wildcard.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "packet/NameCase.h"
+#include "base/NameCase.h"
 
 namespace velmora {
 namespace {

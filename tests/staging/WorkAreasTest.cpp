@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "packet/FaultInjector.h"
-#include "packet/FolderFiles.h"
-#include "staging/MemberManifest.h"
+#include "base/FaultInjector.h"
+#include "base/FolderFiles.h"
+#include "archive/MemberManifest.h"
 #include "support/PacketBuilder.h"
 #include "support/TempDir.h"
 

@@ -18,7 +18,7 @@
 #include "app/MergeRun.h"
 #include "app/PurgeRun.h"
 #include "app/Settings.h"
-#include "packet/FaultInjector.h"
+#include "base/FaultInjector.h"
 #include "support/PacketBuilder.h"
 #include "support/ScriptedFrontEnd.h"
 #include "support/TempDir.h"

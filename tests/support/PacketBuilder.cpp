@@ -12,7 +12,7 @@
 #include "packet/FtiRecord.h"
 #include "packet/InfAreaRecord.h"
 #include "packet/MixRecord.h"
-#include "packet/OutputFile.h"
+#include "base/OutputFile.h"
 #include "packet/RecordIo.h"
 #include "support/TempDir.h"
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "packet/InputFile.h"
-#include "packet/NameCase.h"
+#include "base/InputFile.h"
+#include "base/NameCase.h"
 #include "packet/RecordIo.h"
 #include "support/PacketBuilder.h"
 #include "support/TempDir.h"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <variant>
 
-#include "packet/Status.h"
+#include "base/Status.h"
 
 namespace velmora {
 
