@@ -5,10 +5,10 @@
 #include <system_error>
 
 #include "app/FailureText.h"
+#include "app/PacketLock.h"
 #include "base/FolderFiles.h"
 #include "base/AreaFiles.h"
 #include "staging/DestinationStage.h"
-#include "app/PacketLock.h"
 #include "staging/PacketNames.h"
 #include "staging/WorkAreas.h"
 
@@ -22,8 +22,7 @@ constexpr const char* kRenamedExtension = "999";
 // The name under which the folder holds name ignoring case, other than except: a file as
 // FindAreaFile finds it, or anything else (a link, a folder) of exactly that name, which a
 // rename would replace as well.
-std::optional<std::string> existingNameIgnoringCase(const fs::path& folder,
-                                                    const std::string& name,
+std::optional<std::string> existingNameIgnoringCase(const fs::path& folder, const std::string& name,
                                                     const std::string& except) {
     const auto file = FindAreaFile(folder, name);
     if (file && *file != except) return file;
@@ -34,25 +33,23 @@ std::optional<std::string> existingNameIgnoringCase(const fs::path& folder,
 
 // Gives the chosen packet the name PacketPrefix + "999" if the user wants it. Returns the
 // destination's name: the new one, or the chosen one when the user declines or it fails.
-std::string settleName(Session& s, const std::string& chosen) {
+std::string settleName(Session& s, const fs::path& folder, const std::string& chosen) {
     const std::string prefix = PacketPrefix(chosen);
     const std::string renamed = prefix + kRenamedExtension;
     // A name without a dot is a packet id as it stands: renaming it "999" would lose the id.
     if (prefix.empty() || chosen == renamed) return chosen;
-    if (!s.ui.askYesNo(s.text(Text::RenameOfferBefore) + prefix + s.text(Text::RenameOfferAfter))) {
+    if (!s.ui.ask(Question::About(Question::Kind::RenameDestination, prefix))) {
         return chosen;
     }
-    const fs::path folder(s.settings.workDirectory);
     // A plain rename would silently replace a file of the new name: look first, as a packet
     // name test must, without regard to case.
     const auto taken = existingNameIgnoringCase(folder, renamed, chosen);
     // Nor may it replace a packet that another run is rebuilding.
-    RunLock::Outcome locked = RunLock::Outcome::Failed;
-    const RunLock targetLock = LockPacket(s, folder / taken.value_or(renamed), locked);
-    if (locked == RunLock::Outcome::Busy) return chosen;
+    const PacketLockResult targetLock = LockPacket(s, folder / taken.value_or(renamed));
+    if (!targetLock && targetLock.error() == RunLock::Outcome::Busy) return chosen;
     // A rename is atomic: the target holds either packet, never neither.
     if (!taken && RenameFile(folder / chosen, folder / renamed)) return renamed;
-    if (!s.ui.askYesNo(s.text(Text::NameTakenBefore) + prefix + s.text(Text::NameTakenAfter))) {
+    if (!s.ui.ask(Question::About(Question::Kind::ReplaceExisting, prefix))) {
         return chosen;
     }
     const std::string target = taken.value_or(renamed);
@@ -64,71 +61,63 @@ bool isBareName(const std::string& name) {
 }
 
 // The closing steps, on every path.
-void closeChooser(Session& s) {
-    s.ui.setStatus(s.text(Text::Ready));
-    s.ui.setDestPacketText(s.settings.destinationPacket);
+DestinationReport closeChooser(Session& s, DestinationReport report) {
+    s.ui.progress({Step::Done});
     s.ui.yield();
-    s.ui.setSourcePattern(SourcePatternForDestination(s.settings.destinationPacket, true));
-    s.ui.refreshSources();
     s.ui.setBusy(false);
     s.ui.setHourglass(false);
-    s.ui.recountSelection();
-    s.ui.yield();
+    return report;
 }
 
 }  // namespace
 
-void PrepareDestinationChooser(Session& session) { WorkAreas(session.programFolder).clear(); }
+void PrepareDestinationChooser(const fs::path& programFolder) {
+    WorkAreas(programFolder).clear();
+}
 
-bool ConfirmDestination(Session& s, const std::string& chosenName, bool offerRename) {
+DestinationReport ConfirmDestination(const DestinationRequest& request, FrontEnd& ui) {
+    Session s{request.programFolder, request.language, ui};
+    const std::string& chosenName = request.chosen;
+    const fs::path& folder = request.folder;
     WorkAreas areas(s.programFolder, [&s] { s.ui.yield(); });
-    s.ui.setStatus(s.text(Text::ValidatingDestination));
+    s.ui.progress({Step::Validating});
     s.ui.setBusy(true);
     s.ui.setHourglass(true);
 
     // Another run working on the chosen packet: it stays where it is, and so does the choice.
-    RunLock lock;
+    PacketLockResult lock = RunLock::Outcome::Failed;
     if (isBareName(chosenName)) {
-        RunLock::Outcome locked = RunLock::Outcome::Failed;
-        lock = LockPacket(s, fs::path(s.settings.workDirectory) / chosenName, locked);
-        if (locked == RunLock::Outcome::Busy) {
-            closeChooser(s);
-            return false;
-        }
+        lock = LockPacket(s, folder / chosenName);
+        if (!lock && lock.error() == RunLock::Outcome::Busy) return closeChooser(s, {});
     }
 
     // The packet is staged whole or not at all: work2 changes only when every member came
     // out whole and the packet files are there. A failure of our own side, or an archive
     // refused for what it would unpack to, is told as such: the user must not take a sound
     // packet for no packet.
-    const fs::path chosenArchive = fs::path(s.settings.workDirectory) / chosenName;
+    const fs::path chosenArchive = folder / chosenName;
     DestinationStage stage(areas);
-    const auto staged = isBareName(chosenName) ? stage.stage(chosenArchive)
-                                               : DestinationStage::Outcome::NotAPacket;
+    const auto staged =
+        isBareName(chosenName) ? stage.stage(chosenArchive) : DestinationStage::Outcome::NotAPacket;
     const bool valid = staged == DestinationStage::Outcome::Staged;
     if (!valid) {
-        s.ui.showMessage(s.text(StagingFailureText(staged, stage.failure(), Text::NotAPacket)));
         // What the file lacks, in the user's language; else the failure's technical side.
+        Notice refused{StagingFailureText(staged, stage.failure(), Text::NotAPacket), chosenName};
         if (isBareName(chosenName)) {
-            const auto lack = staged == DestinationStage::Outcome::NotAPacket
-                                  ? LackText(stage.lack())
-                                  : std::nullopt;
-            if (lack) {
-                s.ui.showDetail(s.text(*lack));
-            } else if (!stage.failure()) {
-                s.ui.showDetail(stage.failure().detail());
-            }
+            refused.explanation = staged == DestinationStage::Outcome::NotAPacket
+                                      ? LackText(stage.lack())
+                                      : std::nullopt;
+            if (!refused.explanation) refused.failure = stage.failure();
         }
+        s.ui.notice(refused);
         // work2 still holds the destination chosen before, which stays the destination.
     } else {
-        const std::string name = offerRename ? settleName(s, chosenName) : chosenName;
-        if (name != chosenName) stage.recordInStepWith(fs::path(s.settings.workDirectory) / name);
-        s.settings.setDestinationPacket(name);
-        s.ui.setDestPacketText(name);
+        const std::string name =
+            request.offerRename ? settleName(s, folder, chosenName) : chosenName;
+        if (name != chosenName) stage.recordInStepWith(folder / name);
+        return closeChooser(s, {true, name});
     }
-
-    closeChooser(s);
-    return valid;
+    return closeChooser(s, {});
 }
 
 }  // namespace velmora

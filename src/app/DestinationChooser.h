@@ -3,19 +3,31 @@
 // The destination chooser's OK: unpack the chosen file into work2, check it, offer the
 // rename to PacketPrefix + "999", and make it the destination packet.
 
+#include <filesystem>
 #include <string>
 
-#include "app/Session.h"
+#include "app/FrontEnd.h"
 
 namespace velmora {
 
-// The chooser window has already hidden itself. chosenName is the chosen entry of the
-// work directory's file list, empty when none is chosen. Every way out leaves the busy
-// state and recounts the source list. offerRename false skips the offer of the new name
-// (the command line stages a packet as it is). True when the packet was accepted.
-bool ConfirmDestination(Session& session, const std::string& chosenName, bool offerRename = true);
+struct DestinationRequest {
+    std::filesystem::path programFolder;  // where the work areas lie
+    std::string language;                 // of the texts told
+    std::filesystem::path folder;         // the work directory
+    std::string chosen;                   // the chosen file's name; empty when none is chosen
+    bool offerRename = true;              // false: the packet is staged as it is (the command line)
+};
+
+struct DestinationReport {
+    bool accepted = false;  // the packet is staged and is the destination now
+    std::string name;       // its name: the chosen one, or the new one it was given
+};
+
+// The chooser window has already hidden itself. Every way out leaves the busy state; the
+// caller makes an accepted packet the destination and shows it.
+DestinationReport ConfirmDestination(const DestinationRequest& request, FrontEnd& ui);
 
 // What the chooser's load does before the window shows: clear the scratch work areas.
-void PrepareDestinationChooser(Session& session);
+void PrepareDestinationChooser(const std::filesystem::path& programFolder);
 
 }  // namespace velmora

@@ -4,8 +4,12 @@
 // The Qt main window, velmora-cli and the tests' scripted front end implement it.
 
 #include <cstdint>
-#include <optional>
+#include <filesystem>
 #include <string>
+
+#include "app/Notice.h"
+#include "app/Progress.h"
+#include "app/Question.h"
 
 namespace velmora {
 
@@ -13,15 +17,9 @@ class FrontEnd {
 public:
     virtual ~FrontEnd() = default;
 
-    // Status label Label1(0) and the progress label Label5 of the Merge.
-    virtual void setStatus(const std::string& text) = 0;
-    virtual void setPacketText(const std::string& text) = 0;
-
-    // The progress gauge. The maximum is already a whole number.
-    virtual void setGaugeMaximum(int maximum) = 0;
-    virtual void setGaugeValue(int value) = 0;
-    virtual int gaugeValue() const = 0;
-    virtual int gaugeMaximum() const = 0;
+    // The operation's step and how far it has come in it. A counting step (Merging,
+    // Purging) reports again as its count grows.
+    virtual void progress(const Progress& progress) = 0;
 
     // Busy state: every button but Help, both language buttons and the source list disabled,
     // gauge marked busy. Leaving it also restores the default pointer.
@@ -30,44 +28,22 @@ public:
     virtual void setHourglass(bool on) = 0;
 
     // Message boxes titled "Velmora": OK only, and Yes/No (true for Yes).
-    virtual void showMessage(const std::string& text) = 0;
-    virtual bool askYesNo(const std::string& text) = 0;
-    // The technical side of a failure just reported (the file, the member, the system's
-    // error), for those who can use it; a window may leave it out.
-    virtual void showDetail(const std::string& /*detail*/) {}
+    // A message box titled "Velmora", OK only: the notice, its file and its failure.
+    virtual void notice(const Notice& notice) = 0;
+    // A question, with its subject; true for Yes. The Merge's report ends in one
+    // (DeleteMergedSources).
+    virtual bool ask(const Question& question) = 0;
     // The operation's final report, what it did: a message box like the others in a window,
-    // the command line's output. The Merge's report ends in a Yes/No question (true for Yes).
+    // the command line's output.
     virtual void showResult(const std::string& text) = 0;
-    virtual bool askResultYesNo(const std::string& text) = 0;
-    // Input box; nullopt when cancelled.
-    virtual std::optional<std::string> askText(const std::string& prompt,
-                                               const std::string& defaultAnswer) = 0;
-
-    // The source packet list Files.
-    virtual int sourceCount() const = 0;
-    virtual std::string sourceEntry(int index) const = 0;
-    virtual bool isSourceSelected(int index) const = 0;
-    virtual void deselectSource(int index) = 0;
-    // The list's current entry, -1 when it has none.
-    virtual int currentSourceIndex() const = 0;
-    virtual void setSourceFolder(const std::string& folder) = 0;
-    virtual void setSourcePattern(const std::string& pattern) = 0;
-    // Reads the folder again; entries keep no selection.
-    virtual void refreshSources() = 0;
-    // Counts the selected entries into Label4, "( n Sel.)".
-    virtual void recountSelection() = 0;
-
-    // The DestPacket label. When its text changes, the implementation runs the change
-    // handler: pattern SourcePatternForDestination(settings' destination, false) + refresh.
-    virtual void setDestPacketText(const std::string& text) = 0;
-
     // One pass through the event loop.
     virtual void yield() = 0;
 
-    // Another run of the program holds the packet an operation needs. True to wait until it
-    // lets go, after showing waitingText; false to give up (the operation then says so).
-    virtual bool waitForPacket(const std::string& waitingText) {
-        (void)waitingText;
+    // Another run of the program holds the packet archive an operation needs. True to wait
+    // until it lets go (saying so, Text::WaitingForPacket); false to give up (the operation
+    // then says so).
+    virtual bool waitForPacket(const std::filesystem::path& archive) {
+        (void)archive;
         return false;
     }
 

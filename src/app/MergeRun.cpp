@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "app/DestinationRun.h"
 #include "app/FailureText.h"
 #include "app/PacketLock.h"
 #include "merge/AlreadyMerged.h"
@@ -30,6 +31,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The merge pass tells of every fifteenth message of one side of one area.
+constexpr std::int64_t kMessagesPerTick = 15;
+
 std::optional<FileOrigin> TextsOrigin(const fs::path& area, const std::string& packetId) {
     return MemberManifest::Current(area, packetId + ".dat");
 }
@@ -37,114 +41,101 @@ std::optional<FileOrigin> TextsOrigin(const fs::path& area, const std::string& p
 // The state of one press of the Merge button.
 class MergeRunner {
 public:
-    explicit MergeRunner(Session& s) : s_(s), areas_(s.programFolder, [&s] { s.ui.yield(); }) {
-        areas_.setPackProgress(
-            [&s](std::uint64_t done, std::uint64_t total) { s.ui.packProgress(done, total); });
-        areas_.setUnpackProgress(
-            [&s](std::uint64_t done, std::uint64_t total) { s.ui.unpackProgress(done, total); });
+    MergeRunner(const MergeRequest& request, FrontEnd& ui)
+        : request_(request),
+          session_{request.programFolder, request.language, ui},
+          s_(session_),
+          run_(session_, request.destination),
+          areas_(run_.areas()) {
+        for (const auto& entry : request.sources) {
+            report_.sources.emplace_back();
+            report_.sources.back().entry = entry;
+        }
     }
 
-    MergeRunOutcome run() {
+    MergeReport run() {
+        report_.outcome = press();
+        report_.messageCount = reportedCount_;
+        return std::move(report_);
+    }
+
+private:
+    bool noDestination() const { return request_.destination.empty(); }
+    std::string destinationName() const { return request_.destination.filename().string(); }
+
+    MergeRunOutcome press() {
         // Nothing selected: said at once, before anything is unpacked or written.
-        if (!anySourceSelected()) {
-            s_.ui.showMessage(s_.text(s_.settings.destinationPacket == kNoDestination
-                                          ? Text::SpecifyDestination
-                                          : Text::SelectSources));
+        if (request_.sources.empty()) {
+            s_.ui.notice({noDestination() ? Text::SpecifyDestination : Text::SelectSources});
             return MergeRunOutcome::NothingMerged;
         }
         s_.ui.setBusy(true);
         areas_.clear();
         // The whole run is the only one on the destination packet: from here to the deletion
         // of the merged sources nobody else rebuilds it.
-        if (s_.settings.destinationPacket != kNoDestination) {
-            destinationLock_ = LockPacketOrSayWhy(s_, archivePath(s_.settings.destinationPacket));
-            if (!destinationLock_.held()) {
-                wayOut();
-                return MergeRunOutcome::Stopped;
-            }
+        if (!noDestination() && !run_.lock()) {
+            wayOut();
+            return MergeRunOutcome::Stopped;
         }
         // work2 must hold what the archive holds now, not what it held some runs ago.
-        if (s_.settings.destinationPacket != kNoDestination && !refreshDestination()) {
+        if (!noDestination() && !refreshDestination()) {
             wayOut();
             return MergeRunOutcome::Stopped;
         }
         TransferBuffer buffer;
-        const int entries = s_.ui.sourceCount();
-        for (int i = 0; i < entries; ++i) {
-            if (s_.ui.isSourceSelected(i)) ++packetsToMerge_;
-        }
+        const int entries = static_cast<int>(request_.sources.size());
+        packetsToMerge_ = entries;
         // The reader may have marked messages since the packet was chosen: its marks come from
         // the archive. If they cannot be taken, merging would rebuild the packet without them.
-        if (const Status marks = takeReaderMarks(); !marks) {
+        if (const Status marks = run_.takeReaderMarks(); !marks) {
             tell(FailureText(marks, Text::WriteFailed), marks);
             wayOut();
             return MergeRunOutcome::Stopped;
         }
 
         bool stopped = false;
-        for (int i = 0; i < entries && !stopped; ++i) {
-            if (s_.ui.isSourceSelected(i)) stopped = !pass(i, buffer);
-        }
+        for (int i = 0; i < entries && !stopped; ++i) stopped = !pass(i, buffer);
         MergeRunOutcome outcome = MergeRunOutcome::Stopped;
         if (!stopped) outcome = finish();
         wayOut();
         return outcome;
     }
 
-private:
-    bool anySourceSelected() const {
-        const int entries = s_.ui.sourceCount();
-        for (int i = 0; i < entries; ++i) {
-            if (s_.ui.isSourceSelected(i)) return true;
-        }
-        return false;
-    }
-
+    // A source as the request names it: in the destination's folder, or a path.
     fs::path archivePath(const std::string& name) const {
-        return fs::path(s_.settings.workDirectory) / name;
+        return request_.destination.parent_path() / name;
     }
 
-    // Extracts the destination archive's .xti into work2. Fails only when the archive is
-    // there and could not be read or written out whole; no archive (no destination set, or
-    // the file gone) is left to the checks of the passes.
-    // Nothing is taken into an emptied work2: the marks alone would make it look like a
-    // damaged packet, where the truth is that the destination must be chosen again.
-    Status takeReaderMarks() {
-        if (!areas_.destinationPresent()) return Status::Ok();
-        const fs::path archive = archivePath(s_.settings.destinationPacket);
-        Status taken = areas_.unpack(archive, areas_.destinationArea(), "*.xti");
-        std::error_code ec;
-        if (s_.settings.destinationPacket == kNoDestination || !fs::is_regular_file(archive, ec)) {
-            return Status::Ok();
-        }
-        return taken;
-    }
+    MergeSourceReport& sourceReport(int i) { return report_.sources[static_cast<std::size_t>(i)]; }
 
     // A message, and the failure's detail for those who read it.
     void tell(Text message, const Status& failure) {
         s_.ui.setHourglass(false);
-        s_.ui.showMessage(s_.text(message));
-        if (!failure.detail().empty()) s_.ui.showDetail(failure.detail());
+        const bool aboutDestination =
+            message == Text::DestinationInvalid || message == Text::ReselectDestination;
+        s_.ui.notice({message, aboutDestination ? destinationName() : currentEntry_, failure});
     }
 
     bool refreshDestination() {
-        const auto staged = stage_.refresh(archivePath(s_.settings.destinationPacket));
-        if (staged == DestinationStage::Outcome::Staged) return true;
-        tell(StagingFailureText(staged, stage_.failure(), Text::DestinationInvalid),
-             stage_.failure());
-        return false;
+        const auto refused = run_.refresh();
+        if (refused) tell(refused->text, refused->failure);
+        return !refused;
     }
 
-    void reject(int i) {
+    void reject(int i, MergeSourceReport::Outcome outcome, std::optional<Text> refusal = {},
+                const Status& why = Status::Ok()) {
         --packetsToMerge_;
         --ordinal_;
-        s_.ui.deselectSource(i);
+        MergeSourceReport& source = sourceReport(i);
+        source.outcome = outcome;
+        source.refusal = refusal;
+        source.why = why;
     }
 
     // The source at entry i is not merged; the run goes on with the next entry.
     bool refuse(int i, Text message, const Status& why = Status::Ok()) {
         tell(message, why);
-        reject(i);
+        reject(i, MergeSourceReport::Outcome::Refused, message, why);
         ++refused_;
         return true;
     }
@@ -152,24 +143,39 @@ private:
     // Stop at entry i after a message: the entry is not merged and the run ends.
     bool stopAt(int i, Text message, const Status& why = Status::Ok()) {
         tell(message, why);
-        reject(i);
+        reject(i, MergeSourceReport::Outcome::Refused, message, why);
         return false;
+    }
+
+    void merged(int i, const std::string& entry, std::optional<FileState> before, RunLock lock,
+                MergeSourceReport::Outcome outcome) {
+        merged_.push_back(Merged{i, entry, std::move(before)});
+        sourceLocks_.push_back(std::move(lock));
+        sourceReport(i).outcome = outcome;
     }
 
     // One source packet. False when the run must stop.
     bool pass(int i, TransferBuffer& buffer) {
         announcePass();
         if (auto ended = checkChoices(i)) return *ended;
-        const std::string entry = s_.ui.sourceEntry(i);
+        const std::string& entry = request_.sources[static_cast<std::size_t>(i)];
+        currentEntry_ = entry;
         const fs::path source = archivePath(entry);
         if (auto ended = checkSourceIsNew(i, source)) return *ended;
 
-        const std::string packetId = PacketId(s_.settings.destinationPacket);
+        const std::string packetId = PacketId(destinationName());
         // A source that another run is working on (as its destination, or merging it) is
         // left alone: we could merge a packet that is changing, or delete one that changed.
-        RunLock::Outcome sourceLocked = RunLock::Outcome::Failed;
-        RunLock sourceLock = TryLockPacket(archivePath(entry), sourceLocked);
-        if (sourceLocked == RunLock::Outcome::Busy) return refuse(i, Text::SourceBusy);
+        // One whose lock cannot be taken at all is refused the same way: unlocked, nothing
+        // stops another run from rebuilding it, or us from deleting what it wrote.
+        PacketLockResult sourceLocked = TryLockPacket(archivePath(entry));
+        if (!sourceLocked) {
+            return refuse(i, Text::SourceBusy,
+                          sourceLocked.error() == RunLock::Outcome::Busy
+                              ? Status::Ok()
+                              : Status::IoFail("cannot lock " + source.string()));
+        }
+        RunLock sourceLock = std::move(sourceLocked).value();
         const auto sourceBefore = StateOf(source);
         // The source is read more than once (its members, then the bulletins its header
         // names): what was taken must all come from one and the same packet.
@@ -183,14 +189,13 @@ private:
         }
         if (const auto passedOver = passOver(i, entry, packetId)) {
             if (!*passedOver) return false;  // a read failed: the run stopped
-            merged_.push_back(Merged{entry, sourceBefore});
-            sourceLocks_.push_back(std::move(sourceLock));
+            merged(i, entry, sourceBefore, std::move(sourceLock),
+                   MergeSourceReport::Outcome::AlreadyMerged);
             return true;
         }
 
         // From here on work2 is no longer what the archive holds, until it is packed.
-        if (!changed_) stage_.markChanging();
-        changed_ = true;
+        run_.markChanging();
         // What the destination's and the source's texts were unpacked from, so that packing can
         // join their compressed streams rather than deflate the merged texts again.
         const auto textsBefore = TextsOrigin(areas_.destinationArea(), packetId);
@@ -207,8 +212,7 @@ private:
         }
         areas_.clear();
         reportedCount_ = result.messageCount;
-        merged_.push_back(Merged{entry, sourceBefore});
-        sourceLocks_.push_back(std::move(sourceLock));
+        merged(i, entry, sourceBefore, std::move(sourceLock), MergeSourceReport::Outcome::Merged);
         return true;
     }
 
@@ -233,8 +237,7 @@ private:
         if (!already.merged) return std::nullopt;
         areas_.clear();
         s_.ui.setHourglass(false);
-        s_.ui.showMessage(s_.text(Text::SourceAlreadyMergedBefore) + entry +
-                          s_.text(Text::SourceAlreadyMergedAfter));
+        s_.ui.notice({Text::SourceAlreadyMergedBefore, entry});
         reportedCount_ = static_cast<std::int32_t>(already.destinationMessages);
         return true;
     }
@@ -243,18 +246,12 @@ private:
 
     void announcePass() {
         ++ordinal_;
-        s_.ui.setPacketText(s_.text(Text::PacketOrdinalBefore) + std::to_string(ordinal_) +
-                            s_.text(Text::PacketOrdinalMiddle) + std::to_string(packetsToMerge_) +
-                            s_.text(Text::PacketOrdinalAfter));
-        s_.ui.setStatus(s_.text(Text::UnpackingAndChecking));
+        s_.ui.progress({Step::Unpacking, ordinal_, packetsToMerge_});
     }
 
-    // A destination and a source must have been chosen.
+    // A destination must have been chosen.
     std::optional<bool> checkChoices(int i) {
-        if (s_.settings.destinationPacket == kNoDestination) {
-            return stopAt(i, Text::SpecifyDestination);
-        }
-        if (s_.ui.currentSourceIndex() == -1) return stopAt(i, Text::SpecifySource);
+        if (noDestination()) return stopAt(i, Text::SpecifyDestination);
         return std::nullopt;
     }
 
@@ -263,13 +260,13 @@ private:
         // The same file, however it is named: a hard link, a link, or another spelling where
         // the file system ignores case. Two names that differ in case only are two packets
         // where it does not.
-        if (SameFile(source, archivePath(s_.settings.destinationPacket))) {
+        if (SameFile(source, request_.destination)) {
             return refuse(i, Text::SameSourceAndDestination);
         }
         if (const auto identity = IdentityOf(source)) {
             if (!visited_.insert(*identity).second) {
-                s_.ui.showMessage(s_.text(Text::SourceGivenTwice));
-                reject(i);
+                s_.ui.notice({Text::SourceGivenTwice, currentEntry_});
+                reject(i, MergeSourceReport::Outcome::GivenTwice);
                 return true;
             }
         }
@@ -296,7 +293,7 @@ private:
         }
         if (!areas_.destinationPresent()) {
             s_.ui.setHourglass(false);
-            s_.ui.showMessage(s_.text(Text::ReselectDestination));
+            s_.ui.notice({Text::ReselectDestination, destinationName()});
             packetsToMerge_ = 0;
             return false;
         }
@@ -309,20 +306,22 @@ private:
         return std::nullopt;
     }
 
-    // The gauge and the status line as the merge pass goes.
+    // The merging step as the pass goes: the messages counted, then every fifteenth of one
+    // side of one area, then all of them once the texts are appended.
     MergePassHooks progressHooks() {
         MergePassHooks hooks;
         hooks.counted = [this](std::int32_t count) {
-            s_.ui.setGaugeValue(0);
-            s_.ui.setGaugeMaximum(count / 5);
+            merging_ = {Step::Merging, ordinal_, packetsToMerge_, 0, count};
+            s_.ui.progress(merging_);
         };
-        hooks.indexMergeStarting = [this] { s_.ui.setStatus(s_.text(Text::Merging)); };
         hooks.everyFifteen = [this] {
-            s_.ui.setGaugeValue(s_.ui.gaugeValue() + 3);
+            merging_.done += kMessagesPerTick;
+            s_.ui.progress(merging_);
             s_.ui.yield();
         };
         hooks.textsAppended = [this] {
-            s_.ui.setGaugeValue(s_.ui.gaugeMaximum());
+            merging_.done = merging_.total;
+            s_.ui.progress(merging_);
             s_.ui.yield();
         };
         return hooks;
@@ -340,15 +339,12 @@ private:
                               result.outcome == MergePassOutcome::SourceInvalid
                                   ? Text::SourceInvalid
                                   : Text::SourceTooLarge,
-                              Status::Fail(result.detail));
+                              result.status);
             case MergePassOutcome::DestinationInvalid:
                 areas_.clear();
-                return stopAt(i, Text::DestinationInvalid, Status::Fail(result.detail));
-            case MergePassOutcome::Failed: {
-                const Status failed =
-                    result.noSpace ? Status::NoSpace(result.detail) : Status::IoFail(result.detail);
-                return failPass(i, FailureText(failed, Text::WriteFailed), failed);
-            }
+                return stopAt(i, Text::DestinationInvalid, result.status);
+            case MergePassOutcome::Failed:
+                return failPass(i, FailureText(result.status, Text::WriteFailed), result.status);
         }
         return std::nullopt;
     }
@@ -359,50 +355,29 @@ private:
     // sources are still there and still selected).
     bool failPass(int i, Text message, const Status& failure) {
         areas_.clear();
-        if (changed_) restoreDestination();
+        if (run_.changed()) run_.restore();
         tell(message, failure);
-        reject(i);
+        reject(i, MergeSourceReport::Outcome::Refused, message, failure);
         packetsToMerge_ = 0;
         return false;
     }
 
-    // Stages the unchanged archive afresh. Should that fail (the archive gone or unreadable),
-    // work2 stays as it is, marked as changing, and the next run judges it again.
-    void restoreDestination() {
-        if (stage_.stage(archivePath(s_.settings.destinationPacket)) ==
-            DestinationStage::Outcome::Staged) {
-            changed_ = false;
-        }
-    }
-
     MergeRunOutcome finish() {
-        s_.ui.setStatus(s_.text(Text::WritingDestination));
+        s_.ui.progress({Step::Writing});
         MergeRunOutcome outcome = MergeRunOutcome::NothingMerged;
         if (packetsToMerge_ > 0) {
-            s_.ui.setPacketText("");
-            // Every source passed over as merged already, and the archive holds work2: there
-            // is nothing to write.
-            const bool unchanged = !changed_ && stage_.inStep();
-            if (const Status packed =
-                    unchanged
-                        ? Status::Ok()
-                        : areas_.pack(archivePath(s_.settings.destinationPacket), stage_.inPlace());
-                !packed) {
-                restoreDestination();
+            // Every source passed over as merged already, and the archive holds work2: nothing
+            // is written. Once the packet is rebuilt a stop asked would only leave the merged
+            // sources behind, to be merged again: it is disregarded.
+            if (const Status packed = run_.pack(); !packed) {
                 tell(FailureText(packed, Text::PackFailed), packed);
                 areas_.clear();
                 return MergeRunOutcome::Stopped;
             }
-            // The packet is rebuilt: a stop asked from here on would only leave the merged
-            // sources behind, to be merged again.
-            Interruption::Disregard();
-            stage_.recordInStepWith(archivePath(s_.settings.destinationPacket));
-            changed_ = false;
             s_.ui.setHourglass(false);
-            const bool remove = s_.ui.askResultYesNo(s_.text(Text::MergeDoneBefore) +
-                                                     std::to_string(reportedCount_) +
-                                                     s_.text(Text::MergeDoneAfter));
-            s_.ui.setStatus(s_.text(Text::Ready));
+            const bool remove = s_.ui.ask(Question::DeleteMerged(reportedCount_));
+            s_.ui.progress({Step::Done});
+            report_.sourcesDeleted = remove;
             if (remove) deleteMergedSources();
             outcome =
                 refused_ > 0 ? MergeRunOutcome::RebuiltWithRefusals : MergeRunOutcome::Rebuilt;
@@ -411,46 +386,46 @@ private:
         return outcome;
     }
 
-    // Deletes the source packets merged in this run: the entries still selected, which are
-    // exactly those (every other one was deselected on the way). One that cannot be deleted
-    // is told, file and reason, and counts as refused; one replaced since it was merged is
-    // kept, and told.
+    // Deletes the source packets merged in this run, in the request's order. One that cannot
+    // be deleted is told, file and reason, and counts as refused; one replaced since it was
+    // merged is kept, and told.
     void deleteMergedSources() {
-        const int entries = s_.ui.sourceCount();
-        for (int i = 0; i < entries; ++i) {
-            if (!s_.ui.isSourceSelected(i)) continue;
-            const std::string entry = s_.ui.sourceEntry(i);
-            const auto merged = std::find_if(merged_.begin(), merged_.end(),
-                                             [&](const Merged& m) { return m.entry == entry; });
-            if (merged == merged_.end()) continue;
+        for (const Merged& merged : merged_) {
+            MergeSourceReport& report = sourceReport(merged.index);
+            const std::string& entry = merged.entry;
             const fs::path source = archivePath(entry);
-            if (SameFile(source, archivePath(s_.settings.destinationPacket))) continue;
+            if (SameFile(source, request_.destination)) continue;
             // Only the very file that was merged: one put in its place since is kept.
             const auto now = StateOf(source);
-            if (!now) continue;  // already gone
-            if (!merged->state || !(*now == *merged->state)) {
+            if (!now) {  // already gone
+                report.deletion = MergeSourceReport::Deletion::Deleted;
+                continue;
+            }
+            if (!merged.state || !(*now == *merged.state)) {
                 // What was merged is gone already; what is there now was never merged.
+                report.deletion = MergeSourceReport::Deletion::ChangedSinceMerged;
                 tellNotDeleted(entry, s_.text(Text::SourceChangedSinceMerged));
                 continue;
             }
             std::error_code ec;
             if (!RemoveFile(source, ec)) {
+                report.deletion = MergeSourceReport::Deletion::Failed;
+                report.deletionFailure = Status::IoFail(ec.message());
                 tellNotDeleted(entry, ec.message());
                 ++refused_;  // its mail is merged: left there, it must not look done
                 continue;
             }
+            report.deletion = MergeSourceReport::Deletion::Deleted;
             // Another name of the same file keeps it: said, so that it is not taken for new.
             if (const auto others = OtherNames(source, now->identity); !others.empty()) {
-                s_.ui.showMessage(s_.text(Text::SourceOtherNamesBefore) + entry +
-                                  s_.text(Text::SourceOtherNamesAfter) + others);
+                report.otherNames = others;
+                s_.ui.notice({Text::SourceOtherNamesBefore, entry, Status::Ok(), others});
             }
         }
-        s_.ui.refreshSources();
     }
 
     void tellNotDeleted(const std::string& entry, const std::string& why) {
-        s_.ui.showMessage(s_.text(Text::SourceNotDeletedBefore) + entry + ": " + why +
-                          s_.text(Text::SourceNotDeletedAfter));
+        s_.ui.notice({Text::SourceNotDeletedBefore, entry, Status::Ok(), why});
     }
 
     // The names in source's folder that still lead to the file it was.
@@ -470,35 +445,52 @@ private:
         areas_.clear();
         // Passes merged in a run that stopped before packing are not kept for the next run,
         // which could not tell them from its own: their sources are all still there.
-        if (changed_) restoreDestination();
+        if (run_.changed()) run_.restore();
         s_.ui.setHourglass(false);
         s_.ui.setBusy(false);
-        s_.ui.setPacketText("");
-        s_.ui.recountSelection();
         Interruption::Heed();
     }
 
     struct Merged {
+        int index;  // in the request
         std::string entry;
         std::optional<FileState> state;  // as it was when it was unpacked
     };
 
+    const MergeRequest& request_;
+    Session session_;
     Session& s_;
-    WorkAreas areas_;
-    DestinationStage stage_{areas_};
-    bool changed_ = false;  // work2 differs from the archive
-    RunLock destinationLock_;
+    MergeReport report_;
+    DestinationRun run_;  // the destination's lock, work2 and its rebuild
+    WorkAreas& areas_;
     std::vector<RunLock> sourceLocks_;  // of the merged sources, until they are deleted
     int packetsToMerge_ = 0;
     int ordinal_ = 0;
     int refused_ = 0;                 // sources refused (not merged) in this run
     std::set<FileIdentity> visited_;  // the source files met so far
     std::int32_t reportedCount_ = 0;
+    Progress merging_;          // of the pass under way
+    std::string currentEntry_;  // the source of the pass under way
     std::vector<Merged> merged_;
 };
 
 }  // namespace
 
-MergeRunOutcome RunMerge(Session& session) { return MergeRunner(session).run(); }
+std::vector<std::size_t> SourcesLeftSelected(const MergeReport& report) {
+    std::vector<std::size_t> left;
+    if (report.sourcesDeleted) return left;
+    for (std::size_t i = 0; i < report.sources.size(); ++i) {
+        const auto outcome = report.sources[i].outcome;
+        if (outcome != MergeSourceReport::Outcome::Refused &&
+            outcome != MergeSourceReport::Outcome::GivenTwice) {
+            left.push_back(i);
+        }
+    }
+    return left;
+}
+
+MergeReport RunMerge(const MergeRequest& request, FrontEnd& ui) {
+    return MergeRunner(request, ui).run();
+}
 
 }  // namespace velmora

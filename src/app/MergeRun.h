@@ -1,17 +1,71 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// One press of the Merge button: every selected source packet, in list order, merged into
-// the destination packet, which is then rebuilt.
+// One Merge: the given source packets, in order, merged into the destination packet, which is
+// then rebuilt. The request holds everything the run needs; the report tells what became of
+// each source.
 
-#include "app/Session.h"
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/FrontEnd.h"
+#include "app/Texts.h"
+#include "base/Status.h"
 
 namespace velmora {
 
-// Rebuilt: every selected source merged (one given twice is merged once). RebuiltWithRefusals:
-// the destination was rebuilt, but one or more sources were refused. NothingMerged: no pass
-// merged, nothing changed. Stopped: the run stopped on a message, nothing changed.
+struct MergeRequest {
+    std::filesystem::path programFolder;  // where the work areas lie
+    std::string language;                 // of the texts told
+    std::filesystem::path destination;    // the destination archive; empty when none is chosen
+    // The sources in order: names of files in the destination's folder, or paths.
+    std::vector<std::string> sources;
+};
+
+// Rebuilt: every source merged (one given twice is merged once). RebuiltWithRefusals: the
+// destination was rebuilt, but one or more sources were refused or a merged one could not be
+// deleted. NothingMerged: no pass merged, nothing changed. Stopped: the run stopped on a
+// message, nothing changed.
 enum class MergeRunOutcome { Rebuilt, RebuiltWithRefusals, NothingMerged, Stopped };
 
-MergeRunOutcome RunMerge(Session& session);
+struct MergeSourceReport {
+    enum class Outcome {
+        NotReached,     // the run ended before it
+        Merged,         // merged in this run
+        AlreadyMerged,  // every message in the destination already: passed over, counts as merged
+        Refused,        // not merged: refusal says why (the run may have stopped on it)
+        GivenTwice,     // the same file as a source before it
+    };
+    enum class Deletion {
+        Kept,                // not asked to, or not merged
+        Deleted,             // gone; otherNames lists names that still lead to the file
+        Failed,              // could not be deleted: failure says why
+        ChangedSinceMerged,  // another file in its place since it was merged: kept
+    };
+
+    std::string entry;
+    Outcome outcome = Outcome::NotReached;
+    std::optional<Text> refusal;
+    Status why = Status::Ok();
+    Deletion deletion = Deletion::Kept;
+    Status deletionFailure = Status::Ok();
+    std::string otherNames;
+};
+
+struct MergeReport {
+    MergeRunOutcome outcome = MergeRunOutcome::NothingMerged;
+    std::vector<MergeSourceReport> sources;  // as in the request, in its order
+    std::int32_t messageCount = 0;           // messages in the rebuilt packet
+    bool sourcesDeleted = false;             // the deletion of the merged sources was agreed to
+};
+
+MergeReport RunMerge(const MergeRequest& request, FrontEnd& ui);
+
+// The sources a list of them keeps selected after the run (their indexes in the request):
+// those merged, passed over or not reached, still to be merged or deleted; none once the
+// merged ones were deleted, as the list is then read anew.
+std::vector<std::size_t> SourcesLeftSelected(const MergeReport& report);
 
 }  // namespace velmora

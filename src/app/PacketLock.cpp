@@ -12,33 +12,40 @@ namespace velmora {
 // A packet is locked by the file itself: reached through a link or under another spelling of
 // its folder, it is the same packet and takes the same lock.
 
-RunLock TryLockPacket(const fs::path& given, RunLock::Outcome& outcome) {
-    const fs::path archive = ResolvedPacketPath(given);
-    RunLock lock = RunLock::Acquire(RunLock::ForPacket(archive), RunLock::Wait::No, outcome);
-    if (lock.held()) RemoveStaleArchiveScratch(archive);
+namespace {
+
+PacketLockResult Lock(const fs::path& archive, RunLock::Wait wait) {
+    RunLock::Outcome outcome = RunLock::Outcome::Failed;
+    RunLock lock = RunLock::Acquire(RunLock::ForPacket(archive), wait, outcome);
+    if (!lock.held()) return outcome == RunLock::Outcome::Held ? RunLock::Outcome::Failed : outcome;
+    RemoveStaleArchiveScratch(archive);
     return lock;
 }
 
-RunLock LockPacket(Session& s, const fs::path& given, RunLock::Outcome& outcome) {
+}  // namespace
+
+PacketLockResult TryLockPacket(const fs::path& given) {
+    return Lock(ResolvedPacketPath(given), RunLock::Wait::No);
+}
+
+PacketLockResult LockPacket(Session& s, const fs::path& given) {
     const fs::path archive = ResolvedPacketPath(given);
-    RunLock lock = TryLockPacket(archive, outcome);
-    if (outcome == RunLock::Outcome::Busy && s.ui.waitForPacket(s.text(Text::WaitingForPacket))) {
-        lock = RunLock::Acquire(RunLock::ForPacket(archive), RunLock::Wait::Yes, outcome);
-        if (lock.held()) RemoveStaleArchiveScratch(archive);
+    PacketLockResult lock = Lock(archive, RunLock::Wait::No);
+    const auto busy = [&lock] { return !lock && lock.error() == RunLock::Outcome::Busy; };
+    if (busy() && s.ui.waitForPacket(archive)) {
+        lock = Lock(archive, RunLock::Wait::Yes);
     }
-    if (outcome == RunLock::Outcome::Busy && !Interruption::requested()) {
-        s.ui.showMessage(s.text(Text::PacketBusy));
-    }
+    if (busy() && !Interruption::requested())
+        s.ui.notice({Text::PacketBusy, archive.filename().string()});
     return lock;
 }
 
 RunLock LockPacketOrSayWhy(Session& s, const fs::path& archive) {
-    RunLock::Outcome outcome = RunLock::Outcome::Failed;
-    RunLock lock = LockPacket(s, archive, outcome);
-    if (!lock.held() && outcome == RunLock::Outcome::Failed) {
-        s.ui.showMessage(s.text(Text::PacketLockFailed));
-    }
-    return lock;
+    PacketLockResult lock = LockPacket(s, archive);
+    if (lock) return std::move(lock).value();
+    if (lock.error() == RunLock::Outcome::Failed)
+        s.ui.notice({Text::PacketLockFailed, archive.filename().string()});
+    return RunLock();
 }
 
 }  // namespace velmora

@@ -6,14 +6,19 @@
 #include <filesystem>
 
 #include "app/Session.h"
+#include "base/Result.h"
 #include "staging/RunLock.h"
 
 namespace velmora {
 
+// The lock held, or why not: Busy (another run holds it) or Failed (the lock file cannot be
+// created or locked).
+using PacketLockResult = Result<RunLock, RunLock::Outcome>;
+
 // Locks the archive for the session's operation. When another run holds it, the front end
 // decides whether to wait; if it gives up, the user has been told (Text::PacketBusy) and the
-// outcome is Busy. Once held, scratch archives left beside it by a run that died are removed.
-RunLock LockPacket(Session& s, const std::filesystem::path& archive, RunLock::Outcome& outcome);
+// error is Busy. Once held, scratch archives left beside it by a run that died are removed.
+PacketLockResult LockPacket(Session& s, const std::filesystem::path& archive);
 
 // LockPacket for an operation that cannot go on without the lock: when it is not held, the
 // user has been told why (another run, Text::PacketBusy; the lock file itself,
@@ -21,6 +26,6 @@ RunLock LockPacket(Session& s, const std::filesystem::path& archive, RunLock::Ou
 RunLock LockPacketOrSayWhy(Session& s, const std::filesystem::path& archive);
 
 // The same without waiting and without a message.
-RunLock TryLockPacket(const std::filesystem::path& archive, RunLock::Outcome& outcome);
+PacketLockResult TryLockPacket(const std::filesystem::path& archive);
 
 }  // namespace velmora

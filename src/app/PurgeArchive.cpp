@@ -71,13 +71,13 @@ std::optional<PurgeArchive::Refusal> PurgeArchive::prepare() {
             Text::ArchiveNotSaved,
             Status::IoFail("cannot create " + archive_.parent_path().string(), ec.value())};
     }
-    RunLock::Outcome outcome = RunLock::Outcome::Failed;
-    lock_ = TryLockPacket(archive_, outcome);
-    if (!lock_.held()) {
+    PacketLockResult locked = TryLockPacket(archive_);
+    if (!locked) {
         return Refusal{
-            outcome == RunLock::Outcome::Busy ? Text::ArchiveBusy : Text::ArchiveNotSaved,
+            locked.error() == RunLock::Outcome::Busy ? Text::ArchiveBusy : Text::ArchiveNotSaved,
             Status::IoFail("cannot lock " + archive_.string())};
     }
+    lock_ = std::move(locked).value();
     archiveExists_ = fs::exists(archive_, ec);
     // What a run that died left here is of no use.
     fs::remove_all(areas_.programFolder(), ec);
@@ -136,13 +136,14 @@ std::optional<PurgeArchive::Refusal> PurgeArchive::mergeIntoArchive(TransferBuff
         case MergePassOutcome::Merged:
             break;
         case MergePassOutcome::DestinationInvalid:
-            return Refusal{Text::ArchiveInvalid, Status::Fail(merged.detail)};
+            return Refusal{Text::ArchiveInvalid, merged.status};
         case MergePassOutcome::SourceInvalid:
         case MergePassOutcome::SourceTooLarge:
-            return Refusal{Text::ArchiveNotSaved, Status::Fail(merged.detail)};
+            return Refusal{Text::ArchiveNotSaved, merged.status};
         case MergePassOutcome::Failed:
-            return Refusal{merged.noSpace ? Text::NoSpace : Text::ArchiveNotSaved,
-                           Status::IoFail(merged.detail)};
+            return Refusal{merged.status.cause() == Status::Cause::NoSpace ? Text::NoSpace
+                                                                           : Text::ArchiveNotSaved,
+                           merged.status};
     }
     if (Status installed = areas_.installMergeResults(packetId_); !installed) {
         return Refusal{FailureText(installed, Text::ArchiveNotSaved), installed};

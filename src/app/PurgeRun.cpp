@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/DestinationRun.h"
 #include "app/FailureText.h"
 #include "app/PacketLock.h"
 #include "app/PurgeArchive.h"
@@ -21,95 +22,61 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The filter tells of every fifteenth message.
+constexpr std::int64_t kMessagesPerTick = 15;
+
 class PurgeRunner {
 public:
-    PurgeRunner(Session& s, std::optional<std::string> daysAnswer)
-        : s_(s),
-          daysAnswer_(std::move(daysAnswer)),
-          areas_(s.programFolder, [&s] { s.ui.yield(); }) {
-        areas_.setPackProgress(
-            [&s](std::uint64_t done, std::uint64_t total) { s.ui.packProgress(done, total); });
-        areas_.setUnpackProgress(
-            [&s](std::uint64_t done, std::uint64_t total) { s.ui.unpackProgress(done, total); });
-    }
+    PurgeRunner(const PurgeRequest& request, FrontEnd& ui)
+        : r_(request),
+          session_{request.programFolder, request.language, ui},
+          s_(session_),
+          run_(session_, request.destination),
+          areas_(run_.areas()) {}
 
-    PurgeRunOutcome run() {
-        const PurgeRunOutcome outcome = press();
+    PurgeReport run() {
+        report_.outcome = press();
         areas_.clear();
         s_.ui.setHourglass(false);
         s_.ui.setBusy(false);
         Interruption::Heed();
-        return outcome;
+        return report_;
     }
 
 private:
-    fs::path archive() const {
-        return fs::path(s_.settings.workDirectory) / s_.settings.destinationPacket;
-    }
+    const fs::path& archive() const { return r_.destination; }
 
     PurgeRunOutcome stop(Text message, const Status& failure = Status::Ok()) {
         s_.ui.setHourglass(false);
-        s_.ui.showMessage(s_.text(FailureText(failure, message)));
-        if (!failure.detail().empty()) s_.ui.showDetail(failure.detail());
+        s_.ui.notice({FailureText(failure, message), r_.destination.filename().string(), failure});
         return PurgeRunOutcome::Stopped;
     }
 
-    // Puts the destination work area back in step with the archive, which is unchanged. When
-    // that cannot be done (the archive gone or unreadable) work2 stays as it is, marked as
-    // changing, and the next run judges it again.
-    void restoreDestination() {
-        areas_.clear();
-        (void)stage_.stage(archive());
-    }
-
-    // The question before the purge; beyond the days, what the options keep and where the
-    // purged mail goes.
-    std::string question(double keepDays) const {
-        const PurgeChoices& choices = s_.settings.purge;
-        std::string text = s_.text(Text::PurgeQuestionBefore) + FormatDays(keepDays) +
-                           s_.text(Text::PurgeQuestionAfter);
-        if (choices.keepMarked) text += s_.text(Text::PurgeKeepsMarked);
-        if (choices.keepUnread) text += s_.text(Text::PurgeKeepsUnread);
-        if (choices.saveDropped) {
-            text += s_.text(Text::PurgeSavesInBefore) + s_.settings.purgeArchive().string() +
-                    s_.text(Text::PurgeSavesInAfter);
-        }
-        return text;
-    }
-
     PurgeRunOutcome press() {
-        const auto answer =
-            daysAnswer_ ? daysAnswer_ : s_.ui.askText(s_.text(Text::KeepDaysPrompt), "30");
-        const double keepDays = answer ? LeadingNumber(*answer) : 0.0;
+        const double keepDays = r_.keepDays;
         if (PurgeChangesNothing(keepDays)) return PurgeRunOutcome::Declined;
-        if (!s_.ui.askYesNo(question(keepDays))) return PurgeRunOutcome::Declined;
+        Question confirm;
+        confirm.days = keepDays;
+        confirm.keepMarked = r_.keepMarked;
+        confirm.keepUnread = r_.keepUnread;
+        if (r_.saveDroppedIn) confirm.archive = *r_.saveDroppedIn;
+        if (!s_.ui.ask(confirm)) return PurgeRunOutcome::Declined;
 
-        s_.ui.setStatus(s_.text(Text::UnpackingAndChecking));
+        s_.ui.progress({Step::Unpacking});
         s_.ui.setBusy(true);
         areas_.clear();
-        if (s_.settings.destinationPacket == kNoDestination) {
-            s_.ui.showMessage(s_.text(Text::SpecifyDestination));
+        if (r_.destination.empty()) {
+            s_.ui.notice({Text::SpecifyDestination});
             return PurgeRunOutcome::Stopped;
         }
         // The only run on the packet until it has been rebuilt.
-        const RunLock lock = LockPacketOrSayWhy(s_, archive());
-        if (!lock.held()) return PurgeRunOutcome::Stopped;
-        const std::string packetId = PacketId(s_.settings.destinationPacket);
+        if (!run_.lock()) return PurgeRunOutcome::Stopped;
+        const std::string packetId = PacketId(r_.destination.filename().string());
         s_.ui.setHourglass(true);
         // work2 must hold what the archive holds now, not what it held some runs ago.
-        if (const auto staged = stage_.refresh(archive());
-            staged != DestinationStage::Outcome::Staged) {
-            return stop(StagingFailureText(staged, stage_.failure(), Text::DestinationInvalid),
-                        stage_.failure());
-        }
-        // The reader's marks come from the archive; without them the rebuilt packet would
-        // lose the marks made since the packet was chosen.
-        std::error_code ec;
+        if (const auto refused = run_.refresh()) return stop(refused->text, refused->failure);
         // (Not into an emptied work2: the check below asks for the destination again.)
-        if (const Status marks = areas_.destinationPresent()
-                                     ? areas_.unpack(archive(), areas_.destinationArea(), "*.xti")
-                                     : Status::Ok();
-            !marks && fs::is_regular_file(archive(), ec)) {
+        if (const Status marks = run_.takeReaderMarks(); !marks) {
             return stop(Text::WriteFailed, marks);
         }
         const PurgeDestination destination = CheckPurgeDestination(areas_, packetId);
@@ -120,51 +87,48 @@ private:
 
         // The archive of the purged mail, when asked for, is locked and readied before the
         // filter runs, and written before the destination is replaced.
-        const PurgeChoices& choices = s_.settings.purge;
         std::optional<PurgeArchive> saved;
-        if (choices.saveDropped) {
-            saved.emplace(s_, s_.settings.purgeArchive(), archive(), packetId);
+        if (r_.saveDroppedIn) {
+            saved.emplace(s_, *r_.saveDroppedIn, archive(), packetId);
             if (auto refused = saved->prepare()) return stop(refused->text, refused->failure);
         }
 
         const auto totalBefore = static_cast<std::int32_t>(destination.messageCount);
-        s_.ui.setGaugeValue(0);
-        s_.ui.setGaugeMaximum(totalBefore / 5);
-        s_.ui.setStatus(s_.text(Text::Purging));
+        Progress purging{Step::Purging, 0, 0, 0, totalBefore};
+        s_.ui.progress(purging);
         TransferBuffer buffer;
         const FilterResult filtered = FilterOldMessages(
-            areas_.destinationArea(), areas_.outputArea(), packetId, keepDays, s_.clock.today(),
-            buffer,
-            [this] {
-                s_.ui.setGaugeValue(s_.ui.gaugeValue() + 3);
+            areas_.destinationArea(), areas_.outputArea(), packetId, keepDays, r_.today, buffer,
+            [this, &purging] {
+                purging.done += kMessagesPerTick;
+                s_.ui.progress(purging);
                 s_.ui.yield();
             },
-            FilterExtras{KeepOptions{choices.keepMarked, choices.keepUnread},
+            FilterExtras{KeepOptions{r_.keepMarked, r_.keepUnread},
                          saved ? std::optional(saved->droppedArea()) : std::nullopt});
         if (!filtered.status) return stop(Text::WriteFailed, filtered.status);
-        s_.ui.setGaugeValue(s_.ui.gaugeMaximum());
+        purging.done = purging.total;
+        s_.ui.progress(purging);
         if (saved) {
             if (auto refused = saved->save(filtered.droppedTotal, buffer)) {
                 return stop(refused->text, refused->failure);
             }
         }
 
-        s_.ui.setStatus(s_.text(Text::WritingDestination));
+        s_.ui.progress({Step::Writing});
         s_.ui.yield();
         // The old archive stays in place until the new one is complete.
-        stage_.markChanging();
+        run_.markChanging();
         if (const Status installed = areas_.installPurgeResults(packetId); !installed) {
             if (saved) saved->undo();
-            restoreDestination();
+            run_.restore();
             return stop(Text::WriteFailed, installed);
         }
-        if (const Status packed = areas_.pack(archive(), stage_.inPlace()); !packed) {
+        // Rebuilt, a stop signal is disregarded: what is left is the report.
+        if (const Status packed = run_.pack(); !packed) {
             if (saved) saved->undo();
-            restoreDestination();
             return stop(Text::PackFailed, packed);
         }
-        Interruption::Disregard();  // rebuilt: what is left is the report
-        stage_.recordInStepWith(archive());
         areas_.clear();
         s_.ui.setHourglass(false);
         std::string report = s_.text(Text::PurgeDoneBefore) + std::to_string(filtered.keptTotal) +
@@ -175,15 +139,23 @@ private:
             report += s_.text(Text::PurgeSavedBefore) + std::to_string(filtered.droppedTotal) +
                       s_.text(Text::PurgeSavedMiddle) + saved->path().string() + ".";
         }
+        report_.kept = filtered.keptTotal;
+        report_.dropped = totalBefore - filtered.keptTotal;
+        if (saved) {
+            report_.saved = filtered.droppedTotal;
+            report_.savedIn = saved->path();
+        }
         s_.ui.showResult(report);
-        s_.ui.setStatus(s_.text(Text::Ready));
+        s_.ui.progress({Step::Done});
         return PurgeRunOutcome::Rebuilt;
     }
 
+    const PurgeRequest& r_;
+    Session session_;
     Session& s_;
-    std::optional<std::string> daysAnswer_;  // given by the caller; else asked
-    WorkAreas areas_;
-    DestinationStage stage_{areas_};
+    PurgeReport report_;
+    DestinationRun run_;  // the destination's lock, work2 and its rebuild
+    WorkAreas& areas_;
 };
 
 }  // namespace
@@ -201,8 +173,12 @@ PurgeDestination CheckPurgeDestination(const WorkAreas& areas, const std::string
     return {std::nullopt, Status::Ok(), check.messageCount};
 }
 
-PurgeRunOutcome RunPurge(Session& session, std::optional<std::string> daysAnswer) {
-    return PurgeRunner(session, std::move(daysAnswer)).run();
+double KeepDaysFromAnswer(const std::optional<std::string>& answer) {
+    return answer ? LeadingNumber(*answer) : 0.0;
+}
+
+PurgeReport RunPurge(const PurgeRequest& request, FrontEnd& ui) {
+    return PurgeRunner(request, ui).run();
 }
 
 }  // namespace velmora

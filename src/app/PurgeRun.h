@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// One press of the Purge button: ask the number of days, drop every message that old or
-// older (but what the user's options keep) from the destination packet, save the dropped mail
-// in the archive packet when asked, rebuild the destination and report.
+// One Purge: drop every message the given number of days old or older (but what the options
+// keep) from the destination packet, save the dropped mail in the archive packet when asked,
+// rebuild the destination and report.
 
+#include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 
-#include "app/Session.h"
+#include "app/FrontEnd.h"
 #include "app/Texts.h"
 #include "base/Status.h"
 #include "staging/WorkAreas.h"
@@ -16,6 +18,28 @@
 namespace velmora {
 
 enum class PurgeRunOutcome { Rebuilt, Declined, Stopped };
+
+struct PurgeRequest {
+    std::filesystem::path programFolder;  // where the work areas lie
+    std::string language;                 // of the texts told
+    std::filesystem::path destination;    // the destination archive; empty when none is chosen
+    double keepDays = 0;                  // as the user gave them; 0 or less changes nothing
+    std::chrono::year_month_day today;    // the date ages are counted to
+    bool keepMarked = false;              // keep what the reader marked
+    bool keepUnread = false;              // keep what the reader has not read
+    std::optional<std::filesystem::path> saveDroppedIn;  // the archive packet, when asked for
+};
+
+struct PurgeReport {
+    PurgeRunOutcome outcome = PurgeRunOutcome::Declined;
+    std::int32_t kept = 0;          // messages left in the rebuilt packet
+    std::int32_t dropped = 0;       // messages it lost
+    std::int64_t saved = 0;         // of those, merged into the archive packet
+    std::filesystem::path savedIn;  // that packet; empty when none was asked for
+};
+
+// The days as typed into the window's dialog: its leading number, 0 when cancelled.
+double KeepDaysFromAnswer(const std::optional<std::string>& answer);
 
 // What the purge finds of the staged destination before it changes anything.
 struct PurgeDestination {
@@ -28,9 +52,6 @@ struct PurgeDestination {
 // there, its four files, and members that the purge can work on.
 PurgeDestination CheckPurgeDestination(const WorkAreas& areas, const std::string& packetId);
 
-// The options come from session.settings.purge. daysAnswer is the days as the user typed them
-// when the front end has already asked (the window's Purge dialog); without it the input box
-// asks.
-PurgeRunOutcome RunPurge(Session& session, std::optional<std::string> daysAnswer = std::nullopt);
+PurgeReport RunPurge(const PurgeRequest& request, FrontEnd& ui);
 
 }  // namespace velmora

@@ -9,11 +9,6 @@
 
 namespace velmora {
 
-void CliFrontEnd::setSources(std::vector<std::string> entries) {
-    entries_ = std::move(entries);
-    selected_.assign(entries_.size(), true);
-}
-
 namespace {
 
 void Line(std::ostream& stream, const std::string& text) {
@@ -26,6 +21,22 @@ void CliFrontEnd::status(const std::string& text) {
     if (!quiet_) Line(out_, text);
 }
 
+void CliFrontEnd::progress(const Progress& progress) {
+    const bool counting = progress.step == Step::Merging || progress.step == Step::Purging;
+    const bool again = counting && progress.step == lastStep_;
+    lastStep_ = progress.step;
+    if (again) return;
+    if (progress.step == Step::Unpacking && progress.packets > 0) {
+        status(PacketOrdinalText(progress.packet, progress.packets, language_));
+    }
+    status(std::string(Tr(StepText(progress.step), language_)));
+}
+
+void CliFrontEnd::notice(const Notice& notice) {
+    showMessage(NoticeText(notice, language_));
+    showDetail(NoticeDetail(notice, language_));
+}
+
 void CliFrontEnd::showMessage(const std::string& text) {
     if (!text.empty()) err_ << "velmora-cli: " << text << '\n' << std::flush;
 }
@@ -36,6 +47,12 @@ void CliFrontEnd::showResult(const std::string& text) {
 
 void CliFrontEnd::showDetail(const std::string& detail) {
     if (!detail.empty()) err_ << "velmora-cli: " << detail << '\n' << std::flush;
+}
+
+bool CliFrontEnd::ask(const Question& question) {
+    const std::string text = QuestionText(question, language_);
+    return question.kind == Question::Kind::DeleteMergedSources ? askResultYesNo(text)
+                                                                : askYesNo(text);
 }
 
 bool CliFrontEnd::askYesNo(const std::string& text) {
@@ -61,27 +78,11 @@ bool CliFrontEnd::askResultYesNo(const std::string& text) {
     return questions_ == Answer::Yes;
 }
 
-bool CliFrontEnd::waitForPacket(const std::string& waitingText) {
+bool CliFrontEnd::waitForPacket(const std::filesystem::path&) {
     if (!waitForPacket_) return false;
     // A notice, not the report: on standard error, even under --quiet.
-    err_ << "velmora-cli: " << waitingText << '\n' << std::flush;
+    err_ << "velmora-cli: " << Tr(Text::WaitingForPacket, language_) << '\n' << std::flush;
     return true;
-}
-
-std::optional<std::string> CliFrontEnd::askText(const std::string&, const std::string&) {
-    return inputAnswer_;
-}
-
-std::string CliFrontEnd::sourceEntry(int index) const {
-    return entries_.at(static_cast<std::size_t>(index));
-}
-
-bool CliFrontEnd::isSourceSelected(int index) const {
-    return selected_.at(static_cast<std::size_t>(index));
-}
-
-void CliFrontEnd::deselectSource(int index) {
-    selected_.at(static_cast<std::size_t>(index)) = false;
 }
 
 }  // namespace velmora

@@ -2,13 +2,10 @@
 #pragma once
 // The command line's side of an operation: status texts and the result go to standard output
 // one line each, failures and refusals to standard error; questions are answered from the
-// options (or asked on the terminal); the sources given on the command line are the selected
-// entries of the source list.
+// options (or asked on the terminal).
 
 #include <iostream>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "app/FrontEnd.h"
 
@@ -18,8 +15,8 @@ class CliFrontEnd : public FrontEnd {
 public:
     enum class Answer { Yes, No, AskTerminal };
 
-    CliFrontEnd(std::ostream& out, Answer questions, std::optional<std::string> inputAnswer = {})
-        : out_(out), err_(std::cerr), questions_(questions), inputAnswer_(std::move(inputAnswer)) {}
+    CliFrontEnd(std::ostream& out, Answer questions)
+        : out_(out), err_(std::cerr), questions_(questions) {}
 
     // Only the result reaches standard output: no status texts, no questions answered by the
     // options.
@@ -27,55 +24,38 @@ public:
     // The language of the front end's own texts (the terminal's prompt and its refusal).
     void setLanguage(std::string language) { language_ = std::move(language); }
 
-    // The source list: every entry selected, the last one current.
-    void setSources(std::vector<std::string> entries);
     // Whether to wait for another run that holds the destination packet (--no-wait: no).
     void setWaitForPacket(bool wait) { waitForPacket_ = wait; }
 
-    void setStatus(const std::string& text) override { status(text); }
-    void setPacketText(const std::string& text) override { status(text); }
-    void setGaugeMaximum(int maximum) override { gaugeMax_ = maximum; }
-    void setGaugeValue(int value) override { gauge_ = value; }
-    int gaugeValue() const override { return gauge_; }
-    int gaugeMaximum() const override { return gaugeMax_; }
+    // A line for each step, and one for each Merge's source packet, "Packet n of m.": a
+    // counting step has its line once, however often its count grows.
+    void progress(const Progress& progress) override;
     void setBusy(bool) override {}
     void setHourglass(bool) override {}
-    void showMessage(const std::string& text) override;
-    bool askYesNo(const std::string& text) override;
+    // The notice's text on standard error, then its detail.
+    void notice(const Notice& notice) override;
+    void showMessage(const std::string& text);
+    // The Merge's report (DeleteMergedSources) on standard output, even under --quiet, and
+    // answered from the options; the others answered from the options or on the terminal.
+    bool ask(const Question& question) override;
     // On standard output, even under --quiet; the question is answered from the options.
     void showResult(const std::string& text) override;
-    bool askResultYesNo(const std::string& text) override;
     // On standard error, after the message it explains.
-    void showDetail(const std::string& detail) override;
-    std::optional<std::string> askText(const std::string& prompt,
-                                       const std::string& defaultAnswer) override;
-    int sourceCount() const override { return static_cast<int>(entries_.size()); }
-    std::string sourceEntry(int index) const override;
-    bool isSourceSelected(int index) const override;
-    void deselectSource(int index) override;
-    int currentSourceIndex() const override { return entries_.empty() ? -1 : 0; }
-    void setSourceFolder(const std::string&) override {}
-    void setSourcePattern(const std::string&) override {}
-    // The command line's sources are fixed: a refresh keeps them, minus deleted files.
-    void refreshSources() override {}
-    void recountSelection() override {}
-    void setDestPacketText(const std::string&) override {}
+    void showDetail(const std::string& detail);
     void yield() override {}
-    bool waitForPacket(const std::string& waitingText) override;
+    bool waitForPacket(const std::filesystem::path& archive) override;
 
 private:
     void status(const std::string& text);
+    bool askYesNo(const std::string& text);
+    bool askResultYesNo(const std::string& text);
 
     std::ostream& out_;
     std::ostream& err_;  // failures, refusals, and questions asked on the terminal
     bool quiet_ = false;
     std::string language_;
     Answer questions_;
-    std::optional<std::string> inputAnswer_;
-    std::vector<std::string> entries_;
-    std::vector<bool> selected_;
-    int gauge_ = 0;
-    int gaugeMax_ = 0;
+    Step lastStep_ = Step::Done;
     bool waitForPacket_ = true;
 };
 

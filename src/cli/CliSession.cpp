@@ -26,9 +26,8 @@ std::optional<fs::path> ResolveUserPath(const std::string& given, std::string& r
     return resolved;
 }
 
-CliSession::CliSession(const std::string& destination, const std::string& language, FrontEnd& ui,
-                       const Clock& clock)
-    : given_(destination), session_{scratch_.path(), settings_, ui, clock} {
+CliSession::CliSession(const std::string& destination, const std::string& language, FrontEnd& ui)
+    : given_(destination), session_{scratch_.path(), language, ui} {
     if (auto resolved = ResolveUserPath(destination, unresolved_)) destination_ = *resolved;
     settings_.setLanguage(language);
     settings_.setWorkDirectory(destination_.parent_path().string());
@@ -36,18 +35,23 @@ CliSession::CliSession(const std::string& destination, const std::string& langua
 
 bool CliSession::stage() {
     if (!unresolved_.empty()) {
-        session_.ui.showMessage(session_.text(Text::PathNotFollowed));
-        session_.ui.showDetail(given_ + ": " + unresolved_);
+        session_.ui.notice(
+            {Text::PathNotFollowed, given_, Status::Fail(given_ + ": " + unresolved_)});
         return false;
     }
     if (!scratch_.ok()) {
-        session_.ui.showMessage(session_.text(Text::WriteFailed));
-        session_.ui.showDetail("cannot create a temporary folder");
+        session_.ui.notice(
+            {Text::WriteFailed, {}, Status::IoFail("cannot create a temporary folder")});
         return false;
     }
     lock_ = LockPacketOrSayWhy(session_, destination_);
     if (!lock_.held()) return false;
-    return ConfirmDestination(session_, destination_.filename().string(), false);
+    const DestinationReport staged =
+        ConfirmDestination({session_.programFolder, session_.language, destination_.parent_path(),
+                            destination_.filename().string(), false},
+                           session_.ui);
+    if (staged.accepted) settings_.setDestinationPacket(staged.name);
+    return staged.accepted;
 }
 
 }  // namespace velmora

@@ -8,8 +8,9 @@
 #include <optional>
 #include <string>
 
-#include "cli/ScratchFolder.h"
 #include "app/Session.h"
+#include "app/Settings.h"
+#include "cli/ScratchFolder.h"
 #include "staging/RunLock.h"
 
 namespace velmora {
@@ -21,8 +22,7 @@ std::optional<std::filesystem::path> ResolveUserPath(const std::string& given, s
 
 class CliSession {
 public:
-    CliSession(const std::string& destination, const std::string& language, FrontEnd& ui,
-               const Clock& clock);
+    CliSession(const std::string& destination, const std::string& language, FrontEnd& ui);
 
     // Locks DEST for the whole session (waiting for another run if the front end waits),
     // creates the scratch folder and stages DEST into its destination work area. False (after
@@ -30,6 +30,8 @@ public:
     bool stage();
 
     Session& session() { return session_; }
+    // The work directory (DEST's folder) and, once staged, DEST as the destination.
+    Settings& settings() { return settings_; }
     // DEST as an absolute path without "." or ".." parts.
     const std::filesystem::path& destination() const { return destination_; }
 
@@ -40,7 +42,7 @@ private:
     std::string unresolved_;  // why DEST could not be resolved; empty when it could
     std::filesystem::path destination_;
     Settings settings_;
-    Session session_;
+    Session session_;  // in the scratch folder
 };
 
 }  // namespace velmora

@@ -57,8 +57,7 @@ int MergeCommand(const std::vector<std::string>& args) {
     ui.setWaitForPacket(wait);
     ui.setQuiet(quiet);
     ui.setLanguage(language);
-    SystemClock clock;
-    CliSession cli(operands[0], language, ui, clock);
+    CliSession cli(operands[0], language, ui);
     if (!cli.stage()) return 1;
     const fs::path& dest = cli.destination();
 
@@ -76,8 +75,8 @@ int MergeCommand(const std::vector<std::string>& args) {
         entries.push_back(source.parent_path() == dest.parent_path() ? source.filename().string()
                                                                      : source.string());
     }
-    ui.setSources(std::move(entries));
-    switch (RunMerge(cli.session())) {
+    const MergeRequest request{cli.session().programFolder, language, dest, std::move(entries)};
+    switch (RunMerge(request, ui).outcome) {
         case MergeRunOutcome::Rebuilt:
             return 0;
         case MergeRunOutcome::RebuiltWithRefusals:

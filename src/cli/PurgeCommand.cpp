@@ -7,6 +7,7 @@
 #include <memory>
 #include <string_view>
 
+#include "app/Clock.h"
 #include "app/FailureText.h"
 #include "app/Language.h"
 #include "app/PurgeRun.h"
@@ -37,11 +38,11 @@ std::optional<std::chrono::year_month_day> parseDate(const std::string& text) {
 
 // The dry run: DEST staged and judged as the purge stages and judges it, then every message
 // judged by the purge's own rule; nothing is written but the scratch folder.
-int DryRun(CliSession& cli, CliFrontEnd& ui, const std::string& days, bool json, bool quiet,
-           KeepOptions keep) {
+int DryRun(CliSession& cli, CliFrontEnd& ui, const std::string& days, const Clock& clock, bool json,
+           bool quiet, KeepOptions keep) {
     if (!cli.stage()) return 1;
     Session& s = cli.session();
-    const std::string packetId = PacketId(s.settings.destinationPacket);
+    const std::string packetId = PacketId(cli.settings().destinationPacket);
     const WorkAreas areas(s.programFolder);
     const std::filesystem::path area = areas.destinationArea();
     if (const PurgeDestination checked = CheckPurgeDestination(areas, packetId); checked.refusal) {
@@ -54,8 +55,7 @@ int DryRun(CliSession& cli, CliFrontEnd& ui, const std::string& days, bool json,
 
     PurgePreview preview;
     Status status = preview.open(area, packetId);
-    const DryRunRequest request{LeadingNumber(days), s.clock.today(), quiet, s.settings.language,
-                                keep};
+    const DryRunRequest request{LeadingNumber(days), clock.today(), quiet, s.language, keep};
     if (status) {
         status = json ? WriteDryRunJson(std::cout, preview, request)
                       : WriteDryRunText(std::cout, preview, request);
@@ -161,8 +161,7 @@ int PurgeCommand(const std::vector<std::string>& args) {
         choices.archive = *archive;
     }
 
-    CliFrontEnd ui(std::cout, yes ? CliFrontEnd::Answer::Yes : CliFrontEnd::Answer::AskTerminal,
-                   operands[1]);
+    CliFrontEnd ui(std::cout, yes ? CliFrontEnd::Answer::Yes : CliFrontEnd::Answer::AskTerminal);
     ui.setWaitForPacket(wait);
     // A dry run's output is its report alone.
     ui.setQuiet(quiet || dryRun);
@@ -173,14 +172,18 @@ int PurgeCommand(const std::vector<std::string>& args) {
     } else {
         clock = std::make_unique<SystemClock>();
     }
-    CliSession cli(operands[0], language, ui, *clock);
-    cli.session().settings.purge = choices;
+    CliSession cli(operands[0], language, ui);
+    cli.settings().purge = choices;
     if (dryRun) {
-        return DryRun(cli, ui, operands[1], json, quiet,
+        return DryRun(cli, ui, operands[1], *clock, json, quiet,
                       KeepOptions{choices.keepMarked, choices.keepUnread});
     }
     if (!cli.stage()) return 1;
-    return RunPurge(cli.session()) == PurgeRunOutcome::Rebuilt ? 0 : 1;
+    PurgeRequest request{cli.session().programFolder, language,       cli.destination(),
+                         LeadingNumber(operands[1]),  clock->today(), choices.keepMarked,
+                         choices.keepUnread,          std::nullopt};
+    if (choices.saveDropped) request.saveDroppedIn = cli.settings().purgeArchive();
+    return RunPurge(request, ui).outcome == PurgeRunOutcome::Rebuilt ? 0 : 1;
 }
 
 }  // namespace velmora

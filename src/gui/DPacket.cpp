@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/DPacket.h"
 
+#include "app/DestinationChooser.h"
 #include "gui/FileListBox.h"
 #include "gui/ScreenFit.h"
 #include "gui/TextFit.h"
@@ -8,7 +9,7 @@
 #include "gui/Twips.h"
 #include "gui/Velmora.h"
 #include "gui/WindowButtons.h"
-#include "app/DestinationChooser.h"
+#include "staging/PacketNames.h"
 
 namespace velmora {
 namespace {
@@ -71,7 +72,7 @@ DPacket::DPacket(Velmora& main)
     connect(file1_, &QListWidget::itemDoubleClicked, this, take);
 
     // Load.
-    PrepareDestinationChooser(main_.session());
+    PrepareDestinationChooser(main_.programFolder());
     const std::string_view heading = Tr(Text::ChooseDestination, main_.settings().language);
     label1_->setText(QString::fromUtf8(heading.data(), static_cast<qsizetype>(heading.size())));
     SetElidedText(*label2_, main_.workDirectoryText());
@@ -93,10 +94,20 @@ void DPacket::showEvent(QShowEvent* event) {
 
 void DPacket::accept() {
     const std::string chosen = file1_->chosenEntry();
-    main_.setFileUnderCheck(chosen);
     hide();
     main_.yield();
-    main_.runOperation([&chosen](Session& s) { ConfirmDestination(s, chosen); });
+    const DestinationRequest request{main_.programFolder(), main_.settings().language,
+                                     main_.settings().workDirectory, chosen, true};
+    DestinationReport report;
+    main_.runOperation(
+        [&report, request](FrontEnd& ui) { report = ConfirmDestination(request, ui); });
+    // The closing steps: the destination shown, the list following it.
+    Settings& settings = main_.settings();
+    if (report.accepted) settings.setDestinationPacket(report.name);
+    main_.setDestPacketText(settings.destinationPacket);
+    main_.setSourcePattern(SourcePatternForDestination(settings.destinationPacket, true));
+    main_.refreshSources();
+    main_.recountSelection();
     done(QDialog::Accepted);
 }
 

@@ -4,45 +4,13 @@
 namespace velmora {
 
 ThreadedFrontEnd::ThreadedFrontEnd(FrontEnd& target, QObject& context,
-                                   std::function<void()> yielded, DetailedMessage detailedMessage)
-    : target_(target),
-      context_(context),
-      yielded_(std::move(yielded)),
-      detailedMessage_(std::move(detailedMessage)) {}
+                                   std::function<void()> yielded)
+    : target_(target), context_(context), yielded_(std::move(yielded)) {}
 
-ThreadedFrontEnd::~ThreadedFrontEnd() {
-    flush();
-}
+ThreadedFrontEnd::~ThreadedFrontEnd() = default;
 
-void ThreadedFrontEnd::flush() const {
-    if (!heldMessage_) return;
-    const std::string text = std::move(*heldMessage_);
-    heldMessage_.reset();
-    relay([&] { target_.showMessage(text); });
-}
-
-void ThreadedFrontEnd::setStatus(const std::string& text) {
-    call([&] { target_.setStatus(text); });
-}
-
-void ThreadedFrontEnd::setPacketText(const std::string& text) {
-    call([&] { target_.setPacketText(text); });
-}
-
-void ThreadedFrontEnd::setGaugeMaximum(int maximum) {
-    call([&] { target_.setGaugeMaximum(maximum); });
-}
-
-void ThreadedFrontEnd::setGaugeValue(int value) {
-    call([&] { target_.setGaugeValue(value); });
-}
-
-int ThreadedFrontEnd::gaugeValue() const {
-    return call([&] { return target_.gaugeValue(); });
-}
-
-int ThreadedFrontEnd::gaugeMaximum() const {
-    return call([&] { return target_.gaugeMaximum(); });
+void ThreadedFrontEnd::progress(const Progress& progress) {
+    call([&] { target_.progress(progress); });
 }
 
 void ThreadedFrontEnd::setBusy(bool busy) {
@@ -53,84 +21,19 @@ void ThreadedFrontEnd::setHourglass(bool on) {
     call([&] { target_.setHourglass(on); });
 }
 
-void ThreadedFrontEnd::showMessage(const std::string& text) {
-    flush();
-    if (detailedMessage_) {
-        heldMessage_ = text;
-    } else {
-        relay([&] { target_.showMessage(text); });
-    }
+void ThreadedFrontEnd::notice(const Notice& notice) {
+    call([&] { target_.notice(notice); });
 }
 
-void ThreadedFrontEnd::showDetail(const std::string& detail) {
-    if (!heldMessage_) {
-        call([&] { target_.showDetail(detail); });
-        return;
-    }
-    const std::string text = std::move(*heldMessage_);
-    heldMessage_.reset();
-    relay([&] { detailedMessage_(text, detail); });
-}
-
-bool ThreadedFrontEnd::askYesNo(const std::string& text) {
-    return call([&] { return target_.askYesNo(text); });
+bool ThreadedFrontEnd::ask(const Question& question) {
+    return call([&] { return target_.ask(question); });
 }
 
 void ThreadedFrontEnd::showResult(const std::string& text) {
     call([&] { target_.showResult(text); });
 }
 
-bool ThreadedFrontEnd::askResultYesNo(const std::string& text) {
-    return call([&] { return target_.askResultYesNo(text); });
-}
-
-std::optional<std::string> ThreadedFrontEnd::askText(const std::string& prompt,
-                                                     const std::string& defaultAnswer) {
-    return call([&] { return target_.askText(prompt, defaultAnswer); });
-}
-
-int ThreadedFrontEnd::sourceCount() const {
-    return call([&] { return target_.sourceCount(); });
-}
-
-std::string ThreadedFrontEnd::sourceEntry(int index) const {
-    return call([&] { return target_.sourceEntry(index); });
-}
-
-bool ThreadedFrontEnd::isSourceSelected(int index) const {
-    return call([&] { return target_.isSourceSelected(index); });
-}
-
-void ThreadedFrontEnd::deselectSource(int index) {
-    call([&] { target_.deselectSource(index); });
-}
-
-int ThreadedFrontEnd::currentSourceIndex() const {
-    return call([&] { return target_.currentSourceIndex(); });
-}
-
-void ThreadedFrontEnd::setSourceFolder(const std::string& folder) {
-    call([&] { target_.setSourceFolder(folder); });
-}
-
-void ThreadedFrontEnd::setSourcePattern(const std::string& pattern) {
-    call([&] { target_.setSourcePattern(pattern); });
-}
-
-void ThreadedFrontEnd::refreshSources() {
-    call([&] { target_.refreshSources(); });
-}
-
-void ThreadedFrontEnd::recountSelection() {
-    call([&] { target_.recountSelection(); });
-}
-
-void ThreadedFrontEnd::setDestPacketText(const std::string& text) {
-    call([&] { target_.setDestPacketText(text); });
-}
-
 void ThreadedFrontEnd::yield() {
-    flush();
     if (yielded_) relay([&] { yielded_(); });
 }
 

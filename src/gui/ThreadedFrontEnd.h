@@ -4,10 +4,6 @@
 // and the worker waits for it, so a question holds the operation until it is answered. Called
 // on the window's own thread it simply forwards.
 //
-// A message is held back until the operation's next call: when that call gives the failure's
-// detail, both go to the window together, so the one box can carry the detail. Until then the
-// operation runs on, but it cannot reach the window before the box has been answered.
-//
 // Packing and unpacking progress are the exception to the waiting: the worker only leaves the
 // latest count for the window's thread and goes on; counts that come faster than the window
 // takes them are merged into the newest.
@@ -29,18 +25,10 @@ namespace velmora {
 
 class ThreadedFrontEnd : public FrontEnd {
 public:
-    // Shows a message with the technical detail of the failure it reports.
-    using DetailedMessage = std::function<void(const std::string& text, const std::string& detail)>;
-
     // target lives on context's thread. yielded runs there at each yield of the operation
-    // (the window's own loop keeps running, so a yield is only a sign of progress). Without
-    // detailedMessage, the message and its detail reach target one after the other.
-    ThreadedFrontEnd(FrontEnd& target, QObject& context, std::function<void()> yielded = {},
-                     DetailedMessage detailedMessage = {});
+    // (the window's own loop keeps running, so a yield is only a sign of progress).
+    ThreadedFrontEnd(FrontEnd& target, QObject& context, std::function<void()> yielded = {});
     ~ThreadedFrontEnd() override;
-
-    // Shows the message held back, if any. The worker calls it when the operation has ended.
-    void flush() const;
 
     // Where packProgress's counts go, on context's thread. Set it before the operation starts.
     using PackProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
@@ -48,31 +36,12 @@ public:
     // The same for unpackProgress's counts.
     void setUnpackProgress(PackProgress unpacked);
 
-    void setStatus(const std::string& text) override;
-    void setPacketText(const std::string& text) override;
-    void setGaugeMaximum(int maximum) override;
-    void setGaugeValue(int value) override;
-    int gaugeValue() const override;
-    int gaugeMaximum() const override;
+    void progress(const Progress& progress) override;
     void setBusy(bool busy) override;
     void setHourglass(bool on) override;
-    void showMessage(const std::string& text) override;
-    bool askYesNo(const std::string& text) override;
+    void notice(const Notice& notice) override;
+    bool ask(const Question& question) override;
     void showResult(const std::string& text) override;
-    bool askResultYesNo(const std::string& text) override;
-    void showDetail(const std::string& detail) override;
-    std::optional<std::string> askText(const std::string& prompt,
-                                       const std::string& defaultAnswer) override;
-    int sourceCount() const override;
-    std::string sourceEntry(int index) const override;
-    bool isSourceSelected(int index) const override;
-    void deselectSource(int index) override;
-    int currentSourceIndex() const override;
-    void setSourceFolder(const std::string& folder) override;
-    void setSourcePattern(const std::string& pattern) override;
-    void refreshSources() override;
-    void recountSelection() override;
-    void setDestPacketText(const std::string& text) override;
     void yield() override;
     void packProgress(std::uint64_t done, std::uint64_t total) override;
     void unpackProgress(std::uint64_t done, std::uint64_t total) override;
@@ -90,7 +59,6 @@ private:
 
     template <typename F>
     std::invoke_result_t<F> call(F f) const {
-        flush();
         return relay(f);
     }
 
@@ -111,8 +79,6 @@ private:
     FrontEnd& target_;
     QObject& context_;
     std::function<void()> yielded_;
-    DetailedMessage detailedMessage_;
-    mutable std::optional<std::string> heldMessage_;
     // Leaves the count for context's thread, or gives it at once on that thread.
     void leave(const std::shared_ptr<PendingPack>& pending, std::uint64_t done,
                std::uint64_t total) const;

@@ -84,7 +84,7 @@ Velmora::Velmora(const ProgramPlaces& places, const Clock& clock, QWidget* paren
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       settingsFolder_(ProgramFolder::Tidy(places.settings)),
       programFolder_(ProgramFolder::Tidy(places.state)),
-      session_{programFolder_, settings_, *this, clock},
+      clock_(clock),
       dpi_(logicalDpiY()) {
     setObjectName(QStringLiteral("Velmora"));
     QFont base = font();
@@ -436,15 +436,37 @@ void Velmora::showFocus() {
     setAttribute(Qt::WA_KeyboardFocusChange);
 }
 
+std::filesystem::path Velmora::destinationArchive() const {
+    if (settings_.destinationPacket == kNoDestination) return {};
+    return std::filesystem::path(settings_.workDirectory) / settings_.destinationPacket;
+}
+
 void Velmora::merge() {
     if (running_) return;
-    progress_.begin(files_->selectedCount());
-    bool rebuilt = false;
-    runOperation([&rebuilt](Session& s) {
-        const MergeRunOutcome outcome = RunMerge(s);
-        rebuilt = outcome == MergeRunOutcome::Rebuilt ||
-                  outcome == MergeRunOutcome::RebuiltWithRefusals;
-    });
+    // The selected entries, in the list's order.
+    MergeRequest request{programFolder_, settings_.language, destinationArchive(), {}};
+    std::vector<int> rows;
+    for (int i = 0; i < files_->count(); ++i) {
+        if (!files_->isEntrySelected(i)) continue;
+        rows.push_back(i);
+        request.sources.push_back(files_->entry(i));
+    }
+    progress_.begin(static_cast<int>(rows.size()));
+    MergeReport report;
+    runOperation([&report, request](FrontEnd& ui) { report = RunMerge(request, ui); });
+    // The list keeps selected what is still to be merged or deleted.
+    if (report.sourcesDeleted) {
+        files_->refresh();
+    } else {
+        const auto left = SourcesLeftSelected(report);
+        for (std::size_t i = 0; i < report.sources.size() && i < rows.size(); ++i) {
+            if (std::find(left.begin(), left.end(), i) == left.end()) files_->deselect(rows[i]);
+        }
+    }
+    recountSelection();
+    setPacketText("");
+    const bool rebuilt = report.outcome == MergeRunOutcome::Rebuilt ||
+                         report.outcome == MergeRunOutcome::RebuiltWithRefusals;
     progress_.finish(rebuilt);
     if (rebuilt) showProgress();  // a declined or stopped run leaves the bar where it stood
     mergeButton_->setFocus();
@@ -452,24 +474,33 @@ void Velmora::merge() {
 
 void Velmora::purge() {
     if (running_) return;
+    // The dialog is the operation's first step: nothing else starts while it is open.
+    running_ = true;
+    const auto answer = PurgeDialog::Ask(
+        this, settings_, std::string(Tr(Text::KeepDaysPrompt, settings_.language)), "30");
+    running_ = false;
+    PurgeRequest request{programFolder_,
+                         settings_.language,
+                         destinationArchive(),
+                         KeepDaysFromAnswer(answer),
+                         clock_.today(),
+                         settings_.purge.keepMarked,
+                         settings_.purge.keepUnread,
+                         std::nullopt};
+    if (settings_.purge.saveDropped) request.saveDroppedIn = settings_.purgeArchive();
     progress_.begin(1);
-    bool purged = false;
-    purgeDialogNext_ = true;  // the purge's input box is the Purge dialog
-    runOperation([&purged](Session& s) { purged = RunPurge(s) == PurgeRunOutcome::Rebuilt; });
-    purgeDialogNext_ = false;
+    PurgeReport report;
+    runOperation([&report, request](FrontEnd& ui) { report = RunPurge(request, ui); });
+    const bool purged = report.outcome == PurgeRunOutcome::Rebuilt;
     progress_.finish(purged);
     if (purged) showProgress();  // a declined or stopped run leaves the bar where it stood
     purgeButton_->setFocus();
 }
 
-void Velmora::runOperation(const std::function<void(Session&)>& operation) {
+void Velmora::runOperation(const std::function<void(FrontEnd&)>& operation) {
     if (running_) return;
     running_ = true;
-    ThreadedFrontEnd relay(
-        *this, *this, [this] { operationYielded(); },
-        [this](const std::string& text, const std::string& detail) {
-            showMessageBox(text, detail);
-        });
+    ThreadedFrontEnd relay(*this, *this, [this] { operationYielded(); });
     relay.setPackProgress([this](std::uint64_t done, std::uint64_t total) {
         reportWriting(static_cast<std::int64_t>(done), static_cast<std::int64_t>(total));
     });
@@ -478,15 +509,20 @@ void Velmora::runOperation(const std::function<void(Session&)>& operation) {
         progress_.unpacked(static_cast<std::int64_t>(done), static_cast<std::int64_t>(total));
         showProgress();
     });
-    Session worker{programFolder_, settings_, relay, session_.clock};
     QEventLoop loop;
-    QThread* thread = QThread::create([&operation, &worker, &relay] {
+    std::optional<std::string> thrown;  // what the operation threw, if it did
+    QThread* thread = QThread::create([&operation, &relay, &thrown] {
         // On a loaded machine the window's thread must not wait for the CPU behind the
         // operation's: this thread, and the unpacking's and packing's threads it starts,
         // yield to it.
         static_cast<void>(setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kWorkerNice));
-        operation(worker);
-        relay.flush();
+        try {
+            operation(relay);
+        } catch (const std::exception& e) {
+            thrown = e.what();
+        } catch (...) {
+            thrown = "unknown exception";
+        }
     });
     connect(thread, &QThread::finished, &loop, &QEventLoop::quit);
     thread->start();
@@ -494,6 +530,13 @@ void Velmora::runOperation(const std::function<void(Session&)>& operation) {
     thread->wait();
     delete thread;
     running_ = false;
+    if (thrown) {
+        // The operation did not get to leave its busy state.
+        setHourglass(false);
+        setPacketText("");
+        setBusy(false);
+        showMessageBox(say(Text::WriteFailed).toStdString(), *thrown);
+    }
     if (sourceFolderChangedMeanwhile_) sourceFolderChanged();
 }
 
@@ -524,52 +567,61 @@ void Velmora::showProgress() {
     gauge_->setValue(progress_.value());
 }
 
-// FrontEnd.
-
 void Velmora::setStatus(const std::string& text) {
-    const QString shown = QString::fromStdString(text);
-    SetFittedText(*status_, font(), shown);
-    if (!progress_.active()) return;
-    // The status names the step the operation has reached.
-    if (shown == say(Text::UnpackingAndChecking)) {
-        progress_.packetStarted();
-        showProgress();
-    } else if (shown == say(Text::WritingDestination)) {
-        progress_.writingStarted();
-        showProgress();
-    }
+    SetFittedText(*status_, font(), QString::fromStdString(text));
 }
 
 void Velmora::setPacketText(const std::string& text) {
     label5_->setText(QString::fromStdString(text));
 }
 
-void Velmora::setGaugeMaximum(int maximum) {
-    gaugeMaximum_ = maximum;
-    if (progress_.active()) {
-        progress_.counted(gaugeValue_, gaugeMaximum_);
-        showProgress();
-    } else {
-        gauge_->setMaximum(maximum);
+// FrontEnd.
+
+namespace {
+
+// The gauge of a counting step as the window has always drawn it: a fifth of the messages
+// counted, 3 more at every fifteenth, full once all are done.
+constexpr std::int64_t kMessagesPerStep = 15;
+constexpr std::int64_t kGaugeStep = 3;
+constexpr std::int64_t kMessagesPerUnit = 5;
+static_assert(kMessagesPerStep / kGaugeStep == kMessagesPerUnit);
+
+int CountGaugeMaximum(const Progress& p) {
+    return static_cast<int>(p.total / kMessagesPerUnit);
+}
+
+int CountGaugeValue(const Progress& p) {
+    if (p.done == p.total) return CountGaugeMaximum(p);
+    return static_cast<int>(p.done / kMessagesPerStep * kGaugeStep);
+}
+
+}  // namespace
+
+void Velmora::progress(const Progress& p) {
+    setStatus(say(StepText(p.step)).toStdString());
+    if (p.step == Step::Unpacking && p.packets > 0) {
+        setPacketText(PacketOrdinalText(p.packet, p.packets, settings_.language));
+    } else if (p.step == Step::Writing) {
+        setPacketText("");
     }
-}
-
-void Velmora::setGaugeValue(int value) {
-    gaugeValue_ = value;
-    if (progress_.active()) {
-        progress_.counted(gaugeValue_, gaugeMaximum_);
-        showProgress();
-    } else {
-        gauge_->setValue(value);
+    const bool counting = p.step == Step::Merging || p.step == Step::Purging;
+    if (!progress_.active()) {
+        if (counting) {
+            gauge_->setMaximum(CountGaugeMaximum(p));
+            gauge_->setValue(CountGaugeValue(p));
+        }
+        return;
     }
-}
-
-int Velmora::gaugeValue() const {
-    return gaugeValue_;
-}
-
-int Velmora::gaugeMaximum() const {
-    return gaugeMaximum_;
+    if (p.step == Step::Unpacking) {
+        progress_.packetStarted();
+    } else if (p.step == Step::Writing) {
+        progress_.writingStarted();
+    } else if (counting) {
+        progress_.counted(CountGaugeValue(p), CountGaugeMaximum(p));
+    } else {
+        return;
+    }
+    showProgress();
 }
 
 void Velmora::setBusy(bool busy) {
@@ -598,10 +650,9 @@ void Velmora::showMessage(const std::string& text) {
     showMessageBox(text, {});
 }
 
-void Velmora::showDetail(const std::string& detail) {
-    // Operations bring the detail along with their message (see runOperation); one that comes
-    // on its own, after its box is gone, is left on the status line.
-    SetFittedText(*status_, font(), QString::fromStdString(detail));
+void Velmora::notice(const Notice& notice) {
+    showMessageBox(NoticeText(notice, settings_.language), NoticeDetail(notice, settings_.language),
+                   QMessageBox::Warning, noticeNote(notice));
 }
 
 // A report is news; every other message tells of something that went wrong.
@@ -609,15 +660,15 @@ void Velmora::showResult(const std::string& text) {
     showMessageBox(text, {}, QMessageBox::Information);
 }
 
-bool Velmora::askResultYesNo(const std::string& text) {
-    return askYesNo(text);
+bool Velmora::ask(const Question& question) {
+    return askYesNo(QuestionText(question, settings_.language));
 }
 
 void Velmora::showMessageBox(const std::string& text, const std::string& detail,
                              QMessageBox::Icon icon, const QString& note) {
     QMessageBox box(icon, QString::fromLatin1(kDialogTitle), QString::fromStdString(text),
                     QMessageBox::Ok, this);
-    box.setInformativeText(note.isEmpty() ? messageDetail(text) : note);
+    box.setInformativeText(note);
     if (!detail.empty()) box.setDetailedText(QString::fromStdString(detail));
     // Enter closes the box even once its details button has the focus.
     box.setDefaultButton(QMessageBox::Ok);
@@ -628,25 +679,23 @@ void Velmora::showMessageBox(const std::string& text, const std::string& detail,
     box.exec();
 }
 
-void Velmora::setFileUnderCheck(const std::string& name) {
-    fileUnderCheck_ = name;
-}
-
-QString Velmora::messageDetail(const std::string& text) const {
+QString Velmora::noticeNote(const Notice& notice) const {
     // The messages about a packet do not say which file they mean: a line under them does.
-    const auto is = [&](Text id) { return text == Tr(id, settings_.language); };
-    std::string file;
-    if (is(Text::SourceInvalid) || is(Text::SourceTooLarge)) {
-        file = lastSourceEntry_;
-    } else if (is(Text::DestinationInvalid) || is(Text::ReselectDestination)) {
-        file = settings_.destinationPacket;
-    } else if (is(Text::NotAPacket)) {
-        // ... and this one what to choose instead.
-        const QString pick = say(Text::PickAPacket);
-        if (fileUnderCheck_.empty()) return pick;
-        return QString::fromStdString(fileUnderCheck_) + QStringLiteral("\n\n") + pick;
+    switch (notice.text) {
+        case Text::SourceInvalid:
+        case Text::SourceTooLarge:
+        case Text::DestinationInvalid:
+        case Text::ReselectDestination:
+            return QString::fromStdString(notice.file);
+        case Text::NotAPacket: {
+            // ... and this one what to choose instead.
+            const QString pick = say(Text::PickAPacket);
+            if (notice.file.empty()) return pick;
+            return QString::fromStdString(notice.file) + QStringLiteral("\n\n") + pick;
+        }
+        default:
+            return {};
     }
-    return QString::fromStdString(file);
 }
 
 bool Velmora::askYesNo(const std::string& text) {
@@ -661,9 +710,6 @@ bool Velmora::askYesNo(const std::string& text) {
 
 std::optional<std::string> Velmora::askText(const std::string& prompt,
                                             const std::string& defaultAnswer) {
-    if (std::exchange(purgeDialogNext_, false)) {
-        return PurgeDialog::Ask(this, settings_, prompt, defaultAnswer);
-    }
     QInputDialog box(this);
     box.setWindowTitle(QString::fromLatin1(kDialogTitle));
     box.setInputMode(QInputDialog::TextInput);
@@ -678,8 +724,7 @@ int Velmora::sourceCount() const {
 }
 
 std::string Velmora::sourceEntry(int index) const {
-    lastSourceEntry_ = files_->entry(index);
-    return lastSourceEntry_;
+    return files_->entry(index);
 }
 
 bool Velmora::isSourceSelected(int index) const {
@@ -717,7 +762,8 @@ void Velmora::setDestPacketText(const std::string& text) {
     destPacketText_ = newText;
     SetElidedText(*destPacket_, newText);
     // The change handler: the list follows the destination held in the settings.
-    files_->setPattern(SourcePatternForDestination(settings_.destinationPacket, false));  // lists anew
+    files_->setPattern(
+        SourcePatternForDestination(settings_.destinationPacket, false));  // lists anew
 }
 
 void Velmora::yield() {

@@ -16,7 +16,6 @@
 #include "app/Clock.h"
 #include "app/FrontEnd.h"
 #include "app/ProgramPlaces.h"
-#include "app/Session.h"
 #include "app/Settings.h"
 #include "app/Texts.h"
 #include "gui/HelpWindow.h"
@@ -59,7 +58,6 @@ public:
 
     const std::filesystem::path& programFolder() const { return programFolder_; }
     Settings& settings() { return settings_; }
-    Session& session() { return session_; }
     bool isBusy() const { return busy_; }
     // An operation (destination check, Merge, Purge) is running on its worker thread.
     bool isRunning() const { return running_; }
@@ -84,44 +82,50 @@ public:
     void chooseItalian();        // SSRibbon2
 
     // FrontEnd.
-    void setStatus(const std::string& text) override;
-    void setPacketText(const std::string& text) override;
-    void setGaugeMaximum(int maximum) override;
-    void setGaugeValue(int value) override;
-    int gaugeValue() const override;
-    int gaugeMaximum() const override;
+    void progress(const Progress& progress) override;
     void setBusy(bool busy) override;
     void setHourglass(bool on) override;
-    void showMessage(const std::string& text) override;
-    bool askYesNo(const std::string& text) override;
+    void notice(const Notice& notice) override;
+    // The message box titled "Velmora", OK only.
+    void showMessage(const std::string& text);
+    bool ask(const Question& question) override;
+    // The Yes/No box; every question the program asks defaults to No.
+    bool askYesNo(const std::string& text);
     void showResult(const std::string& text) override;
-    bool askResultYesNo(const std::string& text) override;
-    void showDetail(const std::string& detail) override;
-    std::optional<std::string> askText(const std::string& prompt,
-                                       const std::string& defaultAnswer) override;
-    int sourceCount() const override;
-    std::string sourceEntry(int index) const override;
-    bool isSourceSelected(int index) const override;
-    void deselectSource(int index) override;
-    int currentSourceIndex() const override;
-    void setSourceFolder(const std::string& folder) override;
-    void setSourcePattern(const std::string& pattern) override;
-    void refreshSources() override;
-    void recountSelection() override;
-    void setDestPacketText(const std::string& text) override;
     void yield() override;
+
+    // Status label Label1(0) and the Merge's progress label Label5.
+    void setStatus(const std::string& text);
+    void setPacketText(const std::string& text);
+
+    // The input box; nullopt when cancelled.
+    std::optional<std::string> askText(const std::string& prompt, const std::string& defaultAnswer);
+    // The source list Files.
+    int sourceCount() const;
+    std::string sourceEntry(int index) const;
+    bool isSourceSelected(int index) const;
+    void deselectSource(int index);
+    int currentSourceIndex() const;  // -1 when it has none
+    void setSourceFolder(const std::string& folder);
+    void setSourcePattern(const std::string& pattern);
+    void refreshSources();    // reads the folder again; entries keep no selection
+    void recountSelection();  // Label4, "( n Sel.)"
+    // The DestPacket label. When its text changes the list follows the settings' destination.
+    void setDestPacketText(const std::string& text);
+    // The destination archive the settings name; empty when none is chosen.
+    std::filesystem::path destinationArchive() const;
 
     // Runs the operation on a worker thread, with a front end that brings each of its calls
     // to this window's thread, and serves the window's event loop until it ends. A second
     // operation is refused while one runs. The operation's yields are signs of progress.
-    void runOperation(const std::function<void(Session&)>& operation);
+    // The operation must hold its own copy of what it needs (its request): the window's
+    // settings may change under it. Whatever it throws is told as a failure; the packet is
+    // only ever replaced whole, so it stays as it was.
+    void runOperation(const std::function<void(FrontEnd&)>& operation);
 
     // Bytes of the destination archive written of bytes to write, for the gauge; callable from
     // any thread while an operation runs.
     void reportWriting(std::int64_t done, std::int64_t total);
-
-    // The file the destination check looks at, named under its not-a-packet message.
-    void setFileUnderCheck(const std::string& name);
 
 signals:
     // Exit has written the settings: the program ends.
@@ -156,9 +160,10 @@ private:
     void showFocus();
     void showProgress();
     bool refuseWhileRunning();
-    QString messageDetail(const std::string& text) const;
+    // The line under a notice's text: the packet it is about, or what to choose instead.
+    QString noticeNote(const Notice& notice) const;
     // The message box; the failure's detail, when there is one, behind its details button.
-    // Under the text, the note, else what messageDetail gives.
+    // Under the text, the note.
     void showMessageBox(const std::string& text, const std::string& detail,
                         QMessageBox::Icon icon = QMessageBox::Warning, const QString& note = {});
     void sourceFolderChanged();
@@ -167,19 +172,14 @@ private:
     std::filesystem::path settingsFolder_;
     std::filesystem::path programFolder_;
     Settings settings_;
-    Session session_;
+    const Clock& clock_;
     double dpi_;
     bool busy_ = false;
     bool exiting_ = false;
     bool running_ = false;
     bool refusingClose_ = false;
     bool sourceFolderChangedMeanwhile_ = false;
-    // The source entry an operation read last, and the file the destination check looks at.
-    mutable std::string lastSourceEntry_;
-    std::string fileUnderCheck_;
-    // The gauge as the operations set it; while one runs the bar shows progress_ instead.
-    int gaugeValue_ = 0;
-    int gaugeMaximum_ = 100;
+    // While an operation runs the bar shows progress_.
     OperationProgress progress_;
 
     QLabel* label2_ = nullptr;
@@ -204,7 +204,6 @@ private:
     QLabel* label5_ = nullptr;
     ThreedCommand* mergeButton_ = nullptr;  // SSCommand6
     ThreedCommand* purgeButton_ = nullptr;  // Purge
-    bool purgeDialogNext_ = false;          // the next input box is the Purge dialog
     ThreedCommand* exitButton_ = nullptr;   // SSCommand5
     Gauge* gauge_ = nullptr;                // Gauge1
     QPointer<HelpWindow> help_;

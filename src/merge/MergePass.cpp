@@ -18,14 +18,19 @@ namespace velmora {
 namespace {
 
 MergePassResult fail(MergePassOutcome outcome, std::string detail) {
-    return MergePassResult{outcome, 0, std::move(detail)};
+    return MergePassResult{outcome, 0,
+                           outcome == MergePassOutcome::Failed ? Status::IoFail(std::move(detail))
+                                                               : Status::Fail(std::move(detail))};
 }
 
-// A read or write of ours that failed.
+// A read or write of ours that failed: told as our side's, a full file system apart.
+Status OurSide(const Status& status, std::string detail) {
+    return status.cause() == Status::Cause::NoSpace ? Status::NoSpace(std::move(detail))
+                                                    : Status::IoFail(std::move(detail));
+}
+
 MergePassResult failed(const Status& status) {
-    MergePassResult result{MergePassOutcome::Failed, 0, status.detail()};
-    result.noSpace = status.cause() == Status::Cause::NoSpace;
-    return result;
+    return MergePassResult{MergePassOutcome::Failed, 0, OurSide(status, status.detail())};
 }
 
 // Turns a packet's check into the pass's verdict; nullopt when the packet may be merged.
@@ -57,7 +62,7 @@ public:
         if (auto ended = mergeIndexes()) return *ended;
         if (auto ended = appendTexts()) return *ended;
         if (auto ended = copyReaderFiles()) return *ended;
-        return MergePassResult{MergePassOutcome::Merged, messageCount_, {}};
+        return MergePassResult{MergePassOutcome::Merged, messageCount_, Status::Ok()};
     }
 
 private:
@@ -171,7 +176,7 @@ private:
     MergePassResult undo(const Status& failure) const {
         MergePassResult result = failed(failure);
         if (auto s = CutFileBack(*destination().dat, datLengthBefore_); !s) {
-            result.detail += "; " + s.detail();
+            result.status = OurSide(failure, failure.detail() + "; " + s.detail());
         }
         return result;
     }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "base/Status.h"
 #include "base/TransferBuffer.h"
 
 namespace velmora {
@@ -28,9 +29,10 @@ enum class MergePassOutcome { Merged, SourceInvalid, DestinationInvalid, SourceT
 
 struct MergePassResult {
     MergePassOutcome outcome;
-    std::int32_t messageCount = 0;      // messages of the merged packet (Merged only)
-    std::string detail;                 // why the pass did not merge, in English
-    bool noSpace = false;               // Failed because our file system is full
+    std::int32_t messageCount = 0;  // messages of the merged packet (Merged only)
+    // Why the pass did not merge: the packet's fault (Input) for the refusals; for Failed, a
+    // read or write of ours (Io, or NoSpace when our file system is full).
+    Status status = Status::Ok();
 };
 
 // Merges the source packet in sourceArea (work1) into the destination packet in destinationArea
@@ -41,9 +43,9 @@ struct MergePassResult {
 // a damaged source gives SourceInvalid, a damaged destination DestinationInvalid, a merge that
 // cannot be written SourceTooLarge, each with work2 untouched. Then the area lists, the count, the
 // indexes, the in-place .dat append, the new-files lists and, last, the reader files copied into
-// work2. A failed read or write gives Failed with work2's .dat cut back to its length before the pass.
-// The caller installs outputArea's files into work2. The .dat has then already grown: a caller
-// whose install fails cannot undo the pass from outputArea and must restore work2 whole (the
+// work2. A failed read or write gives Failed with work2's .dat cut back to its length before the
+// pass. The caller installs outputArea's files into work2. The .dat has then already grown: a
+// caller whose install fails cannot undo the pass from outputArea and must restore work2 whole (the
 // merge driver stages it afresh from the unchanged archive).
 MergePassResult RunMergePass(const std::filesystem::path& sourceArea,
                              const std::filesystem::path& destinationArea,

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "staging/PacketNames.h"
+#include "staging/SourceList.h"
 #include "staging/WorkAreas.h"
 #include "support/DriverFixture.h"
 #include "support/PacketReader.h"
@@ -28,13 +30,20 @@ bool Contains(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-// Busy entered once and left once, and the pattern/list/Label4 closing steps ran last.
+// Busy entered once and left once, and Ready shown last.
 void ExpectClosingSteps(const test::ScriptedFrontEnd& ui) {
     EXPECT_EQ(ui.calls("busy: "), (std::vector<std::string>{"on", "off"}));
     EXPECT_FALSE(ui.busy);
     EXPECT_FALSE(ui.hourglass);
-    EXPECT_EQ(ui.label4, "( 0 Sel.)");
-    EXPECT_EQ(ui.calls("status: ").back(), "Ready");
+    EXPECT_EQ(ui.step, Step::Done);
+}
+
+// What the window's source list shows for the destination the settings hold.
+std::string Pattern(const DriverFixture& f) {
+    return SourcePatternForDestination(f.settings.destinationPacket, true);
+}
+std::vector<std::string> Listed(const DriverFixture& f) {
+    return ListSourcePackets(f.settings.workDirectory, Pattern(f));
 }
 
 TEST(DestinationChooser, RefusesWhatIsNotAPacketAndKeepsTheDestination) {
@@ -57,14 +66,14 @@ TEST(DestinationChooser, RefusesWhatIsNotAPacketAndKeepsTheDestination) {
         test::WriteBytes(f.work / "notes.txt", "just text");
         test::WriteZip(f.work / "thin.zip", {{"a.inf", "x"}, {"a.mix", ""}, {"a.dat", ""}});
         f.settings.setDestinationPacket("old.999");
-        EXPECT_FALSE(ConfirmDestination(f.session, c.chosen)) << c.what;
+        EXPECT_FALSE(f.choose(c.chosen).accepted) << c.what;
         EXPECT_EQ(f.ui.calls("message: "), (std::vector<std::string>{"Specified File is invalid"}))
             << c.what;
         EXPECT_EQ(f.ui.calls("detail: "), c.detail) << c.what;
         // The destination chosen before is still the one work2 holds.
         EXPECT_EQ(f.settings.destinationPacket, "old.999");
-        EXPECT_EQ(f.ui.destPacket, "old.999");
-        EXPECT_EQ(f.ui.pattern, "old.*");
+        EXPECT_EQ(f.settings.destinationPacket, "old.999");
+        EXPECT_EQ(Pattern(f), "old.*");
         EXPECT_TRUE(f.ui.calls("question: ").empty());
         ExpectClosingSteps(f.ui);
     }
@@ -101,9 +110,9 @@ TEST(DestinationChooser, SettlesTheNameAsTheUserAnswers) {
         test::WriteBytes(f.work / "other.mo1", "x");
         f.ui.answers = c.answers;
 
-        EXPECT_TRUE(ConfirmDestination(f.session, "kestrove.mo1")) << c.what;
+        EXPECT_TRUE(f.choose("kestrove.mo1").accepted) << c.what;
         EXPECT_EQ(f.settings.destinationPacket, c.destination) << c.what;
-        EXPECT_EQ(f.ui.destPacket, c.destination) << c.what;
+        EXPECT_EQ(f.settings.destinationPacket, c.destination) << c.what;
         const auto questions = f.ui.calls("question: ");
         ASSERT_EQ(static_cast<int>(questions.size()), c.questions) << c.what;
         EXPECT_EQ(questions[0], "Do you wont rename selected file into kestrove.999 ?");
@@ -119,9 +128,9 @@ TEST(DestinationChooser, SettlesTheNameAsTheUserAnswers) {
             EXPECT_EQ(ReadBytes(f.work / "kestrove.999"), old999) << c.what;
             EXPECT_EQ(fs::is_symlink(f.work / "kestrove.999"), c.asLink) << c.what;
         }
-        EXPECT_EQ(f.ui.pattern, "kestrove.*");
-        EXPECT_FALSE(Contains(f.ui.entries, "other.mo1"));
-        EXPECT_TRUE(Contains(f.ui.entries, c.destination));
+        EXPECT_EQ(Pattern(f), "kestrove.*");
+        EXPECT_FALSE(Contains(Listed(f), "other.mo1"));
+        EXPECT_TRUE(Contains(Listed(f), c.destination));
         EXPECT_TRUE(WorkAreas::checkPacketFiles(f.work2(), std::string("kestrove")));
         ExpectClosingSteps(f.ui);
     }
@@ -132,7 +141,7 @@ TEST(DestinationChooser, ChoosingTheCurrentDestinationAgainExtractsAfresh) {
     test::WritePacketArchive(Packet("kestrove", 2), f.work / "kestrove.999");
     fs::create_directories(f.work2());
     test::WriteBytes(f.work2() / "stale.txt", "left over");
-    EXPECT_TRUE(ConfirmDestination(f.session, "kestrove.999"));
+    EXPECT_TRUE(f.choose("kestrove.999").accepted);
     EXPECT_TRUE(f.ui.calls("question: ").empty());
     EXPECT_FALSE(fs::exists(f.work2() / "stale.txt"));
     EXPECT_EQ(test::ReadPacketArchive(f.work / "kestrove.999", "kestrove").groups.size(), 1u);
@@ -142,21 +151,21 @@ TEST(DestinationChooser, ChoosingTheCurrentDestinationAgainExtractsAfresh) {
 TEST(DestinationChooser, AcceptsAPacketWhoseMembersBearAnotherName) {
     DriverFixture f;
     test::WritePacketArchive(Packet("inside", 1), f.work / "outside.999");
-    EXPECT_TRUE(ConfirmDestination(f.session, "outside.999"));
+    EXPECT_TRUE(f.choose("outside.999").accepted);
     EXPECT_EQ(f.settings.destinationPacket, "outside.999");
 }
 
 TEST(DestinationChooser, SpeaksItalian) {
     DriverFixture f("ITALIANO");
     test::WritePacketArchive(Packet("kestrove", 1), f.work / "kestrove.mo1");
-    EXPECT_FALSE(ConfirmDestination(f.session, "missing.mo1"));
-    EXPECT_EQ(f.ui.calls("status: ").front(), "Sto controllando il file di destinazione.... ");
+    EXPECT_FALSE(f.choose("missing.mo1").accepted);
+    EXPECT_EQ(f.ui.progressed.front().step, Step::Validating);
     EXPECT_EQ(f.ui.calls("message: "),
               (std::vector<std::string>{"Il file specificato non e' un pacchetto Blue Wave"}));
-    EXPECT_EQ(f.ui.calls("status: ").back(), "Pronto");
+    EXPECT_EQ(f.ui.step, Step::Done);
     f.ui.log.clear();
     f.ui.answers = {false};
-    EXPECT_TRUE(ConfirmDestination(f.session, "kestrove.mo1"));
+    EXPECT_TRUE(f.choose("kestrove.mo1").accepted);
     EXPECT_EQ(f.ui.calls("question: "),
               (std::vector<std::string>{
                   "Vuoi rinominare il file specificato con il nome di kestrove.999 ?"}));
@@ -165,7 +174,7 @@ TEST(DestinationChooser, SpeaksItalian) {
 TEST(DestinationChooser, WithoutTheOfferTheNameStays) {
     DriverFixture f;
     test::WritePacketArchive(Packet("kestrove", 1), f.work / "kestrove.mo1");
-    EXPECT_TRUE(ConfirmDestination(f.session, "kestrove.mo1", false));
+    EXPECT_TRUE(f.choose("kestrove.mo1", false).accepted);
     EXPECT_TRUE(f.ui.calls("question: ").empty());
     EXPECT_EQ(f.settings.destinationPacket, "kestrove.mo1");
 }
@@ -176,13 +185,13 @@ TEST(DestinationChooser, ANameWithoutADotIsKeptAndListsItsSisterPackets) {
     test::WritePacketArchive(Packet("kestrove", 1), f.work / "kestrove.mo1");
     test::WriteBytes(f.work / "other.txt", "x");
     f.ui.answers = {true, true};  // Yes to anything it might ask
-    EXPECT_TRUE(ConfirmDestination(f.session, "kestrove"));
+    EXPECT_TRUE(f.choose("kestrove").accepted);
     EXPECT_TRUE(f.ui.calls("question: ").empty());
     EXPECT_EQ(f.settings.destinationPacket, "kestrove");
     EXPECT_TRUE(fs::exists(f.work / "kestrove"));
     EXPECT_FALSE(fs::exists(f.work / "999"));
-    EXPECT_EQ(f.ui.pattern, "kestrove.*");
-    EXPECT_EQ(f.ui.entries, (std::vector<std::string>{"kestrove.mo1"}));
+    EXPECT_EQ(Pattern(f), "kestrove.*");
+    EXPECT_EQ(Listed(f), (std::vector<std::string>{"kestrove.mo1"}));
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ protected:
     void SetUp() override {
         test::WritePacketArchive(Packet({test::Area("1", 3)}), archive());
         test::WritePacketArchive(Packet({test::Area("1", 2, "x"), test::Area("2", 5)}), source());
-        ASSERT_TRUE(ConfirmDestination(f.session, "kestrove.999", false));
+        ASSERT_TRUE(f.choose("kestrove.999", false).accepted);
         f.ui.log.clear();
     }
     void TearDown() override {
@@ -53,13 +53,15 @@ protected:
     MergeRunOutcome merge(bool deleteSources) {
         f.ui.log.clear();
         f.ui.results.clear();
-        f.ui.refreshSources();
-        f.ui.select({"kestrove.mo1"});
+        f.selection.clear();
+        f.select({"kestrove.mo1"});
         f.ui.answers = {deleteSources};
-        return RunMerge(f.session);
+        last = f.merge();
+        return last.outcome;
     }
 
     test::DriverFixture f;
+    MergeReport last;  // of the last merge()
 };
 
 TEST_F(MergeOnceTest, TheSameSourceChosenAgainIsPassedOverAndCanBeDeleted) {
@@ -126,10 +128,10 @@ TEST_F(MergeOnceTest, OnlyASourceWhollyInTheDestinationIsPassedOver) {
         test::WritePacketArchive(Packet({test::Area("1", 3)}), fx.work / "kestrove.999");
         test::WritePacketArchive(mo1(), fx.work / "kestrove.mo1");
         test::WritePacketArchive(c.second(), fx.work / "kestrove.tu1");
-        ASSERT_TRUE(ConfirmDestination(fx.session, "kestrove.999", false));
+        ASSERT_TRUE(fx.choose("kestrove.999", false).accepted);
         fx.ui.log.clear();
-        fx.ui.select({"kestrove.mo1", "kestrove.tu1"});
-        EXPECT_EQ(RunMerge(fx.session), MergeRunOutcome::Rebuilt) << c.what;
+        fx.select({"kestrove.mo1", "kestrove.tu1"});
+        EXPECT_EQ(fx.merge().outcome, MergeRunOutcome::Rebuilt) << c.what;
         const bool passedOver = !fx.ui.calls("message: ").empty();
         EXPECT_EQ(passedOver, std::string(c.what).rfind("a subset", 0) == 0) << c.what;
         EXPECT_EQ(
@@ -142,10 +144,10 @@ TEST_F(MergeOnceTest, OnlyASourceWhollyInTheDestinationIsPassedOver) {
 // The run was killed between putting the archive in place and deleting the source: the
 // next run with the same source adds nothing.
 TEST_F(MergeOnceTest, ASourceLeftByARunThatStoppedAfterTheRebuildAddsNothing) {
-    f.ui.select({"kestrove.mo1"});
+    f.select({"kestrove.mo1"});
     f.ui.answers = {true};
     f.ui.onResult = [this] { fs::copy_file(source(), f.root.path() / "kept.mo1"); };
-    ASSERT_EQ(RunMerge(f.session), MergeRunOutcome::Rebuilt);
+    ASSERT_EQ(f.merge().outcome, MergeRunOutcome::Rebuilt);
     fs::copy_file(f.root.path() / "kept.mo1", source());  // as if never deleted
     const auto once = messages();
     f.ui.onResult = nullptr;
@@ -163,8 +165,8 @@ TEST_F(MergeOnceTest, AfterAFailedRebuildWithTheArchiveGoneTheSourceIsNotAddedAg
         f.ui.onPackProgress = nullptr;  // this function is gone from here on
         fs::remove(packet);
     };
-    f.ui.select({"kestrove.mo1"});
-    ASSERT_EQ(RunMerge(f.session), MergeRunOutcome::Stopped);
+    f.select({"kestrove.mo1"});
+    ASSERT_EQ(f.merge().outcome, MergeRunOutcome::Stopped);
     ASSERT_FALSE(fs::exists(archive()));
 
     EXPECT_EQ(merge(false), MergeRunOutcome::Rebuilt);
@@ -172,23 +174,43 @@ TEST_F(MergeOnceTest, AfterAFailedRebuildWithTheArchiveGoneTheSourceIsNotAddedAg
     EXPECT_EQ(messages().size(), 10u);
 }
 
+// Merged in this run, or passed over as merged before: a source that cannot be deleted is
+// named, reported as such and counts as refused (velmora-cli exits 3), never taken as done.
 TEST_F(MergeOnceTest, ASourceThatCannotBeDeletedIsNamedAndCountsAsRefused) {
-    FaultInjector::arm(FaultPoint::Remove, 1);
-    EXPECT_EQ(merge(true), MergeRunOutcome::RebuiltWithRefusals);
-    EXPECT_EQ(f.ui.calls("message: "),
-              (std::vector<std::string>{
+    const auto expectNotDeleted = [this](const MergeReport& report,
+                                         MergeSourceReport::Outcome outcome) {
+        EXPECT_EQ(report.outcome, MergeRunOutcome::RebuiltWithRefusals);
+        ASSERT_EQ(report.sources.size(), 1u);
+        EXPECT_EQ(report.sources[0].outcome, outcome);
+        EXPECT_EQ(report.sources[0].deletion, MergeSourceReport::Deletion::Failed);
+        EXPECT_TRUE(report.sources[0].deletionFailure.ioFailure());
+        EXPECT_TRUE(report.sourcesDeleted);
+        ASSERT_FALSE(f.ui.notices.empty());
+        EXPECT_EQ(f.ui.notices.back().text, Text::SourceNotDeletedBefore);
+        EXPECT_EQ(f.ui.notices.back().file, "kestrove.mo1");
+        EXPECT_EQ(f.ui.calls("message: ").back(),
                   "Could not delete the source packet kestrove.mo1: Permission denied. The file "
-                  "stays where it is; the messages merged are in the destination packet."}));
-    EXPECT_TRUE(fs::exists(source()));
-    EXPECT_EQ(messages().size(), 10u);
+                  "stays where it is; the messages merged are in the destination packet.");
+        EXPECT_TRUE(fs::exists(source()));
+        EXPECT_EQ(messages().size(), 10u);
+    };
+    FaultInjector::arm(FaultPoint::Remove, 1);
+    ASSERT_EQ(merge(true), MergeRunOutcome::RebuiltWithRefusals);
+    expectNotDeleted(last, MergeSourceReport::Outcome::Merged);
+    EXPECT_EQ(f.ui.calls("message: ").size(), 1u);
+
+    FaultInjector::arm(FaultPoint::Remove, 1);
+    ASSERT_EQ(merge(true), MergeRunOutcome::RebuiltWithRefusals);
+    expectNotDeleted(last, MergeSourceReport::Outcome::AlreadyMerged);
+    EXPECT_EQ(f.ui.calls("message: ").front(), kPassedOver);
 }
 
 TEST_F(MergeOnceTest, AHardLinkedSourceIsMergedOnceAndItsOtherNamesAreTold) {
     fs::create_hard_link(source(), f.work / "kestrove.mo2");
-    f.ui.refreshSources();
-    f.ui.select({"kestrove.mo1", "kestrove.mo2"});
+    f.selection.clear();
+    f.select({"kestrove.mo1", "kestrove.mo2"});
     f.ui.answers = {true};
-    EXPECT_EQ(RunMerge(f.session), MergeRunOutcome::Rebuilt);
+    EXPECT_EQ(f.merge().outcome, MergeRunOutcome::Rebuilt);
     EXPECT_EQ(messages().size(), 10u);
     EXPECT_EQ(f.ui.calls("message: ").back(),
               "The source packet kestrove.mo1 was deleted, but the same file is still there "
@@ -198,12 +220,12 @@ TEST_F(MergeOnceTest, AHardLinkedSourceIsMergedOnceAndItsOtherNamesAreTold) {
 // A stop signal once the archive is in place: the run deletes the sources, reports, and is
 // not taken as stopped (the command line ends with the status of what it did).
 TEST_F(MergeOnceTest, AStopSignalAfterTheRebuildLetsTheRunFinish) {
-    f.ui.select({"kestrove.mo1"});
+    f.select({"kestrove.mo1"});
     f.ui.answers = {true};
     f.ui.onResult = [] { Interruption::request(SIGTERM); };
-    EXPECT_EQ(RunMerge(f.session), MergeRunOutcome::Rebuilt);
+    EXPECT_EQ(f.merge().outcome, MergeRunOutcome::Rebuilt);
     EXPECT_FALSE(fs::exists(source()));
-    EXPECT_EQ(f.ui.status, "Ready");
+    EXPECT_EQ(f.ui.step, Step::Done);
     EXPECT_EQ(Interruption::signal(), 0);
     // Later stops are heeded again.
     Interruption::request(SIGTERM);
@@ -221,22 +243,19 @@ TEST_F(MergeOnceTest, ASourceRewrittenWhileItIsReadIsRefused) {
         auto second = Packet({test::Area("2", 6, "n")});
         second.bulletins = {{"bulletin.1", "New news"}};
         test::WritePacketArchive(second, fx.root.path() / "rewritten.mo1");
-        ASSERT_TRUE(ConfirmDestination(fx.session, "kestrove.999", false));
+        ASSERT_TRUE(fx.choose("kestrove.999", false).accepted);
         const auto before = ReadBytes(fx.work / "kestrove.999");
         fx.ui.log.clear();
         fx.ui.onYield = [&fx] {
-            if (fx.ui.status != "Unpacking and checking files in progress" &&
-                fx.ui.status != "Scompattamento e controllo dei files in corso") {
-                return;
-            }
+            if (fx.ui.step != Step::Unpacking) return;
             const fs::path root = fx.root.path();
             const fs::path source = fx.work / "kestrove.mo1";
             fx.ui.onYield = nullptr;  // this function is gone from here on
             fs::copy_file(root / "rewritten.mo1", root / "incoming");
             fs::rename(root / "incoming", source);
         };
-        fx.ui.select({"kestrove.mo1"});
-        EXPECT_EQ(RunMerge(fx.session), MergeRunOutcome::NothingMerged) << language;
+        fx.select({"kestrove.mo1"});
+        EXPECT_EQ(fx.merge().outcome, MergeRunOutcome::NothingMerged) << language;
         EXPECT_EQ(fx.ui.calls("message: "),
                   (std::vector<std::string>{
                       language == "Italiano"

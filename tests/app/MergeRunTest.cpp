@@ -33,7 +33,7 @@ protected:
                                  f.work / "kestrove.mo1");
         test::WritePacketArchive(Packet("kestrove", {test::Area("3", 4)}), f.work / "kestrove.tu1");
         test::WritePacketArchive(Packet("other", {test::Area("1", 1)}), f.work / "kestrove.we1");
-        ASSERT_TRUE(ConfirmDestination(f.session, "kestrove.999", false));
+        ASSERT_TRUE(f.choose("kestrove.999", false).accepted);
         destinationBefore = ReadBytes(f.work / "kestrove.999");
         f.ui.log.clear();
     }
@@ -51,25 +51,25 @@ TEST_F(MergeRunTest, NothingSelectedSaysWhatToDoAndTouchesNothing) {
                           Case{"*", "You must specify a destination file."}}) {
         f.settings.setDestinationPacket(c.destination);
         f.ui.log.clear();
-        f.ui.status = "Ready";
-        EXPECT_EQ(RunMerge(f.session), MergeRunOutcome::NothingMerged);
+        f.ui.progressed.clear();
+        EXPECT_EQ(f.merge().outcome, MergeRunOutcome::NothingMerged);
         EXPECT_EQ(f.ui.calls("message: "), (std::vector<std::string>{c.message}));
         EXPECT_TRUE(f.ui.calls("question: ").empty());
         // Not a word of writing, and never busy: nothing was unpacked or written.
-        EXPECT_EQ(f.ui.status, "Ready");
+        EXPECT_TRUE(f.ui.progressed.empty());
         EXPECT_TRUE(f.ui.calls("busy: ").empty());
         EXPECT_EQ(ReadBytes(f.work / "kestrove.999"), destinationBefore);
     }
 }
 
 TEST_F(MergeRunTest, MergesTheSelectionAndDeletesOnlyTheMergedSources) {
-    f.ui.select({"kestrove.999", "kestrove.mo1", "kestrove.tu1", "kestrove.we1"});
+    f.select({"kestrove.999", "kestrove.mo1", "kestrove.tu1", "kestrove.we1"});
     f.ui.answers = {true};
-    EXPECT_EQ(RunMerge(f.session), MergeRunOutcome::RebuiltWithRefusals);
+    EXPECT_EQ(f.merge().outcome, MergeRunOutcome::RebuiltWithRefusals);
 
-    EXPECT_EQ(f.ui.calls("packet: "),
-              (std::vector<std::string>{"Packet 1 of 4.", "Packet 1 of 3.", "Packet 2 of 3.",
-                                        "Packet 3 of 3.", "", ""}));
+    // A refused source leaves the count: the next is again the first of fewer.
+    EXPECT_EQ(f.ui.ordinals(), (std::vector<std::string>{"1/4", "1/3", "2/3", "3/3"}));
+    EXPECT_EQ(f.ui.lastOf(Step::Merging).done, f.ui.lastOf(Step::Merging).total);
     EXPECT_EQ(f.ui.calls("message: "),
               (std::vector<std::string>{"Warning: you have to specify two different files",
                                         "Source file is invalid"}));
@@ -78,6 +78,9 @@ TEST_F(MergeRunTest, MergesTheSelectionAndDeletesOnlyTheMergedSources) {
                                         "destination packet. Do you wont delete old source(s) "
                                         "packet?"}));
     EXPECT_EQ(f.ui.results, f.ui.calls("question: "));  // the report, asked as such
+    ASSERT_EQ(f.ui.questions.size(), 1u);
+    EXPECT_EQ(f.ui.questions[0].kind, Question::Kind::DeleteMergedSources);
+    EXPECT_EQ(f.ui.questions[0].messages, 14);
     EXPECT_TRUE(fs::exists(f.work / "kestrove.999"));
     EXPECT_FALSE(fs::exists(f.work / "kestrove.mo1"));
     EXPECT_FALSE(fs::exists(f.work / "kestrove.tu1"));
@@ -92,16 +95,16 @@ TEST_F(MergeRunTest, MergesTheSelectionAndDeletesOnlyTheMergedSources) {
     EXPECT_EQ(merged.groups[2].record.totalMessages(), 4);
     EXPECT_EQ(merged.areas.size(), 3u);
     EXPECT_TRUE(merged.hasNewFiles);
-    EXPECT_EQ(f.ui.status, "Ready");
+    EXPECT_EQ(f.ui.step, Step::Done);
     EXPECT_EQ(f.ui.calls("busy: "), (std::vector<std::string>{"on", "off"}));
 }
 
 TEST_F(MergeRunTest, PackingJoinsTheTextsAndReportsProgress) {
     const auto archive = f.work / "kestrove.999";
     const std::string texts = test::RawMember(archive, "kestrove.dat");
-    f.ui.select({"kestrove.mo1", "kestrove.tu1"});
+    f.select({"kestrove.mo1", "kestrove.tu1"});
     f.ui.answers = {false};
-    EXPECT_EQ(RunMerge(f.session), MergeRunOutcome::Rebuilt);
+    EXPECT_EQ(f.merge().outcome, MergeRunOutcome::Rebuilt);
 
     // The destination's stream goes first, as it was but for its final block's flag (in its
     // first byte: these streams have one block) and the padding of its last byte.
@@ -114,22 +117,22 @@ TEST_F(MergeRunTest, PackingJoinsTheTextsAndReportsProgress) {
 }
 
 TEST_F(MergeRunTest, AnsweringNoKeepsTheSourcesSelected) {
-    f.ui.select({"kestrove.mo1", "kestrove.tu1"});
+    f.select({"kestrove.mo1", "kestrove.tu1"});
     f.ui.answers = {false};
-    EXPECT_EQ(RunMerge(f.session), MergeRunOutcome::Rebuilt);
+    EXPECT_EQ(f.merge().outcome, MergeRunOutcome::Rebuilt);
     EXPECT_TRUE(fs::exists(f.work / "kestrove.mo1"));
     EXPECT_TRUE(fs::exists(f.work / "kestrove.tu1"));
-    EXPECT_EQ(f.ui.label4, "( 2 Sel.)");
+    EXPECT_EQ(f.label4(), "( 2 Sel.)");
     EXPECT_NE(ReadBytes(f.work / "kestrove.999"), destinationBefore);
 }
 
 TEST_F(MergeRunTest, EveryEntryRejectedPacksNothing) {
-    f.ui.select({"kestrove.999", "kestrove.we1"});
-    EXPECT_EQ(RunMerge(f.session), MergeRunOutcome::NothingMerged);
+    f.select({"kestrove.999", "kestrove.we1"});
+    EXPECT_EQ(f.merge().outcome, MergeRunOutcome::NothingMerged);
     EXPECT_EQ(f.ui.calls("message: ").size(), 2u);
     EXPECT_TRUE(f.ui.calls("question: ").empty());
     EXPECT_EQ(ReadBytes(f.work / "kestrove.999"), destinationBefore);
-    EXPECT_EQ(f.ui.label4, "( 0 Sel.)");
+    EXPECT_EQ(f.label4(), "( 0 Sel.)");
 }
 
 TEST_F(MergeRunTest, StopsWhereTheDesignStops) {
@@ -169,14 +172,14 @@ TEST_F(MergeRunTest, StopsWhereTheDesignStops) {
                                  fx.work / "kestrove.999");
         test::WritePacketArchive(Packet("kestrove", {test::Area("2", 2)}),
                                  fx.work / "kestrove.mo1");
-        ASSERT_TRUE(ConfirmDestination(fx.session, "kestrove.999", false));
+        ASSERT_TRUE(fx.choose("kestrove.999", false).accepted);
         c.arrange(fx);
         const auto before = ReadBytes(fx.work / "kestrove.999");
         fx.ui.log.clear();
-        fx.ui.select({"kestrove.mo1"});
-        EXPECT_EQ(RunMerge(fx.session), MergeRunOutcome::Stopped) << c.what;
+        fx.select({"kestrove.mo1"});
+        EXPECT_EQ(fx.merge().outcome, MergeRunOutcome::Stopped) << c.what;
         EXPECT_EQ(fx.ui.calls("message: "), (std::vector<std::string>{c.message})) << c.what;
-        EXPECT_EQ(fx.ui.label4, c.label4) << c.what;
+        EXPECT_EQ(fx.label4(), c.label4) << c.what;
         EXPECT_EQ(ReadBytes(fx.work / "kestrove.999"), before) << c.what;
         EXPECT_TRUE(fs::exists(fx.work / "kestrove.mo1"));
         EXPECT_FALSE(fx.ui.busy);
@@ -186,17 +189,17 @@ TEST_F(MergeRunTest, StopsWhereTheDesignStops) {
 }
 
 TEST_F(MergeRunTest, AFailedRebuildReportsNoSuccessAndKeepsEverything) {
-    f.ui.select({"kestrove.mo1"});
+    f.select({"kestrove.mo1"});
     f.ui.answers = {true};
     // The archive's rename is the last of a run: count them in a successful run on a copy.
     const auto renamesOfARun =
         f.countOnACopy(FaultPoint::Rename, "kestrove.999", [](test::DriverFixture& copy) {
-            copy.ui.select({"kestrove.mo1"});
-            EXPECT_EQ(RunMerge(copy.session), MergeRunOutcome::Rebuilt);
+            copy.select({"kestrove.mo1"});
+            EXPECT_EQ(copy.merge().outcome, MergeRunOutcome::Rebuilt);
         });
     ASSERT_GT(renamesOfARun, 0u);
     FaultInjector::arm(FaultPoint::Rename, renamesOfARun);
-    EXPECT_EQ(RunMerge(f.session), MergeRunOutcome::Stopped);
+    EXPECT_EQ(f.merge().outcome, MergeRunOutcome::Stopped);
     FaultInjector::disarm();
     EXPECT_EQ(
         f.ui.calls("message: "),
@@ -207,22 +210,22 @@ TEST_F(MergeRunTest, AFailedRebuildReportsNoSuccessAndKeepsEverything) {
     EXPECT_TRUE(fs::exists(f.work / "kestrove.mo1"));
     // The destination work area matches the archive again: a new run merges once, not twice.
     f.ui.log.clear();
-    f.ui.refreshSources();
-    f.ui.select({"kestrove.mo1"});
-    EXPECT_EQ(RunMerge(f.session), MergeRunOutcome::Rebuilt);
+    f.selection.clear();
+    f.select({"kestrove.mo1"});
+    EXPECT_EQ(f.merge().outcome, MergeRunOutcome::Rebuilt);
     EXPECT_EQ(test::ReadPacketArchive(f.work / "kestrove.999", "kestrove").groups.size(), 2u);
     EXPECT_NE(f.ui.calls("question: ").front().find("have 10 messages"), std::string::npos);
 }
 
 TEST_F(MergeRunTest, SpeaksItalian) {
     f.settings.setLanguage("italiano");
-    f.ui.select({"kestrove.mo1"});
-    EXPECT_EQ(RunMerge(f.session), MergeRunOutcome::Rebuilt);
-    EXPECT_EQ(f.ui.calls("packet: ").front(), "Pacchetto 1 di 1.");
+    f.select({"kestrove.mo1"});
+    EXPECT_EQ(f.merge().outcome, MergeRunOutcome::Rebuilt);
+    EXPECT_EQ(f.ui.ordinals(), std::vector<std::string>{"1/1"});
     EXPECT_EQ(f.ui.calls("question: ").front(),
               "L'unione ha avuto buon esito. Sono ora presenti nel pacchetto di destinazione 10 "
               "messaggi. Vuoi cancellare il/i vecchio/i file origine?");
-    EXPECT_EQ(f.ui.status, "Pronto");
+    EXPECT_EQ(f.ui.step, Step::Done);
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ struct Scene {
                                  other());
         test::WritePacketArchive(test::PacketOf({test::Area("2", 4, "s")}),
                                  f.work / "kestrove.mo1");
-        EXPECT_TRUE(ConfirmDestination(f.session, "kestrove.999", false));
+        EXPECT_TRUE(f.choose("kestrove.999", false).accepted);
         f.ui.log.clear();
     }
     fs::path archive() const { return f.work / "kestrove.999"; }
@@ -80,10 +80,10 @@ TEST(OtherProgramWrite, AMergeDoesNotOverwriteItAndKeepsItsSources) {
     for (const auto& w : kWrites) {
         for (const std::string language : {"Inglese", "Italiano"}) {
             Scene s(language);
-            s.f.ui.select({"kestrove.mo1"});
+            s.f.select({"kestrove.mo1"});
             s.f.ui.answers = {true};
             s.whileWriting(w);
-            EXPECT_EQ(RunMerge(s.f.session), MergeRunOutcome::Stopped) << w.what;
+            EXPECT_EQ(s.f.merge().outcome, MergeRunOutcome::Stopped) << w.what;
             EXPECT_EQ(s.f.ui.calls("message: "),
                       (std::vector<std::string>{
                           language == "Italiano"
@@ -100,10 +100,10 @@ TEST(OtherProgramWrite, AMergeDoesNotOverwriteItAndKeepsItsSources) {
 
             // The window took the other program's packet: the next merge lands on it.
             s.f.ui.log.clear();
-            s.f.ui.refreshSources();
-            s.f.ui.select({"kestrove.mo1"});
+            s.f.selection.clear();
+            s.f.select({"kestrove.mo1"});
             s.f.ui.answers = {false};
-            EXPECT_EQ(RunMerge(s.f.session), MergeRunOutcome::Rebuilt) << w.what;
+            EXPECT_EQ(s.f.merge().outcome, MergeRunOutcome::Rebuilt) << w.what;
             const auto merged = test::ReadPacketArchive(s.archive(), "kestrove");
             ASSERT_EQ(merged.groups.size(), 3u) << w.what;
             EXPECT_EQ(merged.groups[0].messages.size(), 3u) << w.what;
@@ -116,10 +116,10 @@ TEST(OtherProgramWrite, AMergeDoesNotOverwriteItAndKeepsItsSources) {
 TEST(OtherProgramWrite, APurgeDoesNotOverwriteIt) {
     for (const auto& w : kWrites) {
         Scene s;
-        s.f.ui.inputs = {"1"};  // every message is older than a day
+        s.f.inputs = {"1"};  // every message is older than a day
         s.f.ui.answers = {true};
         s.whileWriting(w);
-        EXPECT_EQ(RunPurge(s.f.session), PurgeRunOutcome::Stopped) << w.what;
+        EXPECT_EQ(s.f.purge().outcome, PurgeRunOutcome::Stopped) << w.what;
         EXPECT_EQ(s.f.ui.calls("message: "),
                   (std::vector<std::string>{
                       "The destination packet was changed by another program during this "
@@ -130,9 +130,9 @@ TEST(OtherProgramWrite, APurgeDoesNotOverwriteIt) {
 
         // The next purge works on the other program's packet.
         s.f.ui.log.clear();
-        s.f.ui.inputs = {"1"};
+        s.f.inputs = {"1"};
         s.f.ui.answers = {true};
-        EXPECT_EQ(RunPurge(s.f.session), PurgeRunOutcome::Rebuilt) << w.what;
+        EXPECT_EQ(s.f.purge().outcome, PurgeRunOutcome::Rebuilt) << w.what;
         EXPECT_NE(s.f.ui.results.back().find("contains 0 messages . 5 were"), std::string::npos)
             << w.what;
     }
@@ -142,9 +142,9 @@ TEST(OtherProgramWrite, APacketThatAppearsWhereThereWasNoneIsNotOverwritten) {
     // work2 is all there is of the packet (its archive was removed); a download puts one back.
     Scene s;
     fs::remove(s.archive());
-    s.f.ui.select({"kestrove.mo1"});
+    s.f.select({"kestrove.mo1"});
     s.whileWriting(kWrites.front());
-    EXPECT_EQ(RunMerge(s.f.session), MergeRunOutcome::Stopped);
+    EXPECT_EQ(s.f.merge().outcome, MergeRunOutcome::Stopped);
     EXPECT_EQ(ReadBytes(s.archive()), ReadBytes(s.other()));
 }
 

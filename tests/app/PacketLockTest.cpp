@@ -69,7 +69,7 @@ protected:
         test::WritePacketArchive(test::PacketOf({test::Area("1", 3)}), f.work / "kestrove.999");
         test::WritePacketArchive(test::PacketOf({test::Area("2", 2)}), f.work / "kestrove.mo1");
         test::WritePacketArchive(test::PacketOf({test::Area("3", 4)}), f.work / "kestrove.tu1");
-        ASSERT_TRUE(ConfirmDestination(f.session, "kestrove.999", false));
+        ASSERT_TRUE(f.choose("kestrove.999", false).accepted);
         before = ReadBytes(f.work / "kestrove.999");
         f.ui.log.clear();
     }
@@ -82,21 +82,21 @@ TEST_F(PacketLockTest, AnOperationOnAHeldPacketIsRefused) {
     Holder other(f.work / "kestrove.999");
     ASSERT_TRUE(other.held());
 
-    f.ui.select({"kestrove.mo1"});
+    f.select({"kestrove.mo1"});
     f.ui.answers = {true};
-    EXPECT_EQ(RunMerge(f.session), MergeRunOutcome::Stopped);
+    EXPECT_EQ(f.merge().outcome, MergeRunOutcome::Stopped);
     EXPECT_EQ(f.ui.calls("message: "), std::vector<std::string>{kBusy});
     EXPECT_FALSE(f.ui.busy);
 
     f.ui.log.clear();
-    f.ui.inputs = {"30"};
+    f.inputs = {"30"};
     f.ui.answers = {true};
-    EXPECT_EQ(RunPurge(f.session), PurgeRunOutcome::Stopped);
+    EXPECT_EQ(f.purge().outcome, PurgeRunOutcome::Stopped);
     EXPECT_EQ(f.ui.calls("message: "), std::vector<std::string>{kBusy});
 
     // Choosing it keeps the choice as it was.
     f.ui.log.clear();
-    EXPECT_FALSE(ConfirmDestination(f.session, "kestrove.999", false));
+    EXPECT_FALSE(f.choose("kestrove.999", false).accepted);
     EXPECT_EQ(f.ui.calls("message: "), std::vector<std::string>{kBusy});
     EXPECT_EQ(f.settings.destinationPacket, "kestrove.999");
     EXPECT_FALSE(f.ui.busy);
@@ -113,16 +113,16 @@ TEST_F(PacketLockTest, ALockThatCannotBeTakenIsToldAsSuch) {
         "Could not reserve the destination packet for this operation (can its folder be "
         "written?): the packet was left unchanged."};
 
-    f.ui.select({"kestrove.mo1"});
+    f.select({"kestrove.mo1"});
     f.ui.answers = {true};
-    EXPECT_EQ(RunMerge(f.session), MergeRunOutcome::Stopped);
+    EXPECT_EQ(f.merge().outcome, MergeRunOutcome::Stopped);
     EXPECT_EQ(f.ui.calls("message: "), lockFailed);
     EXPECT_FALSE(f.ui.busy);
 
     f.ui.log.clear();
-    f.ui.inputs = {"30"};
+    f.inputs = {"30"};
     f.ui.answers = {true};
-    EXPECT_EQ(RunPurge(f.session), PurgeRunOutcome::Stopped);
+    EXPECT_EQ(f.purge().outcome, PurgeRunOutcome::Stopped);
     EXPECT_EQ(f.ui.calls("message: "), lockFailed);
 
     EXPECT_EQ(ReadBytes(f.work / "kestrove.999"), before);
@@ -132,10 +132,33 @@ TEST_F(PacketLockTest, ALockThatCannotBeTakenIsToldAsSuch) {
 TEST_F(PacketLockTest, ASourceHeldByAnotherRunIsNotMerged) {
     Holder other(f.work / "kestrove.mo1");
     ASSERT_TRUE(other.held());
-    f.ui.select({"kestrove.mo1", "kestrove.tu1"});
+    f.select({"kestrove.mo1", "kestrove.tu1"});
     f.ui.answers = {true};
     // Rebuilt, but a named source was left out: a script must be able to tell.
-    EXPECT_EQ(RunMerge(f.session), MergeRunOutcome::RebuiltWithRefusals);
+    EXPECT_EQ(f.merge().outcome, MergeRunOutcome::RebuiltWithRefusals);
+    EXPECT_EQ(f.ui.calls("message: "),
+              std::vector<std::string>{
+                  "The source packet is in use by another run of Velmora: it was not merged."});
+    EXPECT_TRUE(fs::exists(f.work / "kestrove.mo1"));
+    EXPECT_FALSE(fs::exists(f.work / "kestrove.tu1"));
+    EXPECT_EQ(test::ReadPacketArchive(f.work / "kestrove.999", "kestrove").groups.size(), 2u);
+}
+
+// A source whose lock cannot be taken at all (a link where its file goes) could be rebuilt by
+// another run while it is merged and deleted: it is refused as one in use, never merged
+// unlocked.
+TEST_F(PacketLockTest, ASourceThatCannotBeLockedIsNotMerged) {
+    fs::create_symlink(f.root.path() / "nowhere", RunLock::ForPacket(f.work / "kestrove.mo1"));
+    f.select({"kestrove.mo1", "kestrove.tu1"});
+    f.ui.answers = {true};
+    const MergeReport report = f.merge();
+    EXPECT_EQ(report.outcome, MergeRunOutcome::RebuiltWithRefusals);
+    EXPECT_EQ(report.sources[0].outcome, MergeSourceReport::Outcome::Refused);
+    EXPECT_EQ(report.sources[0].refusal, Text::SourceBusy);
+    EXPECT_TRUE(report.sources[0].why.ioFailure());
+    ASSERT_EQ(f.ui.notices.size(), 1u);
+    EXPECT_EQ(f.ui.notices[0].text, Text::SourceBusy);
+    EXPECT_EQ(f.ui.notices[0].file, "kestrove.mo1");
     EXPECT_EQ(f.ui.calls("message: "),
               std::vector<std::string>{
                   "The source packet is in use by another run of Velmora: it was not merged."});
@@ -149,7 +172,7 @@ TEST_F(PacketLockTest, TheRenameDoesNotReplaceAHeldPacket) {
     Holder other(f.work / "kestrove.999");
     ASSERT_TRUE(other.held());
     f.ui.answers = {true, true};  // rename, and replace
-    EXPECT_TRUE(ConfirmDestination(f.session, "kestrove.mo1"));
+    EXPECT_TRUE(f.choose("kestrove.mo1").accepted);
     EXPECT_EQ(f.settings.destinationPacket, "kestrove.mo1");
     EXPECT_EQ(f.ui.calls("message: "), std::vector<std::string>{kBusy});
     EXPECT_EQ(ReadBytes(f.work / "kestrove.999"), before);
@@ -160,21 +183,20 @@ TEST_F(PacketLockTest, TheRenameDoesNotReplaceAHeldPacket) {
 TEST_F(PacketLockTest, OnlyTheVeryFileThatWasMergedIsDeleted) {
     struct ReplacingFrontEnd : test::ScriptedFrontEnd {
         using test::ScriptedFrontEnd::ScriptedFrontEnd;
-        bool askYesNo(const std::string& text) override {
+        bool ask(const Question& question) override {
             test::WritePacketArchive(test::PacketOf({test::Area("5", 1)}), replaced);
-            (void)test::ScriptedFrontEnd::askYesNo(text);  // logged
-            return true;                                   // delete the merged sources
+            (void)test::ScriptedFrontEnd::ask(question);  // logged
+            return true;                                  // delete the merged sources
         }
         fs::path replaced;
     };
-    ReplacingFrontEnd ui(f.settings);
+    ReplacingFrontEnd ui;
     ui.replaced = f.work / "kestrove.mo1";
-    ui.setSourceFolder(f.work.string());
-    ui.setSourcePattern("kestrove.*");
-    Session session{f.program, f.settings, ui, f.clock};
-    ui.refreshSources();
-    ui.select({"kestrove.mo1", "kestrove.tu1"});
-    EXPECT_EQ(RunMerge(session), MergeRunOutcome::Rebuilt);
+    f.select({"kestrove.mo1", "kestrove.tu1"});
+    const MergeReport report = RunMerge(f.mergeRequest(), ui);
+    EXPECT_EQ(report.outcome, MergeRunOutcome::Rebuilt);
+    EXPECT_EQ(report.sources[0].deletion, MergeSourceReport::Deletion::ChangedSinceMerged);
+    EXPECT_EQ(report.sources[1].deletion, MergeSourceReport::Deletion::Deleted);
     EXPECT_TRUE(fs::exists(f.work / "kestrove.mo1"));
     EXPECT_FALSE(fs::exists(f.work / "kestrove.tu1"));
 }
@@ -183,21 +205,21 @@ TEST_F(PacketLockTest, OnlyTheVeryFileThatWasMergedIsDeleted) {
 // file (velmora-cli follows links), and rebuilt where the link leads, the link kept.
 TEST_F(PacketLockTest, APacketReachedThroughALinkIsOnePacket) {
     fs::create_symlink("kestrove.999", f.work / "kestrove.998");
-    ASSERT_TRUE(ConfirmDestination(f.session, "kestrove.998", false));
-    f.ui.select({"kestrove.mo1"});
+    ASSERT_TRUE(f.choose("kestrove.998", false).accepted);
+    f.select({"kestrove.mo1"});
     {
         Holder other(f.work / "kestrove.999");
         ASSERT_TRUE(other.held());
         f.ui.log.clear();
-        EXPECT_EQ(RunMerge(f.session), MergeRunOutcome::Stopped);
+        EXPECT_EQ(f.merge().outcome, MergeRunOutcome::Stopped);
         EXPECT_EQ(f.ui.calls("message: "), std::vector<std::string>{kBusy});
         EXPECT_EQ(ReadBytes(f.work / "kestrove.999"), before);
     }
     f.ui.log.clear();
-    f.ui.refreshSources();
-    f.ui.select({"kestrove.mo1"});
+    f.selection.clear();
+    f.select({"kestrove.mo1"});
     f.ui.answers = {false};
-    EXPECT_EQ(RunMerge(f.session), MergeRunOutcome::Rebuilt);
+    EXPECT_EQ(f.merge().outcome, MergeRunOutcome::Rebuilt);
     EXPECT_TRUE(fs::is_symlink(f.work / "kestrove.998"));
     EXPECT_EQ(test::ReadPacketArchive(f.work / "kestrove.999", "kestrove").groups.size(), 2u);
     // No lock file is left beside either name.

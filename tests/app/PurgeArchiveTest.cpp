@@ -56,7 +56,7 @@ class PurgeArchiveTest : public ::testing::Test {
 protected:
     void SetUp() override {
         test::WritePacketArchive(OldAndNew(), destination());
-        ASSERT_TRUE(ConfirmDestination(f.session, "kestrove.999", false));
+        ASSERT_TRUE(f.choose("kestrove.999", false).accepted);
         before = ReadBytes(destination());
         f.ui.log.clear();
     }
@@ -68,9 +68,9 @@ protected:
         f.settings.purge = choices;
         f.ui.log.clear();
         f.ui.results.clear();
-        f.ui.inputs = {days};
+        f.inputs = {days};
         f.ui.answers = {true};
-        return RunPurge(f.session);
+        return f.purge().outcome;
     }
 
     test::DriverFixture f;
@@ -78,9 +78,9 @@ protected:
 };
 
 TEST_F(PurgeArchiveTest, TheQuestionNamesWhatIsKeptAndWhereThePurgedMailGoes) {
-    f.ui.inputs = {"30"};
+    f.inputs = {"30"};
     f.settings.purge = {true, true, true, ""};
-    EXPECT_EQ(RunPurge(f.session), PurgeRunOutcome::Declined);  // No, the default
+    EXPECT_EQ(f.purge().outcome, PurgeRunOutcome::Declined);  // No, the default
     EXPECT_EQ(f.ui.calls("question: "),
               (std::vector<std::string>{
                   "Do you wont delete messages written more than 30 days ago? Messages marked "
@@ -148,7 +148,7 @@ TEST_F(PurgeArchiveTest, ThePurgedMailIsSavedAndTheTwoPacketsHoldAllThePacketHel
     fs::create_directories(out);
     TransferBuffer buffer;
     const auto merged = RunMergePass(savedTwice, back, out, "kestrove", buffer, {});
-    ASSERT_EQ(merged.outcome, MergePassOutcome::Merged) << merged.detail;
+    ASSERT_EQ(merged.outcome, MergePassOutcome::Merged) << merged.status.detail();
     for (const auto& e : fs::directory_iterator(out)) {
         fs::copy_file(e.path(), back / e.path().filename(), fs::copy_options::overwrite_existing);
     }

@@ -36,7 +36,7 @@ class PurgeRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
         test::WritePacketArchive(MixedAges(), f.work / "kestrove.999");
-        ASSERT_TRUE(ConfirmDestination(f.session, "kestrove.999", false));
+        ASSERT_TRUE(f.choose("kestrove.999", false).accepted);
         before = ReadBytes(f.work / "kestrove.999");
         f.ui.log.clear();
     }
@@ -49,10 +49,9 @@ TEST_F(PurgeRunTest, AnswersThatAreNoNumberDoNothing) {
     for (const auto& answer :
          std::vector<std::optional<std::string>>{"", "0", "abc", std::nullopt, "  "}) {
         f.ui.log.clear();
-        f.ui.inputs = {answer};
-        EXPECT_EQ(RunPurge(f.session), PurgeRunOutcome::Declined);
-        EXPECT_EQ(f.ui.calls("input: "),
-                  (std::vector<std::string>{"Keep messages of last days: [30]"}));
+        f.inputs = {answer};
+        EXPECT_EQ(f.purge().outcome, PurgeRunOutcome::Declined);
+        EXPECT_EQ(KeepDaysFromAnswer(answer), 0.0);
         EXPECT_TRUE(f.ui.calls("question: ").empty());
         EXPECT_TRUE(f.ui.calls("message: ").empty());
         EXPECT_EQ(ReadBytes(f.work / "kestrove.999"), before);
@@ -60,20 +59,24 @@ TEST_F(PurgeRunTest, AnswersThatAreNoNumberDoNothing) {
 }
 
 TEST_F(PurgeRunTest, NoKeepsThePacket) {
-    f.ui.inputs = {"45abc"};
+    f.inputs = {"45abc"};
     f.ui.answers = {false};
-    EXPECT_EQ(RunPurge(f.session), PurgeRunOutcome::Declined);
+    EXPECT_EQ(f.purge().outcome, PurgeRunOutcome::Declined);
     EXPECT_EQ(
         f.ui.calls("question: "),
         (std::vector<std::string>{"Do you wont delete messages written more than 45 days ago?"}));
+    ASSERT_EQ(f.ui.questions.size(), 1u);
+    EXPECT_EQ(f.ui.questions[0].kind, Question::Kind::ConfirmPurge);
+    EXPECT_EQ(f.ui.questions[0].days, 45.0);
+    EXPECT_TRUE(f.ui.questions[0].archive.empty());
     EXPECT_EQ(ReadBytes(f.work / "kestrove.999"), before);
 }
 
 TEST_F(PurgeRunTest, NoDestinationIsReportedAfterTheQuestion) {
     f.settings.setDestinationPacket("*");
-    f.ui.inputs = {"30"};
+    f.inputs = {"30"};
     f.ui.answers = {true};
-    EXPECT_EQ(RunPurge(f.session), PurgeRunOutcome::Stopped);
+    EXPECT_EQ(f.purge().outcome, PurgeRunOutcome::Stopped);
     EXPECT_EQ(f.ui.calls("message: "),
               (std::vector<std::string>{"You must specify a destination file."}));
     EXPECT_TRUE(f.ui.calls("hourglass: on").empty());
@@ -81,16 +84,21 @@ TEST_F(PurgeRunTest, NoDestinationIsReportedAfterTheQuestion) {
 }
 
 TEST_F(PurgeRunTest, DropsTheOldMessagesAndReports) {
-    f.ui.inputs = {"30"};
+    f.inputs = {"30"};
     f.ui.answers = {true};
-    EXPECT_EQ(RunPurge(f.session), PurgeRunOutcome::Rebuilt);
+    const PurgeReport report = f.purge();
+    EXPECT_EQ(report.outcome, PurgeRunOutcome::Rebuilt);
+    EXPECT_EQ(report.kept, 100);
+    EXPECT_EQ(report.dropped, 20);
+    EXPECT_TRUE(report.savedIn.empty());
     EXPECT_EQ(
         f.ui.calls("message: "),
         (std::vector<std::string>{
             "Purge sucessfully. Now destination packet contains 100 messages . 20 were deleted"}));
-    EXPECT_EQ(f.ui.status, "Ready");
-    EXPECT_EQ(f.ui.gauge, f.ui.gaugeMax);
-    EXPECT_EQ(f.ui.gaugeMax, 24);
+    EXPECT_EQ(f.ui.step, Step::Done);
+    // Every message judged, of the 120 counted.
+    EXPECT_EQ(f.ui.lastOf(Step::Purging).total, 120);
+    EXPECT_EQ(f.ui.lastOf(Step::Purging).done, 120);
     EXPECT_EQ(f.ui.calls("busy: "), (std::vector<std::string>{"on", "off"}));
 
     const auto purged = test::ReadPacketArchive(f.work / "kestrove.999", "kestrove");
@@ -119,9 +127,9 @@ TEST_F(PurgeRunTest, DropsTheOldMessagesAndReports) {
 }
 
 TEST_F(PurgeRunTest, NothingOldStillRebuildsBackToBack) {
-    f.ui.inputs = {"1000"};
+    f.inputs = {"1000"};
     f.ui.answers = {true};
-    EXPECT_EQ(RunPurge(f.session), PurgeRunOutcome::Rebuilt);
+    EXPECT_EQ(f.purge().outcome, PurgeRunOutcome::Rebuilt);
     ASSERT_EQ(f.ui.results, f.ui.calls("message: "));  // the report, shown as such
     EXPECT_NE(f.ui.results.front().find("contains 120 messages . 0 were deleted"),
               std::string::npos);
@@ -130,15 +138,15 @@ TEST_F(PurgeRunTest, NothingOldStillRebuildsBackToBack) {
 TEST_F(PurgeRunTest, AFailedRebuildKeepsTheOldPacket) {
     const auto renamesOfARun =
         f.countOnACopy(FaultPoint::Rename, "kestrove.999", [](test::DriverFixture& copy) {
-            copy.ui.inputs = {"30"};
+            copy.inputs = {"30"};
             copy.ui.answers = {true};
-            EXPECT_EQ(RunPurge(copy.session), PurgeRunOutcome::Rebuilt);
+            EXPECT_EQ(copy.purge().outcome, PurgeRunOutcome::Rebuilt);
         });
     ASSERT_GT(renamesOfARun, 0u);
-    f.ui.inputs = {"30"};
+    f.inputs = {"30"};
     f.ui.answers = {true};
     FaultInjector::arm(FaultPoint::Rename, renamesOfARun);  // the archive's, the last one
-    EXPECT_EQ(RunPurge(f.session), PurgeRunOutcome::Stopped);
+    EXPECT_EQ(f.purge().outcome, PurgeRunOutcome::Stopped);
     FaultInjector::disarm();
     EXPECT_EQ(
         f.ui.calls("message: "),
@@ -148,9 +156,9 @@ TEST_F(PurgeRunTest, AFailedRebuildKeepsTheOldPacket) {
     EXPECT_EQ(ReadBytes(f.work / "kestrove.999"), before);
     // The work area matches the archive again: a second purge deletes the 20 once.
     f.ui.log.clear();
-    f.ui.inputs = {"30"};
+    f.inputs = {"30"};
     f.ui.answers = {true};
-    EXPECT_EQ(RunPurge(f.session), PurgeRunOutcome::Rebuilt);
+    EXPECT_EQ(f.purge().outcome, PurgeRunOutcome::Rebuilt);
     EXPECT_NE(f.ui.calls("message: ").front().find("100 messages . 20 were"), std::string::npos);
 }
 
@@ -160,9 +168,9 @@ TEST_F(PurgeRunTest, AWorkAreaRemovedAsksForTheDestinationAgain) {
     fs::remove_all(f.work2());
     for (int run = 0; run < 2; ++run) {
         f.ui.log.clear();
-        f.ui.inputs = {"30"};
+        f.inputs = {"30"};
         f.ui.answers = {true};
-        EXPECT_EQ(RunPurge(f.session), PurgeRunOutcome::Stopped);
+        EXPECT_EQ(f.purge().outcome, PurgeRunOutcome::Stopped);
         EXPECT_EQ(f.ui.calls("message: "),
                   std::vector<std::string>{"Please reselect destination file."});
     }

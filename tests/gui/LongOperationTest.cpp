@@ -7,6 +7,7 @@
 #include <QTest>
 #include <algorithm>
 #include <sstream>
+#include <stdexcept>
 
 #include "GuiSupport.h"
 #include "gui/DPacket.h"
@@ -113,8 +114,8 @@ private:
 // Fails the test when the event loop was left alone for 100 ms or more.
 void ExpectServed(Heartbeat& heartbeat, const char* operation) {
     const qint64 longestGap = heartbeat.stop();
-    qInfo("%s: %d timer ticks, longest gap %lld ms, %lld ms in all", operation,
-          heartbeat.ticks(), longestGap, heartbeat.elapsed());
+    qInfo("%s: %d timer ticks, longest gap %lld ms, %lld ms in all", operation, heartbeat.ticks(),
+          longestGap, heartbeat.elapsed());
     QVERIFY2(longestGap < 100,
              qPrintable(QStringLiteral("event loop left for %1 ms").arg(longestGap)));
 }
@@ -160,6 +161,8 @@ private slots:
     void theOperationsThreadsYieldToTheWindows();
     void rejectedSourceIsNamedUnderItsMessage();
     void detailJoinsTheMessageItFollows();
+    void whatAnOperationThrowsIsToldAsAFailure();
+    void theMergeWorksOnItsRequestNotTheLiveSettings();
 };
 
 void LongOperationTest::bigMergeKeepsTheWindowServedAndTheGaugeGoingForward() {
@@ -360,9 +363,15 @@ void LongOperationTest::theOperationsThreadsYieldToTheWindows() {
     auto w = MakeWindow(f.program.path());
     ModalAnswerer answerer;
     QList<int> during;
+    answerer.then([](QWidget& box) {
+        auto& dialog = dynamic_cast<PurgeDialog&>(box);
+        dialog.setTextValue(QStringLiteral("30"));
+        dialog.accept();
+    });
+    // The purge's question is asked from the operation's thread.
     answerer.then([&](QWidget& box) {
         during = ThreadNiceValues();
-        dynamic_cast<PurgeDialog&>(box).reject();
+        dynamic_cast<QMessageBox&>(box).button(QMessageBox::No)->click();
     });
     Child<ThreedCommand>(*w, "Purge").click();
     QVERIFY(during.contains(0));  // the window's
@@ -394,36 +403,85 @@ void LongOperationTest::rejectedSourceIsNamedUnderItsMessage() {
     QVERIFY2(cause.contains(QStringLiteral("kestrove.tu1")), qPrintable(cause));
 }
 
+// A notice from the worker is one box: its text, its failure's detail behind the details
+// button, and under the text the packet it is about (or, for a file that is no packet, what to
+// choose instead).
 void LongOperationTest::detailJoinsTheMessageItFollows() {
     PacketSpec spec;
     spec.areas = {Area("1", 3)};
     Staged f(spec, spec);
     auto w = MakeWindow(f.program.path());
     ModalAnswerer answerer;
-    QStringList details;
+    QStringList boxes;
     for (int i = 0; i < 3; ++i) {
-        answerer.then([&details](QWidget& box) {
+        answerer.then([&boxes](QWidget& box) {
             auto& m = dynamic_cast<QMessageBox&>(box);
-            details << m.text() + "|" + m.detailedText();
+            boxes << m.text() + "|" + m.detailedText() + "|" + m.informativeText();
             m.button(QMessageBox::Ok)->click();
         });
     }
-    QString statusMeanwhile;
-    w->runOperation([&](Session& s) {
-        s.ui.showMessage("first");
-        s.ui.showDetail("first's cause");
-        s.ui.showMessage("second");  // no detail: the next message does not take one
-        s.ui.showMessage("third");
-        s.ui.setStatus("after");
-        s.ui.showDetail("late cause");  // its box is gone: the status line shows it
-        s.ui.yield();
-        QMetaObject::invokeMethod(
-            w.get(), [&] { statusMeanwhile = Child<QLabel>(*w, "Label1(0)").text(); },
-            Qt::BlockingQueuedConnection);
+    w->runOperation([&](FrontEnd& ui) {
+        ui.notice({Text::SourceInvalid, "kestrove.tu1", Status::Fail("first's cause")});
+        ui.notice({Text::SameSourceAndDestination, "kestrove.999"});
+        ui.notice({Text::NotAPacket});
     });
-    QCOMPARE(details, (QStringList{"first|first's cause", "second|", "third|"}));
-    QCOMPARE(statusMeanwhile, QStringLiteral("late cause"));
+    const QString pick = QString::fromUtf8(Tr(Text::PickAPacket, "Inglese").data());
+    QCOMPARE(boxes, (QStringList{"Source file is invalid|first's cause|kestrove.tu1",
+                                 "Warning: you have to specify two different files||",
+                                 "Specified File is invalid||" + pick}));
     QCOMPARE(answerer.pending(), 0);
+}
+
+// An exception out of an operation is told like any failure of our side, the window leaves its
+// busy state, and the packet is as it was (it is only ever replaced whole).
+void LongOperationTest::whatAnOperationThrowsIsToldAsAFailure() {
+    PacketSpec spec;
+    spec.areas = {Area("1", 3)};
+    Staged f(spec, spec);
+    const std::string before = ReadBytes(f.work / "kestrove.999");
+    auto w = MakeWindow(f.program.path());
+    ModalAnswerer answerer;
+    QString detail;
+    answerer.then([&detail](QWidget& box) {
+        auto& m = dynamic_cast<QMessageBox&>(box);
+        detail = m.detailedText();
+        m.button(QMessageBox::Ok)->click();
+    });
+    w->runOperation([](FrontEnd& ui) {
+        ui.setBusy(true);
+        ui.setHourglass(true);
+        throw std::runtime_error("out of memory, say");
+    });
+    QCOMPARE(answerer.seen,
+             QStringList{QStringLiteral("Velmora|Read or write error in the work area: the "
+                                        "destination packet was left unchanged.")});
+    QCOMPARE(detail, QStringLiteral("out of memory, say"));
+    QVERIFY(!w->isBusy());
+    QVERIFY(!w->isRunning());
+    QCOMPARE(ReadBytes(f.work / "kestrove.999"), before);
+}
+
+// The worker takes a copy of what it needs: settings changed while it waits on a question (here
+// the work directory, to one holding a packet of the same name) do not change what it deletes.
+void LongOperationTest::theMergeWorksOnItsRequestNotTheLiveSettings() {
+    PacketSpec destination;
+    destination.areas = {Area("1", 3)};
+    PacketSpec source;
+    source.areas = {Area("2", 2)};
+    Staged f(destination, source);
+    TempDir elsewhere;
+    WritePacketArchive(source, elsewhere / "kestrove.mo1");
+    auto w = MakeWindow(f.program.path());
+    QVERIFY(SelectSource(*w, QStringLiteral("kestrove.mo1")));
+    ModalAnswerer answerer;
+    answerer.then([&](QWidget& box) {
+        w->settings().setWorkDirectory(elsewhere.path().string());
+        dynamic_cast<QMessageBox&>(box).button(QMessageBox::Yes)->click();
+    });
+    Child<ThreedCommand>(*w, "SSCommand6").click();
+    QCOMPARE(answerer.seen.size(), 1);
+    QVERIFY(!fs::exists(f.work / "kestrove.mo1"));
+    QVERIFY(fs::exists(elsewhere / "kestrove.mo1"));
 }
 
 }  // namespace velmora::test

@@ -410,12 +410,13 @@ void MainWindowTest::busyStateDisablesAllButHelp() {
     QVERIFY(!gauge.isBusy());
     QCOMPARE(w->cursor().shape(), Qt::ArrowCursor);
 
-    w->setGaugeMaximum(8);
-    w->setGaugeValue(2);
-    QCOMPARE(w->gaugeMaximum(), 8);
-    QCOMPARE(w->gaugeValue(), 2);
-    QCOMPARE(gauge.fraction(), 0.25);
-    w->setGaugeMaximum(0);
+    // Outside an operation a count is drawn as it comes: a fifth of the messages, 3 more at
+    // every fifteenth, full once all are done.
+    w->progress({Step::Merging, 0, 0, 30, 40});
+    QCOMPARE(gauge.fraction(), 0.75);
+    w->progress({Step::Merging, 0, 0, 40, 40});
+    QCOMPARE(gauge.fraction(), 1.0);
+    w->progress({Step::Purging, 0, 0, 0, 4});
     QCOMPARE(gauge.fraction(), 0.0);
     w->setStatus("step");
     w->setPacketText("Packet 1 of 2.");
@@ -536,9 +537,8 @@ void MainWindowTest::messageAndInputBoxes() {
     QVERIFY(w->askYesNo("Replace?"));
     answerer.press(QMessageBox::No);
     QVERIFY(!w->askYesNo("Replace?"));
-    QCOMPARE(answerer.seen,
-             QStringList({"Velmora|Specified File is invalid", "Velmora|Purge done",
-                          "Velmora|Replace?", "Velmora|Replace?"}));
+    QCOMPARE(answerer.seen, QStringList({"Velmora|Specified File is invalid", "Velmora|Purge done",
+                                         "Velmora|Replace?", "Velmora|Replace?"}));
 
     answerer.then([](QWidget& box) {
         auto& input = dynamic_cast<QInputDialog&>(box);
@@ -837,8 +837,8 @@ void MainWindowTest::standardButtonsFollowTheLanguage() {
     const auto record = [&buttons](QMessageBox::StandardButton answer) {
         return [&buttons, answer](QWidget& box) {
             auto& m = dynamic_cast<QMessageBox&>(box);
-            buttons << WithoutAccessKey(m.button(QMessageBox::Yes)->text()) +
-                           QLatin1Char('/') + WithoutAccessKey(m.button(QMessageBox::No)->text());
+            buttons << WithoutAccessKey(m.button(QMessageBox::Yes)->text()) + QLatin1Char('/') +
+                           WithoutAccessKey(m.button(QMessageBox::No)->text());
             m.button(answer)->click();
         };
     };

@@ -173,7 +173,7 @@ TEST(MergePass, RandomPacketsRoundTripThroughOneOrTwoPasses) {
             const auto destination = ReadPacketFolder(w.work2, "kestrove");
 
             const auto result = RunPass(w);
-            ASSERT_EQ(result.outcome, MergePassOutcome::Merged) << result.detail;
+            ASSERT_EQ(result.outcome, MergePassOutcome::Merged) << result.status.detail();
             test::InstallResults(w.work3, w.work2);
             const auto merged = ReadPacketFolder(w.work2, "kestrove");
             std::size_t total = 0;
@@ -214,7 +214,7 @@ TEST(MergePass, ReportsToItsHooksInOrderAndNamesOutputsAfterTheDestination) {
     hooks.everyFifteen = [&] { calls.push_back("15"); };
     hooks.textsAppended = [&] { calls.push_back("appended"); };
     const auto result = RunPass(w, hooks, "KesTrove");
-    ASSERT_EQ(result.outcome, MergePassOutcome::Merged) << result.detail;
+    ASSERT_EQ(result.outcome, MergePassOutcome::Merged) << result.status.detail();
     EXPECT_EQ(result.messageCount, 20);
     EXPECT_EQ(calls, (std::vector<std::string>{"counted 20", "merging", "15", "appended"}));
 
@@ -229,8 +229,8 @@ TEST(MergePass, ReportsToItsHooksInOrderAndNamesOutputsAfterTheDestination) {
 void ExpectRefused(const WorkTree& w, MergePassOutcome outcome) {
     const auto before = Snapshot(w.work2);
     const auto result = RunPass(w);
-    EXPECT_EQ(result.outcome, outcome) << result.detail;
-    EXPECT_FALSE(result.detail.empty());
+    EXPECT_EQ(result.outcome, outcome) << result.status.detail();
+    EXPECT_FALSE(result.status.detail().empty());
     EXPECT_EQ(Snapshot(w.work2), before);
     EXPECT_TRUE(fs::is_empty(w.work3));
 }
@@ -283,7 +283,7 @@ TEST(MergePass, FaultsTheEnginesGetPastDoNotStopTheMerge) {
     test::WritePacketFolder(SmallPacket("D", {"1", "2"}), w.work2);
     WriteBytes(w.work1 / "kestrove.xti", ReadBytes(w.work1 / "kestrove.xti") + "x");
     const auto result = RunPass(w);
-    ASSERT_EQ(result.outcome, MergePassOutcome::Merged) << result.detail;
+    ASSERT_EQ(result.outcome, MergePassOutcome::Merged) << result.status.detail();
     EXPECT_EQ(result.messageCount, 8);
     EXPECT_EQ(fs::file_size(w.work3 / "kestrove.xti"), 16u);
 }
@@ -385,7 +385,7 @@ void ExpectEveryFailureLeavesTheDestination(const std::vector<std::string>& sour
             const auto result = RunPass(w);
             FaultInjector::disarm();
             EXPECT_EQ(result.outcome, MergePassOutcome::Failed);
-            EXPECT_FALSE(result.detail.empty());
+            EXPECT_FALSE(result.status.detail().empty());
             EXPECT_EQ(Snapshot(w.work2), before);
         }
     }

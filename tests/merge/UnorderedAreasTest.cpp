@@ -81,7 +81,7 @@ void ExpectMerge(const WorkTree& w, const PacketSpec& source, const PacketSpec& 
                  const std::vector<std::string>& tags, std::size_t sourcePairs) {
     TransferBuffer buffer;
     const auto result = RunMergePass(w.work1, w.work2, w.work3, "kestrove", buffer, {});
-    ASSERT_EQ(result.outcome, MergePassOutcome::Merged) << result.detail;
+    ASSERT_EQ(result.outcome, MergePassOutcome::Merged) << result.status.detail();
     test::InstallResults(w.work3, w.work2);
     const auto merged = test::ReadPacketFolder(w.work2, "kestrove");
 
@@ -209,7 +209,7 @@ TEST(UnorderedAreas, RandomOrdersGiveEachAreaOnceAndEveryMessageInItsArea) {
         test::WritePacketFolder(destination, w.work2);
         TransferBuffer buffer;
         const auto result = RunMergePass(w.work1, w.work2, w.work3, "kestrove", buffer, {});
-        ASSERT_EQ(result.outcome, MergePassOutcome::Merged) << result.detail;
+        ASSERT_EQ(result.outcome, MergePassOutcome::Merged) << result.status.detail();
         test::InstallResults(w.work3, w.work2);
         const auto merged = test::ReadPacketFolder(w.work2, "kestrove");
 

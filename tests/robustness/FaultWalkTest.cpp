@@ -91,7 +91,7 @@ const Packets& ThePackets() {
 struct Scene {
     explicit Scene(const std::string& destination) {
         ThePackets().copyInto(f.work);
-        EXPECT_TRUE(ConfirmDestination(f.session, destination, false));
+        EXPECT_TRUE(f.choose(destination, false).accepted);
         archive = f.work / destination;
         before = ReadBytes(archive);
         f.ui.log.clear();
@@ -233,10 +233,10 @@ void WalkEveryFault(const Operation& op) {
 TEST(FaultWalk, EveryStepOfAMergeOfTwoSources) {
     WalkEveryFault({"merge", "kestrove.999",
                     [](test::DriverFixture& f) {
-                        f.ui.refreshSources();
-                        f.ui.select({"kestrove.mo1", "kestrove.tu1"});
+                        f.selection.clear();
+                        f.select({"kestrove.mo1", "kestrove.tu1"});
                         f.ui.answers = {false};
-                        return RunMerge(f.session) == MergeRunOutcome::Rebuilt;
+                        return f.merge().outcome == MergeRunOutcome::Rebuilt;
                     },
                     "Merge successfully"});
 }
@@ -244,9 +244,9 @@ TEST(FaultWalk, EveryStepOfAMergeOfTwoSources) {
 TEST(FaultWalk, EveryStepOfAPurge) {
     WalkEveryFault({"purge", "kestrove.998",
                     [](test::DriverFixture& f) {
-                        f.ui.inputs = {"30"};
+                        f.inputs = {"30"};
                         f.ui.answers = {true};
-                        return RunPurge(f.session) == PurgeRunOutcome::Rebuilt;
+                        return f.purge().outcome == PurgeRunOutcome::Rebuilt;
                     },
                     "Purge sucessfully"});
 }
@@ -268,9 +268,9 @@ TEST(FaultWalk, EveryStepOfAPurgeThatSavesTheDroppedMail) {
         };
         const auto run = [](test::DriverFixture& f) {
             f.ui.log.clear();
-            f.ui.inputs = {"30"};
+            f.inputs = {"30"};
             f.ui.answers = {true};
-            return RunPurge(f.session) == PurgeRunOutcome::Rebuilt;
+            return f.purge().outcome == PurgeRunOutcome::Rebuilt;
         };
         std::array<std::uint64_t, kPoints.size()> counts{};
         {
@@ -326,17 +326,17 @@ TEST(FaultWalk, MarksTheReaderWroteSinceTheChoiceAreKeptWhenTakingThemFails) {
     const Case cases[] = {
         {{"merge", "kestrove.999",
           [](test::DriverFixture& f) {
-              f.ui.refreshSources();
-              f.ui.select({"kestrove.mo1"});
-              return RunMerge(f.session) == MergeRunOutcome::Rebuilt;
+              f.selection.clear();
+              f.select({"kestrove.mo1"});
+              return f.merge().outcome == MergeRunOutcome::Rebuilt;
           },
           "Merge successfully"},
          5},
         {{"purge", "kestrove.998",
           [](test::DriverFixture& f) {
-              f.ui.inputs = {"30"};
+              f.inputs = {"30"};
               f.ui.answers = {true};
-              return RunPurge(f.session) == PurgeRunOutcome::Rebuilt;
+              return f.purge().outcome == PurgeRunOutcome::Rebuilt;
           },
           "Purge sucessfully"},
          8},

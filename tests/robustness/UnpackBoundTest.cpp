@@ -42,12 +42,12 @@ TEST(UnpackBound, ASourceGivesOnlyWhatTheMergeUsesHoweverMuchElseItCarries) {
     for (const char* name : {"zeros1.bin", "zeros2.bin", "zeros3.bin"}) {
         test::HostileArchive::DeclareSize(f.work / "kestrove.mo1", name, 0x7FFFFFFFu);
     }
-    ASSERT_TRUE(ConfirmDestination(f.session, "kestrove.999", false));
+    ASSERT_TRUE(f.choose("kestrove.999", false).accepted);
     f.ui.log.clear();
-    f.ui.select({"kestrove.mo1"});
+    f.select({"kestrove.mo1"});
 
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(RunMerge(f.session), MergeRunOutcome::Rebuilt) << testing::PrintToString(f.ui.log);
+    EXPECT_EQ(f.merge().outcome, MergeRunOutcome::Rebuilt) << testing::PrintToString(f.ui.log);
     // Not a timing test: a run that unpacked the claimed gigabytes would take minutes.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::minutes(1));
 
@@ -66,7 +66,7 @@ TEST(UnpackBound, ADestinationThatWouldInflateFarBeyondItsArchiveIsRefusedUnwrit
     test::WritePacketArchive(destination, f.work / "kestrove.999");
     ASSERT_LT(fs::file_size(f.work / "kestrove.999"), std::uintmax_t{1} << 20);
 
-    EXPECT_FALSE(ConfirmDestination(f.session, "kestrove.999", false));
+    EXPECT_FALSE(f.choose("kestrove.999", false).accepted);
     EXPECT_EQ(f.ui.calls("message: "),
               (std::vector<std::string>{
                   "The archive would unpack to far more than any packet needs: it was refused."}));

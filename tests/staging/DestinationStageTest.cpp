@@ -44,14 +44,14 @@ struct Scene {
         test::WritePacketArchive(test::PacketOf({test::Area("1", 3)}), f.work / "kestrove.999");
         test::WritePacketArchive(test::PacketOf({test::Area("2", 2)}), f.work / "kestrove.mo1");
         test::WritePacketArchive(test::PacketOf({test::Area("3", 4)}), f.work / "kestrove.tu1");
-        EXPECT_TRUE(ConfirmDestination(f.session, "kestrove.999", false));
+        EXPECT_TRUE(f.choose("kestrove.999", false).accepted);
         f.ui.log.clear();
     }
 
     bool merge(const std::string& source) {
-        f.ui.refreshSources();
-        f.ui.select({source});
-        return RunMerge(f.session) == MergeRunOutcome::Rebuilt;
+        f.selection.clear();
+        f.select({source});
+        return f.merge().outcome == MergeRunOutcome::Rebuilt;
     }
 
     test::DriverFixture f;
@@ -96,9 +96,9 @@ TEST(DestinationStage, AStaleWork2IsStagedAfresh) {
         // And the purge likewise.
         Scene p;
         c.meanwhile(p);
-        p.f.ui.inputs = {"1000"};
+        p.f.inputs = {"1000"};
         p.f.ui.answers = {true};
-        EXPECT_EQ(RunPurge(p.f.session), PurgeRunOutcome::Rebuilt);
+        EXPECT_EQ(p.f.purge().outcome, PurgeRunOutcome::Rebuilt);
         EXPECT_EQ(Areas(p.f.work / "kestrove.999"),
                   std::string(c.what).find("another run") == 0 ? "1:3 3:4" : "1:3");
     }
@@ -129,9 +129,9 @@ TEST(DestinationStage, TheArchiveGoneAndAFailedPackKeepWork2) {
     const auto renamesOfARun =
         s.f.countOnACopy(FaultPoint::Rename, "kestrove.999", [](test::DriverFixture& copy) {
             fs::remove(copy.work / "kestrove.999");
-            copy.ui.refreshSources();
-            copy.ui.select({"kestrove.mo1"});
-            EXPECT_EQ(RunMerge(copy.session), MergeRunOutcome::Rebuilt);
+            copy.selection.clear();
+            copy.select({"kestrove.mo1"});
+            EXPECT_EQ(copy.merge().outcome, MergeRunOutcome::Rebuilt);
         });
     ASSERT_GT(renamesOfARun, 0u);
     fs::remove(s.f.work / "kestrove.999");

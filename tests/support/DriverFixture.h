@@ -1,17 +1,24 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A program folder, a work directory, settings, a scripted front end and a fixed date:
-// everything an operation needs, in a temporary folder.
+// everything an operation needs, in a temporary folder. The requests are built from the
+// settings as the window builds them from its controls.
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
-#include "base/FaultInjector.h"
+#include "app/Clock.h"
 #include "app/DestinationChooser.h"
-#include "app/Session.h"
+#include "app/MergeRun.h"
+#include "app/PurgeRun.h"
+#include "app/Settings.h"
+#include "base/FaultInjector.h"
 #include "support/PacketBuilder.h"
 #include "support/ScriptedFrontEnd.h"
 #include "support/TempDir.h"
@@ -21,16 +28,38 @@ namespace velmora::test {
 class DriverFixture {
 public:
     explicit DriverFixture(const std::string& language = "Inglese")
-        : program(root / "program"), work(root / "work"), ui(settings), session{program, settings, ui, clock} {
+        : program(root / "program"), work(root / "work") {
         std::filesystem::create_directories(program);
         std::filesystem::create_directories(work);
         settings.setLanguage(language);
         settings.setWorkDirectory(work.string());
-        ui.setSourceFolder(work.string());
-        ui.log.clear();
     }
 
     std::filesystem::path work2() const { return program / "work2"; }
+
+    // The destination archive as the settings name it; empty when none is chosen.
+    std::filesystem::path destination() const;
+
+    // The chosen file staged and, when accepted, made the destination in the settings.
+    DestinationReport choose(const std::string& name, bool offerRename = true);
+
+    // The selection of the window's source list: select() adds the named entries it lists;
+    // a merge leaves selected what the window leaves selected.
+    std::vector<std::string> selection;
+    std::string listedFor = kNoDestination;  // the destination the list was last read for
+    void select(const std::vector<std::string>& names);
+    // The selection's count as the window shows it, "( n Sel.)".
+    std::string label4() const;
+
+    // A merge of the selected sources, in the list's order.
+    MergeRequest mergeRequest() const;
+    MergeReport merge();
+
+    // A purge of the days typed into the dialog (the first of inputs; none: cancelled) with
+    // the settings' Purge choices.
+    std::deque<std::optional<std::string>> inputs;
+    PurgeRequest purgeRequest(double keepDays) const;
+    PurgeReport purge();
 
     // How many operations of the kind a run makes, counted in a clean run on a copy of this
     // work directory with the destination staged afresh: tells a test where the last one is.
@@ -40,7 +69,7 @@ public:
         std::filesystem::copy(work, copy.work,
                               std::filesystem::copy_options::recursive |
                                   std::filesystem::copy_options::overwrite_existing);
-        if (!ConfirmDestination(copy.session, destination, false)) return 0;
+        if (!copy.choose(destination, false).accepted) return 0;
         FaultInjector::disarm();
         run(copy);
         return FaultInjector::count(point);
@@ -53,7 +82,6 @@ public:
     ScriptedFrontEnd ui;
     FixedClock clock{std::chrono::year_month_day{std::chrono::year{1996}, std::chrono::August,
                                                  std::chrono::day{15}}};
-    Session session;
 };
 
 }  // namespace velmora::test

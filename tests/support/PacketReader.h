@@ -16,10 +16,10 @@
 namespace velmora::test {
 
 struct LogicalMessage {
-    FtiRecord record;           // as stored (textOffset included)
-    std::string text;           // read through textOffset/textLength
+    FtiRecord record;  // as stored (textOffset included)
+    std::string text;  // read through textOffset/textLength
     std::array<std::uint8_t, 2> xti{0, 0};
-    bool hasXti = false;        // the .xti held a pair for this message
+    bool hasXti = false;  // the .xti held a pair for this message
 };
 
 struct LogicalGroup {
@@ -44,7 +44,8 @@ LogicalPacket ReadPacketFolder(const std::filesystem::path& folder, const std::s
 // Extracts the archive to a scratch folder and reads it.
 LogicalPacket ReadPacketArchive(const std::filesystem::path& archive, const std::string& id);
 
-// A one-line summary of a message for readable comparisons: area|from|to|subject|date|number|text|xti.
+// A one-line summary of a message for readable comparisons:
+// area|from|to|subject|date|number|text|xti.
 std::string Describe(const std::string& area, const LogicalMessage& m);
 // Every message of the packet, described, in .fti order.
 std::vector<std::string> DescribeAll(const LogicalPacket& p);

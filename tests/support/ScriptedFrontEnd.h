@@ -18,65 +18,44 @@ namespace velmora::test {
 
 class ScriptedFrontEnd : public FrontEnd {
 public:
-    // The settings are read by the DestPacket change handler.
-    explicit ScriptedFrontEnd(const Settings& settings) : settings_(settings) {}
-
-    // Every call, in order: "status: ...", "packet: ...", "message: ...", "detail: ...",
-    // "question: ...", "input: prompt [default]", "busy: on/off", "hourglass: on/off",
-    // "gauge max: n", "gauge: n", "deselect: i", "dest: text", "pattern: p", "folder: f",
-    // "refresh", "recount: ( n Sel.)", "yield".
+    // Every call, in order: "message: ...", "detail: ...", "question: ...", "busy: on/off",
+    // "hourglass: on/off", "yield"; the progress reports are kept apart, in progressed.
     std::vector<std::string> log;
-    std::deque<bool> answers;                          // for askYesNo; false when empty
-    std::deque<std::optional<std::string>> inputs;     // for askText; cancel when empty
-    std::vector<std::string> results;                  // the final reports, in order
+    std::deque<bool> answers;          // for askYesNo; false when empty
+    std::vector<std::string> results;  // the final reports, in order
 
-    // Source list state.
-    std::string folder;
-    std::string pattern = "NONE.*";
-    std::vector<std::string> entries;
-    std::vector<bool> selected;
-    int current = -1;
-    std::string label4 = "(0 Sel.)";
-    std::string destPacket = "*";
-    std::string status;
-    std::string packetText;
-    int gaugeMax = 0;
-    int gauge = 0;
+    std::vector<Progress> progressed;
+    Step step = Step::Done;  // the last step reported
+
+    // The Merge's packets as they were announced, "n/m".
+    std::vector<std::string> ordinals() const;
+    // The last report of a step; a report of no step when there was none.
+    Progress lastOf(Step wanted) const;
     bool busy = false;
     bool hourglass = false;
 
-    // Selects the named entries (after a refresh); the last becomes the current entry.
-    void select(const std::vector<std::string>& names);
     // Log lines that start with the prefix, with it removed.
     std::vector<std::string> calls(const std::string& prefix) const;
 
-    void setStatus(const std::string& text) override;
-    void setPacketText(const std::string& text) override;
-    void setGaugeMaximum(int maximum) override;
-    void setGaugeValue(int value) override;
-    int gaugeValue() const override { return gauge; }
-    int gaugeMaximum() const override { return gaugeMax; }
+    void progress(const Progress& p) override {
+        progressed.push_back(p);
+        step = p.step;
+    }
     void setBusy(bool on) override;
     void setHourglass(bool on) override;
-    void showMessage(const std::string& text) override;
-    bool askYesNo(const std::string& text) override;
+    // Logged as "message: " and "detail: " in language, and kept in notices.
+    void notice(const Notice& notice) override;
+    std::vector<Notice> notices;
+    void showMessage(const std::string& text);
+    // Logged as its sentence in language; the Merge's report (DeleteMergedSources) is kept in
+    // results too.
+    bool ask(const Question& question) override;
+    std::vector<Question> questions;  // every question asked, in order
+    std::string language = "Inglese";
     // Logged as a message and a question are, and kept in results; the question is answered
     // by askYesNo.
     void showResult(const std::string& text) override;
-    bool askResultYesNo(const std::string& text) override;
-    void showDetail(const std::string& detail) override;
-    std::optional<std::string> askText(const std::string& prompt,
-                                       const std::string& defaultAnswer) override;
-    int sourceCount() const override { return static_cast<int>(entries.size()); }
-    std::string sourceEntry(int index) const override;
-    bool isSourceSelected(int index) const override;
-    void deselectSource(int index) override;
-    int currentSourceIndex() const override { return current; }
-    void setSourceFolder(const std::string& f) override;
-    void setSourcePattern(const std::string& p) override;
-    void refreshSources() override;
-    void recountSelection() override;
-    void setDestPacketText(const std::string& text) override;
+
     void yield() override {
         log.push_back("yield");
         if (onYield) onYield();
@@ -96,9 +75,6 @@ public:
     std::function<void()> onResult;
     std::pair<std::uint64_t, std::uint64_t> lastPackProgress{};
     int packProgressReports = 0;
-
-private:
-    const Settings& settings_;
 };
 
 }  // namespace velmora::test

@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The frame a Merge and a Purge share around their own work on the destination packet: the
+// run's lock on it, work2 refreshed from the archive, the reader's marks taken from it, work2
+// put back in step after a failure, and the archive rebuilt from work2.
+
+#include <filesystem>
+#include <optional>
+
+#include "app/FailureText.h"
+#include "app/Session.h"
+#include "app/Texts.h"
+#include "base/Status.h"
+#include "staging/DestinationStage.h"
+#include "staging/RunLock.h"
+#include "staging/WorkAreas.h"
+
+namespace velmora {
+
+class DestinationRun {
+public:
+    // Why the run cannot go on: the text to tell and the failure behind it.
+    struct Refusal {
+        Text text;
+        Status failure = Status::Ok();
+    };
+
+    // archive: the destination packet's file. The work areas lie in the session's program
+    // folder and report their progress and yields to its front end.
+    DestinationRun(Session& s, std::filesystem::path archive);
+
+    WorkAreas& areas() { return areas_; }
+    const std::filesystem::path& archive() const { return archive_; }
+
+    // Makes the run the only one on the packet until it ends. False when it is not held: the
+    // user has been told why.
+    bool lock();
+
+    // work2 made to hold what the archive holds now, not what it held some runs ago.
+    std::optional<Refusal> refresh();
+
+    // The reader's marks (*.xti) from the archive into work2: it may have marked messages since
+    // the packet was chosen, and a rebuild without them would lose the marks. Fails only when
+    // the archive is there and could not be read or written out whole; nothing is taken into an
+    // emptied work2 (the marks alone would make it look like a damaged packet, where the truth
+    // is that the destination must be chosen again).
+    Status takeReaderMarks();
+
+    // From here on work2 differs from the archive, until it is packed or restored.
+    void markChanging();
+    bool changed() const { return changed_; }
+
+    // After a failure: the work areas cleared and work2 staged afresh from the unchanged
+    // archive. Should that fail (the archive gone or unreadable), work2 stays as it is, marked
+    // as changing, and the next run judges it again.
+    void restore();
+
+    // The archive rebuilt from work2, in place of the old one once the new one is whole;
+    // nothing is written when work2 did not change and the archive holds it already. After a
+    // failure work2 is restored; after success a stop signal is disregarded (what is left is
+    // the report) and the archive is recorded as in step with work2.
+    Status pack();
+
+private:
+    Session& s_;
+    std::filesystem::path archive_;
+    WorkAreas areas_;
+    DestinationStage stage_{areas_};
+    RunLock lock_;
+    bool changed_ = false;
+};
+
+}  // namespace velmora

@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// A question an operation asks the user, with its subject; answered Yes (true) or No.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace velmora {
+
+struct Question {
+    enum class Kind {
+        RenameDestination,    // give the chosen packet the name prefix + "999"?
+        ReplaceExisting,      // that name is taken: replace the packet there?
+        DeleteMergedSources,  // the Merge's report: delete the merged sources?
+        ConfirmPurge,         // drop the messages days old or older?
+    };
+
+    Kind kind = Kind::ConfirmPurge;
+    std::string prefix;  // RenameDestination, ReplaceExisting: the packet's name before ".999"
+    std::int64_t messages = 0;  // DeleteMergedSources: the messages in the rebuilt packet
+    double days = 0;            // ConfirmPurge: the days and what the options keep
+    bool keepMarked = false;
+    bool keepUnread = false;
+    std::filesystem::path archive;  // ConfirmPurge: where the dropped mail goes; empty: nowhere
+
+    static Question About(Kind kind, std::string prefix) {
+        Question q;
+        q.kind = kind;
+        q.prefix = std::move(prefix);
+        return q;
+    }
+    static Question DeleteMerged(std::int64_t messages) {
+        Question q;
+        q.kind = Kind::DeleteMergedSources;
+        q.messages = messages;
+        return q;
+    }
+};
+
+// The question's sentence in the language, as the window and the command line show it.
+std::string QuestionText(const Question& question, std::string_view language);
+
+}  // namespace velmora

@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "support/DriverFixture.h"
+
+#include <algorithm>
+
+#include "staging/PacketNames.h"
+#include "staging/SourceList.h"
+
+namespace velmora::test {
+
+namespace fs = std::filesystem;
+
+fs::path DriverFixture::destination() const {
+    if (settings.destinationPacket == kNoDestination) return {};
+    return fs::path(settings.workDirectory) / settings.destinationPacket;
+}
+
+DestinationReport DriverFixture::choose(const std::string& name, bool offerRename) {
+    ui.language = settings.language;
+    const DestinationReport report = ConfirmDestination(
+        {program, settings.language, settings.workDirectory, name, offerRename}, ui);
+    if (report.accepted) settings.setDestinationPacket(report.name);
+    listedFor = settings.destinationPacket;
+    selection.clear();
+    return report;
+}
+
+void DriverFixture::select(const std::vector<std::string>& names) {
+    std::vector<std::string> selected;
+    for (const auto& entry :
+         ListSourcePackets(settings.workDirectory, SourcePatternForDestination(listedFor, true))) {
+        const auto named = [&entry](const std::vector<std::string>& list) {
+            return std::find(list.begin(), list.end(), entry) != list.end();
+        };
+        if (named(names) || named(selection)) selected.push_back(entry);
+    }
+    selection = std::move(selected);
+}
+
+std::string DriverFixture::label4() const {
+    return SelectionCountText(static_cast<int>(selection.size()));
+}
+
+MergeRequest DriverFixture::mergeRequest() const {
+    return {program, settings.language, destination(), selection};
+}
+
+MergeReport DriverFixture::merge() {
+    ui.language = settings.language;
+    MergeReport report = RunMerge(mergeRequest(), ui);
+    std::vector<std::string> left;
+    for (const std::size_t i : SourcesLeftSelected(report)) left.push_back(report.sources[i].entry);
+    selection = std::move(left);
+    return report;
+}
+
+PurgeReport DriverFixture::purge() {
+    std::optional<std::string> answer;
+    if (!inputs.empty()) {
+        answer = inputs.front();
+        inputs.pop_front();
+    }
+    ui.language = settings.language;
+    return RunPurge(purgeRequest(KeepDaysFromAnswer(answer)), ui);
+}
+
+PurgeRequest DriverFixture::purgeRequest(double keepDays) const {
+    PurgeRequest request{program,
+                         settings.language,
+                         destination(),
+                         keepDays,
+                         clock.today(),
+                         settings.purge.keepMarked,
+                         settings.purge.keepUnread,
+                         std::nullopt};
+    if (settings.purge.saveDropped) request.saveDroppedIn = settings.purgeArchive();
+    return request;
+}
+
+}  // namespace velmora::test
