@@ -40,18 +40,7 @@ done <"$layers_file"
 # Known crossings, "FILE HEADER" with FILE under src/, each to be justified here. An entry
 # whose include is gone fails the check too: delete it, so that the crossing cannot come back
 # unnoticed.
-declare -A allowed=(
-  # The front ends' merge and purge, until the merge and purge commands take requests.
-  ["cli/CliSession.h staging/RunLock.h"]=1
-  ["cli/PurgeCommand.cpp purge/KeepDays.h"]=1
-  ["cli/PurgeCommand.cpp purge/PurgePreview.h"]=1
-  ["cli/PurgeCommand.cpp staging/PacketNames.h"]=1
-  ["cli/PurgeCommand.cpp staging/WorkAreas.h"]=1
-  ["gui/FileListBox.cpp staging/SourceList.h"]=1
-  ["gui/Velmora.cpp staging/PacketNames.h"]=1
-  ["gui/Velmora.cpp staging/SourceList.h"]=1
-  ["gui/main.cpp staging/RunLock.h"]=1
-)
+declare -A allowed=()
 
 declare -A seen=()
 failures=0

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/PacketLock.h"
 
-#include "base/Interruption.h"
 #include "archive/ArchiveScratch.h"
 #include "base/FileIdentity.h"
+#include "base/Interruption.h"
 
 namespace fs = std::filesystem;
 
@@ -46,6 +46,13 @@ RunLock LockPacketOrSayWhy(Session& s, const fs::path& archive) {
     if (lock.error() == RunLock::Outcome::Failed)
         s.ui.notice({Text::PacketLockFailed, archive.filename().string()});
     return RunLock();
+}
+
+PacketLockResult TryLockProgramFolder(const std::filesystem::path& folder) {
+    RunLock::Outcome outcome = RunLock::Outcome::Failed;
+    RunLock lock = RunLock::Acquire(RunLock::ForProgramFolder(folder), RunLock::Wait::No, outcome);
+    if (!lock.held()) return outcome == RunLock::Outcome::Held ? RunLock::Outcome::Failed : outcome;
+    return lock;
 }
 
 }  // namespace velmora

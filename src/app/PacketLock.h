@@ -28,4 +28,8 @@ RunLock LockPacketOrSayWhy(Session& s, const std::filesystem::path& archive);
 // The same without waiting and without a message.
 PacketLockResult TryLockPacket(const std::filesystem::path& archive);
 
+// The lock that keeps a program folder to one window: held, or Busy (another window holds
+// it) or Failed. It does not wait.
+PacketLockResult TryLockProgramFolder(const std::filesystem::path& folder);
+
 }  // namespace velmora

@@ -9,8 +9,8 @@
 #include "app/PacketLock.h"
 #include "app/PurgeArchive.h"
 #include "base/Interruption.h"
-#include "packet/PacketCheck.h"
 #include "base/TransferBuffer.h"
+#include "packet/PacketCheck.h"
 #include "purge/KeepDays.h"
 #include "purge/MessageFilter.h"
 #include "staging/DestinationStage.h"
@@ -171,6 +171,18 @@ PurgeDestination CheckPurgeDestination(const WorkAreas& areas, const std::string
     }
     if (check.blocksEngines()) return {Text::DestinationInvalid, Status::Fail(check.summary())};
     return {std::nullopt, Status::Ok(), check.messageCount};
+}
+
+PurgeDestination OpenStagedPreview(const std::filesystem::path& programFolder,
+                                   const std::string& destinationPacket, PurgePreview& preview) {
+    const WorkAreas areas(programFolder);
+    const std::string packetId = PacketId(destinationPacket);
+    PurgeDestination checked = CheckPurgeDestination(areas, packetId);
+    if (checked.refusal) return checked;
+    if (Status opened = preview.open(areas.destinationArea(), packetId); !opened) {
+        checked.failure = std::move(opened);
+    }
+    return checked;
 }
 
 double KeepDaysFromAnswer(const std::optional<std::string>& answer) {

@@ -13,6 +13,7 @@
 #include "app/FrontEnd.h"
 #include "app/Texts.h"
 #include "base/Status.h"
+#include "purge/PurgePreview.h"
 #include "staging/WorkAreas.h"
 
 namespace velmora {
@@ -51,6 +52,11 @@ struct PurgeDestination {
 // The checks of the destination work area that the purge and its dry run share: a packet
 // there, its four files, and members that the purge can work on.
 PurgeDestination CheckPurgeDestination(const WorkAreas& areas, const std::string& packetId);
+
+// The same checks of the destination packet staged in the program folder's work2, and, when
+// they pass, preview opened on it (its own failure in the result's failure).
+PurgeDestination OpenStagedPreview(const std::filesystem::path& programFolder,
+                                   const std::string& destinationPacket, PurgePreview& preview);
 
 PurgeReport RunPurge(const PurgeRequest& request, FrontEnd& ui);
 

@@ -8,10 +8,10 @@
 #include <optional>
 #include <string>
 
+#include "app/PacketLock.h"
 #include "app/Session.h"
 #include "app/Settings.h"
 #include "cli/ScratchFolder.h"
-#include "staging/RunLock.h"
 
 namespace velmora {
 

@@ -17,10 +17,6 @@
 #include "cli/CliSession.h"
 #include "cli/Commands.h"
 #include "cli/DryRunReport.h"
-#include "purge/KeepDays.h"
-#include "purge/PurgePreview.h"
-#include "staging/PacketNames.h"
-#include "staging/WorkAreas.h"
 
 namespace velmora {
 namespace {
@@ -42,10 +38,10 @@ int DryRun(CliSession& cli, CliFrontEnd& ui, const std::string& days, const Cloc
            bool quiet, KeepOptions keep) {
     if (!cli.stage()) return 1;
     Session& s = cli.session();
-    const std::string packetId = PacketId(cli.settings().destinationPacket);
-    const WorkAreas areas(s.programFolder);
-    const std::filesystem::path area = areas.destinationArea();
-    if (const PurgeDestination checked = CheckPurgeDestination(areas, packetId); checked.refusal) {
+    PurgePreview preview;
+    const PurgeDestination checked =
+        OpenStagedPreview(s.programFolder, cli.settings().destinationPacket, preview);
+    if (checked.refusal) {
         ui.showMessage(s.text(*checked.refusal));
         if (!checked.failure.detail().empty()) {
             std::cerr << "velmora-cli purge: " << checked.failure.detail() << "\n";
@@ -53,9 +49,8 @@ int DryRun(CliSession& cli, CliFrontEnd& ui, const std::string& days, const Cloc
         return 1;
     }
 
-    PurgePreview preview;
-    Status status = preview.open(area, packetId);
-    const DryRunRequest request{LeadingNumber(days), clock.today(), quiet, s.language, keep};
+    Status status = checked.failure;
+    const DryRunRequest request{KeepDaysFromAnswer(days), clock.today(), quiet, s.language, keep};
     if (status) {
         status = json ? WriteDryRunJson(std::cout, preview, request)
                       : WriteDryRunText(std::cout, preview, request);
@@ -179,9 +174,14 @@ int PurgeCommand(const std::vector<std::string>& args) {
                       KeepOptions{choices.keepMarked, choices.keepUnread});
     }
     if (!cli.stage()) return 1;
-    PurgeRequest request{cli.session().programFolder, language,       cli.destination(),
-                         LeadingNumber(operands[1]),  clock->today(), choices.keepMarked,
-                         choices.keepUnread,          std::nullopt};
+    PurgeRequest request{cli.session().programFolder,
+                         language,
+                         cli.destination(),
+                         KeepDaysFromAnswer(operands[1]),
+                         clock->today(),
+                         choices.keepMarked,
+                         choices.keepUnread,
+                         std::nullopt};
     if (choices.saveDropped) request.saveDroppedIn = cli.settings().purgeArchive();
     return RunPurge(request, ui).outcome == PurgeRunOutcome::Rebuilt ? 0 : 1;
 }

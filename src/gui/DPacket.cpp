@@ -2,6 +2,7 @@
 #include "gui/DPacket.h"
 
 #include "app/DestinationChooser.h"
+#include "app/SourceList.h"
 #include "gui/FileListBox.h"
 #include "gui/ScreenFit.h"
 #include "gui/TextFit.h"
@@ -9,7 +10,6 @@
 #include "gui/Twips.h"
 #include "gui/Velmora.h"
 #include "gui/WindowButtons.h"
-#include "staging/PacketNames.h"
 
 namespace velmora {
 namespace {
@@ -105,7 +105,7 @@ void DPacket::accept() {
     Settings& settings = main_.settings();
     if (report.accepted) settings.setDestinationPacket(report.name);
     main_.setDestPacketText(settings.destinationPacket);
-    main_.setSourcePattern(SourcePatternForDestination(settings.destinationPacket, true));
+    main_.setSourcePattern(SourcePattern(settings.destinationPacket, true));
     main_.refreshSources();
     main_.recountSelection();
     done(QDialog::Accepted);

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "staging/SourceList.h"
+#include "app/SourceList.h"
 
 namespace velmora {
 

@@ -11,12 +11,15 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
+#include <algorithm>
+#include <cerrno>
 #include <utility>
 
 #include "app/Language.h"
 #include "app/MergeRun.h"
 #include "app/ProgramFolder.h"
 #include "app/PurgeRun.h"
+#include "app/SourceList.h"
 #include "gui/DPacket.h"
 #include "gui/FileListBox.h"
 #include "gui/Gauge.h"
@@ -34,8 +37,6 @@
 #include "gui/WDirectory.h"
 #include "gui/WindowButtons.h"
 #include "gui/WindowTexts.h"
-#include "staging/PacketNames.h"
-#include "staging/SourceList.h"
 
 namespace velmora {
 namespace {
@@ -51,6 +52,7 @@ constexpr int kWindowTop = 2640;
 
 // How much the operation's threads yield the CPU to the window's (a nice value).
 constexpr int kWorkerNice = 5;
+constexpr int kLowestNice = 19;
 
 constexpr double kBaseFontPoints = 8.0;
 constexpr double kBoldFontPoints = 7.8;
@@ -279,7 +281,7 @@ void Velmora::startUp() {
     // on the program folder.
     files_->setFolder(settings_.workDirectory);
     setDestPacketText(settings_.destinationPacket);
-    files_->setPattern(SourcePatternForDestination(settings_.destinationPacket, true));
+    files_->setPattern(SourcePattern(settings_.destinationPacket, true));
 }
 
 QWidget* Velmora::control(const char* name) const {
@@ -515,7 +517,13 @@ void Velmora::runOperation(const std::function<void(FrontEnd&)>& operation) {
         // On a loaded machine the window's thread must not wait for the CPU behind the
         // operation's: this thread, and the unpacking's and packing's threads it starts,
         // yield to it.
-        static_cast<void>(setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kWorkerNice));
+        // Relative to the window's own: under `nice` the worker must not get ahead of it.
+        errno = 0;
+        const int windowNice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+        if (errno == 0) {
+            static_cast<void>(setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()),
+                                          std::min(windowNice + kWorkerNice, kLowestNice)));
+        }
         try {
             operation(relay);
         } catch (const std::exception& e) {
@@ -762,8 +770,7 @@ void Velmora::setDestPacketText(const std::string& text) {
     destPacketText_ = newText;
     SetElidedText(*destPacket_, newText);
     // The change handler: the list follows the destination held in the settings.
-    files_->setPattern(
-        SourcePatternForDestination(settings_.destinationPacket, false));  // lists anew
+    files_->setPattern(SourcePattern(settings_.destinationPacket, false));  // lists anew
 }
 
 void Velmora::yield() {

@@ -12,14 +12,14 @@
 #include "app/Clock.h"
 #include "app/Language.h"
 #include "app/OldLayoutMove.h"
+#include "app/PacketLock.h"
 #include "app/ProgramFolder.h"
 #include "app/Settings.h"
 #include "app/Texts.h"
+#include "base/Interruption.h"
 #include "gui/SmokeProbe.h"
 #include "gui/ThreedCommand.h"
 #include "gui/Velmora.h"
-#include "base/Interruption.h"
-#include "staging/RunLock.h"
 #include "version/Version.h"
 
 namespace {
@@ -157,10 +157,8 @@ int main(int argc, char** argv) {
     const velmora::ProgramPlaces places = velmora::ProgramFolder::Resolve();
     const auto& programFolder = places.state;
     // One window per program folder: they would share its work areas and settings.
-    velmora::RunLock::Outcome locked = velmora::RunLock::Outcome::Failed;
-    const auto lock = velmora::RunLock::Acquire(velmora::RunLock::ForProgramFolder(programFolder),
-                                                velmora::RunLock::Wait::No, locked);
-    if (locked == velmora::RunLock::Outcome::Busy) {
+    const auto lock = velmora::TryLockProgramFolder(programFolder);
+    if (!lock && lock.error() == velmora::RunLock::Outcome::Busy) {
         velmora::Settings settings;
         settings.load(places.settings, programFolder);
         const auto text = velmora::Tr(velmora::Text::ProgramFolderBusy, settings.language);

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "staging/PacketNames.h"
-#include "staging/SourceList.h"
+#include "app/SourceList.h"
 #include "staging/WorkAreas.h"
 #include "support/DriverFixture.h"
 #include "support/PacketReader.h"

@@ -11,7 +11,7 @@
 #include "app/PurgeRun.h"
 #include "merge/MergePass.h"
 #include "packet/PacketCheck.h"
-#include "staging/SourceList.h"
+#include "app/SourceList.h"
 #include "support/DriverFixture.h"
 #include "support/PacketReader.h"
 

@@ -2,10 +2,14 @@
 // The window while an operation runs: the event loop stays served, the gauge only moves
 // forward, questions that would delete or replace mail default to No.
 
+#include <sys/resource.h>
+#include <unistd.h>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QTest>
+
 #include <algorithm>
+#include <cerrno>
 #include <sstream>
 #include <stdexcept>
 
@@ -373,9 +377,13 @@ void LongOperationTest::theOperationsThreadsYieldToTheWindows() {
         during = ThreadNiceValues();
         dynamic_cast<QMessageBox&>(box).button(QMessageBox::No)->click();
     });
+    // The window's own nice value, whatever nice the test itself runs under.
+    errno = 0;
+    const int own = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    QCOMPARE(errno, 0);
     Child<ThreedCommand>(*w, "Purge").click();
-    QVERIFY(during.contains(0));  // the window's
-    QVERIFY2(std::any_of(during.begin(), during.end(), [](int nice) { return nice > 0; }),
+    QVERIFY(during.contains(own));  // the window's
+    QVERIFY2(std::any_of(during.begin(), during.end(), [own](int nice) { return nice > own; }),
              "no thread of the operation yields");
 }
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "staging/PacketNames.h"
-#include "staging/SourceList.h"
+#include "app/SourceList.h"
 
 namespace velmora::test {
 

@@ -12,5 +12,7 @@ namespace velmora {
 std::vector<std::string> ListSourcePackets(const std::string& folder, const std::string& pattern);
 // Label4 after a count: "(", the count with its leading blank, " Sel.)".
 std::string SelectionCountText(int count);
+// The list's pattern for the destination packet (see SourcePatternForDestination).
+std::string SourcePattern(const std::string& destinationPacket, bool noneAsNonePattern);
 
 }  // namespace velmora

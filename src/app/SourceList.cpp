@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "staging/SourceList.h"
+#include "app/SourceList.h"
 
 #include <algorithm>
 #include <filesystem>
 
 #include "base/NameCase.h"
 #include "base/Wildcard.h"
+#include "staging/PacketNames.h"
 
 namespace velmora {
 
@@ -27,6 +28,10 @@ std::vector<std::string> ListSourcePackets(const std::string& folder, const std:
 
 std::string SelectionCountText(int count) {
     return "( " + std::to_string(count) + " Sel.)";
+}
+
+std::string SourcePattern(const std::string& destinationPacket, bool noneAsNonePattern) {
+    return SourcePatternForDestination(destinationPacket, noneAsNonePattern);
 }
 
 }  // namespace velmora
