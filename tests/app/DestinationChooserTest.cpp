@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "staging/PacketNames.h"
 #include "app/SourceList.h"
+#include "staging/PacketNames.h"
 #include "staging/WorkAreas.h"
 #include "support/DriverFixture.h"
 #include "support/PacketReader.h"
@@ -30,11 +30,10 @@ bool Contains(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-// Busy entered once and left once, and Ready shown last.
+// Validating first and Done last, whatever the way out.
 void ExpectClosingSteps(const test::ScriptedFrontEnd& ui) {
-    EXPECT_EQ(ui.calls("busy: "), (std::vector<std::string>{"on", "off"}));
-    EXPECT_FALSE(ui.busy);
-    EXPECT_FALSE(ui.hourglass);
+    ASSERT_FALSE(ui.progressed.empty());
+    EXPECT_EQ(ui.progressed.front().step, Step::Validating);
     EXPECT_EQ(ui.step, Step::Done);
 }
 

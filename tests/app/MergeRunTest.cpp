@@ -55,9 +55,8 @@ TEST_F(MergeRunTest, NothingSelectedSaysWhatToDoAndTouchesNothing) {
         EXPECT_EQ(f.merge().outcome, MergeRunOutcome::NothingMerged);
         EXPECT_EQ(f.ui.calls("message: "), (std::vector<std::string>{c.message}));
         EXPECT_TRUE(f.ui.calls("question: ").empty());
-        // Not a word of writing, and never busy: nothing was unpacked or written.
+        // Not a step: nothing was unpacked or written.
         EXPECT_TRUE(f.ui.progressed.empty());
-        EXPECT_TRUE(f.ui.calls("busy: ").empty());
         EXPECT_EQ(ReadBytes(f.work / "kestrove.999"), destinationBefore);
     }
 }
@@ -96,7 +95,6 @@ TEST_F(MergeRunTest, MergesTheSelectionAndDeletesOnlyTheMergedSources) {
     EXPECT_EQ(merged.areas.size(), 3u);
     EXPECT_TRUE(merged.hasNewFiles);
     EXPECT_EQ(f.ui.step, Step::Done);
-    EXPECT_EQ(f.ui.calls("busy: "), (std::vector<std::string>{"on", "off"}));
 }
 
 // Texts this short are deflated whole when packed (joining streams pays off on big ones, see
@@ -180,7 +178,6 @@ TEST_F(MergeRunTest, StopsWhereTheDesignStops) {
         EXPECT_EQ(fx.label4(), c.label4) << c.what;
         EXPECT_EQ(ReadBytes(fx.work / "kestrove.999"), before) << c.what;
         EXPECT_TRUE(fs::exists(fx.work / "kestrove.mo1"));
-        EXPECT_FALSE(fx.ui.busy);
         EXPECT_FALSE(fs::exists(fx.program / "work1"));
         EXPECT_FALSE(fs::exists(fx.program / "work3"));
     }

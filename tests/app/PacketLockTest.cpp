@@ -86,7 +86,6 @@ TEST_F(PacketLockTest, AnOperationOnAHeldPacketIsRefused) {
     f.ui.answers = {true};
     EXPECT_EQ(f.merge().outcome, MergeRunOutcome::Stopped);
     EXPECT_EQ(f.ui.calls("message: "), std::vector<std::string>{kBusy});
-    EXPECT_FALSE(f.ui.busy);
 
     f.ui.log.clear();
     f.inputs = {"30"};
@@ -99,7 +98,6 @@ TEST_F(PacketLockTest, AnOperationOnAHeldPacketIsRefused) {
     EXPECT_FALSE(f.choose("kestrove.999", false).accepted);
     EXPECT_EQ(f.ui.calls("message: "), std::vector<std::string>{kBusy});
     EXPECT_EQ(f.settings.destinationPacket, "kestrove.999");
-    EXPECT_FALSE(f.ui.busy);
 
     EXPECT_EQ(ReadBytes(f.work / "kestrove.999"), before);
     EXPECT_TRUE(fs::exists(f.work / "kestrove.mo1"));
@@ -117,7 +115,6 @@ TEST_F(PacketLockTest, ALockThatCannotBeTakenIsToldAsSuch) {
     f.ui.answers = {true};
     EXPECT_EQ(f.merge().outcome, MergeRunOutcome::Stopped);
     EXPECT_EQ(f.ui.calls("message: "), lockFailed);
-    EXPECT_FALSE(f.ui.busy);
 
     f.ui.log.clear();
     f.inputs = {"30"};

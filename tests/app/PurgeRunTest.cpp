@@ -79,8 +79,7 @@ TEST_F(PurgeRunTest, NoDestinationIsReportedAfterTheQuestion) {
     EXPECT_EQ(f.purge().outcome, PurgeRunOutcome::Stopped);
     EXPECT_EQ(f.ui.calls("message: "),
               (std::vector<std::string>{"You must specify a destination file."}));
-    EXPECT_TRUE(f.ui.calls("hourglass: on").empty());
-    EXPECT_FALSE(f.ui.busy);
+    EXPECT_EQ(f.ui.step, Step::Unpacking);  // no further: nothing was unpacked
 }
 
 TEST_F(PurgeRunTest, DropsTheOldMessagesAndReports) {
@@ -99,7 +98,6 @@ TEST_F(PurgeRunTest, DropsTheOldMessagesAndReports) {
     // Every message judged, of the 120 counted.
     EXPECT_EQ(f.ui.lastOf(Step::Purging).total, 120);
     EXPECT_EQ(f.ui.lastOf(Step::Purging).done, 120);
-    EXPECT_EQ(f.ui.calls("busy: "), (std::vector<std::string>{"on", "off"}));
 
     const auto purged = test::ReadPacketArchive(f.work / "kestrove.999", "kestrove");
     ASSERT_EQ(purged.groups.size(), 3u);

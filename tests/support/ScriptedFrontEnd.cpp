@@ -29,17 +29,6 @@ Progress ScriptedFrontEnd::lastOf(Step wanted) const {
     return last;
 }
 
-void ScriptedFrontEnd::setBusy(bool on) {
-    busy = on;
-    if (!on) hourglass = false;
-    log.push_back(std::string("busy: ") + (on ? "on" : "off"));
-}
-
-void ScriptedFrontEnd::setHourglass(bool on) {
-    hourglass = on;
-    log.push_back(std::string("hourglass: ") + (on ? "on" : "off"));
-}
-
 void ScriptedFrontEnd::showMessage(const std::string& text) {
     log.push_back("message: " + text);
 }
