@@ -29,6 +29,12 @@ Progress ScriptedFrontEnd::lastOf(Step wanted) const {
     return last;
 }
 
+std::vector<ScriptedFrontEnd::Told> ScriptedFrontEnd::told() const {
+    std::vector<Told> all;
+    for (const Notice& n : notices) all.push_back({n.text, n.file});
+    return all;
+}
+
 void ScriptedFrontEnd::showMessage(const std::string& text) {
     log.push_back("message: " + text);
 }

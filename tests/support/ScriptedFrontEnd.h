@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +43,17 @@ public:
     // Logged as "message: " and "detail: " in language, and kept in notices.
     void notice(const Notice& notice) override;
     std::vector<Notice> notices;
+    // What a notice told and the file it named.
+    struct Told {
+        Text text;
+        std::string file;
+        bool operator==(const Told&) const = default;
+        friend std::ostream& operator<<(std::ostream& out, const Told& t) {
+            return out << "Text " << static_cast<int>(t.text) << " about '" << t.file << "'";
+        }
+    };
+    // The notices so far, in order.
+    std::vector<Told> told() const;
     void showMessage(const std::string& text);
     // Logged as its sentence in language; the Merge's report (DeleteMergedSources) is kept in
     // results too.
