@@ -6,8 +6,8 @@
 
 #include "app/FailureText.h"
 #include "app/PacketLock.h"
-#include "base/FolderFiles.h"
 #include "base/AreaFiles.h"
+#include "base/FolderFiles.h"
 #include "staging/DestinationStage.h"
 #include "staging/PacketNames.h"
 #include "staging/WorkAreas.h"
@@ -63,9 +63,6 @@ bool isBareName(const std::string& name) {
 // The closing steps, on every path.
 DestinationReport closeChooser(Session& s, DestinationReport report) {
     s.ui.progress({Step::Done});
-    s.ui.yield();
-    s.ui.setBusy(false);
-    s.ui.setHourglass(false);
     return report;
 }
 
@@ -79,10 +76,8 @@ DestinationReport ConfirmDestination(const DestinationRequest& request, FrontEnd
     Session s{request.programFolder, request.language, ui};
     const std::string& chosenName = request.chosen;
     const fs::path& folder = request.folder;
-    WorkAreas areas(s.programFolder, [&s] { s.ui.yield(); });
+    WorkAreas areas(s.programFolder, [&s] { s.ui.stillWorking(); });
     s.ui.progress({Step::Validating});
-    s.ui.setBusy(true);
-    s.ui.setHourglass(true);
 
     // Another run working on the chosen packet: it stays where it is, and so does the choice.
     PacketLockResult lock = RunLock::Outcome::Failed;

@@ -11,7 +11,7 @@ namespace velmora {
 namespace fs = std::filesystem;
 
 DestinationRun::DestinationRun(Session& s, fs::path archive)
-    : s_(s), archive_(std::move(archive)), areas_(s.programFolder, [&s] { s.ui.yield(); }) {
+    : s_(s), archive_(std::move(archive)), areas_(s.programFolder, [&s] { s.ui.stillWorking(); }) {
     areas_.setPackProgress(
         [&s](std::uint64_t done, std::uint64_t total) { s.ui.packProgress(done, total); });
     areas_.setUnpackProgress(

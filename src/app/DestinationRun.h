@@ -26,7 +26,7 @@ public:
     };
 
     // archive: the destination packet's file. The work areas lie in the session's program
-    // folder and report their progress and yields to its front end.
+    // folder and report their progress and signs of life to its front end.
     DestinationRun(Session& s, std::filesystem::path archive);
 
     WorkAreas& areas() { return areas_; }

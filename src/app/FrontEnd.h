@@ -21,23 +21,15 @@ public:
     // Purging) reports again as its count grows.
     virtual void progress(const Progress& progress) = 0;
 
-    // Busy state: every button but Help, both language buttons and the source list disabled,
-    // gauge marked busy. Leaving it also restores the default pointer.
-    virtual void setBusy(bool busy) = 0;
-    // The hourglass pointer over the main window.
-    virtual void setHourglass(bool on) = 0;
-
-    // Message boxes titled "Velmora": OK only, and Yes/No (true for Yes).
     // A message box titled "Velmora", OK only: the notice, its file and its failure.
     virtual void notice(const Notice& notice) = 0;
     // A question, with its subject; true for Yes. The Merge's report ends in one
     // (DeleteMergedSources).
     virtual bool ask(const Question& question) = 0;
-    // The operation's final report, what it did: a message box like the others in a window,
-    // the command line's output.
-    virtual void showResult(const std::string& text) = 0;
-    // One pass through the event loop.
-    virtual void yield() = 0;
+
+    // A sign of life while work areas are unpacked or packed and messages counted: the
+    // operation is still at it. Called often; a front end with nothing to show ignores it.
+    virtual void stillWorking() {}
 
     // Another run of the program holds the packet archive an operation needs. True to wait
     // until it lets go (saying so, Text::WaitingForPacket); false to give up (the operation

@@ -12,17 +12,17 @@
 #include "app/DestinationRun.h"
 #include "app/FailureText.h"
 #include "app/PacketLock.h"
+#include "archive/ArchiveStamp.h"
+#include "archive/MemberManifest.h"
+#include "base/AreaFiles.h"
+#include "base/FileIdentity.h"
+#include "base/Interruption.h"
+#include "base/TransferBuffer.h"
 #include "merge/AlreadyMerged.h"
 #include "merge/MergePass.h"
 #include "merge/TakeSourcePacket.h"
-#include "base/Interruption.h"
 #include "packet/PacketCheck.h"
-#include "base/TransferBuffer.h"
-#include "archive/ArchiveStamp.h"
-#include "base/AreaFiles.h"
 #include "staging/DestinationStage.h"
-#include "base/FileIdentity.h"
-#include "archive/MemberManifest.h"
 #include "staging/PacketNames.h"
 #include "staging/WorkAreas.h"
 
@@ -69,7 +69,6 @@ private:
             s_.ui.notice({noDestination() ? Text::SpecifyDestination : Text::SelectSources});
             return MergeRunOutcome::NothingMerged;
         }
-        s_.ui.setBusy(true);
         areas_.clear();
         // The whole run is the only one on the destination packet: from here to the deletion
         // of the merged sources nobody else rebuilds it.
@@ -110,7 +109,6 @@ private:
 
     // A message, and the failure's detail for those who read it.
     void tell(Text message, const Status& failure) {
-        s_.ui.setHourglass(false);
         const bool aboutDestination =
             message == Text::DestinationInvalid || message == Text::ReselectDestination;
         s_.ui.notice({message, aboutDestination ? destinationName() : currentEntry_, failure});
@@ -236,7 +234,6 @@ private:
         }
         if (!already.merged) return std::nullopt;
         areas_.clear();
-        s_.ui.setHourglass(false);
         s_.ui.notice({Text::SourceAlreadyMergedBefore, entry});
         reportedCount_ = static_cast<std::int32_t>(already.destinationMessages);
         return true;
@@ -275,7 +272,6 @@ private:
 
     // The source unpacked into work1 and both packets' files checked; the output area made.
     std::optional<bool> stageSource(int i, const fs::path& source, const std::string& packetId) {
-        s_.ui.setHourglass(true);
         areas_.prepareEmpty(areas_.sourceArea());
         // A damaged or foreign archive is judged by the check below. One that would unpack to
         // far more than a packet needs is refused; a failure to write what it holds into the
@@ -292,7 +288,6 @@ private:
             return refuse(i, Text::SourceInvalid, unpacked);
         }
         if (!areas_.destinationPresent()) {
-            s_.ui.setHourglass(false);
             s_.ui.notice({Text::ReselectDestination, destinationName()});
             packetsToMerge_ = 0;
             return false;
@@ -317,12 +312,12 @@ private:
         hooks.everyFifteen = [this] {
             merging_.done += kMessagesPerTick;
             s_.ui.progress(merging_);
-            s_.ui.yield();
+            s_.ui.stillWorking();
         };
         hooks.textsAppended = [this] {
             merging_.done = merging_.total;
             s_.ui.progress(merging_);
-            s_.ui.yield();
+            s_.ui.stillWorking();
         };
         return hooks;
     }
@@ -374,7 +369,6 @@ private:
                 areas_.clear();
                 return MergeRunOutcome::Stopped;
             }
-            s_.ui.setHourglass(false);
             const bool remove = s_.ui.ask(Question::DeleteMerged(reportedCount_));
             s_.ui.progress({Step::Done});
             report_.sourcesDeleted = remove;
@@ -446,8 +440,6 @@ private:
         // Passes merged in a run that stopped before packing are not kept for the next run,
         // which could not tell them from its own: their sources are all still there.
         if (run_.changed()) run_.restore();
-        s_.ui.setHourglass(false);
-        s_.ui.setBusy(false);
         Interruption::Heed();
     }
 

@@ -5,8 +5,8 @@
 
 #include "app/FailureText.h"
 #include "app/PacketLock.h"
-#include "merge/MergePass.h"
 #include "base/NameCase.h"
+#include "merge/MergePass.h"
 #include "staging/PacketNames.h"
 
 namespace velmora {
@@ -39,7 +39,7 @@ PurgeArchive::PurgeArchive(Session& s, fs::path archive, fs::path destination, s
       archive_(std::move(archive)),
       destination_(std::move(destination)),
       packetId_(std::move(packetId)),
-      areas_(s.programFolder / kArchiveWork, [&s] { s.ui.yield(); }) {}
+      areas_(s.programFolder / kArchiveWork, [&s] { s.ui.stillWorking(); }) {}
 
 PurgeArchive::~PurgeArchive() {
     std::error_code ec;

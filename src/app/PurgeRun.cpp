@@ -37,8 +37,6 @@ public:
     PurgeReport run() {
         report_.outcome = press();
         areas_.clear();
-        s_.ui.setHourglass(false);
-        s_.ui.setBusy(false);
         Interruption::Heed();
         return report_;
     }
@@ -47,7 +45,6 @@ private:
     const fs::path& archive() const { return r_.destination; }
 
     PurgeRunOutcome stop(Text message, const Status& failure = Status::Ok()) {
-        s_.ui.setHourglass(false);
         s_.ui.notice({FailureText(failure, message), r_.destination.filename().string(), failure});
         return PurgeRunOutcome::Stopped;
     }
@@ -63,7 +60,6 @@ private:
         if (!s_.ui.ask(confirm)) return PurgeRunOutcome::Declined;
 
         s_.ui.progress({Step::Unpacking});
-        s_.ui.setBusy(true);
         areas_.clear();
         if (r_.destination.empty()) {
             s_.ui.notice({Text::SpecifyDestination});
@@ -72,7 +68,6 @@ private:
         // The only run on the packet until it has been rebuilt.
         if (!run_.lock()) return PurgeRunOutcome::Stopped;
         const std::string packetId = PacketId(r_.destination.filename().string());
-        s_.ui.setHourglass(true);
         // work2 must hold what the archive holds now, not what it held some runs ago.
         if (const auto refused = run_.refresh()) return stop(refused->text, refused->failure);
         // (Not into an emptied work2: the check below asks for the destination again.)
@@ -102,7 +97,7 @@ private:
             [this, &purging] {
                 purging.done += kMessagesPerTick;
                 s_.ui.progress(purging);
-                s_.ui.yield();
+                s_.ui.stillWorking();
             },
             FilterExtras{KeepOptions{r_.keepMarked, r_.keepUnread},
                          saved ? std::optional(saved->droppedArea()) : std::nullopt});
@@ -116,7 +111,7 @@ private:
         }
 
         s_.ui.progress({Step::Writing});
-        s_.ui.yield();
+        s_.ui.stillWorking();
         // The old archive stays in place until the new one is complete.
         run_.markChanging();
         if (const Status installed = areas_.installPurgeResults(packetId); !installed) {
@@ -130,22 +125,12 @@ private:
             return stop(Text::PackFailed, packed);
         }
         areas_.clear();
-        s_.ui.setHourglass(false);
-        std::string report = s_.text(Text::PurgeDoneBefore) + std::to_string(filtered.keptTotal) +
-                             s_.text(Text::PurgeDoneMiddle) +
-                             std::to_string(totalBefore - filtered.keptTotal) +
-                             s_.text(Text::PurgeDoneAfter);
-        if (saved) {
-            report += s_.text(Text::PurgeSavedBefore) + std::to_string(filtered.droppedTotal) +
-                      s_.text(Text::PurgeSavedMiddle) + saved->path().string() + ".";
-        }
         report_.kept = filtered.keptTotal;
         report_.dropped = totalBefore - filtered.keptTotal;
         if (saved) {
             report_.saved = filtered.droppedTotal;
             report_.savedIn = saved->path();
         }
-        s_.ui.showResult(report);
         s_.ui.progress({Step::Done});
         return PurgeRunOutcome::Rebuilt;
     }
@@ -187,6 +172,18 @@ PurgeDestination OpenStagedPreview(const std::filesystem::path& programFolder,
 
 double KeepDaysFromAnswer(const std::optional<std::string>& answer) {
     return answer ? LeadingNumber(*answer) : 0.0;
+}
+
+std::string PurgeReportText(const PurgeReport& report, std::string_view language) {
+    const auto text = [language](Text t) { return std::string(Tr(t, language)); };
+    std::string said = text(Text::PurgeDoneBefore) + std::to_string(report.kept) +
+                       text(Text::PurgeDoneMiddle) + std::to_string(report.dropped) +
+                       text(Text::PurgeDoneAfter);
+    if (!report.savedIn.empty()) {
+        said += text(Text::PurgeSavedBefore) + std::to_string(report.saved) +
+                text(Text::PurgeSavedMiddle) + report.savedIn.string() + ".";
+    }
+    return said;
 }
 
 PurgeReport RunPurge(const PurgeRequest& request, FrontEnd& ui) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/FrontEnd.h"
 #include "app/Texts.h"
@@ -38,6 +39,9 @@ struct PurgeReport {
     std::int64_t saved = 0;         // of those, merged into the archive packet
     std::filesystem::path savedIn;  // that packet; empty when none was asked for
 };
+
+// What a rebuilt Purge tells the user: kept and dropped, and where the dropped mail went.
+std::string PurgeReportText(const PurgeReport& report, std::string_view language);
 
 // The days as typed into the window's dialog: its leading number, 0 when cancelled.
 double KeepDaysFromAnswer(const std::optional<std::string>& answer);

@@ -22,6 +22,10 @@ void CliFrontEnd::status(const std::string& text) {
 }
 
 void CliFrontEnd::progress(const Progress& progress) {
+    if (progress.step == Step::Done && holdDone_) {
+        doneHeld_ = true;
+        return;
+    }
     const bool counting = progress.step == Step::Merging || progress.step == Step::Purging;
     const bool again = counting && progress.step == lastStep_;
     lastStep_ = progress.step;
@@ -43,6 +47,9 @@ void CliFrontEnd::showMessage(const std::string& text) {
 
 void CliFrontEnd::showResult(const std::string& text) {
     Line(out_, text);
+    holdDone_ = false;
+    if (doneHeld_) progress({Step::Done});
+    doneHeld_ = false;
 }
 
 void CliFrontEnd::showDetail(const std::string& detail) {

@@ -30,19 +30,19 @@ public:
     // A line for each step, and one for each Merge's source packet, "Packet n of m.": a
     // counting step has its line once, however often its count grows.
     void progress(const Progress& progress) override;
-    void setBusy(bool) override {}
-    void setHourglass(bool) override {}
     // The notice's text on standard error, then its detail.
     void notice(const Notice& notice) override;
     void showMessage(const std::string& text);
     // The Merge's report (DeleteMergedSources) on standard output, even under --quiet, and
     // answered from the options; the others answered from the options or on the terminal.
     bool ask(const Question& question) override;
-    // On standard output, even under --quiet; the question is answered from the options.
-    void showResult(const std::string& text) override;
+    // The Purge's report on standard output, even under --quiet. A closing status held back
+    // for it (holdClosingStatus) follows it.
+    void showResult(const std::string& text);
+    // The line of the step Done waits for showResult: the report comes before "Ready".
+    void holdClosingStatus() { holdDone_ = true; }
     // On standard error, after the message it explains.
     void showDetail(const std::string& detail);
-    void yield() override {}
     bool waitForPacket(const std::filesystem::path& archive) override;
 
 private:
@@ -56,6 +56,8 @@ private:
     std::string language_;
     Answer questions_;
     Step lastStep_ = Step::Done;
+    bool holdDone_ = false;
+    bool doneHeld_ = false;  // Done came while held back
     bool waitForPacket_ = true;
 };
 

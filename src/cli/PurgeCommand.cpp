@@ -183,7 +183,11 @@ int PurgeCommand(const std::vector<std::string>& args) {
                          choices.keepUnread,
                          std::nullopt};
     if (choices.saveDropped) request.saveDroppedIn = cli.settings().purgeArchive();
-    return RunPurge(request, ui).outcome == PurgeRunOutcome::Rebuilt ? 0 : 1;
+    ui.holdClosingStatus();
+    const PurgeReport report = RunPurge(request, ui);
+    if (report.outcome != PurgeRunOutcome::Rebuilt) return 1;
+    ui.showResult(PurgeReportText(report, language));
+    return 0;
 }
 
 }  // namespace velmora

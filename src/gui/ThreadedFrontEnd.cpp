@@ -13,14 +13,6 @@ void ThreadedFrontEnd::progress(const Progress& progress) {
     call([&] { target_.progress(progress); });
 }
 
-void ThreadedFrontEnd::setBusy(bool busy) {
-    call([&] { target_.setBusy(busy); });
-}
-
-void ThreadedFrontEnd::setHourglass(bool on) {
-    call([&] { target_.setHourglass(on); });
-}
-
 void ThreadedFrontEnd::notice(const Notice& notice) {
     call([&] { target_.notice(notice); });
 }
@@ -29,11 +21,7 @@ bool ThreadedFrontEnd::ask(const Question& question) {
     return call([&] { return target_.ask(question); });
 }
 
-void ThreadedFrontEnd::showResult(const std::string& text) {
-    call([&] { target_.showResult(text); });
-}
-
-void ThreadedFrontEnd::yield() {
+void ThreadedFrontEnd::stillWorking() {
     if (yielded_) relay([&] { yielded_(); });
 }
 

@@ -25,8 +25,8 @@ namespace velmora {
 
 class ThreadedFrontEnd : public FrontEnd {
 public:
-    // target lives on context's thread. yielded runs there at each yield of the operation
-    // (the window's own loop keeps running, so a yield is only a sign of progress).
+    // target lives on context's thread. yielded runs there at each sign of life of the
+    // operation (the window's own loop keeps running, so it is only a sign of progress).
     ThreadedFrontEnd(FrontEnd& target, QObject& context, std::function<void()> yielded = {});
     ~ThreadedFrontEnd() override;
 
@@ -37,12 +37,9 @@ public:
     void setUnpackProgress(PackProgress unpacked);
 
     void progress(const Progress& progress) override;
-    void setBusy(bool busy) override;
-    void setHourglass(bool on) override;
     void notice(const Notice& notice) override;
     bool ask(const Question& question) override;
-    void showResult(const std::string& text) override;
-    void yield() override;
+    void stillWorking() override;
     void packProgress(std::uint64_t done, std::uint64_t total) override;
     void unpackProgress(std::uint64_t done, std::uint64_t total) override;
 

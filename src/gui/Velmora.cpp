@@ -492,16 +492,24 @@ void Velmora::purge() {
     if (settings_.purge.saveDropped) request.saveDroppedIn = settings_.purgeArchive();
     progress_.begin(1);
     PurgeReport report;
-    runOperation([&report, request](FrontEnd& ui) { report = RunPurge(request, ui); });
+    runOperation([&report, request](FrontEnd& ui) { report = RunPurge(request, ui); },
+                 [this, &report] {
+                     if (report.outcome != PurgeRunOutcome::Rebuilt) return;
+                     showResult(PurgeReportText(report, settings_.language));
+                 });
     const bool purged = report.outcome == PurgeRunOutcome::Rebuilt;
     progress_.finish(purged);
     if (purged) showProgress();  // a declined or stopped run leaves the bar where it stood
     purgeButton_->setFocus();
 }
 
-void Velmora::runOperation(const std::function<void(FrontEnd&)>& operation) {
+void Velmora::runOperation(const std::function<void(FrontEnd&)>& operation,
+                           const std::function<void()>& afterwards) {
     if (running_) return;
+    setBusy(true);
     running_ = true;
+    holdDone_ = static_cast<bool>(afterwards);
+    doneHeld_ = false;
     ThreadedFrontEnd relay(*this, *this, [this] { operationYielded(); });
     relay.setPackProgress([this](std::uint64_t done, std::uint64_t total) {
         reportWriting(static_cast<std::int64_t>(done), static_cast<std::int64_t>(total));
@@ -538,13 +546,18 @@ void Velmora::runOperation(const std::function<void(FrontEnd&)>& operation) {
     thread->wait();
     delete thread;
     running_ = false;
+    setHourglass(false);
     if (thrown) {
-        // The operation did not get to leave its busy state.
-        setHourglass(false);
         setPacketText("");
         setBusy(false);
         showMessageBox(say(Text::WriteFailed).toStdString(), *thrown);
+    } else {
+        if (afterwards) afterwards();
+        // "Ready" once the report has been told.
+        if (doneHeld_) progress({Step::Done});
+        setBusy(false);
     }
+    holdDone_ = doneHeld_ = false;
     if (sourceFolderChangedMeanwhile_) sourceFolderChanged();
 }
 
@@ -606,6 +619,13 @@ int CountGaugeValue(const Progress& p) {
 }  // namespace
 
 void Velmora::progress(const Progress& p) {
+    if (running_) {
+        setHourglass(p.step != Step::Done);
+        if (p.step == Step::Done && holdDone_) {
+            doneHeld_ = true;
+            return;
+        }
+    }
     setStatus(say(StepText(p.step)).toStdString());
     if (p.step == Step::Unpacking && p.packets > 0) {
         setPacketText(PacketOrdinalText(p.packet, p.packets, settings_.language));
@@ -659,6 +679,7 @@ void Velmora::showMessage(const std::string& text) {
 }
 
 void Velmora::notice(const Notice& notice) {
+    setHourglass(false);
     showMessageBox(NoticeText(notice, settings_.language), NoticeDetail(notice, settings_.language),
                    QMessageBox::Warning, noticeNote(notice));
 }
@@ -669,6 +690,7 @@ void Velmora::showResult(const std::string& text) {
 }
 
 bool Velmora::ask(const Question& question) {
+    setHourglass(false);
     return askYesNo(QuestionText(question, settings_.language));
 }
 

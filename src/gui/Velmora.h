@@ -83,16 +83,22 @@ public:
 
     // FrontEnd.
     void progress(const Progress& progress) override;
-    void setBusy(bool busy) override;
-    void setHourglass(bool on) override;
     void notice(const Notice& notice) override;
     // The message box titled "Velmora", OK only.
     void showMessage(const std::string& text);
     bool ask(const Question& question) override;
     // The Yes/No box; every question the program asks defaults to No.
     bool askYesNo(const std::string& text);
-    void showResult(const std::string& text) override;
-    void yield() override;
+
+    // Busy state: every button but Help, both language buttons and the source list disabled,
+    // gauge marked busy. Leaving it also restores the default pointer.
+    void setBusy(bool busy);
+    // The hourglass pointer over the main window.
+    void setHourglass(bool on);
+    // A report of what an operation did: a message box like the others, as news.
+    void showResult(const std::string& text);
+    // One pass through the event loop.
+    void yield();
 
     // Status label Label1(0) and the Merge's progress label Label5.
     void setStatus(const std::string& text);
@@ -117,11 +123,15 @@ public:
 
     // Runs the operation on a worker thread, with a front end that brings each of its calls
     // to this window's thread, and serves the window's event loop until it ends. A second
-    // operation is refused while one runs. The operation's yields are signs of progress.
+    // operation is refused while one runs. The operation's signs of life are signs of progress.
     // The operation must hold its own copy of what it needs (its request): the window's
     // settings may change under it. Whatever it throws is told as a failure; the packet is
     // only ever replaced whole, so it stays as it was.
-    void runOperation(const std::function<void(FrontEnd&)>& operation);
+    // The window is busy from before the operation starts until it has ended and told its
+    // report (afterwards, run once it ended unless it threw); the status of its step Done
+    // waits for that report. The hourglass follows the operation's steps and boxes.
+    void runOperation(const std::function<void(FrontEnd&)>& operation,
+                      const std::function<void()>& afterwards = {});
 
     // Bytes of the destination archive written of bytes to write, for the gauge; callable from
     // any thread while an operation runs.
@@ -177,6 +187,8 @@ private:
     bool busy_ = false;
     bool exiting_ = false;
     bool running_ = false;
+    bool holdDone_ = false;  // the running operation's report comes before its "Ready"
+    bool doneHeld_ = false;  // and it reported its step Done
     bool refusingClose_ = false;
     bool sourceFolderChangedMeanwhile_ = false;
     // While an operation runs the bar shows progress_.

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "staging/PacketNames.h"
 #include "app/SourceList.h"
+#include "staging/PacketNames.h"
 #include "staging/WorkAreas.h"
 #include "support/DriverFixture.h"
 #include "support/PacketReader.h"
@@ -30,11 +30,10 @@ bool Contains(const std::vector<std::string>& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-// Busy entered once and left once, and Ready shown last.
+// Validating first and Done last, whatever the way out.
 void ExpectClosingSteps(const test::ScriptedFrontEnd& ui) {
-    EXPECT_EQ(ui.calls("busy: "), (std::vector<std::string>{"on", "off"}));
-    EXPECT_FALSE(ui.busy);
-    EXPECT_FALSE(ui.hourglass);
+    ASSERT_FALSE(ui.progressed.empty());
+    EXPECT_EQ(ui.progressed.front().step, Step::Validating);
     EXPECT_EQ(ui.step, Step::Done);
 }
 
@@ -67,14 +66,15 @@ TEST(DestinationChooser, RefusesWhatIsNotAPacketAndKeepsTheDestination) {
         test::WriteZip(f.work / "thin.zip", {{"a.inf", "x"}, {"a.mix", ""}, {"a.dat", ""}});
         f.settings.setDestinationPacket("old.999");
         EXPECT_FALSE(f.choose(c.chosen).accepted) << c.what;
-        EXPECT_EQ(f.ui.calls("message: "), (std::vector<std::string>{"Specified File is invalid"}))
-            << c.what;
+        ASSERT_EQ(f.ui.notices.size(), 1u) << c.what;
+        EXPECT_EQ(f.ui.notices[0].text, Text::NotAPacket) << c.what;
+        EXPECT_EQ(f.ui.notices[0].file, c.chosen) << c.what;
         EXPECT_EQ(f.ui.calls("detail: "), c.detail) << c.what;
         // The destination chosen before is still the one work2 holds.
         EXPECT_EQ(f.settings.destinationPacket, "old.999");
         EXPECT_EQ(f.settings.destinationPacket, "old.999");
         EXPECT_EQ(Pattern(f), "old.*");
-        EXPECT_TRUE(f.ui.calls("question: ").empty());
+        EXPECT_TRUE(f.ui.questions.empty());
         ExpectClosingSteps(f.ui);
     }
 }
@@ -113,11 +113,15 @@ TEST(DestinationChooser, SettlesTheNameAsTheUserAnswers) {
         EXPECT_TRUE(f.choose("kestrove.mo1").accepted) << c.what;
         EXPECT_EQ(f.settings.destinationPacket, c.destination) << c.what;
         EXPECT_EQ(f.settings.destinationPacket, c.destination) << c.what;
-        const auto questions = f.ui.calls("question: ");
+        const auto& questions = f.ui.questions;
         ASSERT_EQ(static_cast<int>(questions.size()), c.questions) << c.what;
-        EXPECT_EQ(questions[0], "Do you wont rename selected file into kestrove.999 ?");
+        EXPECT_EQ(questions[0].kind, Question::Kind::RenameDestination);
+        EXPECT_EQ(questions[0].prefix, "kestrove.");
         if (c.questions == 2) {
-            EXPECT_EQ(questions[1],
+            EXPECT_EQ(questions[1].kind, Question::Kind::ReplaceExisting);
+            EXPECT_EQ(questions[1].prefix, "kestrove.");
+            // The sentence as the user reads it.
+            EXPECT_EQ(f.ui.calls("question: ")[1],
                       "Warning: kestrove.999 is already in your destination directory! Do you "
                       "wont to replace it?");
         }
@@ -142,7 +146,7 @@ TEST(DestinationChooser, ChoosingTheCurrentDestinationAgainExtractsAfresh) {
     fs::create_directories(f.work2());
     test::WriteBytes(f.work2() / "stale.txt", "left over");
     EXPECT_TRUE(f.choose("kestrove.999").accepted);
-    EXPECT_TRUE(f.ui.calls("question: ").empty());
+    EXPECT_TRUE(f.ui.questions.empty());
     EXPECT_FALSE(fs::exists(f.work2() / "stale.txt"));
     EXPECT_EQ(test::ReadPacketArchive(f.work / "kestrove.999", "kestrove").groups.size(), 1u);
     EXPECT_EQ(f.settings.destinationPacket, "kestrove.999");
@@ -175,7 +179,7 @@ TEST(DestinationChooser, WithoutTheOfferTheNameStays) {
     DriverFixture f;
     test::WritePacketArchive(Packet("kestrove", 1), f.work / "kestrove.mo1");
     EXPECT_TRUE(f.choose("kestrove.mo1", false).accepted);
-    EXPECT_TRUE(f.ui.calls("question: ").empty());
+    EXPECT_TRUE(f.ui.questions.empty());
     EXPECT_EQ(f.settings.destinationPacket, "kestrove.mo1");
 }
 
@@ -186,7 +190,7 @@ TEST(DestinationChooser, ANameWithoutADotIsKeptAndListsItsSisterPackets) {
     test::WriteBytes(f.work / "other.txt", "x");
     f.ui.answers = {true, true};  // Yes to anything it might ask
     EXPECT_TRUE(f.choose("kestrove").accepted);
-    EXPECT_TRUE(f.ui.calls("question: ").empty());
+    EXPECT_TRUE(f.ui.questions.empty());
     EXPECT_EQ(f.settings.destinationPacket, "kestrove");
     EXPECT_TRUE(fs::exists(f.work / "kestrove"));
     EXPECT_FALSE(fs::exists(f.work / "999"));

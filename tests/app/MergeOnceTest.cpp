@@ -4,6 +4,7 @@
 // source that changes while it is read is not merged.
 
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <csignal>
 #include <functional>
@@ -32,6 +33,13 @@ constexpr const char* kPassedOver =
     "is not merged again.";
 
 // kestrove.999 (area 1: 3 messages) staged; kestrove.mo1 brings area 1: 2 and area 2: 5.
+// The notice of a source merged before, about kestrove.mo1.
+std::vector<test::ScriptedFrontEnd::Told> PassedOver() {
+    std::vector<test::ScriptedFrontEnd::Told> told(1, {Text::SourceAlreadyMergedBefore, {}});
+    told[0].file = "kestrove.mo1";
+    return told;
+}
+
 class MergeOnceTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -52,6 +60,8 @@ protected:
     }
     MergeRunOutcome merge(bool deleteSources) {
         f.ui.log.clear();
+        f.ui.notices.clear();
+        f.ui.questions.clear();
         f.ui.results.clear();
         f.selection.clear();
         f.select({"kestrove.mo1"});
@@ -72,8 +82,10 @@ TEST_F(MergeOnceTest, TheSameSourceChosenAgainIsPassedOverAndCanBeDeleted) {
 
     EXPECT_EQ(merge(true), MergeRunOutcome::Rebuilt);
     EXPECT_EQ(f.ui.calls("message: "), (std::vector<std::string>{kPassedOver}));
-    ASSERT_EQ(f.ui.results.size(), 1u);
-    EXPECT_NE(f.ui.results[0].find("Now you have 10 messages"), std::string::npos);
+    EXPECT_EQ(f.ui.told(), PassedOver());
+    ASSERT_EQ(f.ui.questions.size(), 1u);
+    EXPECT_EQ(f.ui.questions[0].kind, Question::Kind::DeleteMergedSources);
+    EXPECT_EQ(f.ui.questions[0].messages, 10);
     EXPECT_EQ(ReadBytes(archive()), archiveOnce);  // nothing to write
     EXPECT_FALSE(fs::exists(source()));            // counted as merged for the deletion
 }
@@ -132,7 +144,9 @@ TEST_F(MergeOnceTest, OnlyASourceWhollyInTheDestinationIsPassedOver) {
         fx.ui.log.clear();
         fx.select({"kestrove.mo1", "kestrove.tu1"});
         EXPECT_EQ(fx.merge().outcome, MergeRunOutcome::Rebuilt) << c.what;
-        const bool passedOver = !fx.ui.calls("message: ").empty();
+        const bool passedOver =
+            std::any_of(fx.ui.notices.begin(), fx.ui.notices.end(),
+                        [](const Notice& n) { return n.text == Text::SourceAlreadyMergedBefore; });
         EXPECT_EQ(passedOver, std::string(c.what).rfind("a subset", 0) == 0) << c.what;
         EXPECT_EQ(
             test::DescribeAll(test::ReadPacketArchive(fx.work / "kestrove.999", "kestrove")).size(),
@@ -153,7 +167,7 @@ TEST_F(MergeOnceTest, ASourceLeftByARunThatStoppedAfterTheRebuildAddsNothing) {
     f.ui.onResult = nullptr;
 
     EXPECT_EQ(merge(false), MergeRunOutcome::Rebuilt);
-    EXPECT_EQ(f.ui.calls("message: "), (std::vector<std::string>{kPassedOver}));
+    EXPECT_EQ(f.ui.told(), PassedOver());
     EXPECT_EQ(messages(), once);
 }
 
@@ -170,7 +184,7 @@ TEST_F(MergeOnceTest, AfterAFailedRebuildWithTheArchiveGoneTheSourceIsNotAddedAg
     ASSERT_FALSE(fs::exists(archive()));
 
     EXPECT_EQ(merge(false), MergeRunOutcome::Rebuilt);
-    EXPECT_EQ(f.ui.calls("message: "), (std::vector<std::string>{kPassedOver}));
+    EXPECT_EQ(f.ui.told(), PassedOver());
     EXPECT_EQ(messages().size(), 10u);
 }
 
@@ -197,12 +211,12 @@ TEST_F(MergeOnceTest, ASourceThatCannotBeDeletedIsNamedAndCountsAsRefused) {
     FaultInjector::arm(FaultPoint::Remove, 1);
     ASSERT_EQ(merge(true), MergeRunOutcome::RebuiltWithRefusals);
     expectNotDeleted(last, MergeSourceReport::Outcome::Merged);
-    EXPECT_EQ(f.ui.calls("message: ").size(), 1u);
+    EXPECT_EQ(f.ui.notices.size(), 1u);
 
     FaultInjector::arm(FaultPoint::Remove, 1);
     ASSERT_EQ(merge(true), MergeRunOutcome::RebuiltWithRefusals);
     expectNotDeleted(last, MergeSourceReport::Outcome::AlreadyMerged);
-    EXPECT_EQ(f.ui.calls("message: ").front(), kPassedOver);
+    EXPECT_EQ(f.ui.notices.front().text, Text::SourceAlreadyMergedBefore);
 }
 
 TEST_F(MergeOnceTest, AHardLinkedSourceIsMergedOnceAndItsOtherNamesAreTold) {
@@ -212,9 +226,10 @@ TEST_F(MergeOnceTest, AHardLinkedSourceIsMergedOnceAndItsOtherNamesAreTold) {
     f.ui.answers = {true};
     EXPECT_EQ(f.merge().outcome, MergeRunOutcome::Rebuilt);
     EXPECT_EQ(messages().size(), 10u);
-    EXPECT_EQ(f.ui.calls("message: ").back(),
-              "The source packet kestrove.mo1 was deleted, but the same file is still there "
-              "under other names: kestrove.mo2");
+    ASSERT_FALSE(f.ui.notices.empty());
+    EXPECT_EQ(f.ui.notices.back().text, Text::SourceOtherNamesBefore);
+    EXPECT_EQ(f.ui.notices.back().file, "kestrove.mo1");
+    EXPECT_EQ(f.ui.notices.back().extra, "kestrove.mo2");
 }
 
 // A stop signal once the archive is in place: the run deletes the sources, reports, and is

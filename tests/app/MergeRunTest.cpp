@@ -45,19 +45,18 @@ protected:
 TEST_F(MergeRunTest, NothingSelectedSaysWhatToDoAndTouchesNothing) {
     struct Case {
         const char* destination;
-        const char* message;
+        Text told;
     };
-    for (const auto& c : {Case{"kestrove.999", "Select the packets to merge in the list."},
-                          Case{"*", "You must specify a destination file."}}) {
+    for (const auto& c :
+         {Case{"kestrove.999", Text::SelectSources}, Case{"*", Text::SpecifyDestination}}) {
         f.settings.setDestinationPacket(c.destination);
-        f.ui.log.clear();
+        f.ui.notices.clear();
         f.ui.progressed.clear();
         EXPECT_EQ(f.merge().outcome, MergeRunOutcome::NothingMerged);
-        EXPECT_EQ(f.ui.calls("message: "), (std::vector<std::string>{c.message}));
-        EXPECT_TRUE(f.ui.calls("question: ").empty());
-        // Not a word of writing, and never busy: nothing was unpacked or written.
+        EXPECT_EQ(f.ui.told(), (std::vector<test::ScriptedFrontEnd::Told>{{c.told, ""}}));
+        EXPECT_TRUE(f.ui.questions.empty());
+        // Not a step: nothing was unpacked or written.
         EXPECT_TRUE(f.ui.progressed.empty());
-        EXPECT_TRUE(f.ui.calls("busy: ").empty());
         EXPECT_EQ(ReadBytes(f.work / "kestrove.999"), destinationBefore);
     }
 }
@@ -70,6 +69,10 @@ TEST_F(MergeRunTest, MergesTheSelectionAndDeletesOnlyTheMergedSources) {
     // A refused source leaves the count: the next is again the first of fewer.
     EXPECT_EQ(f.ui.ordinals(), (std::vector<std::string>{"1/4", "1/3", "2/3", "3/3"}));
     EXPECT_EQ(f.ui.lastOf(Step::Merging).done, f.ui.lastOf(Step::Merging).total);
+    EXPECT_EQ(f.ui.told(), (std::vector<test::ScriptedFrontEnd::Told>{
+                               {Text::SameSourceAndDestination, "kestrove.999"},
+                               {Text::SourceInvalid, "kestrove.we1"}}));
+    // The sentences the user reads, and the report asked as a question.
     EXPECT_EQ(f.ui.calls("message: "),
               (std::vector<std::string>{"Warning: you have to specify two different files",
                                         "Source file is invalid"}));
@@ -96,7 +99,6 @@ TEST_F(MergeRunTest, MergesTheSelectionAndDeletesOnlyTheMergedSources) {
     EXPECT_EQ(merged.areas.size(), 3u);
     EXPECT_TRUE(merged.hasNewFiles);
     EXPECT_EQ(f.ui.step, Step::Done);
-    EXPECT_EQ(f.ui.calls("busy: "), (std::vector<std::string>{"on", "off"}));
 }
 
 // Texts this short are deflated whole when packed (joining streams pays off on big ones, see
@@ -127,8 +129,10 @@ TEST_F(MergeRunTest, AnsweringNoKeepsTheSourcesSelected) {
 TEST_F(MergeRunTest, EveryEntryRejectedPacksNothing) {
     f.select({"kestrove.999", "kestrove.we1"});
     EXPECT_EQ(f.merge().outcome, MergeRunOutcome::NothingMerged);
-    EXPECT_EQ(f.ui.calls("message: ").size(), 2u);
-    EXPECT_TRUE(f.ui.calls("question: ").empty());
+    EXPECT_EQ(f.ui.told(), (std::vector<test::ScriptedFrontEnd::Told>{
+                               {Text::SameSourceAndDestination, "kestrove.999"},
+                               {Text::SourceInvalid, "kestrove.we1"}}));
+    EXPECT_TRUE(f.ui.questions.empty());
     EXPECT_EQ(ReadBytes(f.work / "kestrove.999"), destinationBefore);
     EXPECT_EQ(f.label4(), "( 0 Sel.)");
 }
@@ -137,12 +141,13 @@ TEST_F(MergeRunTest, StopsWhereTheDesignStops) {
     struct Case {
         const char* what;
         std::function<void(test::DriverFixture&)> arrange;
-        std::string message;
+        Text told;
+        std::string file;
         std::string label4;
     };
     const std::vector<Case> cases = {
         {"no destination", [](auto& fx) { fx.settings.setDestinationPacket("*"); },
-         "You must specify a destination file.", "( 0 Sel.)"},
+         Text::SpecifyDestination, "", "( 0 Sel.)"},
         {"destination work area emptied",
          [](auto& fx) {
              fs::remove_all(fx.work2());
@@ -156,13 +161,13 @@ TEST_F(MergeRunTest, StopsWhereTheDesignStops) {
                  }(),
                  fx.work / "kestrove.999");
          },
-         "Please reselect destination file.", "( 1 Sel.)"},
+         Text::ReselectDestination, "kestrove.999", "( 1 Sel.)"},
         // The archive's reader marks are not taken into it: they alone are no damaged packet.
         {"destination work area removed", [](auto& fx) { fs::remove_all(fx.work2()); },
-         "Please reselect destination file.", "( 1 Sel.)"},
+         Text::ReselectDestination, "kestrove.999", "( 1 Sel.)"},
         {"destination work area damaged",
          [](auto& fx) { fs::remove(WorkAreas::packetFile(fx.work2(), "kestrove", ".fti")); },
-         "Destination file is invalid", "( 0 Sel.)"},
+         Text::DestinationInvalid, "kestrove.999", "( 0 Sel.)"},
     };
     for (const auto& c : cases) {
         test::DriverFixture fx;
@@ -173,14 +178,14 @@ TEST_F(MergeRunTest, StopsWhereTheDesignStops) {
         ASSERT_TRUE(fx.choose("kestrove.999", false).accepted);
         c.arrange(fx);
         const auto before = ReadBytes(fx.work / "kestrove.999");
-        fx.ui.log.clear();
+        fx.ui.notices.clear();
         fx.select({"kestrove.mo1"});
         EXPECT_EQ(fx.merge().outcome, MergeRunOutcome::Stopped) << c.what;
-        EXPECT_EQ(fx.ui.calls("message: "), (std::vector<std::string>{c.message})) << c.what;
+        EXPECT_EQ(fx.ui.told(), (std::vector<test::ScriptedFrontEnd::Told>{{c.told, c.file}}))
+            << c.what;
         EXPECT_EQ(fx.label4(), c.label4) << c.what;
         EXPECT_EQ(ReadBytes(fx.work / "kestrove.999"), before) << c.what;
         EXPECT_TRUE(fs::exists(fx.work / "kestrove.mo1"));
-        EXPECT_FALSE(fx.ui.busy);
         EXPECT_FALSE(fs::exists(fx.program / "work1"));
         EXPECT_FALSE(fs::exists(fx.program / "work3"));
     }
@@ -199,20 +204,20 @@ TEST_F(MergeRunTest, AFailedRebuildReportsNoSuccessAndKeepsEverything) {
     FaultInjector::arm(FaultPoint::Rename, renamesOfARun);
     EXPECT_EQ(f.merge().outcome, MergeRunOutcome::Stopped);
     FaultInjector::disarm();
-    EXPECT_EQ(
-        f.ui.calls("message: "),
-        (std::vector<std::string>{
-            "Could not write the destination file: the previous packet was left unchanged."}));
-    EXPECT_TRUE(f.ui.calls("question: ").empty());
+    ASSERT_EQ(f.ui.notices.size(), 1u);
+    EXPECT_EQ(f.ui.notices[0].text, Text::PackFailed);
+    EXPECT_FALSE(f.ui.notices[0].failure);
+    EXPECT_TRUE(f.ui.questions.empty());
     EXPECT_EQ(ReadBytes(f.work / "kestrove.999"), destinationBefore);
     EXPECT_TRUE(fs::exists(f.work / "kestrove.mo1"));
     // The destination work area matches the archive again: a new run merges once, not twice.
-    f.ui.log.clear();
+    f.ui.questions.clear();
     f.selection.clear();
     f.select({"kestrove.mo1"});
     EXPECT_EQ(f.merge().outcome, MergeRunOutcome::Rebuilt);
     EXPECT_EQ(test::ReadPacketArchive(f.work / "kestrove.999", "kestrove").groups.size(), 2u);
-    EXPECT_NE(f.ui.calls("question: ").front().find("have 10 messages"), std::string::npos);
+    ASSERT_EQ(f.ui.questions.size(), 1u);
+    EXPECT_EQ(f.ui.questions[0].messages, 10);
 }
 
 TEST_F(MergeRunTest, SpeaksItalian) {

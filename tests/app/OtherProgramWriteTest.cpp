@@ -120,21 +120,19 @@ TEST(OtherProgramWrite, APurgeDoesNotOverwriteIt) {
         s.f.ui.answers = {true};
         s.whileWriting(w);
         EXPECT_EQ(s.f.purge().outcome, PurgeRunOutcome::Stopped) << w.what;
-        EXPECT_EQ(s.f.ui.calls("message: "),
-                  (std::vector<std::string>{
-                      "The destination packet was changed by another program during this "
-                      "operation: Velmora wrote nothing and nothing was lost. Try the operation "
-                      "again."}))
-            << w.what;
+        ASSERT_EQ(s.f.ui.notices.size(), 1u) << w.what;
+        EXPECT_EQ(s.f.ui.notices[0].text, Text::PacketChanged) << w.what;
+        EXPECT_EQ(s.f.ui.notices[0].file, "kestrove.999") << w.what;
         EXPECT_EQ(ReadBytes(s.archive()), ReadBytes(s.other())) << w.what;
 
         // The next purge works on the other program's packet.
         s.f.ui.log.clear();
         s.f.inputs = {"1"};
         s.f.ui.answers = {true};
-        EXPECT_EQ(s.f.purge().outcome, PurgeRunOutcome::Rebuilt) << w.what;
-        EXPECT_NE(s.f.ui.results.back().find("contains 0 messages . 5 were"), std::string::npos)
-            << w.what;
+        const PurgeReport report = s.f.purge();
+        EXPECT_EQ(report.outcome, PurgeRunOutcome::Rebuilt) << w.what;
+        EXPECT_EQ(report.kept, 0) << w.what;
+        EXPECT_EQ(report.dropped, 5) << w.what;
     }
 }
 

@@ -63,6 +63,9 @@ constexpr const char* kBusy =
     "The destination packet is in use by another run of Velmora: try again when it has "
     "finished. The packet was left unchanged.";
 
+using Told = std::vector<test::ScriptedFrontEnd::Told>;
+const Told kBusyTold{{Text::PacketBusy, "kestrove.999"}};
+
 class PacketLockTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -86,20 +89,19 @@ TEST_F(PacketLockTest, AnOperationOnAHeldPacketIsRefused) {
     f.ui.answers = {true};
     EXPECT_EQ(f.merge().outcome, MergeRunOutcome::Stopped);
     EXPECT_EQ(f.ui.calls("message: "), std::vector<std::string>{kBusy});
-    EXPECT_FALSE(f.ui.busy);
+    EXPECT_EQ(f.ui.told(), kBusyTold);
 
-    f.ui.log.clear();
+    f.ui.notices.clear();
     f.inputs = {"30"};
     f.ui.answers = {true};
     EXPECT_EQ(f.purge().outcome, PurgeRunOutcome::Stopped);
-    EXPECT_EQ(f.ui.calls("message: "), std::vector<std::string>{kBusy});
+    EXPECT_EQ(f.ui.told(), kBusyTold);
 
     // Choosing it keeps the choice as it was.
-    f.ui.log.clear();
+    f.ui.notices.clear();
     EXPECT_FALSE(f.choose("kestrove.999", false).accepted);
-    EXPECT_EQ(f.ui.calls("message: "), std::vector<std::string>{kBusy});
+    EXPECT_EQ(f.ui.told(), kBusyTold);
     EXPECT_EQ(f.settings.destinationPacket, "kestrove.999");
-    EXPECT_FALSE(f.ui.busy);
 
     EXPECT_EQ(ReadBytes(f.work / "kestrove.999"), before);
     EXPECT_TRUE(fs::exists(f.work / "kestrove.mo1"));
@@ -117,13 +119,12 @@ TEST_F(PacketLockTest, ALockThatCannotBeTakenIsToldAsSuch) {
     f.ui.answers = {true};
     EXPECT_EQ(f.merge().outcome, MergeRunOutcome::Stopped);
     EXPECT_EQ(f.ui.calls("message: "), lockFailed);
-    EXPECT_FALSE(f.ui.busy);
 
-    f.ui.log.clear();
+    f.ui.notices.clear();
     f.inputs = {"30"};
     f.ui.answers = {true};
     EXPECT_EQ(f.purge().outcome, PurgeRunOutcome::Stopped);
-    EXPECT_EQ(f.ui.calls("message: "), lockFailed);
+    EXPECT_EQ(f.ui.told(), (Told{{Text::PacketLockFailed, "kestrove.999"}}));
 
     EXPECT_EQ(ReadBytes(f.work / "kestrove.999"), before);
     EXPECT_TRUE(fs::exists(f.work / "kestrove.mo1"));
@@ -136,9 +137,7 @@ TEST_F(PacketLockTest, ASourceHeldByAnotherRunIsNotMerged) {
     f.ui.answers = {true};
     // Rebuilt, but a named source was left out: a script must be able to tell.
     EXPECT_EQ(f.merge().outcome, MergeRunOutcome::RebuiltWithRefusals);
-    EXPECT_EQ(f.ui.calls("message: "),
-              std::vector<std::string>{
-                  "The source packet is in use by another run of Velmora: it was not merged."});
+    EXPECT_EQ(f.ui.told(), (Told{{Text::SourceBusy, "kestrove.mo1"}}));
     EXPECT_TRUE(fs::exists(f.work / "kestrove.mo1"));
     EXPECT_FALSE(fs::exists(f.work / "kestrove.tu1"));
     EXPECT_EQ(test::ReadPacketArchive(f.work / "kestrove.999", "kestrove").groups.size(), 2u);
@@ -159,9 +158,6 @@ TEST_F(PacketLockTest, ASourceThatCannotBeLockedIsNotMerged) {
     ASSERT_EQ(f.ui.notices.size(), 1u);
     EXPECT_EQ(f.ui.notices[0].text, Text::SourceBusy);
     EXPECT_EQ(f.ui.notices[0].file, "kestrove.mo1");
-    EXPECT_EQ(f.ui.calls("message: "),
-              std::vector<std::string>{
-                  "The source packet is in use by another run of Velmora: it was not merged."});
     EXPECT_TRUE(fs::exists(f.work / "kestrove.mo1"));
     EXPECT_FALSE(fs::exists(f.work / "kestrove.tu1"));
     EXPECT_EQ(test::ReadPacketArchive(f.work / "kestrove.999", "kestrove").groups.size(), 2u);
@@ -174,7 +170,7 @@ TEST_F(PacketLockTest, TheRenameDoesNotReplaceAHeldPacket) {
     f.ui.answers = {true, true};  // rename, and replace
     EXPECT_TRUE(f.choose("kestrove.mo1").accepted);
     EXPECT_EQ(f.settings.destinationPacket, "kestrove.mo1");
-    EXPECT_EQ(f.ui.calls("message: "), std::vector<std::string>{kBusy});
+    EXPECT_EQ(f.ui.told(), kBusyTold);
     EXPECT_EQ(ReadBytes(f.work / "kestrove.999"), before);
 }
 
@@ -210,9 +206,9 @@ TEST_F(PacketLockTest, APacketReachedThroughALinkIsOnePacket) {
     {
         Holder other(f.work / "kestrove.999");
         ASSERT_TRUE(other.held());
-        f.ui.log.clear();
+        f.ui.notices.clear();
         EXPECT_EQ(f.merge().outcome, MergeRunOutcome::Stopped);
-        EXPECT_EQ(f.ui.calls("message: "), std::vector<std::string>{kBusy});
+        EXPECT_EQ(f.ui.told(), kBusyTold);
         EXPECT_EQ(ReadBytes(f.work / "kestrove.999"), before);
     }
     f.ui.log.clear();

@@ -9,9 +9,9 @@
 
 #include "app/DestinationChooser.h"
 #include "app/PurgeRun.h"
+#include "app/SourceList.h"
 #include "merge/MergePass.h"
 #include "packet/PacketCheck.h"
-#include "app/SourceList.h"
 #include "support/DriverFixture.h"
 #include "support/PacketReader.h"
 
@@ -68,13 +68,16 @@ protected:
         f.settings.purge = choices;
         f.ui.log.clear();
         f.ui.results.clear();
+        f.ui.notices.clear();
         f.inputs = {days};
         f.ui.answers = {true};
-        return f.purge().outcome;
+        last = f.purge();
+        return last.outcome;
     }
 
     test::DriverFixture f;
     std::string before;
+    PurgeReport last;
 };
 
 TEST_F(PurgeArchiveTest, TheQuestionNamesWhatIsKeptAndWhereThePurgedMailGoes) {
@@ -93,8 +96,9 @@ TEST_F(PurgeArchiveTest, TheQuestionNamesWhatIsKeptAndWhereThePurgedMailGoes) {
 
 TEST_F(PurgeArchiveTest, KeepOptionsKeepMarkedAndUnreadMail) {
     ASSERT_EQ(purge("30", {true, true, false, ""}), PurgeRunOutcome::Rebuilt);
-    EXPECT_NE(f.ui.results.front().find("contains 28 messages . 8 were deleted"),
-              std::string::npos);
+    EXPECT_EQ(last.kept, 28);
+    EXPECT_EQ(last.dropped, 8);
+    EXPECT_TRUE(last.savedIn.empty());
     const auto purged = test::ReadPacketArchive(destination(), "kestrove");
     ASSERT_EQ(purged.groups[0].messages.size(), 9u);
     EXPECT_EQ(purged.groups[0].messages[0].xti, (std::array<std::uint8_t, 2>{0x01, 0x02}));
@@ -159,7 +163,8 @@ TEST_F(PurgeArchiveTest, ThePurgedMailIsSavedAndTheTwoPacketsHoldAllThePacketHel
 TEST_F(PurgeArchiveTest, NothingDroppedLeavesTheArchiveAlone) {
     ASSERT_EQ(purge("1000", {false, false, true, ""}), PurgeRunOutcome::Rebuilt);
     EXPECT_FALSE(fs::exists(archive()));
-    EXPECT_NE(f.ui.results.front().find("Saved: 0 messages"), std::string::npos);
+    EXPECT_EQ(last.saved, 0);
+    EXPECT_EQ(last.savedIn, archive());
 }
 
 TEST_F(PurgeArchiveTest, AnArchiveThatCannotTakeTheMailStopsThePurge) {
@@ -167,19 +172,15 @@ TEST_F(PurgeArchiveTest, AnArchiveThatCannotTakeTheMailStopsThePurge) {
         const char* what;
         std::string archive;  // as the user names it
         std::string content;  // written there first, unless empty
-        std::string message;
+        Text told;
     };
-    const std::string misnamed =
-        "The packet for the purged messages must bear the destination "
-        "packet's name (before the dot) and be another file: no packet "
-        "was changed.";
+    const Text misnamed = Text::ArchiveMisnamed;
     const Case cases[] = {
         {"another packet's name", (f.work / "archive" / "other.999").string(), "", misnamed},
         {"the destination itself", destination().string(), "", misnamed},
         {"the destination by another road", (f.work / "archive" / ".." / "kestrove.999").string(),
          "", misnamed},
-        {"not a packet", archive().string(), "not a zip",
-         "The packet for the purged messages is invalid: no packet was changed."},
+        {"not a packet", archive().string(), "not a zip", Text::ArchiveInvalid},
     };
     for (const auto& c : cases) {
         if (!c.content.empty()) {
@@ -187,7 +188,8 @@ TEST_F(PurgeArchiveTest, AnArchiveThatCannotTakeTheMailStopsThePurge) {
             test::WriteBytes(c.archive, c.content);
         }
         EXPECT_EQ(purge("30", {false, false, true, c.archive}), PurgeRunOutcome::Stopped) << c.what;
-        EXPECT_EQ(f.ui.calls("message: "), (std::vector<std::string>{c.message})) << c.what;
+        ASSERT_EQ(f.ui.notices.size(), 1u) << c.what;
+        EXPECT_EQ(f.ui.notices[0].text, c.told) << c.what;
         EXPECT_EQ(ReadBytes(destination()), before) << c.what;
         if (!c.content.empty()) {
             EXPECT_EQ(ReadBytes(c.archive), c.content) << c.what;

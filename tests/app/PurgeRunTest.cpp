@@ -52,8 +52,8 @@ TEST_F(PurgeRunTest, AnswersThatAreNoNumberDoNothing) {
         f.inputs = {answer};
         EXPECT_EQ(f.purge().outcome, PurgeRunOutcome::Declined);
         EXPECT_EQ(KeepDaysFromAnswer(answer), 0.0);
-        EXPECT_TRUE(f.ui.calls("question: ").empty());
-        EXPECT_TRUE(f.ui.calls("message: ").empty());
+        EXPECT_TRUE(f.ui.questions.empty());
+        EXPECT_TRUE(f.ui.notices.empty());
         EXPECT_EQ(ReadBytes(f.work / "kestrove.999"), before);
     }
 }
@@ -77,10 +77,9 @@ TEST_F(PurgeRunTest, NoDestinationIsReportedAfterTheQuestion) {
     f.inputs = {"30"};
     f.ui.answers = {true};
     EXPECT_EQ(f.purge().outcome, PurgeRunOutcome::Stopped);
-    EXPECT_EQ(f.ui.calls("message: "),
-              (std::vector<std::string>{"You must specify a destination file."}));
-    EXPECT_TRUE(f.ui.calls("hourglass: on").empty());
-    EXPECT_FALSE(f.ui.busy);
+    EXPECT_EQ(f.ui.told(),
+              (std::vector<test::ScriptedFrontEnd::Told>{{Text::SpecifyDestination, ""}}));
+    EXPECT_EQ(f.ui.step, Step::Unpacking);  // no further: nothing was unpacked
 }
 
 TEST_F(PurgeRunTest, DropsTheOldMessagesAndReports) {
@@ -99,7 +98,6 @@ TEST_F(PurgeRunTest, DropsTheOldMessagesAndReports) {
     // Every message judged, of the 120 counted.
     EXPECT_EQ(f.ui.lastOf(Step::Purging).total, 120);
     EXPECT_EQ(f.ui.lastOf(Step::Purging).done, 120);
-    EXPECT_EQ(f.ui.calls("busy: "), (std::vector<std::string>{"on", "off"}));
 
     const auto purged = test::ReadPacketArchive(f.work / "kestrove.999", "kestrove");
     ASSERT_EQ(purged.groups.size(), 3u);
@@ -129,10 +127,11 @@ TEST_F(PurgeRunTest, DropsTheOldMessagesAndReports) {
 TEST_F(PurgeRunTest, NothingOldStillRebuildsBackToBack) {
     f.inputs = {"1000"};
     f.ui.answers = {true};
-    EXPECT_EQ(f.purge().outcome, PurgeRunOutcome::Rebuilt);
-    ASSERT_EQ(f.ui.results, f.ui.calls("message: "));  // the report, shown as such
-    EXPECT_NE(f.ui.results.front().find("contains 120 messages . 0 were deleted"),
-              std::string::npos);
+    const PurgeReport report = f.purge();
+    EXPECT_EQ(report.outcome, PurgeRunOutcome::Rebuilt);
+    EXPECT_EQ(report.kept, 120);
+    EXPECT_EQ(report.dropped, 0);
+    EXPECT_TRUE(f.ui.notices.empty());
 }
 
 TEST_F(PurgeRunTest, AFailedRebuildKeepsTheOldPacket) {
@@ -148,18 +147,19 @@ TEST_F(PurgeRunTest, AFailedRebuildKeepsTheOldPacket) {
     FaultInjector::arm(FaultPoint::Rename, renamesOfARun);  // the archive's, the last one
     EXPECT_EQ(f.purge().outcome, PurgeRunOutcome::Stopped);
     FaultInjector::disarm();
-    EXPECT_EQ(
-        f.ui.calls("message: "),
-        (std::vector<std::string>{
-            "Could not write the destination file: the previous packet was left unchanged."}));
+    ASSERT_EQ(f.ui.notices.size(), 1u);
+    EXPECT_EQ(f.ui.notices[0].text, Text::PackFailed);
+    EXPECT_EQ(f.ui.notices[0].file, "kestrove.999");
+    EXPECT_FALSE(f.ui.notices[0].failure);
     EXPECT_TRUE(f.ui.results.empty());
     EXPECT_EQ(ReadBytes(f.work / "kestrove.999"), before);
     // The work area matches the archive again: a second purge deletes the 20 once.
-    f.ui.log.clear();
     f.inputs = {"30"};
     f.ui.answers = {true};
-    EXPECT_EQ(f.purge().outcome, PurgeRunOutcome::Rebuilt);
-    EXPECT_NE(f.ui.calls("message: ").front().find("100 messages . 20 were"), std::string::npos);
+    const PurgeReport again = f.purge();
+    EXPECT_EQ(again.outcome, PurgeRunOutcome::Rebuilt);
+    EXPECT_EQ(again.kept, 100);
+    EXPECT_EQ(again.dropped, 20);
 }
 
 // work2 removed since the packet was chosen: the reader's marks are not taken into it alone,
@@ -167,12 +167,12 @@ TEST_F(PurgeRunTest, AFailedRebuildKeepsTheOldPacket) {
 TEST_F(PurgeRunTest, AWorkAreaRemovedAsksForTheDestinationAgain) {
     fs::remove_all(f.work2());
     for (int run = 0; run < 2; ++run) {
-        f.ui.log.clear();
+        f.ui.notices.clear();
         f.inputs = {"30"};
         f.ui.answers = {true};
         EXPECT_EQ(f.purge().outcome, PurgeRunOutcome::Stopped);
-        EXPECT_EQ(f.ui.calls("message: "),
-                  std::vector<std::string>{"Please reselect destination file."});
+        EXPECT_EQ(f.ui.told(), (std::vector<test::ScriptedFrontEnd::Told>{
+                                   {Text::ReselectDestination, "kestrove.999"}}));
     }
     EXPECT_EQ(ReadBytes(f.work / "kestrove.999"), before);
 }

@@ -110,6 +110,27 @@ TEST(CliStreams, QuietPrintsOnlyTheResult) {
     EXPECT_EQ(merged.err + purged.err, "");
 }
 
+// The whole of a purge's output, in order: its steps, the report, and "Ready" after it.
+TEST(CliStreams, PurgeTellsItsReportBeforeReady) {
+    test::TempDir dir;
+    test::PacketSpec spec;
+    spec.areas = {test::Area("1", 2)};
+    test::WritePacketArchive(spec, dir / "kestrove.999");
+    const auto purged =
+        RunCli("purge --yes --today 2026-12-14 " + Quoted(dir / "kestrove.999") + " 30");
+    EXPECT_EQ(purged.status, 0) << purged.err;
+    EXPECT_EQ(purged.out,
+              "Validating destination fille....\n"
+              "Ready\n"
+              "Do you wont delete messages written more than 30 days ago?\n"
+              "Unpacking and checking files in progress\n"
+              "Purging in progress, please wait...\n"
+              "Writing destination file\n"
+              "Purge sucessfully. Now destination packet contains 0 messages . 2 were deleted\n"
+              "Ready\n");
+    EXPECT_EQ(purged.err, "");
+}
+
 TEST(CliStreams, OwnLinesOfMergeAndPurgeFollowTheLanguage) {
     test::TempDir dir;
     test::PacketSpec spec;

@@ -159,7 +159,8 @@ void DestinationChooserTest::okWithAPacketKeptUnderItsName() {
     DPacket chooser(*w);
     chooser.show();
     answerer.then([&](QWidget& box) {
-        busyWhileAsked = w->isBusy() && w->cursor().shape() == Qt::WaitCursor;
+        // Busy, but no hourglass while a box waits for the user.
+        busyWhileAsked = w->isBusy() && w->cursor().shape() != Qt::WaitCursor;
         hiddenWhileAsked = !chooser.isVisible();
         dynamic_cast<QMessageBox&>(box).button(QMessageBox::No)->click();
     });

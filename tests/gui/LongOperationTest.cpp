@@ -306,10 +306,25 @@ void LongOperationTest::bigPurgeKeepsTheWindowServedAndEndsWithAFullGauge() {
     ModalAnswerer answerer;
     answerer.then([](QWidget& box) { dynamic_cast<PurgeDialog&>(box).accept(); });  // 30
     answerer.press(QMessageBox::Yes);
-    answerer.press(QMessageBox::Ok);
+    // The report comes while the window is still busy, without the hourglass, and "Ready"
+    // only after it.
+    QString statusAtReport;
+    bool busyAtReport = false;
+    bool hourglassAtReport = true;
+    answerer.then([&](QWidget& box) {
+        statusAtReport = Child<QLabel>(*w, "Label1(0)").text();
+        busyAtReport = w->isBusy();
+        hourglassAtReport = w->cursor().shape() == Qt::WaitCursor;
+        dynamic_cast<QMessageBox&>(box).button(QMessageBox::Ok)->click();
+    });
     Heartbeat heartbeat;
     Child<ThreedCommand>(*w, "Purge").click();
     ExpectServed(heartbeat, "purge");
+    QCOMPARE(statusAtReport, QStringLiteral("Writing destination file"));
+    QVERIFY(busyAtReport);
+    QVERIFY(!hourglassAtReport);
+    QCOMPARE(Child<QLabel>(*w, "Label1(0)").text(), QStringLiteral("Ready"));
+    QVERIFY(!w->isBusy());
     QCOMPARE(answerer.pending(), 0);
     QVERIFY(answerer.seen.back().contains(QStringLiteral("were deleted")));
     QVERIFY(!shown.isEmpty());
@@ -456,8 +471,7 @@ void LongOperationTest::whatAnOperationThrowsIsToldAsAFailure() {
         m.button(QMessageBox::Ok)->click();
     });
     w->runOperation([](FrontEnd& ui) {
-        ui.setBusy(true);
-        ui.setHourglass(true);
+        ui.progress({Step::Unpacking});  // the hourglass on
         throw std::runtime_error("out of memory, say");
     });
     QCOMPARE(answerer.seen,
@@ -466,6 +480,7 @@ void LongOperationTest::whatAnOperationThrowsIsToldAsAFailure() {
     QCOMPARE(detail, QStringLiteral("out of memory, say"));
     QVERIFY(!w->isBusy());
     QVERIFY(!w->isRunning());
+    QVERIFY(w->cursor().shape() != Qt::WaitCursor);
     QCOMPARE(ReadBytes(f.work / "kestrove.999"), before);
 }
 

@@ -181,8 +181,7 @@ std::vector<std::string> FailOne(const Operation& op, FaultPoint point, std::uin
         sourcesBefore) {
         wrong.push_back("changed a source archive");
     }
-    if (scene.f.ui.busy || fs::exists(scene.f.program / "work1") ||
-        fs::exists(scene.f.program / "work3")) {
+    if (fs::exists(scene.f.program / "work1") || fs::exists(scene.f.program / "work3")) {
         wrong.push_back("did not leave through its way out");
     }
 

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "staging/PacketNames.h"
 #include "app/SourceList.h"
+#include "staging/PacketNames.h"
 
 namespace velmora::test {
 
@@ -61,7 +61,12 @@ PurgeReport DriverFixture::purge() {
         inputs.pop_front();
     }
     ui.language = settings.language;
-    return RunPurge(purgeRequest(KeepDaysFromAnswer(answer)), ui);
+    PurgeReport report = RunPurge(purgeRequest(KeepDaysFromAnswer(answer)), ui);
+    // Told as the front ends tell it.
+    if (report.outcome == PurgeRunOutcome::Rebuilt) {
+        ui.showResult(PurgeReportText(report, settings.language));
+    }
+    return report;
 }
 
 PurgeRequest DriverFixture::purgeRequest(double keepDays) const {

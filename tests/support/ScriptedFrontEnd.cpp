@@ -29,15 +29,10 @@ Progress ScriptedFrontEnd::lastOf(Step wanted) const {
     return last;
 }
 
-void ScriptedFrontEnd::setBusy(bool on) {
-    busy = on;
-    if (!on) hourglass = false;
-    log.push_back(std::string("busy: ") + (on ? "on" : "off"));
-}
-
-void ScriptedFrontEnd::setHourglass(bool on) {
-    hourglass = on;
-    log.push_back(std::string("hourglass: ") + (on ? "on" : "off"));
+std::vector<ScriptedFrontEnd::Told> ScriptedFrontEnd::told() const {
+    std::vector<Told> all;
+    for (const Notice& n : notices) all.push_back({n.text, n.file});
+    return all;
 }
 
 void ScriptedFrontEnd::showMessage(const std::string& text) {

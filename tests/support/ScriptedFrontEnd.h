@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,8 +19,8 @@ namespace velmora::test {
 
 class ScriptedFrontEnd : public FrontEnd {
 public:
-    // Every call, in order: "message: ...", "detail: ...", "question: ...", "busy: on/off",
-    // "hourglass: on/off", "yield"; the progress reports are kept apart, in progressed.
+    // Every call, in order: "message: ...", "detail: ...", "question: ...", "yield" (a sign of
+    // life); the progress reports are kept apart, in progressed.
     std::vector<std::string> log;
     std::deque<bool> answers;          // for askYesNo; false when empty
     std::vector<std::string> results;  // the final reports, in order
@@ -31,8 +32,6 @@ public:
     std::vector<std::string> ordinals() const;
     // The last report of a step; a report of no step when there was none.
     Progress lastOf(Step wanted) const;
-    bool busy = false;
-    bool hourglass = false;
 
     // Log lines that start with the prefix, with it removed.
     std::vector<std::string> calls(const std::string& prefix) const;
@@ -41,26 +40,34 @@ public:
         progressed.push_back(p);
         step = p.step;
     }
-    void setBusy(bool on) override;
-    void setHourglass(bool on) override;
     // Logged as "message: " and "detail: " in language, and kept in notices.
     void notice(const Notice& notice) override;
     std::vector<Notice> notices;
+    // What a notice told and the file it named.
+    struct Told {
+        Text text;
+        std::string file;
+        bool operator==(const Told&) const = default;
+        friend std::ostream& operator<<(std::ostream& out, const Told& t) {
+            return out << "Text " << static_cast<int>(t.text) << " about '" << t.file << "'";
+        }
+    };
+    // The notices so far, in order.
+    std::vector<Told> told() const;
     void showMessage(const std::string& text);
     // Logged as its sentence in language; the Merge's report (DeleteMergedSources) is kept in
     // results too.
     bool ask(const Question& question) override;
     std::vector<Question> questions;  // every question asked, in order
     std::string language = "Inglese";
-    // Logged as a message and a question are, and kept in results; the question is answered
-    // by askYesNo.
-    void showResult(const std::string& text) override;
+    // The Purge's report as the front ends word it: logged as a message, and kept in results.
+    void showResult(const std::string& text);
 
-    void yield() override {
+    void stillWorking() override {
         log.push_back("yield");
         if (onYield) onYield();
     }
-    // Run at each yield: what another program does meanwhile.
+    // Run at each sign of life: what another program does meanwhile.
     std::function<void()> onYield;
     // Not logged (it comes often): only the last report and how many there were.
     void packProgress(std::uint64_t done, std::uint64_t total) override {
