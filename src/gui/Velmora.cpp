@@ -506,7 +506,8 @@ void Velmora::purge() {
 void Velmora::runOperation(const std::function<void(FrontEnd&)>& operation,
                            const std::function<void()>& afterwards) {
     if (running_) return;
-    setBusy(true);
+    // The busy state begins with the operation's first step (see progress): a question or a
+    // refusal that comes before any work shows over a window that is not yet busy.
     running_ = true;
     holdDone_ = static_cast<bool>(afterwards);
     doneHeld_ = false;
@@ -620,6 +621,7 @@ int CountGaugeValue(const Progress& p) {
 
 void Velmora::progress(const Progress& p) {
     if (running_) {
+        if (!busy_ && p.step != Step::Done) setBusy(true);
         setHourglass(p.step != Step::Done);
         if (p.step == Step::Done && holdDone_) {
             doneHeld_ = true;
