@@ -92,6 +92,7 @@ DestinationReport ConfirmDestination(const DestinationRequest& request, FrontEnd
     // packet for no packet.
     const fs::path chosenArchive = folder / chosenName;
     DestinationStage stage(areas);
+    stage.setHollowTexts(request.hollowTexts);
     const auto staged =
         isBareName(chosenName) ? stage.stage(chosenArchive) : DestinationStage::Outcome::NotAPacket;
     const bool valid = staged == DestinationStage::Outcome::Staged;

@@ -16,6 +16,7 @@ struct DestinationRequest {
     std::filesystem::path folder;         // the work directory
     std::string chosen;                   // the chosen file's name; empty when none is chosen
     bool offerRename = true;              // false: the packet is staged as it is (the command line)
+    bool hollowTexts = false;             // work2 lasts only for this run (Session::hollowTexts)
 };
 
 struct DestinationReport {

@@ -16,6 +16,7 @@ DestinationRun::DestinationRun(Session& s, fs::path archive)
         [&s](std::uint64_t done, std::uint64_t total) { s.ui.packProgress(done, total); });
     areas_.setUnpackProgress(
         [&s](std::uint64_t done, std::uint64_t total) { s.ui.unpackProgress(done, total); });
+    stage_.setHollowTexts(s.hollowTexts);
 }
 
 bool DestinationRun::lock() {

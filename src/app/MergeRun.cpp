@@ -227,8 +227,11 @@ private:
             }
             if (check.blocksEngines()) return std::nullopt;
         }
+        // The destination's texts may still be in the archive (a hollow work2): they are
+        // unpacked only when a comparison needs them.
         const AlreadyMergedResult already =
-            SourceAlreadyMerged(areas_.sourceArea(), areas_.destinationArea(), packetId);
+            SourceAlreadyMerged(areas_.sourceArea(), areas_.destinationArea(), packetId,
+                                [this] { return areas_.fillHollow(); });
         if (!already.status) {
             return failPass(i, FailureText(already.status, Text::WriteFailed), already.status);
         }

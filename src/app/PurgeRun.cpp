@@ -88,6 +88,11 @@ private:
             if (auto refused = saved->prepare()) return stop(refused->text, refused->failure);
         }
 
+        // The filter reads every text: those still in the archive come out now.
+        if (Status filled = areas_.fillHollow(); !filled) {
+            return stop(FailureText(filled, Text::WriteFailed), filled);
+        }
+
         const auto totalBefore = static_cast<std::int32_t>(destination.messageCount);
         Progress purging{Step::Purging, 0, 0, 0, totalBefore};
         s_.ui.progress(purging);

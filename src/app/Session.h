@@ -15,6 +15,9 @@ struct Session {
     std::filesystem::path programFolder;
     std::string language;
     FrontEnd& ui;
+    // The work areas last only as long as the run (the command line's scratch folder): the
+    // destination's big texts stay in the archive until something reads them.
+    bool hollowTexts = false;
 
     std::string text(Text id) const { return std::string(Tr(id, language)); }
 };

@@ -13,8 +13,11 @@ ArchiveControl::ArchiveControl(Progress progress) : progress_(std::move(progress
 Status ArchiveControl::setAction(Action action) {
     action_ = action;
     switch (action) {
-        case Action::Extract:
-            return ArchiveExtractor(folder_, progress_, unpacked_).run(archive_, fileSpec_);
+        case Action::Extract: {
+            ArchiveExtractor extractor(folder_, progress_, unpacked_);
+            extractor.setHollow(hollow_);
+            return extractor.run(archive_, fileSpec_);
+        }
         case Action::Add:
             return ArchiveWriter(progress_, written_).run(archive_, folder_, fileSpec_, inPlace_);
         case Action::None:
@@ -25,7 +28,9 @@ Status ArchiveControl::setAction(Action action) {
 
 Status ArchiveControl::extractNamed(const std::vector<std::string>& names) {
     action_ = Action::Extract;
-    return ArchiveExtractor(folder_, progress_, unpacked_).run(archive_, fileSpec_, &names);
+    ArchiveExtractor extractor(folder_, progress_, unpacked_);
+    extractor.setHollow(hollow_);
+    return extractor.run(archive_, fileSpec_, &names);
 }
 
 }  // namespace velmora

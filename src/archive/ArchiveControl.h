@@ -66,6 +66,9 @@ public:
     void setArchive(std::filesystem::path archive) { archive_ = std::move(archive); }
     void setFolder(std::filesystem::path folder) { folder_ = std::move(folder); }
     void setFileSpec(std::string spec) { fileSpec_ = std::move(spec); }
+    // Extract leaves the big deflated members matching pattern hollow (HollowFiles); none
+    // when empty, as until set. Add takes a hollow file's bytes from its member.
+    void setHollow(std::string pattern) { hollow_ = std::move(pattern); }
     // Runs the action on the current settings; None does nothing and succeeds.
     Status setAction(Action action);
     // Extract, of the members matching the file specification only those whose bare names
@@ -84,6 +87,7 @@ private:
     std::filesystem::path archive_;
     std::filesystem::path folder_;
     std::string fileSpec_ = "*.*";
+    std::string hollow_;
     Action action_ = Action::None;
     ArchiveInPlace inPlace_ = ArchiveInPlace::Anything();
 };

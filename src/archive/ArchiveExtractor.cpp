@@ -13,10 +13,12 @@
 #include "archive/ArchiveReader.h"
 #include "archive/BlockInflater.h"
 #include "archive/DeflateScanner.h"
+#include "archive/HollowFiles.h"
 #include "archive/InflateBound.h"
 #include "archive/MemberManifest.h"
 #include "archive/WriteBehind.h"
 #include "base/AreaFiles.h"
+#include "base/FileIdentity.h"
 #include "base/OutputFile.h"
 #include "base/Wildcard.h"
 
@@ -37,17 +39,21 @@ struct MemberCloser {
 // member through a thread of its own, so that one core inflates while another writes.
 class InflatedOutput {
 public:
-    // counted is told how many bytes are out after each put.
-    InflatedOutput(OutputFile& out, std::uint64_t size, std::function<void(std::uint64_t)> counted)
-        : out_(out), size_(size), room_(size), counted_(std::move(counted)) {
-        if (size >= kWriteBehindFrom) behind_.emplace(out);
+    // counted is told how many bytes are out after each put. A hollow member's bytes are
+    // only counted and checked, never written.
+    InflatedOutput(OutputFile& out, std::uint64_t size, std::function<void(std::uint64_t)> counted,
+                   bool hollow = false)
+        : out_(out), size_(size), room_(size), counted_(std::move(counted)), hollow_(hollow) {
+        if (size >= kWriteBehindFrom && !hollow) behind_.emplace(out);
     }
     // False for bytes beyond the declared size, or when they cannot be written (then written
     // is false too): either stops the inflate.
     bool put(const std::uint8_t* bytes, std::size_t size, bool& written) {
         if (size > room_) return false;
         room_ -= size;
-        written = behind_ ? behind_->put(bytes, size) : static_cast<bool>(out_.write(bytes, size));
+        written = hollow_   ? true
+                  : behind_ ? behind_->put(bytes, size)
+                            : static_cast<bool>(out_.write(bytes, size));
         if (written && counted_) counted_(size_ - room_);
         return written;
     }
@@ -59,6 +65,7 @@ private:
     std::uint64_t size_;
     std::uint64_t room_;
     std::function<void(std::uint64_t)> counted_;
+    bool hollow_;
     std::optional<WriteBehind> behind_;
 };
 
@@ -79,6 +86,8 @@ Status ArchiveExtractor::run(const std::filesystem::path& archivePath, std::stri
                              const std::vector<std::string>* names) {
     ArchiveReader reader;
     if (Status opened = reader.open(archivePath); !opened) return opened;
+    std::error_code absoluteError;
+    archivePath_ = std::filesystem::absolute(archivePath, absoluteError).string();
     zip_t* archive = reader.handle();
     std::vector<Member> members;
     if (Status planned = plan(reader, pattern, names, members); !planned) return planned;
@@ -132,6 +141,11 @@ Status ArchiveExtractor::plan(const ArchiveReader& reader, std::string_view patt
         members.push_back(Member{member->index, member->bareName, member->size, member->name,
                                  member->crc, member->deflated,
                                  member->deflated ? *member->compressed : 0});
+        // Only a big deflated member is worth leaving hollow: its raw stream is what a pack
+        // takes, and where it can be joined is found here as it is checked.
+        members.back().hollow = !hollow_.empty() && member->deflated &&
+                                *member->compressed >= kBlockInflateFrom &&
+                                WildcardMatch(hollow_, member->bareName);
     }
     if (Status allowed = bound.check(); !allowed) return allowed;
     const std::uint64_t total = bound.total();
@@ -171,7 +185,8 @@ std::optional<bool> ArchiveExtractor::inflateInBlocks(zip_t* archive, const Memb
     std::unique_ptr<zip_file_t, MemberCloser> in(
         zip_fopen_index(archive, member.index, ZIP_FL_COMPRESSED));
     if (!in) return false;
-    InflatedOutput output(out, member.size, [this](std::uint64_t bytes) { advance(bytes); });
+    InflatedOutput output(out, member.size, [this](std::uint64_t bytes) { advance(bytes); },
+                          member.hollow);
     const BlockInflater::Sink sink = [&](const std::uint8_t* bytes, std::size_t size) {
         return output.put(bytes, size, written);
     };
@@ -220,7 +235,8 @@ bool ArchiveExtractor::inflateMember(zip_t* archive, const Member& member, Outpu
         zip_fopen_index(archive, member.index, ZIP_FL_COMPRESSED));
     if (!in) return false;
     auto scan = std::make_unique<DeflateScanner>();
-    InflatedOutput output(out, member.size, [this](std::uint64_t bytes) { advance(bytes); });
+    InflatedOutput output(out, member.size, [this](std::uint64_t bytes) { advance(bytes); },
+                          member.hollow);
     const DeflateScanner::Sink sink = [&](const std::uint8_t* bytes, std::size_t size) {
         return output.put(bytes, size, written);
     };
@@ -253,11 +269,31 @@ Status ArchiveExtractor::extractMember(zip_t* archive, const Member& member,
     written = out.close() && written;
     good = good && written;
     int error = out.error();
+    if (good && member.hollow) {
+        // As long as the member, without a byte written: a sparse file.
+        std::error_code ec;
+        std::filesystem::resize_file(*scratch, member.size, ec);
+        written = good = !ec;
+        error = ec.value();
+    }
 
     if (good) {
         const auto existing = present_.find(member.name);
         const std::string target = existing.value_or(member.name);
         std::error_code ec;
+        if (member.hollow) {
+            // Left hollow only once the record says so (it would be packed as zeros else),
+            // under the name and inode it is about to have.
+            const auto state = StateOf(*scratch, Links::NotFollowed);
+            Status marked = state ? HollowFiles::Mark(folder_, {target, state->identity.inode,
+                                                                member.size, archivePath_,
+                                                                member.stored, member.crc})
+                                  : Status::IoFail("cannot read " + scratch->string());
+            if (!marked) {
+                RemoveQuietly(*scratch);
+                return marked;
+            }
+        }
         written = good = RenameFile(*scratch, folder_ / target, ec);
         if (good) present_.add(target);
         error = ec.value();

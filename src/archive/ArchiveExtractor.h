@@ -37,6 +37,10 @@ public:
     Status run(const std::filesystem::path& archive, std::string_view pattern,
                const std::vector<std::string>* names = nullptr);
 
+    // Big deflated members matching pattern are checked as they are inflated but left hollow
+    // (HollowFiles): a run that reads no byte of them needs only their length.
+    void setHollow(std::string pattern) { hollow_ = std::move(pattern); }
+
 private:
     struct Member {
         zip_uint64_t index;
@@ -48,6 +52,7 @@ private:
         // also finds where its stream can be joined.
         bool deflated = false;
         std::uint64_t compressed = 0;
+        bool hollow = false;  // checked, but left as a sparse file of its length
     };
 
     // The members that count (ArchiveReader) matching pattern and names, within the bounds.
@@ -64,6 +69,8 @@ private:
                                         bool& written, std::optional<JoinPoint>& join);
 
     std::filesystem::path folder_;
+    std::string hollow_;       // pattern of the members left hollow; none when empty
+    std::string archivePath_;  // the archive being extracted, absolute
     AreaIndex present_;  // the folder's files, read once
     // So many bytes of the member now extracting are out (a member inflated again by zlib
     // counts again from 0; the count told does not go back).

@@ -16,6 +16,7 @@
 #include "base/AreaFiles.h"
 #include "base/AreaIndex.h"
 #include "base/FileIdentity.h"
+#include "archive/HollowFiles.h"
 #include "archive/MemberManifest.h"
 #include "archive/ParallelDeflateSource.h"
 #include "archive/ReusedMemberSource.h"
@@ -74,6 +75,17 @@ Status ArchiveWriter::plan(const std::filesystem::path& archivePath,
         if (Status judged = reuse.plan(name, entry.reused); !judged) {
             return Status::Fail("cannot pack " + name + " into " + archivePath.string() + ": " +
                                 judged.detail());
+        }
+        if (!entry.reused) {
+            if (const auto hollow = HollowFiles::Find(folder, name)) {
+                // Its bytes cannot be taken raw (a stored member, short merged texts, a lost
+                // record of where they came from): they are inflated into it, then deflated.
+                if (Status filled = HollowFiles::Fill(folder, *hollow); !filled) return filled;
+                auto whole = MemberManifest::Identify(folder / name);
+                if (!whole) return Status::IoFail("cannot read " + (folder / name).string());
+                whole->file = name;
+                entry.file = std::move(*whole);
+            }
         }
         total_ += entry.reused ? entry.reused->member.compressedSize() : entry.file.size;
         planned.push_back(std::move(entry));

@@ -100,7 +100,8 @@ bool SameText(InputFile& sourceDat, const Message& source, InputFile& destinatio
 }  // namespace
 
 AlreadyMergedResult SourceAlreadyMerged(const fs::path& sourceArea, const fs::path& destinationArea,
-                                        const std::string& packetId) {
+                                        const std::string& packetId,
+                                        const std::function<Status()>& beforeTexts) {
     AlreadyMergedResult result;
     // The source is held (its keys), the destination only walked: it is the big one.
     std::vector<Message> source;
@@ -124,6 +125,10 @@ AlreadyMergedResult SourceAlreadyMerged(const fs::path& sourceArea, const fs::pa
     const auto sourceDat = PacketFile(sourceArea, packetId, ".dat");
     const auto destinationDat = PacketFile(destinationArea, packetId, ".dat");
     if (!sourceDat || !destinationDat) return result;
+    if (beforeTexts) {
+        result.status = beforeTexts();
+        if (!result.status) return result;
+    }
     InputFile sourceTexts(*sourceDat);
     InputFile destinationTexts(*destinationDat);
     std::size_t matched = 0;

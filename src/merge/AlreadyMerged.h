@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "base/Status.h"
@@ -20,9 +21,11 @@ struct AlreadyMergedResult {
 };
 
 // Compares the packet files packetId.* of the two work areas. Only the indexes are read,
-// and the texts of messages whose index records match.
+// and the texts of messages whose index records match; beforeTexts (when given) is called
+// first, to make the destination's texts readable, and its failure is the result's.
 AlreadyMergedResult SourceAlreadyMerged(const std::filesystem::path& sourceArea,
                                         const std::filesystem::path& destinationArea,
-                                        const std::string& packetId);
+                                        const std::string& packetId,
+                                        const std::function<Status()>& beforeTexts = {});
 
 }  // namespace velmora

@@ -15,6 +15,7 @@
 #include "archive/ArchiveEntries.h"
 #include "base/AreaFiles.h"
 #include "base/FileIdentity.h"
+#include "archive/HollowFiles.h"
 #include "archive/MemberManifest.h"
 #include "base/RecordFile.h"
 
@@ -145,7 +146,7 @@ DestinationStage::Outcome DestinationStage::stage(const fs::path& archive,
         failure_ = Status::IoFail("cannot create a folder in " + programFolder.string(), errno);
         return Outcome::IoFailed;
     }
-    const Status unpacked = areas_.unpack(archive, *folder, "*.*");
+    const Status unpacked = areas_.unpack(archive, *folder, "*.*", hollowTexts_ ? "*.dat" : "");
     failure_ = unpacked;
     Outcome outcome = Outcome::Staged;
     if (!unpacked && unpacked.cause() != Status::Cause::Input) {
@@ -185,6 +186,7 @@ void DestinationStage::removeLeftovers() const {
         // Our own hidden files stay: the record, the marker, what the files came from.
         if (IsScratchName(name) && name != kRecordName && name != kMarkerName &&
             it->path() != MemberManifest::Path(areas_.destinationArea()) &&
+            it->path() != HollowFiles::Path(areas_.destinationArea()) &&
             !it->is_directory(typeError)) {
             RemoveQuietly(it->path());
         }

@@ -34,6 +34,11 @@ public:
 
     explicit DestinationStage(WorkAreas& areas) : areas_(areas) {}
 
+    // For a work2 that lasts only as long as the run: the big texts are left hollow
+    // (HollowFiles), since a merge never reads them and a purge may read them straight from
+    // the archive. A lasting work2 is always staged whole.
+    void setHollowTexts(bool hollow) { hollowTexts_ = hollow; }
+
     // Stages the whole archive afresh and swaps it in as work2 with a new record, when every
     // member came out whole and the four packet files (any name) are there.
     Outcome stage(const std::filesystem::path& archive);
@@ -87,6 +92,7 @@ private:
     Lack lack_ = Lack::Nothing;
     ArchiveInPlace inPlace_ = ArchiveInPlace::Anything();
     bool inStep_ = false;
+    bool hollowTexts_ = false;
 };
 
 }  // namespace velmora

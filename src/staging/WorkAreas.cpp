@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/NameCase.h"
+#include "archive/HollowFiles.h"
 #include "base/AreaFiles.h"
 #include "staging/AreaTransaction.h"
 #include "staging/NewMemberName.h"
@@ -87,13 +88,22 @@ Status WorkAreas::createOutputArea() {
     return Status::Ok();
 }
 
-Status WorkAreas::unpack(const fs::path& archive, const fs::path& area, std::string_view spec) {
+Status WorkAreas::unpack(const fs::path& archive, const fs::path& area, std::string_view spec,
+                         std::string_view hollow) {
     control_.setArchive(archive);
     control_.setFolder(area);
     control_.setFileSpec(std::string(spec));
+    control_.setHollow(std::string(hollow));
     Status extracted = control_.setAction(ArchiveControl::Action::Extract);
+    control_.setHollow({});
     yieldOnce();
     return extracted;
+}
+
+Status WorkAreas::fillHollow() {
+    Status filled = HollowFiles::FillAll(destinationArea());
+    yieldOnce();
+    return filled;
 }
 
 Status WorkAreas::unpackNamed(const fs::path& archive, const fs::path& area,
