@@ -22,6 +22,7 @@ struct MergeRequest {
     std::filesystem::path destination;    // the destination archive; empty when none is chosen
     // The sources in order: names of files in the destination's folder, or paths.
     std::vector<std::string> sources;
+    bool hollowTexts = false;  // the work areas last only for this run (Session::hollowTexts)
 };
 
 // Rebuilt: every source merged (one given twice is merged once). RebuiltWithRefusals: the

@@ -29,7 +29,7 @@ class PurgeRunner {
 public:
     PurgeRunner(const PurgeRequest& request, FrontEnd& ui)
         : r_(request),
-          session_{request.programFolder, request.language, ui},
+          session_{request.programFolder, request.language, ui, request.hollowTexts},
           s_(session_),
           run_(session_, request.destination),
           areas_(run_.areas()) {}

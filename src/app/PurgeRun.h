@@ -30,6 +30,7 @@ struct PurgeRequest {
     bool keepMarked = false;              // keep what the reader marked
     bool keepUnread = false;              // keep what the reader has not read
     std::optional<std::filesystem::path> saveDroppedIn;  // the archive packet, when asked for
+    bool hollowTexts = false;  // the work areas last only for this run (Session::hollowTexts)
 };
 
 struct PurgeReport {

@@ -35,8 +35,8 @@
 #include <utility>
 #include <vector>
 
-#include "base/Status.h"
 #include "archive/ArchiveStamp.h"
+#include "base/Status.h"
 
 namespace velmora {
 
@@ -66,7 +66,7 @@ public:
     void setArchive(std::filesystem::path archive) { archive_ = std::move(archive); }
     void setFolder(std::filesystem::path folder) { folder_ = std::move(folder); }
     void setFileSpec(std::string spec) { fileSpec_ = std::move(spec); }
-    // Extract leaves the big deflated members matching pattern hollow (HollowFiles); none
+    // Extract leaves the deflated members matching pattern hollow (HollowFiles); none
     // when empty, as until set. Add takes a hollow file's bytes from its member.
     void setHollow(std::string pattern) { hollow_ = std::move(pattern); }
     // Runs the action on the current settings; None does nothing and succeeds.

@@ -141,11 +141,10 @@ Status ArchiveExtractor::plan(const ArchiveReader& reader, std::string_view patt
         members.push_back(Member{member->index, member->bareName, member->size, member->name,
                                  member->crc, member->deflated,
                                  member->deflated ? *member->compressed : 0});
-        // Only a big deflated member is worth leaving hollow: its raw stream is what a pack
-        // takes, and where it can be joined is found here as it is checked.
-        members.back().hollow = !hollow_.empty() && member->deflated &&
-                                *member->compressed >= kBlockInflateFrom &&
-                                WildcardMatch(hollow_, member->bareName);
+        // A deflated member only: its raw stream is what a pack takes, and where it can be
+        // joined is found here as it is checked.
+        members.back().hollow =
+            !hollow_.empty() && member->deflated && WildcardMatch(hollow_, member->bareName);
     }
     if (Status allowed = bound.check(); !allowed) return allowed;
     const std::uint64_t total = bound.total();
@@ -185,8 +184,8 @@ std::optional<bool> ArchiveExtractor::inflateInBlocks(zip_t* archive, const Memb
     std::unique_ptr<zip_file_t, MemberCloser> in(
         zip_fopen_index(archive, member.index, ZIP_FL_COMPRESSED));
     if (!in) return false;
-    InflatedOutput output(out, member.size, [this](std::uint64_t bytes) { advance(bytes); },
-                          member.hollow);
+    InflatedOutput output(
+        out, member.size, [this](std::uint64_t bytes) { advance(bytes); }, member.hollow);
     const BlockInflater::Sink sink = [&](const std::uint8_t* bytes, std::size_t size) {
         return output.put(bytes, size, written);
     };
@@ -235,8 +234,8 @@ bool ArchiveExtractor::inflateMember(zip_t* archive, const Member& member, Outpu
         zip_fopen_index(archive, member.index, ZIP_FL_COMPRESSED));
     if (!in) return false;
     auto scan = std::make_unique<DeflateScanner>();
-    InflatedOutput output(out, member.size, [this](std::uint64_t bytes) { advance(bytes); },
-                          member.hollow);
+    InflatedOutput output(
+        out, member.size, [this](std::uint64_t bytes) { advance(bytes); }, member.hollow);
     const DeflateScanner::Sink sink = [&](const std::uint8_t* bytes, std::size_t size) {
         return output.put(bytes, size, written);
     };
@@ -285,10 +284,11 @@ Status ArchiveExtractor::extractMember(zip_t* archive, const Member& member,
             // Left hollow only once the record says so (it would be packed as zeros else),
             // under the name and inode it is about to have.
             const auto state = StateOf(*scratch, Links::NotFollowed);
-            Status marked = state ? HollowFiles::Mark(folder_, {target, state->identity.inode,
-                                                                member.size, archivePath_,
-                                                                member.stored, member.crc})
-                                  : Status::IoFail("cannot read " + scratch->string());
+            Status marked =
+                state ? HollowFiles::Mark(folder_,
+                                          {target, state->identity.inode, member.size, archivePath_,
+                                           member.stored, member.size, member.crc})
+                      : Status::IoFail("cannot read " + scratch->string());
             if (!marked) {
                 RemoveQuietly(*scratch);
                 return marked;

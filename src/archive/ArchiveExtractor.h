@@ -37,7 +37,7 @@ public:
     Status run(const std::filesystem::path& archive, std::string_view pattern,
                const std::vector<std::string>* names = nullptr);
 
-    // Big deflated members matching pattern are checked as they are inflated but left hollow
+    // Deflated members matching pattern are checked as they are inflated but left hollow
     // (HollowFiles): a run that reads no byte of them needs only their length.
     void setHollow(std::string pattern) { hollow_ = std::move(pattern); }
 
@@ -71,7 +71,7 @@ private:
     std::filesystem::path folder_;
     std::string hollow_;       // pattern of the members left hollow; none when empty
     std::string archivePath_;  // the archive being extracted, absolute
-    AreaIndex present_;  // the folder's files, read once
+    AreaIndex present_;        // the folder's files, read once
     // So many bytes of the member now extracting are out (a member inflated again by zlib
     // counts again from 0; the count told does not go back).
     void advance(std::uint64_t withinMember);

@@ -10,16 +10,16 @@
 #include <utility>
 #include <vector>
 
-#include "base/NameCase.h"
 #include "archive/ArchiveControl.h"
 #include "archive/ArchiveSink.h"
-#include "base/AreaFiles.h"
-#include "base/AreaIndex.h"
-#include "base/FileIdentity.h"
 #include "archive/HollowFiles.h"
 #include "archive/MemberManifest.h"
 #include "archive/ParallelDeflateSource.h"
 #include "archive/ReusedMemberSource.h"
+#include "base/AreaFiles.h"
+#include "base/AreaIndex.h"
+#include "base/FileIdentity.h"
+#include "base/NameCase.h"
 #include "base/Wildcard.h"
 
 namespace velmora {
@@ -163,6 +163,7 @@ void ArchiveWriter::RecordPacked(const std::filesystem::path& archivePath,
         } else {
             continue;
         }
+        HollowFiles::Repoint(folder, stamped.archive, entry.file.file, piece.size, piece.crc);
         entry.file.pieces = {std::move(piece)};
         packed.push_back(std::move(entry.file));
     }

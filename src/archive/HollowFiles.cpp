@@ -23,7 +23,7 @@ namespace velmora {
 namespace {
 
 const std::string kRecordName = std::string(kScratchPrefix) + "hollow";
-constexpr std::string_view kHeading = "velmora hollow 1";
+constexpr std::string_view kHeading = "velmora hollow 2";
 
 // A field of any bytes, written as its length, a colon and the bytes.
 void PutField(std::ostringstream& out, const std::string& text) {
@@ -56,8 +56,9 @@ std::vector<HollowFile> HollowFiles::Load(const fs::path& area) {
     std::string heading;
     if (!std::getline(in, heading) || heading != kHeading) return files;
     HollowFile file;
-    while (in >> file.inode >> file.size >> file.crc && GetField(in, file.file) &&
-           GetField(in, file.archive) && GetField(in, file.member)) {
+    while (in >> file.inode >> file.size >> file.memberSize >> file.crc &&
+           file.size <= file.memberSize && GetField(in, file.file) && GetField(in, file.archive) &&
+           GetField(in, file.member)) {
         files.push_back(file);
     }
     return files;
@@ -67,7 +68,7 @@ Status HollowFiles::Save(const fs::path& area, const std::vector<HollowFile>& fi
     std::ostringstream out;
     out << kHeading << '\n';
     for (const auto& file : files) {
-        out << file.inode << ' ' << file.size << ' ' << file.crc;
+        out << file.inode << ' ' << file.size << ' ' << file.memberSize << ' ' << file.crc;
         PutField(out, file.file);
         PutField(out, file.archive);
         PutField(out, file.member);
@@ -81,6 +82,19 @@ Status HollowFiles::Mark(const fs::path& area, const HollowFile& file) {
     std::erase_if(files, [&](const HollowFile& f) { return EqualsIgnoreCase(f.file, file.file); });
     files.push_back(file);
     return Save(area, files);
+}
+
+void HollowFiles::Repoint(const fs::path& area, const std::string& archive, const std::string& file,
+                          std::uint64_t memberSize, std::uint32_t crc) {
+    auto hollow = Find(area, file);
+    if (!hollow || memberSize < hollow->size) return;
+    hollow->archive = archive;
+    hollow->member = file;
+    hollow->memberSize = memberSize;
+    hollow->crc = crc;
+    // Should this fail, the entry names the old member, which a fill then no longer finds: the
+    // run fails as a changed packet, it never packs zeros.
+    static_cast<void>(Mark(area, *hollow));
 }
 
 std::optional<HollowFile> HollowFiles::Find(const fs::path& area, std::string_view name) {
@@ -99,14 +113,14 @@ std::vector<HollowFile> HollowFiles::All(const fs::path& area) {
 Status HollowFiles::Fill(const fs::path& area, const HollowFile& file) {
     const fs::path path = area / file.file;
     const auto changed = [&] {
-        return Status::Changed(file.archive + " no longer holds the " + file.member +
-                               " that " + path.string() + " stands for");
+        return Status::Changed(file.archive + " no longer holds the " + file.member + " that " +
+                               path.string() + " stands for");
     };
     ArchiveReader reader;
     if (!reader.open(file.archive)) return changed();
     const ArchiveReader::Member* member = reader.find(BareName(file.member));
-    if (!member || member->name != file.member || member->size != file.size ||
-        member->crc != file.crc) {
+    if (!member || member->name != file.member || member->size != file.memberSize ||
+        member->crc != file.crc || file.size > file.memberSize) {
         return changed();
     }
     MemberStream in = reader.openMember(*member);
@@ -125,13 +139,15 @@ Status HollowFiles::Fill(const fs::path& area, const HollowFile& file) {
             break;
         }
         for (std::size_t put = 0; put < got && error == 0;) {
-            const ssize_t n = FaultInjector::shouldFail(FaultPoint::Write)
-                                  ? (errno = FaultInjector::error(EIO), -1)
-                                  : ::pwrite(fd, buffer.data() + put, got - put,
-                                             static_cast<off_t>(done + put));
+            const ssize_t n =
+                FaultInjector::shouldFail(FaultPoint::Write)
+                    ? (errno = FaultInjector::error(EIO), -1)
+                    : ::pwrite(fd, buffer.data() + put, got - put, static_cast<off_t>(done + put));
             if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) error = n < 0 ? errno : EIO;
-            else put += static_cast<std::size_t>(n);
+            if (n <= 0)
+                error = n < 0 ? errno : EIO;
+            else
+                put += static_cast<std::size_t>(n);
         }
         done += got;
     }
@@ -139,7 +155,8 @@ Status HollowFiles::Fill(const fs::path& area, const HollowFile& file) {
     damaged = damaged || !in.readToEnd();
     if (::close(fd) != 0 && error == 0) error = errno;
     if (error != 0) return Status::IoFail("cannot write " + path.string(), error);
-    if (damaged) return Status::Fail("the member " + file.member + " of " + file.archive + " is damaged");
+    if (damaged)
+        return Status::Fail("the member " + file.member + " of " + file.archive + " is damaged");
     std::vector<HollowFile> files = Load(area);
     std::erase_if(files, [&](const HollowFile& f) { return EqualsIgnoreCase(f.file, file.file); });
     // The file is whole now, whatever the record says: a stale entry is ignored, as its

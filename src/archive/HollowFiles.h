@@ -23,11 +23,14 @@
 namespace velmora {
 
 struct HollowFile {
-    std::string file;     // name in the area
+    std::string file;  // name in the area
     std::uint64_t inode = 0;
-    std::uint64_t size = 0;  // the member's length: the file's first bytes it stands for
-    std::string archive;  // absolute path of the archive
-    std::string member;   // the member's name in it, as stored
+    std::uint64_t size = 0;  // the file's first bytes that are hollow
+    std::string archive;     // absolute path of the archive
+    std::string member;      // the member's name in it, as stored
+    // The member as a whole: its first `size` bytes are the hollow ones. Once the file is
+    // packed with more behind them, they are the start of the new member.
+    std::uint64_t memberSize = 0;
     std::uint32_t crc = 0;
 };
 
@@ -35,6 +38,10 @@ class HollowFiles {
 public:
     // Adds the file to the area's record (replacing an earlier entry of that name).
     static Status Mark(const std::filesystem::path& area, const HollowFile& file);
+    // After the area was packed into archive: a hollow file packed as the member named as it
+    // (memberSize bytes, crc) now stands for that member's start.
+    static void Repoint(const std::filesystem::path& area, const std::string& archive,
+                        const std::string& file, std::uint64_t memberSize, std::uint32_t crc);
 
     // The entry of the file (name compared without regard to case) while the file is the one
     // marked; nothing for a whole file.
@@ -42,10 +49,10 @@ public:
     // Every file of the area still hollow.
     static std::vector<HollowFile> All(const std::filesystem::path& area);
 
-    // Makes the file whole: its first bytes inflated from the member it stands for, the bytes
-    // appended behind them untouched. Fails as Changed when the archive no longer holds that
-    // member (by name, length and CRC), as Input when the member is damaged, as Io when the
-    // file cannot be written; the file is then still hollow.
+    // Makes the file whole: its first bytes inflated from the member they stand for (which
+    // is read to its end, to check it), the bytes behind them untouched. Fails as Changed when the
+    // archive no longer holds that member (by name, length and CRC), as Input when the member is
+    // damaged, as Io when the file cannot be written; the file is then still hollow.
     static Status Fill(const std::filesystem::path& area, const HollowFile& file);
     // Fills every hollow file of the area.
     static Status FillAll(const std::filesystem::path& area);

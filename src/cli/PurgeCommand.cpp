@@ -181,7 +181,8 @@ int PurgeCommand(const std::vector<std::string>& args) {
                          clock->today(),
                          choices.keepMarked,
                          choices.keepUnread,
-                         std::nullopt};
+                         std::nullopt,
+                         cli.session().hollowTexts};
     if (choices.saveDropped) request.saveDroppedIn = cli.settings().purgeArchive();
     ui.holdClosingStatus();
     const PurgeReport report = RunPurge(request, ui);

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "archive/ArchiveEntries.h"
-#include "base/AreaFiles.h"
-#include "base/FileIdentity.h"
 #include "archive/HollowFiles.h"
 #include "archive/MemberManifest.h"
+#include "base/AreaFiles.h"
+#include "base/FileIdentity.h"
 #include "base/RecordFile.h"
 
 namespace fs = std::filesystem;

@@ -34,7 +34,7 @@ public:
 
     explicit DestinationStage(WorkAreas& areas) : areas_(areas) {}
 
-    // For a work2 that lasts only as long as the run: the big texts are left hollow
+    // For a work2 that lasts only as long as the run: the texts are left hollow
     // (HollowFiles), since a merge never reads them and a purge may read them straight from
     // the archive. A lasting work2 is always staged whole.
     void setHollowTexts(bool hollow) { hollowTexts_ = hollow; }

@@ -6,12 +6,12 @@
 #include <system_error>
 #include <utility>
 
-#include "base/NameCase.h"
 #include "archive/HollowFiles.h"
 #include "base/AreaFiles.h"
+#include "base/NameCase.h"
+#include "base/Wildcard.h"
 #include "staging/AreaTransaction.h"
 #include "staging/NewMemberName.h"
-#include "base/Wildcard.h"
 
 namespace fs = std::filesystem;
 

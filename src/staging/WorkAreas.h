@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "base/Status.h"
 #include "archive/ArchiveControl.h"
+#include "base/Status.h"
 
 namespace velmora {
 
@@ -38,8 +38,8 @@ public:
     // Extracts the archive's members matching spec ("*.*" or "*.xti") into the area under
     // their bare names. Most callers leave the verdict to the check that follows; the status
     // tells those that must know whether the archive could be read and written out whole.
-    // Members matching hollow (none when empty) are left hollow when they are big and
-    // deflated (HollowFiles): checked, but only their length written.
+    // Members matching hollow (none when empty) are left hollow when they are deflated
+    // (HollowFiles): checked, but only their length written.
     Status unpack(const std::filesystem::path& archive, const std::filesystem::path& area,
                   std::string_view spec, std::string_view hollow = {});
     // Makes every hollow file of work2 whole, before something reads its bytes.

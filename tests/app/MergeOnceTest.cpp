@@ -11,6 +11,7 @@
 
 #include "app/DestinationChooser.h"
 #include "app/MergeRun.h"
+#include "archive/HollowFiles.h"
 #include "base/FaultInjector.h"
 #include "base/Interruption.h"
 #include "support/DriverFixture.h"
@@ -135,23 +136,31 @@ TEST_F(MergeOnceTest, OnlyASourceWhollyInTheDestinationIsPassedOver) {
          },
          10},
     };
-    for (const auto& c : cases) {
-        test::DriverFixture fx;
-        test::WritePacketArchive(Packet({test::Area("1", 3)}), fx.work / "kestrove.999");
-        test::WritePacketArchive(mo1(), fx.work / "kestrove.mo1");
-        test::WritePacketArchive(c.second(), fx.work / "kestrove.tu1");
-        ASSERT_TRUE(fx.choose("kestrove.999", false).accepted);
-        fx.ui.log.clear();
-        fx.select({"kestrove.mo1", "kestrove.tu1"});
-        EXPECT_EQ(fx.merge().outcome, MergeRunOutcome::Rebuilt) << c.what;
-        const bool passedOver =
-            std::any_of(fx.ui.notices.begin(), fx.ui.notices.end(),
-                        [](const Notice& n) { return n.text == Text::SourceAlreadyMergedBefore; });
-        EXPECT_EQ(passedOver, std::string(c.what).rfind("a subset", 0) == 0) << c.what;
-        EXPECT_EQ(
-            test::DescribeAll(test::ReadPacketArchive(fx.work / "kestrove.999", "kestrove")).size(),
-            c.messagesAfter)
-            << c.what;
+    // Also as the command line runs: the destination's texts, hollow until the comparison
+    // needs them, are filled from the archive behind the source merged just before.
+    for (const bool hollow : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(hollow ? "texts left in the archive" : "texts unpacked");
+            test::DriverFixture fx;
+            fx.hollowTexts = hollow;
+            test::WritePacketArchive(Packet({test::Area("1", 3)}), fx.work / "kestrove.999");
+            test::WritePacketArchive(mo1(), fx.work / "kestrove.mo1");
+            test::WritePacketArchive(c.second(), fx.work / "kestrove.tu1");
+            ASSERT_TRUE(fx.choose("kestrove.999", false).accepted);
+            EXPECT_EQ(HollowFiles::Find(fx.work2(), "kestrove.dat").has_value(), hollow);
+            fx.ui.log.clear();
+            fx.select({"kestrove.mo1", "kestrove.tu1"});
+            EXPECT_EQ(fx.merge().outcome, MergeRunOutcome::Rebuilt) << c.what;
+            const bool passedOver = std::any_of(
+                fx.ui.notices.begin(), fx.ui.notices.end(),
+                [](const Notice& n) { return n.text == Text::SourceAlreadyMergedBefore; });
+            EXPECT_EQ(passedOver, std::string(c.what).rfind("a subset", 0) == 0) << c.what;
+            EXPECT_EQ(
+                test::DescribeAll(test::ReadPacketArchive(fx.work / "kestrove.999", "kestrove"))
+                    .size(),
+                c.messagesAfter)
+                << c.what;
+        }
     }
 }
 

@@ -18,12 +18,13 @@
 #include <string>
 #include <vector>
 
-#include "base/FaultInjector.h"
 #include "archive/ArchiveControl.h"
 #include "archive/DeflateJoint.h"
 #include "archive/DeflateStreams.h"
+#include "archive/HollowFiles.h"
 #include "archive/MemberManifest.h"
 #include "archive/ParallelDeflateSource.h"
+#include "base/FaultInjector.h"
 #include "support/TempDir.h"
 
 namespace velmora {
@@ -158,12 +159,14 @@ struct Scene {
         fs::remove_all(loose);
     }
 
-    Status extract(const fs::path& archive, const fs::path& area) {
+    // hollow: the texts left in the archive, as the command line stages a destination.
+    Status extract(const fs::path& archive, const fs::path& area, bool hollow = false) {
         fs::remove_all(area);
         ArchiveControl control;
         control.setArchive(archive);
         control.setFolder(area);
         control.setFileSpec("*.*");
+        if (hollow) control.setHollow("*.dat");
         return control.setAction(ArchiveControl::Action::Extract);
     }
 
@@ -220,42 +223,91 @@ TEST(ArchiveReuse, MergedTextsJoinTheStreamsOfAnyPacker) {
     };
     for (const auto& packer : Packers()) {
         for (const auto& content : contents) {
-            SCOPED_TRACE(std::string(packer.packer) + ", " + content.what);
-            Scene scene;
-            const std::string bulletin = "The sysop's bulletin. " + Text(4000, 10);
-            scene.makeArchive(scene.destination, packer.write,
-                              {{kDat, content.destination}, {kBulletin, bulletin}});
-            scene.makeArchive(scene.dir / "kestrove.mo1", packer.write, {{kDat, content.source}});
-            scene.makeArchive(scene.dir / "kestrove.tu1", InfoZip(1), {{kDat, content.second}});
-            const Stat bulletinBefore = StatOf(scene.destination, kBulletin);
-            const Stat destinationTexts = StatOf(scene.destination, kDat);
-            const Stat sourceTexts = StatOf(scene.dir / "kestrove.mo1", kDat);
+            for (const bool hollow : {false, true}) {
+                SCOPED_TRACE(std::string(packer.packer) + ", " + content.what +
+                             (hollow ? ", texts left in the archive" : ""));
+                Scene scene;
+                const std::string bulletin = "The sysop's bulletin. " + Text(4000, 10);
+                scene.makeArchive(scene.destination, packer.write,
+                                  {{kDat, content.destination}, {kBulletin, bulletin}});
+                scene.makeArchive(scene.dir / "kestrove.mo1", packer.write,
+                                  {{kDat, content.source}});
+                scene.makeArchive(scene.dir / "kestrove.tu1", InfoZip(1), {{kDat, content.second}});
+                const Stat bulletinBefore = StatOf(scene.destination, kBulletin);
+                const Stat destinationTexts = StatOf(scene.destination, kDat);
+                const Stat sourceTexts = StatOf(scene.dir / "kestrove.mo1", kDat);
 
-            ASSERT_TRUE(scene.extract(scene.destination, scene.work2));
-            scene.mergeTexts(scene.dir / "kestrove.mo1");
-            ASSERT_TRUE(scene.pack());
-            EXPECT_EQ(Inflated(scene.destination, kDat), content.destination + content.source);
-            EXPECT_TRUE(UnzipTests(scene.destination));
-            const Stat joined = StatOf(scene.destination, kDat);
-            if (packer.joined) {
-                // The packer's own compression, a few bytes of joints apart.
-                EXPECT_NEAR(
-                    static_cast<double>(joined.compressed),
-                    static_cast<double>(destinationTexts.compressed + sourceTexts.compressed),
-                    16.0);
+                ASSERT_TRUE(scene.extract(scene.destination, scene.work2, hollow));
+                if (hollow && destinationTexts.method == ZIP_CM_DEFLATE) {
+                    // Only its length: not a block of it written.
+                    struct stat st {};
+                    ASSERT_EQ(::stat((scene.work2 / kDat).c_str(), &st), 0);
+                    EXPECT_EQ(static_cast<std::size_t>(st.st_size), content.destination.size());
+                    EXPECT_EQ(st.st_blocks, 0);
+                    EXPECT_TRUE(HollowFiles::Find(scene.work2, kDat));
+                } else {
+                    EXPECT_FALSE(HollowFiles::Find(scene.work2, kDat));
+                }
+                scene.mergeTexts(scene.dir / "kestrove.mo1");
+                ASSERT_TRUE(scene.pack());
+                EXPECT_EQ(Inflated(scene.destination, kDat), content.destination + content.source);
+                EXPECT_TRUE(UnzipTests(scene.destination));
+                const Stat joined = StatOf(scene.destination, kDat);
+                if (packer.joined) {
+                    // The packer's own compression, a few bytes of joints apart.
+                    EXPECT_NEAR(
+                        static_cast<double>(joined.compressed),
+                        static_cast<double>(destinationTexts.compressed + sourceTexts.compressed),
+                        16.0);
+                }
+                const Stat bulletinAfter = StatOf(scene.destination, kBulletin);
+                EXPECT_EQ(bulletinAfter.raw, bulletinBefore.raw);
+                EXPECT_EQ(bulletinAfter.method, bulletinBefore.method);
+                EXPECT_EQ(bulletinAfter.modified, bulletinBefore.modified);
+                EXPECT_EQ(Inflated(scene.destination, kBulletin), bulletin);
+
+                // A second merge joins onto the stream we wrote, without following it again.
+                scene.mergeTexts(scene.dir / "kestrove.tu1");
+                const Status packedAgain = scene.pack();
+                ASSERT_TRUE(packedAgain) << packedAgain.detail();
+                EXPECT_EQ(Inflated(scene.destination, kDat),
+                          content.destination + content.source + content.second);
+                EXPECT_TRUE(UnzipTests(scene.destination));
             }
-            const Stat bulletinAfter = StatOf(scene.destination, kBulletin);
-            EXPECT_EQ(bulletinAfter.raw, bulletinBefore.raw);
-            EXPECT_EQ(bulletinAfter.method, bulletinBefore.method);
-            EXPECT_EQ(bulletinAfter.modified, bulletinBefore.modified);
-            EXPECT_EQ(Inflated(scene.destination, kBulletin), bulletin);
+        }
+    }
+}
 
-            // A second merge joins onto the stream we wrote, without following it again.
-            scene.mergeTexts(scene.dir / "kestrove.tu1");
-            ASSERT_TRUE(scene.pack());
-            EXPECT_EQ(Inflated(scene.destination, kDat),
-                      content.destination + content.source + content.second);
-            EXPECT_TRUE(UnzipTests(scene.destination));
+// Texts left in the archive are never packed as the zeros their file holds: when the archive
+// no longer holds their member (another program rewrote it, with other texts) the pack fails
+// as a changed packet and leaves the archive as it is; a member still there is inflated into
+// the file when it cannot be joined.
+TEST(ArchiveReuse, TextsLeftInTheArchiveAreTakenFromItOrThePackFails) {
+    const std::string texts = Text(200000, 21);
+    const std::string other = Text(200000, 22);
+    for (const bool rewritten : {false, true}) {
+        SCOPED_TRACE(rewritten ? "the archive rewritten" : "the record of the pieces lost");
+        Scene scene;
+        scene.makeArchive(scene.destination, InfoZip(6), {{kDat, texts}});
+        ASSERT_TRUE(scene.extract(scene.destination, scene.work2, true));
+        std::ofstream(scene.work2 / kDat, std::ios::binary | std::ios::app) << "appended";
+        if (rewritten) {
+            scene.makeArchive(scene.destination, InfoZip(6), {{kDat, other}});
+        } else {
+            fs::remove(MemberManifest::Path(scene.work2));
+        }
+        const std::string before = ReadBytes(scene.destination);
+        const Status packed = scene.pack();
+        if (rewritten) {
+            EXPECT_FALSE(packed);
+            EXPECT_EQ(packed.cause(), Status::Cause::Changed) << packed.detail();
+            EXPECT_EQ(ReadBytes(scene.destination), before);
+            EXPECT_TRUE(HollowFiles::Find(scene.work2, kDat));
+        } else {
+            ASSERT_TRUE(packed) << packed.detail();
+            EXPECT_EQ(Inflated(scene.destination, kDat), texts + "appended");
+            EXPECT_EQ(ReadBytes(scene.work2 / kDat), texts + "appended");
+            EXPECT_FALSE(HollowFiles::Find(scene.work2, kDat));
         }
     }
 }

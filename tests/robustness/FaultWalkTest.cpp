@@ -89,7 +89,8 @@ const Packets& ThePackets() {
 
 // A fixture with the destination chosen and staged, ready for a run.
 struct Scene {
-    explicit Scene(const std::string& destination) {
+    explicit Scene(const std::string& destination, bool hollowTexts = false) {
+        f.hollowTexts = hollowTexts;
         ThePackets().copyInto(f.work);
         EXPECT_TRUE(f.choose(destination, false).accepted);
         archive = f.work / destination;
@@ -114,7 +115,8 @@ struct Operation {
     std::string destination;
     // Prepares the front end for one run and starts it; true when it reports a rebuilt packet.
     std::function<bool(test::DriverFixture&)> run;
-    std::string success;  // the start of the success text, which a failed run must not show
+    std::string success;       // the start of the success text, which a failed run must not show
+    bool hollowTexts = false;  // run as the command line runs: the texts left in the archive
 };
 
 Observed RunOnce(const Operation& op, Scene& scene) {
@@ -157,7 +159,7 @@ std::vector<std::string> FailOne(const Operation& op, FaultPoint point, std::uin
                                  const std::vector<std::string>& expected,
                                  const std::vector<std::string>& expectedTexts) {
     std::vector<std::string> wrong;
-    Scene scene(op.destination);
+    Scene scene(op.destination, op.hollowTexts);
     const std::string sourcesBefore =
         ReadBytes(scene.f.work / "kestrove.mo1") + ReadBytes(scene.f.work / "kestrove.tu1");
     FaultInjector::arm(point, n);
@@ -203,7 +205,7 @@ void WalkEveryFault(const Operation& op) {
     std::vector<std::string> expected;
     std::vector<std::string> expectedTexts;
     {
-        Scene clean(op.destination);
+        Scene clean(op.destination, op.hollowTexts);
         FaultInjector::disarm();
         const auto seen = RunOnce(op, clean);
         for (std::size_t p = 0; p < kPoints.size(); ++p)
@@ -238,6 +240,26 @@ TEST(FaultWalk, EveryStepOfAMergeOfTwoSources) {
                         return f.merge().outcome == MergeRunOutcome::Rebuilt;
                     },
                     "Merge successfully"});
+}
+
+// As the command line runs them: the destination's texts stay in the archive until read, and
+// the pack takes them from there (or inflates them into the file when it cannot join them).
+TEST(FaultWalk, EveryStepOfAMergeAndAPurgeWithTheTextsLeftInTheArchive) {
+    WalkEveryFault({"merge", "kestrove.999",
+                    [](test::DriverFixture& f) {
+                        f.selection.clear();
+                        f.select({"kestrove.mo1", "kestrove.tu1"});
+                        f.ui.answers = {false};
+                        return f.merge().outcome == MergeRunOutcome::Rebuilt;
+                    },
+                    "Merge successfully", true});
+    WalkEveryFault({"purge", "kestrove.998",
+                    [](test::DriverFixture& f) {
+                        f.inputs = {"30"};
+                        f.ui.answers = {true};
+                        return f.purge().outcome == PurgeRunOutcome::Rebuilt;
+                    },
+                    "Purge sucessfully", true});
 }
 
 TEST(FaultWalk, EveryStepOfAPurge) {

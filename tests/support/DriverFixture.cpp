@@ -18,7 +18,7 @@ fs::path DriverFixture::destination() const {
 DestinationReport DriverFixture::choose(const std::string& name, bool offerRename) {
     ui.language = settings.language;
     const DestinationReport report = ConfirmDestination(
-        {program, settings.language, settings.workDirectory, name, offerRename}, ui);
+        {program, settings.language, settings.workDirectory, name, offerRename, hollowTexts}, ui);
     if (report.accepted) settings.setDestinationPacket(report.name);
     listedFor = settings.destinationPacket;
     selection.clear();
@@ -42,7 +42,7 @@ std::string DriverFixture::label4() const {
 }
 
 MergeRequest DriverFixture::mergeRequest() const {
-    return {program, settings.language, destination(), selection};
+    return {program, settings.language, destination(), selection, hollowTexts};
 }
 
 MergeReport DriverFixture::merge() {
@@ -77,7 +77,8 @@ PurgeRequest DriverFixture::purgeRequest(double keepDays) const {
                          clock.today(),
                          settings.purge.keepMarked,
                          settings.purge.keepUnread,
-                         std::nullopt};
+                         std::nullopt,
+                         hollowTexts};
     if (settings.purge.saveDropped) request.saveDroppedIn = settings.purgeArchive();
     return request;
 }

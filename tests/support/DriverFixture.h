@@ -37,6 +37,9 @@ public:
 
     std::filesystem::path work2() const { return program / "work2"; }
 
+    // Staging and runs as the command line makes them: the destination's texts left hollow.
+    bool hollowTexts = false;
+
     // The destination archive as the settings name it; empty when none is chosen.
     std::filesystem::path destination() const;
 
@@ -66,6 +69,7 @@ public:
     std::uint64_t countOnACopy(FaultPoint point, const std::string& destination,
                                const std::function<void(DriverFixture&)>& run) const {
         DriverFixture copy(settings.language);
+        copy.hollowTexts = hollowTexts;
         std::filesystem::copy(work, copy.work,
                               std::filesystem::copy_options::recursive |
                                   std::filesystem::copy_options::overwrite_existing);
