@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/FrontEnd.h"
+#include "staging/HollowTexts.h"
 
 namespace velmora {
 
@@ -16,7 +17,7 @@ struct DestinationRequest {
     std::filesystem::path folder;         // the work directory
     std::string chosen;                   // the chosen file's name; empty when none is chosen
     bool offerRename = true;              // false: the packet is staged as it is (the command line)
-    bool hollowTexts = false;             // work2 lasts only for this run (Session::hollowTexts)
+    HollowTexts hollowTexts = HollowTexts::None;  // work2 lasts only for this run (Session)
 };
 
 struct DestinationReport {

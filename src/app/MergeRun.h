@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/FrontEnd.h"
+#include "staging/HollowTexts.h"
 #include "app/Texts.h"
 #include "base/Status.h"
 
@@ -22,7 +23,7 @@ struct MergeRequest {
     std::filesystem::path destination;    // the destination archive; empty when none is chosen
     // The sources in order: names of files in the destination's folder, or paths.
     std::vector<std::string> sources;
-    bool hollowTexts = false;  // the work areas last only for this run (Session::hollowTexts)
+    HollowTexts hollowTexts = HollowTexts::None;  // work2 lasts only for this run (Session)
 };
 
 // Rebuilt: every source merged (one given twice is merged once). RebuiltWithRefusals: the

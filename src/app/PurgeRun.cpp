@@ -8,6 +8,8 @@
 #include "app/FailureText.h"
 #include "app/PacketLock.h"
 #include "app/PurgeArchive.h"
+#include "archive/HollowFiles.h"
+#include "archive/MemberTexts.h"
 #include "base/Interruption.h"
 #include "base/TransferBuffer.h"
 #include "packet/PacketCheck.h"
@@ -88,9 +90,15 @@ private:
             if (auto refused = saved->prepare()) return stop(refused->text, refused->failure);
         }
 
-        // The filter reads every text: those still in the archive come out now.
-        if (Status filled = areas_.fillHollow(); !filled) {
-            return stop(FailureText(filled, Text::WriteFailed), filled);
+        // Texts still in the archive are read straight from it when they lie in order, else
+        // unpacked first.
+        std::optional<MemberTexts> streamed;
+        const auto hollow = HollowFiles::Find(areas_.destinationArea(), packetId + ".dat");
+        if (hollow && hollow->size == hollow->memberSize &&
+            TextsLieInOrder(areas_.destinationArea(), packetId)) {
+            streamed.emplace(hollow->archive, hollow->member, hollow->memberSize, hollow->crc);
+        } else if (Status filled = areas_.fillHollow(); !filled) {
+            return stop(FailureText(filled, Text::DestinationInvalid), filled);
         }
 
         const auto totalBefore = static_cast<std::int32_t>(destination.messageCount);
@@ -105,8 +113,21 @@ private:
                 s_.ui.stillWorking();
             },
             FilterExtras{KeepOptions{r_.keepMarked, r_.keepUnread},
-                         saved ? std::optional(saved->droppedArea()) : std::nullopt});
-        if (!filtered.status) return stop(Text::WriteFailed, filtered.status);
+                         saved ? std::optional(saved->droppedArea()) : std::nullopt,
+                         streamed ? &*streamed : nullptr});
+        if (!filtered.status) {
+            // A member found damaged, or no longer the one staged, is told as such.
+            if (Status read = streamed ? streamed->failure() : Status::Ok(); !read) {
+                return stop(FailureText(read, Text::DestinationInvalid), read);
+            }
+            return stop(Text::WriteFailed, filtered.status);
+        }
+        if (streamed) {
+            // Read to its end, which checks the whole member: a damaged one is told as such.
+            if (Status whole = streamed->finish(); !whole) {
+                return stop(FailureText(whole, Text::DestinationInvalid), whole);
+            }
+        }
         purging.done = purging.total;
         s_.ui.progress(purging);
         if (saved) {

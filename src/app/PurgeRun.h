@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "app/FrontEnd.h"
+#include "staging/HollowTexts.h"
 #include "app/Texts.h"
 #include "base/Status.h"
 #include "purge/PurgePreview.h"
@@ -30,7 +31,7 @@ struct PurgeRequest {
     bool keepMarked = false;              // keep what the reader marked
     bool keepUnread = false;              // keep what the reader has not read
     std::optional<std::filesystem::path> saveDroppedIn;  // the archive packet, when asked for
-    bool hollowTexts = false;  // the work areas last only for this run (Session::hollowTexts)
+    HollowTexts hollowTexts = HollowTexts::None;  // work2 lasts only for this run (Session)
 };
 
 struct PurgeReport {

@@ -8,6 +8,7 @@
 
 #include "app/FrontEnd.h"
 #include "app/Texts.h"
+#include "staging/HollowTexts.h"
 
 namespace velmora {
 
@@ -15,9 +16,9 @@ struct Session {
     std::filesystem::path programFolder;
     std::string language;
     FrontEnd& ui;
-    // The work areas last only as long as the run (the command line's scratch folder): the
-    // destination's big texts stay in the archive until something reads them.
-    bool hollowTexts = false;
+    // How work2 is staged when the work areas last only as long as the run (the command
+    // line's scratch folder): its texts stay in the archive until something reads them.
+    HollowTexts hollowTexts = HollowTexts::None;
 
     std::string text(Text id) const { return std::string(Tr(id, language)); }
 };

@@ -15,7 +15,7 @@ Status ArchiveControl::setAction(Action action) {
     switch (action) {
         case Action::Extract: {
             ArchiveExtractor extractor(folder_, progress_, unpacked_);
-            extractor.setHollow(hollow_);
+            extractor.setHollow(hollow_, checkHollow_);
             return extractor.run(archive_, fileSpec_);
         }
         case Action::Add:
@@ -29,7 +29,7 @@ Status ArchiveControl::setAction(Action action) {
 Status ArchiveControl::extractNamed(const std::vector<std::string>& names) {
     action_ = Action::Extract;
     ArchiveExtractor extractor(folder_, progress_, unpacked_);
-    extractor.setHollow(hollow_);
+    extractor.setHollow(hollow_, checkHollow_);
     return extractor.run(archive_, fileSpec_, &names);
 }
 

@@ -66,9 +66,13 @@ public:
     void setArchive(std::filesystem::path archive) { archive_ = std::move(archive); }
     void setFolder(std::filesystem::path folder) { folder_ = std::move(folder); }
     void setFileSpec(std::string spec) { fileSpec_ = std::move(spec); }
-    // Extract leaves the deflated members matching pattern hollow (HollowFiles); none
-    // when empty, as until set. Add takes a hollow file's bytes from its member.
-    void setHollow(std::string pattern) { hollow_ = std::move(pattern); }
+    // Extract leaves the deflated members matching pattern hollow, checked or not
+    // (ArchiveExtractor::setHollow); none when empty, as until set. Add takes a hollow file's
+    // bytes from its member.
+    void setHollow(std::string pattern, bool checked = true) {
+        hollow_ = std::move(pattern);
+        checkHollow_ = checked;
+    }
     // Runs the action on the current settings; None does nothing and succeeds.
     Status setAction(Action action);
     // Extract, of the members matching the file specification only those whose bare names
@@ -88,6 +92,7 @@ private:
     std::filesystem::path folder_;
     std::string fileSpec_ = "*.*";
     std::string hollow_;
+    bool checkHollow_ = true;
     Action action_ = Action::None;
     ArchiveInPlace inPlace_ = ArchiveInPlace::Anything();
 };

@@ -263,8 +263,9 @@ Status ArchiveExtractor::extractMember(zip_t* archive, const Member& member,
 
     bool written = true;  // false once our own side (the scratch file) has failed
     OutputFile out(*scratch, OutputFile::Mode::Create);
-    bool good = member.deflated ? inflateMember(archive, member, out, written, join)
-                                : copyMember(archive, member, out, written);
+    bool good = (member.hollow && !checkHollow_) ? true
+                : member.deflated ? inflateMember(archive, member, out, written, join)
+                                  : copyMember(archive, member, out, written);
     written = out.close() && written;
     good = good && written;
     int error = out.error();

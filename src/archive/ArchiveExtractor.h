@@ -37,9 +37,14 @@ public:
     Status run(const std::filesystem::path& archive, std::string_view pattern,
                const std::vector<std::string>* names = nullptr);
 
-    // Deflated members matching pattern are checked as they are inflated but left hollow
-    // (HollowFiles): a run that reads no byte of them needs only their length.
-    void setHollow(std::string pattern) { hollow_ = std::move(pattern); }
+    // Deflated members matching pattern are left hollow (HollowFiles): a run that reads no
+    // byte of them needs only their length. Checked, they are inflated all the same (which
+    // checks them and finds where their stream can be joined); unchecked, not read at all,
+    // for a run that reads them later straight from the archive and checks them then.
+    void setHollow(std::string pattern, bool checked) {
+        hollow_ = std::move(pattern);
+        checkHollow_ = checked;
+    }
 
 private:
     struct Member {
@@ -70,6 +75,7 @@ private:
 
     std::filesystem::path folder_;
     std::string hollow_;       // pattern of the members left hollow; none when empty
+    bool checkHollow_ = true;  // inflated all the same
     std::string archivePath_;  // the archive being extracted, absolute
     AreaIndex present_;        // the folder's files, read once
     // So many bytes of the member now extracting are out (a member inflated again by zlib

@@ -26,8 +26,9 @@ std::optional<fs::path> ResolveUserPath(const std::string& given, std::string& r
     return resolved;
 }
 
-CliSession::CliSession(const std::string& destination, const std::string& language, FrontEnd& ui)
-    : given_(destination), session_{scratch_.path(), language, ui, true} {
+CliSession::CliSession(const std::string& destination, const std::string& language, FrontEnd& ui,
+                       HollowTexts hollow)
+    : given_(destination), session_{scratch_.path(), language, ui, hollow} {
     if (auto resolved = ResolveUserPath(destination, unresolved_)) destination_ = *resolved;
     settings_.setLanguage(language);
     settings_.setWorkDirectory(destination_.parent_path().string());
@@ -48,7 +49,7 @@ bool CliSession::stage() {
     if (!lock_.held()) return false;
     const DestinationReport staged =
         ConfirmDestination({session_.programFolder, session_.language, destination_.parent_path(),
-                            destination_.filename().string(), false, true},
+                            destination_.filename().string(), false, session_.hollowTexts},
                            session_.ui);
     if (staged.accepted) settings_.setDestinationPacket(staged.name);
     return staged.accepted;

@@ -57,7 +57,7 @@ int MergeCommand(const std::vector<std::string>& args) {
     ui.setWaitForPacket(wait);
     ui.setQuiet(quiet);
     ui.setLanguage(language);
-    CliSession cli(operands[0], language, ui);
+    CliSession cli(operands[0], language, ui, HollowTexts::Checked);
     if (!cli.stage()) return 1;
     const fs::path& dest = cli.destination();
 

@@ -167,7 +167,7 @@ int PurgeCommand(const std::vector<std::string>& args) {
     } else {
         clock = std::make_unique<SystemClock>();
     }
-    CliSession cli(operands[0], language, ui);
+    CliSession cli(operands[0], language, ui, HollowTexts::Unchecked);
     cli.settings().purge = choices;
     if (dryRun) {
         return DryRun(cli, ui, operands[1], *clock, json, quiet,

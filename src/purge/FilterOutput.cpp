@@ -28,7 +28,7 @@ Status FilterOutput::open(const fs::path& folder, const Names& names) {
     return Status::Ok();
 }
 
-Status FilterOutput::add(const FtiRecord& message, const XtiRecord& marks, InputFile& dat,
+Status FilterOutput::add(const FtiRecord& message, const XtiRecord& marks, TextSource& texts,
                          TransferBuffer& buffer, bool personal) {
     const std::int64_t length = message.textLength();
     if (datSize_ + length > kLongMax ||
@@ -39,9 +39,10 @@ Status FilterOutput::add(const FtiRecord& message, const XtiRecord& marks, Input
     record.setTextOffset(static_cast<std::int32_t>(datSize_));
     if (!WriteFtiRecord(files_[kFti], record)) return writeFailed(kFti);
     if (!WriteXtiRecord(files_[kXti], marks)) return writeFailed(kXti);
-    if (!buffer.copy(dat, files_[kDat], static_cast<std::uint64_t>(length))) {
-        return files_[kDat].ok() ? Status::Fail("cannot read the packet's texts")
-                                 : writeFailed(kDat);
+    if (Status copied = texts.copy(static_cast<std::uint64_t>(message.textOffset()),
+                                   static_cast<std::uint64_t>(length), files_[kDat], buffer);
+        !copied) {
+        return files_[kDat].ok() ? copied : writeFailed(kDat);
     }
     datSize_ += length;
     ++areaMessages_;

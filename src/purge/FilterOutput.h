@@ -15,6 +15,7 @@
 #include "packet/MixRecord.h"
 #include "base/OutputFile.h"
 #include "base/Status.h"
+#include "base/TextSource.h"
 #include "base/TransferBuffer.h"
 #include "packet/XtiRecord.h"
 
@@ -29,8 +30,8 @@ public:
     // case.
     Status open(const std::filesystem::path& folder, const Names& names);
 
-    // Writes the message (its text read from dat) into the current area.
-    Status add(const FtiRecord& message, const XtiRecord& marks, InputFile& dat,
+    // Writes the message (its text read from texts) into the current area.
+    Status add(const FtiRecord& message, const XtiRecord& marks, TextSource& texts,
                TransferBuffer& buffer, bool personal);
     // Ends the current area: its .mix record is group with this output's count and offset.
     // personalMessages becomes the personal mail this output received in it. An area that

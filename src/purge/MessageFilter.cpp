@@ -36,6 +36,25 @@ std::string NameKey(std::string name) {
     return name;
 }
 
+// The texts as the .dat file holds them.
+class DatFile final : public TextSource {
+public:
+    DatFile(InputFile& file, const std::string& name) : file_(file), name_(name) {}
+    std::uint64_t size() const override { return file_.size(); }
+    Status copy(std::uint64_t offset, std::uint64_t length, OutputFile& out,
+                TransferBuffer& buffer) override {
+        if (!file_.seek(offset)) return Status::Fail("cannot read " + name_);
+        if (Status copied = buffer.copy(file_, out, length); !copied) {
+            return out.ok() ? Status::Fail("cannot read the packet's texts") : copied;
+        }
+        return Status::Ok();
+    }
+
+private:
+    InputFile& file_;
+    const std::string& name_;
+};
+
 class MessageFilterRun {
 public:
     MessageFilterRun(const fs::path& destinationArea, const fs::path& outputArea,
@@ -194,13 +213,11 @@ private:
         }
         const std::int64_t offset = current_.textOffset();
         const std::int64_t length = current_.textLength();
-        if (static_cast<std::uint64_t>(offset + length) > inputs_[kDat].size()) {
+        TextSource& texts = extras_.texts ? *extras_.texts : datFile_;
+        if (static_cast<std::uint64_t>(offset + length) > texts.size()) {
             return damaged("a text beyond the end of " + names_[kDat]);
         }
-        if (!inputs_[kDat].seek(static_cast<std::uint64_t>(offset))) {
-            return Status::Fail("cannot read " + names_[kDat]);
-        }
-        return out.add(current_, marks, inputs_[kDat], buffer_, isPersonal);
+        return out.add(current_, marks, texts, buffer_, isPersonal);
     }
 
     Status closeOutputs() {
@@ -233,6 +250,7 @@ private:
     std::vector<std::string> userNames_;  // as NameKey gives them; never empty
     bool hasXti_ = false;  // a missing .xti reads as an empty one
     std::array<InputFile, kMemberCount> inputs_;
+    DatFile datFile_{inputs_[kDat], names_[kDat]};
     FilterOutput kept_;
     FilterOutput dropped_;
     FtiRecord current_;
@@ -240,6 +258,33 @@ private:
 };
 
 }  // namespace
+
+bool TextsLieInOrder(const std::filesystem::path& area, const std::string& packetId) {
+    const auto mixName = FindAreaFile(area, packetId + ".mix");
+    const auto ftiName = FindAreaFile(area, packetId + ".fti");
+    if (!mixName || !ftiName) return false;
+    InputFile mix(area / *mixName);
+    InputFile fti(area / *ftiName);
+    std::uint64_t end = 0;  // of the texts so far
+    MixRecord group;
+    for (;;) {
+        const ReadResult read = ReadMixRecord(mix, group);
+        if (read == ReadResult::EndOfFile) return true;
+        if (read == ReadResult::Failed) return false;
+        for (int i = 0; i < group.totalMessages(); ++i) {
+            FtiRecord record;
+            // Whatever is odd is left to the filter reading the file, which tells it.
+            if (ReadFtiRecord(fti, record) != ReadResult::Record ||
+                record.textOffsetOverflows() || record.textLengthOverflows()) {
+                return false;
+            }
+            if (record.textLength() == 0) continue;
+            const auto offset = static_cast<std::uint64_t>(record.textOffset());
+            if (offset < end) return false;
+            end = offset + static_cast<std::uint64_t>(record.textLength());
+        }
+    }
+}
 
 FilterResult FilterOldMessages(const std::filesystem::path& destinationArea,
                                const std::filesystem::path& outputArea, const std::string& packetId,

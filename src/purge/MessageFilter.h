@@ -11,6 +11,7 @@
 #include <string>
 
 #include "base/Status.h"
+#include "base/TextSource.h"
 #include "base/TransferBuffer.h"
 #include "purge/KeepRule.h"
 
@@ -30,6 +31,9 @@ struct FilterExtras {
     // messages, a .mix record for each of them (personalMessages: the personal mail among
     // the dropped), the texts back to back and one .xti pair per message.
     std::optional<std::filesystem::path> droppedArea;
+    // When set, the texts are read from here (in the order of the .fti: see TextsLieInOrder)
+    // and the .dat file is not read.
+    TextSource* texts = nullptr;
 };
 
 // Reads packetId's .mix, .fti, .dat and (optional) .xti from destinationArea, names matched
@@ -44,6 +48,11 @@ struct FilterExtras {
 // its count as read. everyFifteen (may be empty) is called after every 15th message of an area.
 // Fails when a read or write fails or the packet is damaged (fewer .fti records than the .mix
 // counts, a kept text outside the .dat); the output files are then incomplete and must not be used.
+// True when the texts of the messages the .mix counts, taken in the .fti's order, lie one
+// after another in the .dat, each starting at or behind the end of the one before: the order
+// in which packers write them. Then the filter reads the texts front to back.
+bool TextsLieInOrder(const std::filesystem::path& area, const std::string& packetId);
+
 FilterResult FilterOldMessages(const std::filesystem::path& destinationArea,
                                const std::filesystem::path& outputArea, const std::string& packetId,
                                double keepDays, std::chrono::year_month_day today,

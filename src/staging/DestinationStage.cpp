@@ -146,7 +146,9 @@ DestinationStage::Outcome DestinationStage::stage(const fs::path& archive,
         failure_ = Status::IoFail("cannot create a folder in " + programFolder.string(), errno);
         return Outcome::IoFailed;
     }
-    const Status unpacked = areas_.unpack(archive, *folder, "*.*", hollowTexts_ ? "*.dat" : "");
+    const Status unpacked =
+        areas_.unpack(archive, *folder, "*.*", hollowTexts_ == HollowTexts::None ? "" : "*.dat",
+                      hollowTexts_ == HollowTexts::Checked);
     failure_ = unpacked;
     Outcome outcome = Outcome::Staged;
     if (!unpacked && unpacked.cause() != Status::Cause::Input) {

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "archive/ArchiveStamp.h"
+#include "staging/HollowTexts.h"
 #include "staging/WorkAreas.h"
 
 namespace velmora {
@@ -34,10 +35,7 @@ public:
 
     explicit DestinationStage(WorkAreas& areas) : areas_(areas) {}
 
-    // For a work2 that lasts only as long as the run: the texts are left hollow
-    // (HollowFiles), since a merge never reads them and a purge may read them straight from
-    // the archive. A lasting work2 is always staged whole.
-    void setHollowTexts(bool hollow) { hollowTexts_ = hollow; }
+    void setHollowTexts(HollowTexts hollow) { hollowTexts_ = hollow; }
 
     // Stages the whole archive afresh and swaps it in as work2 with a new record, when every
     // member came out whole and the four packet files (any name) are there.
@@ -92,7 +90,7 @@ private:
     Lack lack_ = Lack::Nothing;
     ArchiveInPlace inPlace_ = ArchiveInPlace::Anything();
     bool inStep_ = false;
-    bool hollowTexts_ = false;
+    HollowTexts hollowTexts_ = HollowTexts::None;
 };
 
 }  // namespace velmora

@@ -89,11 +89,11 @@ Status WorkAreas::createOutputArea() {
 }
 
 Status WorkAreas::unpack(const fs::path& archive, const fs::path& area, std::string_view spec,
-                         std::string_view hollow) {
+                         std::string_view hollow, bool checkHollow) {
     control_.setArchive(archive);
     control_.setFolder(area);
     control_.setFileSpec(std::string(spec));
-    control_.setHollow(std::string(hollow));
+    control_.setHollow(std::string(hollow), checkHollow);
     Status extracted = control_.setAction(ArchiveControl::Action::Extract);
     control_.setHollow({});
     yieldOnce();

@@ -38,10 +38,10 @@ public:
     // Extracts the archive's members matching spec ("*.*" or "*.xti") into the area under
     // their bare names. Most callers leave the verdict to the check that follows; the status
     // tells those that must know whether the archive could be read and written out whole.
-    // Members matching hollow (none when empty) are left hollow when they are deflated
-    // (HollowFiles): checked, but only their length written.
+    // Deflated members matching hollow (none when empty) are left hollow (HollowFiles),
+    // checked or not (ArchiveExtractor::setHollow).
     Status unpack(const std::filesystem::path& archive, const std::filesystem::path& area,
-                  std::string_view spec, std::string_view hollow = {});
+                  std::string_view spec, std::string_view hollow = {}, bool checkHollow = true);
     // Makes every hollow file of work2 whole, before something reads its bytes.
     Status fillHollow();
 

@@ -142,7 +142,7 @@ TEST_F(MergeOnceTest, OnlyASourceWhollyInTheDestinationIsPassedOver) {
         for (const auto& c : cases) {
             SCOPED_TRACE(hollow ? "texts left in the archive" : "texts unpacked");
             test::DriverFixture fx;
-            fx.hollowTexts = hollow;
+            fx.hollowTexts = hollow ? HollowTexts::Checked : HollowTexts::None;
             test::WritePacketArchive(Packet({test::Area("1", 3)}), fx.work / "kestrove.999");
             test::WritePacketArchive(mo1(), fx.work / "kestrove.mo1");
             test::WritePacketArchive(c.second(), fx.work / "kestrove.tu1");

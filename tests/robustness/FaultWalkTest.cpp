@@ -89,7 +89,7 @@ const Packets& ThePackets() {
 
 // A fixture with the destination chosen and staged, ready for a run.
 struct Scene {
-    explicit Scene(const std::string& destination, bool hollowTexts = false) {
+    explicit Scene(const std::string& destination, HollowTexts hollowTexts = HollowTexts::None) {
         f.hollowTexts = hollowTexts;
         ThePackets().copyInto(f.work);
         EXPECT_TRUE(f.choose(destination, false).accepted);
@@ -116,7 +116,7 @@ struct Operation {
     // Prepares the front end for one run and starts it; true when it reports a rebuilt packet.
     std::function<bool(test::DriverFixture&)> run;
     std::string success;       // the start of the success text, which a failed run must not show
-    bool hollowTexts = false;  // run as the command line runs: the texts left in the archive
+    HollowTexts hollowTexts = HollowTexts::None;  // as the command line: texts left in the archive
 };
 
 Observed RunOnce(const Operation& op, Scene& scene) {
@@ -252,14 +252,14 @@ TEST(FaultWalk, EveryStepOfAMergeAndAPurgeWithTheTextsLeftInTheArchive) {
                         f.ui.answers = {false};
                         return f.merge().outcome == MergeRunOutcome::Rebuilt;
                     },
-                    "Merge successfully", true});
+                    "Merge successfully", HollowTexts::Checked});
     WalkEveryFault({"purge", "kestrove.998",
                     [](test::DriverFixture& f) {
                         f.inputs = {"30"};
                         f.ui.answers = {true};
                         return f.purge().outcome == PurgeRunOutcome::Rebuilt;
                     },
-                    "Purge sucessfully", true});
+                    "Purge sucessfully", HollowTexts::Unchecked});
 }
 
 TEST(FaultWalk, EveryStepOfAPurge) {

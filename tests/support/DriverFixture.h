@@ -37,8 +37,9 @@ public:
 
     std::filesystem::path work2() const { return program / "work2"; }
 
-    // Staging and runs as the command line makes them: the destination's texts left hollow.
-    bool hollowTexts = false;
+    // Staging and runs as the command line makes them: the destination's texts left in the
+    // archive (Checked as for a merge, Unchecked as for a purge).
+    HollowTexts hollowTexts = HollowTexts::None;
 
     // The destination archive as the settings name it; empty when none is chosen.
     std::filesystem::path destination() const;
