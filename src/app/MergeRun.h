@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "app/FrontEnd.h"
-#include "staging/HollowTexts.h"
 #include "app/Texts.h"
 #include "base/Status.h"
+#include "staging/HollowTexts.h"
 
 namespace velmora {
 

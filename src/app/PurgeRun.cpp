@@ -94,11 +94,16 @@ private:
         // unpacked first.
         std::optional<MemberTexts> streamed;
         const auto hollow = HollowFiles::Find(areas_.destinationArea(), packetId + ".dat");
-        if (hollow && hollow->size == hollow->memberSize &&
-            TextsLieInOrder(areas_.destinationArea(), packetId)) {
+        const auto inOrder = hollow ? TextsLieInOrder(areas_.destinationArea(), packetId)
+                                    : std::optional<bool>(false);
+        if (!inOrder) {
+            const Status unread = Status::IoFail("cannot read the message index");
+            return stop(Text::WriteFailed, unread);
+        }
+        if (*inOrder && hollow->size == hollow->memberSize) {
             streamed.emplace(hollow->archive, hollow->member, hollow->memberSize, hollow->crc);
         } else if (Status filled = areas_.fillHollow(); !filled) {
-            return stop(FailureText(filled, Text::DestinationInvalid), filled);
+            return stop(FailureText(filled, Text::DestinationNotWhole), filled);
         }
 
         const auto totalBefore = static_cast<std::int32_t>(destination.messageCount);
@@ -118,14 +123,14 @@ private:
         if (!filtered.status) {
             // A member found damaged, or no longer the one staged, is told as such.
             if (Status read = streamed ? streamed->failure() : Status::Ok(); !read) {
-                return stop(FailureText(read, Text::DestinationInvalid), read);
+                return stop(FailureText(read, Text::DestinationNotWhole), read);
             }
             return stop(Text::WriteFailed, filtered.status);
         }
         if (streamed) {
             // Read to its end, which checks the whole member: a damaged one is told as such.
             if (Status whole = streamed->finish(); !whole) {
-                return stop(FailureText(whole, Text::DestinationInvalid), whole);
+                return stop(FailureText(whole, Text::DestinationNotWhole), whole);
             }
         }
         purging.done = purging.total;

@@ -12,10 +12,10 @@
 #include <string_view>
 
 #include "app/FrontEnd.h"
-#include "staging/HollowTexts.h"
 #include "app/Texts.h"
 #include "base/Status.h"
 #include "purge/PurgePreview.h"
+#include "staging/HollowTexts.h"
 #include "staging/WorkAreas.h"
 
 namespace velmora {
@@ -31,7 +31,7 @@ struct PurgeRequest {
     bool keepMarked = false;              // keep what the reader marked
     bool keepUnread = false;              // keep what the reader has not read
     std::optional<std::filesystem::path> saveDroppedIn;  // the archive packet, when asked for
-    HollowTexts hollowTexts = HollowTexts::None;  // work2 lasts only for this run (Session)
+    HollowTexts hollowTexts = HollowTexts::None;         // work2 lasts only for this run (Session)
 };
 
 struct PurgeReport {

@@ -147,7 +147,9 @@ Status ArchiveExtractor::plan(const ArchiveReader& reader, std::string_view patt
             !hollow_.empty() && member->deflated && WildcardMatch(hollow_, member->bareName);
     }
     if (Status allowed = bound.check(); !allowed) return allowed;
-    const std::uint64_t total = bound.total();
+    // What comes out on disk: a hollow member takes no room.
+    std::uint64_t total = 0;
+    for (const auto& member : members) total += member.hollow ? 0 : member.size;
     // The folder may not be there yet: then the file system it will be made on.
     std::error_code ec;
     auto space = std::filesystem::space(folder_, ec);

@@ -40,8 +40,8 @@ void MemberTexts::produce() {
     if (!reader.open(archive_)) return end(Status::Changed("cannot open " + archive_.string()));
     const ArchiveReader::Member* member = reader.find(BareName(member_));
     if (!member || member->name != member_ || member->size != size_ || member->crc != crc_) {
-        return end(Status::Changed(archive_.string() + " no longer holds the " + member_ +
-                                   " it held"));
+        return end(
+            Status::Changed(archive_.string() + " no longer holds the " + member_ + " it held"));
     }
     MemberStream in = reader.openMember(*member);
     std::uint64_t total = 0;

@@ -3,9 +3,9 @@
 
 #include <limits>
 
+#include "base/AreaFiles.h"
 #include "base/FolderFiles.h"
 #include "packet/RecordIo.h"
-#include "base/AreaFiles.h"
 
 namespace velmora {
 

@@ -10,13 +10,13 @@
 #include <set>
 #include <string>
 
-#include "packet/FtiRecord.h"
 #include "base/InputFile.h"
-#include "packet/MixRecord.h"
 #include "base/OutputFile.h"
 #include "base/Status.h"
 #include "base/TextSource.h"
 #include "base/TransferBuffer.h"
+#include "packet/FtiRecord.h"
+#include "packet/MixRecord.h"
 #include "packet/XtiRecord.h"
 
 namespace velmora {

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/AreaFiles.h"
 #include "packet/RecordIo.h"
 #include "purge/FilterOutput.h"
 #include "purge/KeepRule.h"
-#include "base/AreaFiles.h"
 #include "staging/NewMemberName.h"
 
 namespace velmora {
@@ -248,7 +248,7 @@ private:
     FilterOutput::Names names_;
     std::string infName_;                 // the .inf as found; empty when there is none
     std::vector<std::string> userNames_;  // as NameKey gives them; never empty
-    bool hasXti_ = false;  // a missing .xti reads as an empty one
+    bool hasXti_ = false;                 // a missing .xti reads as an empty one
     std::array<InputFile, kMemberCount> inputs_;
     DatFile datFile_{inputs_[kDat], names_[kDat]};
     FilterOutput kept_;
@@ -259,7 +259,8 @@ private:
 
 }  // namespace
 
-bool TextsLieInOrder(const std::filesystem::path& area, const std::string& packetId) {
+std::optional<bool> TextsLieInOrder(const std::filesystem::path& area,
+                                    const std::string& packetId) {
     const auto mixName = FindAreaFile(area, packetId + ".mix");
     const auto ftiName = FindAreaFile(area, packetId + ".fti");
     if (!mixName || !ftiName) return false;
@@ -270,12 +271,14 @@ bool TextsLieInOrder(const std::filesystem::path& area, const std::string& packe
     for (;;) {
         const ReadResult read = ReadMixRecord(mix, group);
         if (read == ReadResult::EndOfFile) return true;
-        if (read == ReadResult::Failed) return false;
+        if (read == ReadResult::Failed) return std::nullopt;
         for (int i = 0; i < group.totalMessages(); ++i) {
             FtiRecord record;
+            const ReadResult got = ReadFtiRecord(fti, record);
+            if (got == ReadResult::Failed) return std::nullopt;
             // Whatever is odd is left to the filter reading the file, which tells it.
-            if (ReadFtiRecord(fti, record) != ReadResult::Record ||
-                record.textOffsetOverflows() || record.textLengthOverflows()) {
+            if (got != ReadResult::Record || record.textOffsetOverflows() ||
+                record.textLengthOverflows()) {
                 return false;
             }
             if (record.textLength() == 0) continue;

@@ -50,8 +50,9 @@ struct FilterExtras {
 // counts, a kept text outside the .dat); the output files are then incomplete and must not be used.
 // True when the texts of the messages the .mix counts, taken in the .fti's order, lie one
 // after another in the .dat, each starting at or behind the end of the one before: the order
-// in which packers write them. Then the filter reads the texts front to back.
-bool TextsLieInOrder(const std::filesystem::path& area, const std::string& packetId);
+// in which packers write them. Then the filter reads the texts front to back. Nothing when the
+// .mix or .fti cannot be read.
+std::optional<bool> TextsLieInOrder(const std::filesystem::path& area, const std::string& packetId);
 
 FilterResult FilterOldMessages(const std::filesystem::path& destinationArea,
                                const std::filesystem::path& outputArea, const std::string& packetId,

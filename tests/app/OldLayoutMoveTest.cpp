@@ -92,17 +92,24 @@ TEST(OldLayoutMoveTest, ANameTakenInTheNewPlaceIsNeverOverwritten) {
 TEST(OldLayoutMoveTest, AnEarlierWindowStillRunningKeepsItsFolder) {
     Layout l;
     RunLock::Outcome outcome = RunLock::Outcome::Failed;
-    // The lock is shared within a process: a child holds it as the other window would.
+    // The lock is shared within a process: a child holds it as the other window would, and
+    // says so once it does (its lock file may be there a moment before the lock is taken).
+    int held[2];
+    ASSERT_EQ(::pipe(held), 0);
     const pid_t child = ::fork();
     if (child == 0) {
         const auto lock =
             RunLock::Acquire(RunLock::ForProgramFolder(l.old), RunLock::Wait::No, outcome);
+        const char byte = 'h';
+        if (::write(held[1], &byte, 1) != 1) ::_exit(1);
         ::pause();
         ::_exit(0);
     }
     ASSERT_GT(child, 0);
-    const fs::path lockFile = RunLock::ForProgramFolder(l.old);
-    for (int i = 0; i < 200 && !fs::exists(lockFile); ++i) ::usleep(10'000);
+    ::close(held[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(held[0], &byte, 1), 1);
+    ::close(held[0]);
     const auto moved = OldLayoutMove::Run(l.old, l.places);
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);

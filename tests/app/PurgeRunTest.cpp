@@ -179,3 +179,38 @@ TEST_F(PurgeRunTest, AWorkAreaRemovedAsksForTheDestinationAgain) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// As the command line purges, with the texts left in the archive: read straight from it when
+// they lie in order, unpacked first when they do not; either way the packet a purge of a
+// whole work2 gives, members and all.
+TEST(PurgeRunHollow, TheTextsLeftInTheArchiveGiveThePacketAWholeWork2Gives) {
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "texts in reverse" : "texts in order");
+        test::PacketSpec spec = MixedAges();
+        spec.reverseDat = reversed;
+        std::vector<std::pair<std::string, std::string>> results;
+        for (const HollowTexts hollow : {HollowTexts::None, HollowTexts::Unchecked}) {
+            test::DriverFixture f;
+            f.hollowTexts = hollow;
+            test::WritePacketArchive(spec, f.work / "kestrove.999");
+            ASSERT_TRUE(f.choose("kestrove.999", false).accepted);
+            f.inputs = {"30"};
+            f.ui.answers = {true};
+            const PurgeReport report = f.purge();
+            ASSERT_EQ(report.outcome, PurgeRunOutcome::Rebuilt) << f.ui.calls("message: ")[0];
+            EXPECT_EQ(report.kept, 100);
+            const auto members = test::ReadZip(f.work / "kestrove.999");
+            if (results.empty()) {
+                results = members;
+            } else {
+                EXPECT_EQ(members, results);
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace velmora

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -162,10 +163,9 @@ TEST(CliOddInput, AFullScratchFolderIsToldAsNoSpaceAndChangesNothing) {
         int sourceMessages;       // 0: a purge that keeps every message
     };
     const Case cases[] = {
-        {"DEST does not fit", 32, 1},
-        {"the source does not fit", 4, 32},          // refused before anything is unpacked
-        {"the merged texts do not fit", 4, 9},       // unpacked, then the append fills it
-        {"the purged packet does not fit", 9, 0},    // written beside the staged one
+        {"the source does not fit", 4, 32},         // refused before anything is unpacked
+        {"the merged texts do not fit", 4, 9},      // unpacked, then the append fills it
+        {"the purged packet does not fit", 18, 0},  // its texts are read from the archive
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -182,9 +182,9 @@ TEST(CliOddInput, AFullScratchFolderIsToldAsNoSpaceAndChangesNothing) {
                 ? "merge " + Quoted(dir / "kestrove.999") + " " + Quoted(dir / "kestrove.mo1")
                 : "purge --yes --today 1996-08-15 " + Quoted(dir / "kestrove.999") + " 30";
         // Only velmora-cli works in the small folder; what catches its output does not.
-        const auto run = test::RunProgram(
-            "/usr/bin/env", "TMPDIR=" + Quoted(scratch.path()) + " " +
-                                Quoted(test::CliBinary()) + " " + arguments);
+        const auto run =
+            test::RunProgram("/usr/bin/env", "TMPDIR=" + Quoted(scratch.path()) + " " +
+                                                 Quoted(test::CliBinary()) + " " + arguments);
         EXPECT_EQ(run.status, 1) << run.out << run.err;
         EXPECT_NE(run.err.find("velmora-cli: Not enough free space in the work folder"),
                   std::string::npos)
@@ -195,6 +195,34 @@ TEST(CliOddInput, AFullScratchFolderIsToldAsNoSpaceAndChangesNothing) {
         EXPECT_EQ(ReadBytes(dir / "kestrove.999"), before);
         EXPECT_TRUE(fs::exists(dir / "kestrove.mo1"));
     }
+}
+
+// The destination's texts are never unpacked into the scratch folder: a packet bigger than
+// it merges, and purges what it drops, all the same.
+TEST(CliOddInput, ADestinationBiggerThanTheScratchFolderMergesAndPurges) {
+    test::TinyTmpfs scratch(1u << 20);
+    if (!scratch.ok()) GTEST_SKIP() << "needs root to mount a tmpfs";
+    test::TempDir dir;
+    test::AreaSpec area = AreaOfText("1", 32, 64 * 1024);  // 2 MiB of texts
+    for (int i = 0; i < 24; ++i)
+        area.messages[static_cast<std::size_t>(i)].date = "01 Jan 96  10:00:00";
+    test::WritePacketArchive(Packet({area}), dir / "kestrove.999");
+    test::WritePacketArchive(Packet({test::Area("2", 2)}), dir / "kestrove.mo1");
+    const auto cli = [&](const std::string& arguments) {
+        return test::RunProgram("/usr/bin/env", "TMPDIR=" + Quoted(scratch.path()) + " " +
+                                                    Quoted(test::CliBinary()) + " " + arguments);
+    };
+    const auto merged =
+        cli("merge " + Quoted(dir / "kestrove.999") + " " + Quoted(dir / "kestrove.mo1"));
+    EXPECT_EQ(merged.status, 0) << merged.out << merged.err;
+    EXPECT_EQ(test::DescribeAll(test::ReadPacketArchive(dir / "kestrove.999", "kestrove")).size(),
+              34u);
+    const auto purged =
+        cli("purge --yes --today 1996-08-15 " + Quoted(dir / "kestrove.999") + " 30");
+    EXPECT_EQ(purged.status, 0) << purged.out << purged.err;
+    EXPECT_EQ(test::DescribeAll(test::ReadPacketArchive(dir / "kestrove.999", "kestrove")).size(),
+              10u);
+    EXPECT_EQ(std::system(("unzip -tqq " + Quoted(dir / "kestrove.999")).c_str()), 0);
 }
 
 TEST(CliOddInput, CheckJudgesNoPacketItCouldNotUnpack) {

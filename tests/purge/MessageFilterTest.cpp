@@ -4,10 +4,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "archive/ArchiveReader.h"
+#include "archive/MemberTexts.h"
 #include "base/FaultInjector.h"
 #include "packet/PacketCheck.h"
 #include "purge/MessageFilter.h"
@@ -599,6 +603,94 @@ TEST(MessageFilter, NothingDroppedGivesAnEmptyPacketOfDroppedMail) {
     const auto saved = test::ReadPacketFolder(bench.dropped(), spec.id);
     EXPECT_TRUE(saved.groups.empty());
     EXPECT_TRUE(saved.areas.empty());
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// The texts read straight from the packet's archive give the very files the .dat gives: the
+// filter takes them front to back, skipping the dropped ones, and never reads the .dat (here
+// zeros, as the command line's work2 holds it).
+TEST(MessageFilter, TextsReadFromTheArchiveGiveWhatTheDatGives) {
+    PacketSpec spec;
+    spec.datGap = 5;
+    AreaSpec first;
+    first.number = "1";
+    first.messages = {Aged("old", 40), Aged("young", 1), Aged("empty", 1), Aged("older", 60)};
+    first.messages[2].text.clear();
+    spec.areas = {first, YoungArea("2", 20)};
+    spec.areas[1].messages[3].text = std::string(300000, 'x') + "\r";  // past the read-ahead
+    ASSERT_EQ(TextsLieInOrder(FilterBench(spec).work2(), spec.id), std::optional<bool>(true));
+
+    for (const bool saving : {false, true}) {
+        SCOPED_TRACE(saving ? "saving the dropped mail" : "dropping");
+        FilterBench fromFile(spec);
+        FilterBench fromArchive(spec);
+        TempDir dir;
+        const fs::path archive = dir / "kestrove.999";
+        test::WritePacketArchive(spec, archive);
+        ArchiveReader reader;
+        ASSERT_TRUE(reader.open(archive));
+        const ArchiveReader::Member* dat = reader.find("kestrove.dat");
+        ASSERT_NE(dat, nullptr);
+        WriteBytes(fromArchive.member(".dat"), std::string(dat->size, '\0'));
+        MemberTexts texts(archive, dat->name, dat->size, dat->crc);
+
+        FilterExtras extras;
+        if (saving) {
+            fs::create_directories(fromFile.dropped());
+            fs::create_directories(fromArchive.dropped());
+        }
+        extras.droppedArea = saving ? std::optional(fromFile.dropped()) : std::nullopt;
+        ASSERT_TRUE(fromFile.run(30, {}, extras).status);
+        extras.droppedArea = saving ? std::optional(fromArchive.dropped()) : std::nullopt;
+        extras.texts = &texts;
+        const FilterResult streamed = fromArchive.run(30, {}, extras);
+        ASSERT_TRUE(streamed.status) << streamed.status.detail();
+        EXPECT_TRUE(texts.finish());
+        EXPECT_EQ(FilesOf(fromArchive.work3()), FilesOf(fromFile.work3()));
+        if (saving) {
+            EXPECT_EQ(FilesOf(fromArchive.dropped()), FilesOf(fromFile.dropped()));
+        }
+    }
+}
+
+// Only texts that lie in the .fti's order are read from the archive; anything else is left to
+// the .dat, and an index that cannot be read is told.
+TEST(MessageFilter, TextsLieInOrderOnlyWhenEachStartsBehindTheOneBefore) {
+    const auto with = [](const std::function<void(PacketSpec&)>& change) {
+        PacketSpec spec = test::PacketOf({YoungArea("1", 3), YoungArea("2", 2)});
+        change(spec);
+        return spec;
+    };
+    const struct {
+        const char* what;
+        PacketSpec spec;
+        std::optional<bool> inOrder;
+    } cases[] = {
+        {"back to back", with([](PacketSpec&) {}), true},
+        {"with gaps", with([](PacketSpec& s) { s.datGap = 7; }), true},
+        {"in reverse", with([](PacketSpec& s) { s.reverseDat = true; }), false},
+    };
+    for (const auto& c : cases) {
+        FilterBench bench(c.spec);
+        EXPECT_EQ(TextsLieInOrder(bench.work2(), c.spec.id), c.inOrder) << c.what;
+    }
+    FilterBench shared(with([](PacketSpec&) {}));
+    // The second message's record pointed at the first one's text.
+    std::string fti = ReadBytes(shared.member(".fti"));
+    constexpr std::size_t at = FtiRecord::Offset::textOffset;
+    std::copy_n(fti.begin() + at, 4, fti.begin() + kFtiRecordSize + at);
+    WriteBytes(shared.member(".fti"), fti);
+    EXPECT_EQ(TextsLieInOrder(shared.work2(), "kestrove"), std::optional<bool>(false));
+
+    FilterBench unreadable(with([](PacketSpec&) {}));
+    FaultInjector::arm(FaultPoint::Read, 2);
+    EXPECT_EQ(TextsLieInOrder(unreadable.work2(), "kestrove"), std::nullopt);
+    FaultInjector::disarm();
 }
 
 }  // namespace

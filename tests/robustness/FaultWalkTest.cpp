@@ -115,7 +115,7 @@ struct Operation {
     std::string destination;
     // Prepares the front end for one run and starts it; true when it reports a rebuilt packet.
     std::function<bool(test::DriverFixture&)> run;
-    std::string success;       // the start of the success text, which a failed run must not show
+    std::string success;  // the start of the success text, which a failed run must not show
     HollowTexts hollowTexts = HollowTexts::None;  // as the command line: texts left in the archive
 };
 
