@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "archive/BlockInflater.h"
 #include "base/Status.h"
 #include "base/TextSource.h"
 
@@ -28,8 +29,9 @@ static_assert(kMemberTextsPiece * kMemberTextsPieces <= std::size_t{8} << 20);
 class MemberTexts final : public TextSource {
 public:
     // member: its name as stored; size and crc: what it must still be (else a Changed failure).
+    // inflateInput: what BlockInflater reads at a time (a block must lie within it).
     MemberTexts(std::filesystem::path archive, std::string member, std::uint64_t size,
-                std::uint32_t crc);
+                std::uint32_t crc, std::size_t inflateInput = kInflateInput);
     ~MemberTexts() override;
     MemberTexts(const MemberTexts&) = delete;
     MemberTexts& operator=(const MemberTexts&) = delete;
@@ -51,6 +53,11 @@ private:
     };
 
     void produce();
+    // In the producing thread: bytes into the piece being filled, handed on once full; false
+    // when the reader no longer wants them.
+    bool put(const std::uint8_t* bytes, std::size_t size);
+    bool hand();
+    bool stopped();
     // The next bytes in order, at most n of them: nullptr (with status_ failed) when none.
     const std::uint8_t* next(std::size_t n, std::size_t& got);
 
@@ -58,6 +65,7 @@ private:
     std::string member_;
     std::uint64_t size_;
     std::uint32_t crc_;
+    std::size_t inflateInput_;
     std::uint64_t position_ = 0;  // bytes handed on or skipped
 
     std::mutex mutex_;
@@ -68,6 +76,9 @@ private:
     bool stopping_ = false;  // the consumer no longer wants bytes
     Status status_ = Status::Ok();
     Piece current_;
+    std::vector<std::uint8_t> filling_;  // the producer's piece being filled
+    std::uint64_t produced_ = 0;         // bytes put, by the producer
+    std::uint32_t handedCrc_ = 0;        // their CRC
     std::thread producer_;
 };
 
