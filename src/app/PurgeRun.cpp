@@ -8,8 +8,10 @@
 #include "app/FailureText.h"
 #include "app/PacketLock.h"
 #include "app/PurgeArchive.h"
+#include "archive/DeflateAhead.h"
 #include "archive/HollowFiles.h"
 #include "archive/MemberTexts.h"
+#include "base/AreaFiles.h"
 #include "base/Interruption.h"
 #include "base/TransferBuffer.h"
 #include "packet/PacketCheck.h"
@@ -106,6 +108,14 @@ private:
             return stop(FailureText(filled, Text::DestinationNotWhole), filled);
         }
 
+        // The kept texts are deflated as they are filtered, on the other cores, rather than
+        // read back and deflated once they are all written.
+        std::optional<DeflateAhead> ahead;
+        if (streamed) ahead.emplace(areas_.destinationArea());
+        const auto deflateAhead = [&ahead](const std::uint8_t* bytes, std::size_t size) {
+            ahead->put(bytes, size);
+        };
+
         const auto totalBefore = static_cast<std::int32_t>(destination.messageCount);
         Progress purging{Step::Purging, 0, 0, 0, totalBefore};
         s_.ui.progress(purging);
@@ -119,7 +129,8 @@ private:
             },
             FilterExtras{KeepOptions{r_.keepMarked, r_.keepUnread},
                          saved ? std::optional(saved->droppedArea()) : std::nullopt,
-                         streamed ? &*streamed : nullptr});
+                         streamed ? &*streamed : nullptr,
+                         ahead ? deflateAhead : FilterExtras::Tee{}});
         if (!filtered.status) {
             // A member found damaged, or no longer the one staged, is told as such.
             if (Status read = streamed ? streamed->failure() : Status::Ok(); !read) {
@@ -132,6 +143,10 @@ private:
             if (Status whole = streamed->finish(); !whole) {
                 return stop(FailureText(whole, Text::DestinationNotWhole), whole);
             }
+        }
+        if (ahead) {
+            if (Status deflated = ahead->finish(); !deflated)
+                return stop(Text::WriteFailed, deflated);
         }
         purging.done = purging.total;
         s_.ui.progress(purging);
@@ -150,8 +165,15 @@ private:
             run_.restore();
             return stop(Text::WriteFailed, installed);
         }
+        if (ahead) {
+            if (const auto dat = FindAreaFile(areas_.destinationArea(), packetId + ".dat")) {
+                DeflateAhead::Record(areas_.destinationArea(), *dat, ahead->result());
+            }
+        }
         // Rebuilt, a stop signal is disregarded: what is left is the report.
-        if (const Status packed = run_.pack(); !packed) {
+        const Status packed = run_.pack();
+        if (ahead) RemoveQuietly(ahead->result().stream);
+        if (!packed) {
             if (saved) saved->undo();
             return stop(Text::PackFailed, packed);
         }

@@ -15,6 +15,7 @@
 #include "archive/HollowFiles.h"
 #include "archive/MemberManifest.h"
 #include "archive/ParallelDeflateSource.h"
+#include "archive/PreparedStreamSource.h"
 #include "archive/ReusedMemberSource.h"
 #include "base/AreaFiles.h"
 #include "base/AreaIndex.h"
@@ -71,7 +72,7 @@ Status ArchiveWriter::plan(const std::filesystem::path& archivePath,
         auto file = MemberManifest::Identify(folder / name);
         if (!file) return Status::Fail("cannot add " + name + ": it is no longer a plain file");
         file->file = name;
-        Planned entry{std::move(*file), std::nullopt, nullptr};
+        Planned entry{std::move(*file), std::nullopt, nullptr, std::nullopt};
         if (Status judged = reuse.plan(name, entry.reused); !judged) {
             return Status::Fail("cannot pack " + name + " into " + archivePath.string() + ": " +
                                 judged.detail());
@@ -87,7 +88,11 @@ Status ArchiveWriter::plan(const std::filesystem::path& archivePath,
                 entry.file = std::move(*whole);
             }
         }
-        total_ += entry.reused ? entry.reused->member.compressedSize() : entry.file.size;
+        // Deflated as it was written, and still that file: its stream is taken as it is.
+        if (!entry.reused && JoinedLater(name)) entry.ahead = DeflateAhead::Find(folder, name);
+        total_ += entry.reused  ? entry.reused->member.compressedSize()
+                  : entry.ahead ? entry.ahead->compressed
+                                : entry.file.size;
         planned.push_back(std::move(entry));
     }
     return Status::Ok();
@@ -100,6 +105,12 @@ Status ArchiveWriter::addMember(zip_t* archive, const std::filesystem::path& fol
     zip_source_t* member = nullptr;
     if (entry.reused) {
         member = ReusedMemberSource::Create(archive, entry.reused->member, advance);
+    } else if (entry.ahead) {
+        entry.deflated = std::make_shared<DeflatedFile>();
+        const auto modified =
+            static_cast<std::time_t>(entry.file.modifiedNs / kNanosecondsPerSecond);
+        member =
+            PreparedStreamSource::Create(archive, *entry.ahead, modified, advance, entry.deflated);
     } else {
         entry.deflated = std::make_shared<DeflatedFile>();
         const auto form = JoinedLater(name) ? MemberForm::Joinable

@@ -16,11 +16,12 @@
 #include <string_view>
 #include <vector>
 
-#include "base/Status.h"
 #include "archive/ArchiveStamp.h"
+#include "archive/DeflateAhead.h"
 #include "archive/MemberManifest.h"
 #include "archive/MemberReuse.h"
 #include "archive/ParallelDeflateSource.h"
+#include "base/Status.h"
 
 namespace velmora {
 
@@ -46,6 +47,7 @@ private:
         FileOrigin file;  // its identity when it was planned; the pieces once packed
         std::optional<ReusePlan> reused;
         std::shared_ptr<DeflatedFile> deflated;  // when deflated afresh
+        std::optional<DeflatedAhead> ahead;      // deflated already, as it was written
     };
 
     static void OnProgress(zip_t* archive, double done, void* state);

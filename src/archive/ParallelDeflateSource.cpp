@@ -16,27 +16,14 @@
 #include <utility>
 #include <vector>
 
-#include "base/InputFile.h"
 #include "archive/DeflateBlockWalker.h"
 #include "archive/DeflateJoint.h"
+#include "archive/PieceDeflate.h"
 #include "archive/ZipCallbackGuard.h"
+#include "base/InputFile.h"
 
 namespace velmora {
 namespace {
-
-// Threads beyond this gain little and would only hold more pieces in memory.
-constexpr unsigned kMaxThreads = 8;
-
-struct Piece {
-    std::vector<std::uint8_t> bytes;  // deflated, ending on a byte boundary, not final
-    std::uint64_t size = 0;           // inflated
-    std::uint32_t crc = 0;
-    bool good = false;
-};
-
-struct CompressorDeleter {
-    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
-};
 
 // input deflated with zlib as zip -6 deflates it: one stream with its final block (empty when
 // that is no shorter than input), or, for a stream to be joined later, ending instead on a
@@ -64,35 +51,6 @@ std::vector<std::uint8_t> DeflateLikeZip(const std::vector<std::uint8_t>& input,
     return out;
 }
 
-// Deflates one piece and makes it a stream another can follow.
-Piece DeflatePiece(std::vector<std::uint8_t> input) {
-    Piece piece;
-    piece.size = input.size();
-    // One per thread, kept for the next piece.
-    thread_local std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor;
-    if (!compressor) compressor.reset(libdeflate_alloc_compressor(kFastDeflateLevel));
-    if (!compressor) return piece;
-    const std::size_t bound = libdeflate_deflate_compress_bound(compressor.get(), input.size());
-    piece.bytes.resize(bound);
-    const std::size_t size = libdeflate_deflate_compress(compressor.get(), input.data(),
-                                                         input.size(), piece.bytes.data(), bound);
-    if (size == 0) return piece;
-    piece.bytes.resize(size);
-    // Following the stream finds its final block and checks its length against the input's.
-    thread_local auto walker = std::make_unique<DeflateBlockWalker>();
-    if (!walker->walk(piece.bytes.data(), piece.bytes.size()) ||
-        walker->inflatedSize() != input.size()) {
-        return piece;
-    }
-    const DeflateJoint joint = DeflateJoint::FromPoint(JoinPoint::Of(*walker, piece.bytes.size()));
-    joint.patch(0, piece.bytes.data(), piece.bytes.size());
-    piece.bytes.resize(joint.keep);
-    piece.bytes.insert(piece.bytes.end(), joint.tail.begin(), joint.tail.end());
-    piece.crc = libdeflate_crc32(0, input.data(), input.size());
-    piece.good = true;
-    return piece;
-}
-
 // The only piece of a file: stored as it is, or deflated as zip -6 would.
 Piece LonePiece(std::vector<std::uint8_t> input, MemberForm form) {
     Piece piece;
@@ -108,59 +66,6 @@ Piece LonePiece(std::vector<std::uint8_t> input, MemberForm form) {
     piece.good = !piece.bytes.empty();
     return piece;
 }
-
-// A few threads that deflate the pieces handed to them, in any order; each piece's result
-// comes back through its future. Pieces still queued when the pool ends are dropped.
-class PiecePool {
-public:
-    explicit PiecePool(unsigned threads) {
-        for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
-    }
-    ~PiecePool() {
-        {
-            const std::lock_guard lock(mutex_);
-            stopping_ = true;
-            queue_.clear();
-        }
-        wake_.notify_all();
-        for (auto& thread : threads_) thread.join();
-    }
-    PiecePool(const PiecePool&) = delete;
-    PiecePool& operator=(const PiecePool&) = delete;
-
-    std::future<Piece> submit(std::vector<std::uint8_t> input) {
-        std::packaged_task<Piece()> task(
-            [input = std::move(input)]() mutable { return DeflatePiece(std::move(input)); });
-        auto result = task.get_future();
-        {
-            const std::lock_guard lock(mutex_);
-            queue_.push_back(std::move(task));
-        }
-        wake_.notify_one();
-        return result;
-    }
-
-private:
-    void work() {
-        for (;;) {
-            std::packaged_task<Piece()> task;
-            {
-                std::unique_lock lock(mutex_);
-                wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-                if (stopping_) return;
-                task = std::move(queue_.front());
-                queue_.pop_front();
-            }
-            task();  // a failure (no memory) reaches the future as its exception
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<std::packaged_task<Piece()>> queue_;
-    bool stopping_ = false;
-    std::vector<std::thread> threads_;
-};
 
 struct State {
     std::filesystem::path path;
@@ -311,7 +216,7 @@ zip_source_t* ParallelDeflateSource::Create(zip_t* archive, const std::filesyste
     state->modified = modified;
     state->taking = std::move(read);
     state->done = std::move(done);
-    state->threads = std::max(1u, std::min(std::thread::hardware_concurrency(), kMaxThreads));
+    state->threads = DeflateThreads();
     state->inFlight = state->threads + 1;
     return ReadSource<State>::Create(archive, std::move(state));
 }

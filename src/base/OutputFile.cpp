@@ -14,7 +14,9 @@ namespace {
 constexpr std::size_t kBufferSize = 64 * 1024;
 }
 
-OutputFile::~OutputFile() { static_cast<void>(close()); }
+OutputFile::~OutputFile() {
+    static_cast<void>(close());
+}
 
 Status OutputFile::open(const std::filesystem::path& path, Mode mode) {
     static_cast<void>(close());  // what was open before is given up
@@ -76,6 +78,7 @@ Status OutputFile::flush() {
 Status OutputFile::write(const void* source, std::size_t n) {
     if (fd_ < 0 || failed_) return writeFailure();
     const auto* data = static_cast<const std::uint8_t*>(source);
+    if (tee_) tee_(data, n);
     position_ += n;
     if (buffer_.size() + n <= kBufferSize) {
         buffer_.insert(buffer_.end(), data, data + n);

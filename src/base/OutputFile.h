@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "base/Status.h"
@@ -34,6 +36,10 @@ public:
 
     // Failures name the file and the system's error (a full disk is NoSpace).
     Status write(const void* source, std::size_t n);
+    // Every byte written is also handed to tee, in order, as it is given to write().
+    void setTee(std::function<void(const std::uint8_t*, std::size_t)> tee) {
+        tee_ = std::move(tee);
+    }
     std::uint64_t position() const { return position_; }
     const std::filesystem::path& path() const { return path_; }
     // Flushes, optionally syncs to disk, and closes. A failure if anything failed since open().
@@ -50,6 +56,7 @@ private:
     int error_ = 0;
     std::uint64_t position_ = 0;
     std::vector<std::uint8_t> buffer_;
+    std::function<void(const std::uint8_t*, std::size_t)> tee_;
 };
 
 }  // namespace velmora

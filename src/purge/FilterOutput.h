@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -39,6 +40,11 @@ public:
     Status endArea(MixRecord group, bool keepEmpty, int personalMessages);
 
     Status close();
+
+    // Every byte of the texts written is also handed to tee, in order.
+    void teeTexts(std::function<void(const std::uint8_t*, std::size_t)> tee) {
+        files_[kDat].setTee(std::move(tee));
+    }
 
     std::int64_t messages() const { return messages_; }
     std::int64_t areaMessages() const { return areaMessages_; }

@@ -19,6 +19,8 @@ std::string FormatDays(double days);
 
 // A number of days that reads 0 makes the Purge change nothing: it stops before the packet is
 // touched, and a dry run lists nothing.
-inline bool PurgeChangesNothing(double keepDays) { return keepDays == 0.0; }
+inline bool PurgeChangesNothing(double keepDays) {
+    return keepDays == 0.0;
+}
 
 }  // namespace velmora

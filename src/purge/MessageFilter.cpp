@@ -111,6 +111,7 @@ private:
             }
         }
         if (auto status = kept_.open(outputArea_, names_); !status) return status;
+        if (extras_.keptTexts) kept_.teeTexts(extras_.keptTexts);
         if (savingDropped()) {
             if (infName_.empty()) return Status::Fail("missing " + packetId_ + ".inf");
             if (auto status = dropped_.open(*extras_.droppedArea, names_); !status) return status;

@@ -34,6 +34,9 @@ struct FilterExtras {
     // When set, the texts are read from here (in the order of the .fti: see TextsLieInOrder)
     // and the .dat file is not read.
     TextSource* texts = nullptr;
+    // When set, told every byte of the kept texts as they are written, in order.
+    using Tee = std::function<void(const std::uint8_t*, std::size_t)>;
+    Tee keptTexts = {};
 };
 
 // Reads packetId's .mix, .fti, .dat and (optional) .xti from destinationArea, names matched

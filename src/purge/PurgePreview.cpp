@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "purge/PurgePreview.h"
 
+#include "base/AreaFiles.h"
 #include "base/InputFile.h"
 #include "packet/RecordIo.h"
-#include "base/AreaFiles.h"
 
 namespace velmora {
 

@@ -10,9 +10,9 @@
 #include <functional>
 #include <string>
 
+#include "base/Status.h"
 #include "packet/FtiRecord.h"
 #include "packet/PacketInfo.h"
-#include "base/Status.h"
 #include "purge/KeepRule.h"
 
 namespace velmora {

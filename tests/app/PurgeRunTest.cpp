@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "app/DestinationChooser.h"
 #include "base/FaultInjector.h"
 #include "support/DriverFixture.h"
@@ -187,11 +189,22 @@ namespace {
 // they lie in order, unpacked first when they do not; either way the packet a purge of a
 // whole work2 gives, members and all.
 TEST(PurgeRunHollow, TheTextsLeftInTheArchiveGiveThePacketAWholeWork2Gives) {
-    for (const bool reversed : {false, true}) {
-        SCOPED_TRACE(reversed ? "texts in reverse" : "texts in order");
+    // The long texts make the kept ones more than one piece: they are deflated as they are
+    // filtered, into the very stream the writer makes of them.
+    for (const auto& [what, reversed, textBytes] :
+         {std::tuple{"texts in order", false, std::size_t{0}},
+          std::tuple{"texts in reverse", true, std::size_t{0}},
+          std::tuple{"long texts in order", false, std::size_t{40000}}}) {
+        SCOPED_TRACE(what);
         test::PacketSpec spec = MixedAges();
         spec.reverseDat = reversed;
+        for (auto& area : spec.areas) {
+            for (auto& message : area.messages) {
+                if (textBytes > 0) message.text = std::string(textBytes, 'm') + message.text;
+            }
+        }
         std::vector<std::pair<std::string, std::string>> results;
+        std::string rawTexts;
         for (const HollowTexts hollow : {HollowTexts::None, HollowTexts::Unchecked}) {
             test::DriverFixture f;
             f.hollowTexts = hollow;
@@ -203,10 +216,13 @@ TEST(PurgeRunHollow, TheTextsLeftInTheArchiveGiveThePacketAWholeWork2Gives) {
             ASSERT_EQ(report.outcome, PurgeRunOutcome::Rebuilt) << f.ui.calls("message: ")[0];
             EXPECT_EQ(report.kept, 100);
             const auto members = test::ReadZip(f.work / "kestrove.999");
+            const std::string raw = test::RawMember(f.work / "kestrove.999", "kestrove.dat");
             if (results.empty()) {
                 results = members;
+                rawTexts = raw;
             } else {
                 EXPECT_EQ(members, results);
+                EXPECT_EQ(raw, rawTexts);
             }
         }
     }

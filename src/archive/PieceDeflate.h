@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The pieces a big file is deflated in: each about kDeflatePieceSize bytes, deflated by
+// libdeflate on its own (no dictionary from the piece before) into a stream that ends on a byte
+// boundary without a final block, so that the pieces, one after another and closed by
+// kClosingBlock, are one deflate stream. A few threads deflate them, one per core.
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace velmora {
+
+// Threads beyond this gain little and would only hold more pieces in memory.
+inline constexpr unsigned kMaxDeflateThreads = 8;
+static_assert(kMaxDeflateThreads >= 1);
+
+// The threads a pool gets on this machine: one per core, within kMaxDeflateThreads.
+unsigned DeflateThreads();
+
+struct Piece {
+    std::vector<std::uint8_t> bytes;  // deflated, ending on a byte boundary, not final
+    std::uint64_t size = 0;           // inflated
+    std::uint32_t crc = 0;
+    bool good = false;
+};
+
+// Deflates one piece and makes it a stream another can follow; not good on failure.
+Piece DeflatePiece(std::vector<std::uint8_t> input);
+
+// A few threads that deflate the pieces handed to them, in any order; each piece's result
+// comes back through its future. Pieces still queued when the pool ends are dropped.
+class PiecePool {
+public:
+    explicit PiecePool(unsigned threads);
+    ~PiecePool();
+    PiecePool(const PiecePool&) = delete;
+    PiecePool& operator=(const PiecePool&) = delete;
+
+    std::future<Piece> submit(std::vector<std::uint8_t> input);
+
+private:
+    void work();
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::packaged_task<Piece()>> queue_;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace velmora
