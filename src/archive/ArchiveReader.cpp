@@ -79,6 +79,16 @@ const ArchiveReader::Member* ArchiveReader::find(std::string_view name) const {
     return nullptr;
 }
 
+const ArchiveReader::Member* ArchiveReader::findUnchanged(const std::string& stored,
+                                                          std::uint64_t size,
+                                                          std::uint32_t crc) const {
+    const Member* member = find(BareName(stored));
+    if (!member || member->name != stored || member->size != size || member->crc != crc) {
+        return nullptr;
+    }
+    return member;
+}
+
 MemberStream ArchiveReader::openMember(const Member& member, bool raw) const {
     if (!archive_) return MemberStream();
     return MemberStream(zip_fopen_index(archive_.get(), member.index, raw ? ZIP_FL_COMPRESSED : 0));

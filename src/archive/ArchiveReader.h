@@ -53,6 +53,10 @@ public:
     std::vector<const Member*> counting() const;
     // The member that counts under name (a bare name, any case); nullptr when none.
     const Member* find(std::string_view name) const;
+    // The member that counts under the bare name of stored, when it is still that member as
+    // it was taken: stored under that name, of that size and CRC. nullptr otherwise.
+    const Member* findUnchanged(const std::string& stored, std::uint64_t size,
+                                std::uint32_t crc) const;
 
     // Opens a member for reading its bytes (raw: as stored, still compressed); a failed
     // stream when it cannot be opened.

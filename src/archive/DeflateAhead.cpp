@@ -24,18 +24,6 @@ namespace {
 const std::string kRecordName = std::string(kScratchPrefix) + "ahead";
 constexpr std::string_view kHeading = "velmora ahead 1";
 
-void PutField(std::ostringstream& out, const std::string& text) {
-    out << ' ' << text.size() << ':' << text;
-}
-
-bool GetField(std::istream& in, std::string& text) {
-    std::size_t size = 0;
-    char colon = 0;
-    if (!(in >> size) || !in.get(colon) || colon != ':' || size > 4096) return false;
-    text.assign(size, '\0');
-    return static_cast<bool>(in.read(text.data(), static_cast<std::streamsize>(size)));
-}
-
 }  // namespace
 
 DeflateAhead::DeflateAhead(const fs::path& folder) {
@@ -130,8 +118,8 @@ void DeflateAhead::Record(const fs::path& area, const std::string& file,
     out << kHeading << '\n'
         << now->inode << ' ' << now->size << ' ' << now->modifiedNs << ' ' << result.crc << ' '
         << result.compressed;
-    PutField(out, file);
-    PutField(out, result.stream.string());
+    PutRecordField(out, file);
+    PutRecordField(out, result.stream.string());
     out << '\n';
     static_cast<void>(WriteRecordFile(area / kRecordName, out.str()));
 }
@@ -146,7 +134,7 @@ std::optional<DeflatedAhead> DeflateAhead::Find(const fs::path& area, const std:
     std::string stream;
     if (!(in >> recorded.inode >> recorded.size >> recorded.modifiedNs >> found.crc >>
           found.compressed) ||
-        !GetField(in, name) || !GetField(in, stream) || name != file) {
+        !GetRecordField(in, name) || !GetRecordField(in, stream) || name != file) {
         return std::nullopt;
     }
     const auto now = MemberManifest::Identify(area / file);

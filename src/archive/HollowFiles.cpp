@@ -25,19 +25,6 @@ namespace {
 const std::string kRecordName = std::string(kScratchPrefix) + "hollow";
 constexpr std::string_view kHeading = "velmora hollow 2";
 
-// A field of any bytes, written as its length, a colon and the bytes.
-void PutField(std::ostringstream& out, const std::string& text) {
-    out << ' ' << text.size() << ':' << text;
-}
-
-bool GetField(std::istream& in, std::string& text) {
-    std::size_t size = 0;
-    char colon = 0;
-    if (!(in >> size) || !in.get(colon) || colon != ':' || size > 4096) return false;
-    text.assign(size, '\0');
-    return static_cast<bool>(in.read(text.data(), static_cast<std::streamsize>(size)));
-}
-
 bool StillMarked(const fs::path& area, const HollowFile& file) {
     const auto state = StateOf(area / file.file, Links::NotFollowed);
     return state && state->regular && state->identity.inode == file.inode &&
@@ -57,8 +44,8 @@ std::vector<HollowFile> HollowFiles::Load(const fs::path& area) {
     if (!std::getline(in, heading) || heading != kHeading) return files;
     HollowFile file;
     while (in >> file.inode >> file.size >> file.memberSize >> file.crc &&
-           file.size <= file.memberSize && GetField(in, file.file) && GetField(in, file.archive) &&
-           GetField(in, file.member)) {
+           file.size <= file.memberSize && GetRecordField(in, file.file) &&
+           GetRecordField(in, file.archive) && GetRecordField(in, file.member)) {
         files.push_back(file);
     }
     return files;
@@ -69,9 +56,9 @@ Status HollowFiles::Save(const fs::path& area, const std::vector<HollowFile>& fi
     out << kHeading << '\n';
     for (const auto& file : files) {
         out << file.inode << ' ' << file.size << ' ' << file.memberSize << ' ' << file.crc;
-        PutField(out, file.file);
-        PutField(out, file.archive);
-        PutField(out, file.member);
+        PutRecordField(out, file.file);
+        PutRecordField(out, file.archive);
+        PutRecordField(out, file.member);
         out << '\n';
     }
     return WriteRecordFile(Path(area), out.str());
@@ -118,11 +105,9 @@ Status HollowFiles::Fill(const fs::path& area, const HollowFile& file) {
     };
     ArchiveReader reader;
     if (!reader.open(file.archive)) return changed();
-    const ArchiveReader::Member* member = reader.find(BareName(file.member));
-    if (!member || member->name != file.member || member->size != file.memberSize ||
-        member->crc != file.crc || file.size > file.memberSize) {
-        return changed();
-    }
+    const ArchiveReader::Member* member =
+        reader.findUnchanged(file.member, file.memberSize, file.crc);
+    if (!member || file.size > file.memberSize) return changed();
     MemberStream in = reader.openMember(*member);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) return Status::IoFail("cannot open " + path.string(), errno);

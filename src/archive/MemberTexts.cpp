@@ -9,7 +9,6 @@
 
 #include "archive/ArchiveReader.h"
 #include "archive/BlockInflater.h"
-#include "base/AreaFiles.h"
 #include "base/FaultInjector.h"
 
 namespace velmora {
@@ -85,8 +84,8 @@ void MemberTexts::produce() {
     };
     ArchiveReader reader;
     if (!reader.open(archive_)) return end(Status::Changed("cannot open " + archive_.string()));
-    const ArchiveReader::Member* member = reader.find(BareName(member_));
-    if (!member || member->name != member_ || member->size != size_ || member->crc != crc_) {
+    const ArchiveReader::Member* member = reader.findUnchanged(member_, size_, crc_);
+    if (!member) {
         return end(
             Status::Changed(archive_.string() + " no longer holds the " + member_ + " it held"));
     }

@@ -3,6 +3,8 @@
 
 #include <cerrno>
 #include <fstream>
+#include <istream>
+#include <ostream>
 #include <system_error>
 
 #include "base/AreaFiles.h"
@@ -31,6 +33,19 @@ Status WriteRecordFile(const std::filesystem::path& file, std::string_view text)
                               ec.value());
     }
     return Status::Ok();
+}
+
+void PutRecordField(std::ostream& out, std::string_view text) {
+    out << ' ' << text.size() << ':' << text;
+}
+
+bool GetRecordField(std::istream& in, std::string& text) {
+    constexpr std::size_t kLongestField = 4096;  // PATH_MAX
+    std::size_t size = 0;
+    char colon = 0;
+    if (!(in >> size) || !in.get(colon) || colon != ':' || size > kLongestField) return false;
+    text.assign(size, '\0');
+    return static_cast<bool>(in.read(text.data(), static_cast<std::streamsize>(size)));
 }
 
 }  // namespace velmora

@@ -8,6 +8,8 @@
 // the next run do more work.
 
 #include <filesystem>
+#include <iosfwd>
+#include <string>
 #include <string_view>
 
 #include "base/Status.h"
@@ -16,5 +18,10 @@ namespace velmora {
 
 // A failure (Io) when the record could not be written.
 Status WriteRecordFile(const std::filesystem::path& file, std::string_view text);
+
+// A field of any bytes in a record line, written as a blank, its length, a colon and the bytes.
+void PutRecordField(std::ostream& out, std::string_view text);
+// Reads such a field; false when there is none, or a longer one than a path can be.
+bool GetRecordField(std::istream& in, std::string& text);
 
 }  // namespace velmora
