@@ -231,45 +231,42 @@ void WalkEveryFault(const Operation& op) {
     EXPECT_TRUE(problems.empty()) << op.name << ":" << report;
 }
 
+// The two sources merged into kestrove.999, their deletion declined.
+Operation MergeOfTwoSources(HollowTexts hollow = HollowTexts::None) {
+    return {"merge", "kestrove.999",
+            [](test::DriverFixture& f) {
+                f.selection.clear();
+                f.select({"kestrove.mo1", "kestrove.tu1"});
+                f.ui.answers = {false};
+                return f.merge().outcome == MergeRunOutcome::Rebuilt;
+            },
+            "Merge successfully", hollow};
+}
+
+// kestrove.998 purged of what is 30 days old or older.
+Operation PurgeOf30Days(HollowTexts hollow = HollowTexts::None) {
+    return {"purge", "kestrove.998",
+            [](test::DriverFixture& f) {
+                f.inputs = {"30"};
+                f.ui.answers = {true};
+                return f.purge().outcome == PurgeRunOutcome::Rebuilt;
+            },
+            "Purge sucessfully", hollow};
+}
+
 TEST(FaultWalk, EveryStepOfAMergeOfTwoSources) {
-    WalkEveryFault({"merge", "kestrove.999",
-                    [](test::DriverFixture& f) {
-                        f.selection.clear();
-                        f.select({"kestrove.mo1", "kestrove.tu1"});
-                        f.ui.answers = {false};
-                        return f.merge().outcome == MergeRunOutcome::Rebuilt;
-                    },
-                    "Merge successfully"});
+    WalkEveryFault(MergeOfTwoSources());
 }
 
 // As the command line runs them: the destination's texts stay in the archive until read, and
 // the pack takes them from there (or inflates them into the file when it cannot join them).
 TEST(FaultWalk, EveryStepOfAMergeAndAPurgeWithTheTextsLeftInTheArchive) {
-    WalkEveryFault({"merge", "kestrove.999",
-                    [](test::DriverFixture& f) {
-                        f.selection.clear();
-                        f.select({"kestrove.mo1", "kestrove.tu1"});
-                        f.ui.answers = {false};
-                        return f.merge().outcome == MergeRunOutcome::Rebuilt;
-                    },
-                    "Merge successfully", HollowTexts::Checked});
-    WalkEveryFault({"purge", "kestrove.998",
-                    [](test::DriverFixture& f) {
-                        f.inputs = {"30"};
-                        f.ui.answers = {true};
-                        return f.purge().outcome == PurgeRunOutcome::Rebuilt;
-                    },
-                    "Purge sucessfully", HollowTexts::Unchecked});
+    WalkEveryFault(MergeOfTwoSources(HollowTexts::Checked));
+    WalkEveryFault(PurgeOf30Days(HollowTexts::Unchecked));
 }
 
 TEST(FaultWalk, EveryStepOfAPurge) {
-    WalkEveryFault({"purge", "kestrove.998",
-                    [](test::DriverFixture& f) {
-                        f.inputs = {"30"};
-                        f.ui.answers = {true};
-                        return f.purge().outcome == PurgeRunOutcome::Rebuilt;
-                    },
-                    "Purge sucessfully"});
+    WalkEveryFault(PurgeOf30Days());
 }
 
 // A purge that saves what it drops, into a new archive and into one already there: every
