@@ -11,6 +11,12 @@ signature now and then, a tear line and an origin line. Message lengths run from
 (span - N) / span of the messages. Everything follows from `--seed`: the same arguments give the
 same archive, byte for byte.
 
+`--style` picks other kinds of text, so that sizes can be measured on more than one: `short`
+(replies of 60 bytes to 1.5 KiB, so the `.fti` and `.xti` weigh as much as the texts), `ansi`
+(colour escapes and CP437 box drawing in 8-bit art), `seenby` (SEEN-BY and ^APATH lines of
+node numbers, as some packers leave them), `uue` (code listings and uuencoded attachments
+between the prose) and `mixed` (each message one of them at random).
+
 Beside the archive it writes NAME.json: message and byte counts, and the messages and text bytes
 of every age in days, from which the benchmark script checks the results it measures.
 
@@ -35,6 +41,10 @@ MIX_RECORD_SIZE = 14
 FTI_RECORD_SIZE = 186
 MAX_TEXT = 8192
 MIN_TEXT = 300
+STYLES = ("prose", "short", "ansi", "seenby", "uue", "mixed")
+# Text lengths by style, where they differ from MIN_TEXT..MAX_TEXT.
+STYLE_LENGTHS = {"short": (60, 1536)}
+ESC = "\x1b"
 MONTHS = ["Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"]
 CR = "\r"
 KLUDGE = "\x01"
@@ -309,6 +319,51 @@ def plan_areas(count):
     return areas
 
 
+def ansi_lines(rng, width):
+    """A few lines of 8-bit art: colour escapes, shades and box drawing, as signatures and
+    door-game scores are drawn."""
+    shades = "\u2591\u2592\u2593\u2588\u2580\u2584\u2550\u2551\u2554\u2557\u255a\u255d\u2500\u2502"
+    lines = []
+    for _ in range(rng.randint(2, 8)):
+        line = ""
+        while len(line) < width - 12:
+            if rng.random() < 0.3:
+                line += f"{ESC}[{rng.choice((0, 1))};{rng.randint(30, 37)}m"
+            ch = rng.choice(shades)
+            line += ch * rng.randint(1, 9)
+        lines.append(line + f"{ESC}[0m")
+    return lines
+
+
+def seenby_lines(rng):
+    """SEEN-BY and ^APATH lines: net/node lists in ascending order, as a tosser writes them."""
+    lines = []
+    for _ in range(rng.randint(1, 4)):
+        nets = sorted(rng.sample(range(100, 400), rng.randint(2, 6)))
+        parts = []
+        for n in nets:
+            nodes = sorted(rng.sample(range(1, 999), rng.randint(1, 6)))
+            parts.append(f"{n}/{nodes[0]}" + "".join(f" {x}" for x in nodes[1:]))
+        lines.append("SEEN-BY: " + " ".join(parts))
+    lines.append(f"{KLUDGE}PATH: " + " ".join(f"{rng.randint(100, 399)}/{rng.randint(1, 999)}"
+                                               for _ in range(rng.randint(1, 5))))
+    return lines
+
+
+def uue_lines(rng, prose):
+    """A code listing or a uuencoded attachment: text that compresses far less than prose."""
+    if rng.random() < 0.5:
+        names = [w for w in prose._words(8) if w.isalpha()] or ["x"]
+        return [f"{' ' * 4 * rng.randint(0, 3)}{rng.choice(names)}"
+                f"{rng.choice(('(', ' := ', ' = ', '[', '.'))}{rng.choice(names)}"
+                f"{rng.choice((');', ';', '];', ' + 1;', ''))}" for _ in range(rng.randint(3, 15))]
+    lines = [f"begin 644 {prose._words(1)[0][:8]}.zip"]
+    for _ in range(rng.randint(3, 30)):
+        lines.append("M" + "".join(chr(32 + rng.randrange(64)) for _ in range(60)))
+    return lines + ["`", "end"]
+
+
+
 def build(args):
     rng = random.Random(args.seed)
     prose = Prose(rng)
@@ -324,7 +379,10 @@ def build(args):
     total_weight = sum(w for i, w in enumerate(weights) if i not in silent)
 
     login = "JOHN DOE"
-    log_min, log_max = math.log(MIN_TEXT), math.log(MAX_TEXT)
+    min_text, max_text = STYLE_LENGTHS.get(args.style, (MIN_TEXT, MAX_TEXT))
+    if args.style == "mixed":
+        min_text = min(lo for lo, _ in STYLE_LENGTHS.values())
+    log_min, log_max = math.log(min_text), math.log(max_text)
 
     fti = bytearray()
     mix = bytearray()
@@ -377,25 +435,33 @@ def build(args):
                 to = login.title() if rng.random() < 0.04 else (
                     "All" if rng.random() < 0.6 else net.person()[0])
                 subject = rng.choice(subjects)
+            # Only a mixed packet draws a style per message, so a prose packet stays as it was.
+            kind = rng.choice(STYLES[:-1]) if args.style == "mixed" else args.style
             msgid_counter = (msgid_counter + rng.randint(1, 5000)) & 0xFFFFFFFF
             head = [f"{KLUDGE}MSGID: {zone}:{netn}/{node} {msgid_counter:08x}"]
             if reply:
                 head.append(f"{KLUDGE}REPLY: 1:{rng.randint(100, 399)}/{rng.randint(1, 999)} "
                             f"{rng.randrange(1 << 32):08x}")
             editor = net.editors[system % len(net.editors)]
-            head.append(f"{KLUDGE}PID: {editor}")
-            if rng.random() < 0.7:
-                head.append(f"{KLUDGE}TZUTC: {rng.choice(['-0500', '-0600', '-0800', '0000', '0100'])}")
-            head.append(f"{KLUDGE}CHRS: CP437 2")
-            greet = to.split()[0] if to != "All" else "All"
-            head.append(f"{rng.choice(['Hello', 'Hi', 'Greetings', 'Hey'])} {greet}!")
-            head.append("")
-
             tail = [""]
-            if rng.random() < 0.3:
-                tail += [f"{author.split()[0]}", ""]
-            tail.append(f"--- {editor}")
-            tail.append(f" * Origin: {sys_name} ({zone}:{netn}/{node})")
+            if kind == "short":
+                # A one-liner: the kludges its editor always writes, and little else.
+                if rng.random() < 0.5:
+                    tail.append(f"--- {editor}")
+            else:
+                head.append(f"{KLUDGE}PID: {editor}")
+                if rng.random() < 0.7:
+                    head.append(f"{KLUDGE}TZUTC: {rng.choice(['-0500', '-0600', '-0800', '0000', '0100'])}")
+                head.append(f"{KLUDGE}CHRS: CP437 2")
+                greet = to.split()[0] if to != "All" else "All"
+                head.append(f"{rng.choice(['Hello', 'Hi', 'Greetings', 'Hey'])} {greet}!")
+                head.append("")
+                if rng.random() < 0.3:
+                    tail += [f"{author.split()[0]}", ""]
+                tail.append(f"--- {editor}")
+                tail.append(f" * Origin: {sys_name} ({zone}:{netn}/{node})")
+                if kind == "seenby":
+                    tail += seenby_lines(rng)
             width = rng.choice((72, 74, 76, 78))
             body = []
             plain = []
@@ -409,8 +475,13 @@ def build(args):
                     quote_from += n + rng.randint(0, 4)
                     if chunk:
                         chunk.append("")
+                elif kind == "ansi" and rng.random() < 0.3:
+                    chunk = ansi_lines(rng, width) + [""]
+                elif kind == "uue" and rng.random() < 0.25:
+                    chunk = uue_lines(rng, prose) + [""]
                 else:
-                    chunk = prose.paragraph(width, rng.randint(1, 5))
+                    sentences = 1 if kind == "short" else rng.randint(1, 5)
+                    chunk = prose.paragraph(width, sentences)
                     plain += chunk + [""]
                     chunk.append("")
                 body += chunk
@@ -418,10 +489,10 @@ def build(args):
             text_lines = head + body + tail
             text = CR.join(text_lines) + CR
             raw = text.encode("cp437", "replace")
-            while len(raw) > MAX_TEXT:
+            while len(raw) > max_text and body:
                 body.pop()
                 raw = (CR.join(head + body + tail) + CR).encode("cp437", "replace")
-            assert MIN_TEXT <= len(raw) <= MAX_TEXT
+            assert len(raw) <= MAX_TEXT
             dat.write(raw)
 
             records.append([author, to, subject, raw, number,
@@ -524,6 +595,7 @@ def main():
     ap.add_argument("--today", default="2025-06-30", help="the newest messages' date, YYYY-MM-DD")
     ap.add_argument("--span", type=int, default=90, help="days the dates spread over")
     ap.add_argument("--areas", type=int, default=200)
+    ap.add_argument("--style", choices=STYLES, default="prose", help="the kind of texts")
     args = ap.parse_args()
     if args.id is None:
         args.id = os.path.basename(args.out).split(".")[0]

@@ -3,8 +3,10 @@
 # Archive sizes against zip -6 over packets from 20 KB to 200 MB of texts: each packet is
 # merged with a source of a tenth of its size and purged, and each result is set beside the
 # same files packed by `zip -q -j -6`. Also lists every member that came out bigger than its
-# file (a member deflate did not shrink must be stored). Sizes only: no timing.
-#   VELMORA_CLI=build/src/cli/velmora-cli bench/sizes.sh [MB ...]
+# file (a member deflate did not shrink must be stored), and every member more than 2 % bigger
+# than zip's. STYLES picks the kinds of text (make_packets.py --style; all but mixed by
+# default). Sizes only: no timing.
+#   VELMORA_CLI=build/src/cli/velmora-cli [STYLES="prose short"] bench/sizes.sh [MB ...]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 CLI=${VELMORA_CLI:-$here/../build/src/cli/velmora-cli}
@@ -22,21 +24,35 @@ print(" ".join(bad) if bad else "none")
 PY
 }
 
+worse_members() { # ours reference: members more than 2 % bigger than zip's
+    python3 - "$1" "$2" <<'PY'
+import sys, zipfile
+ref = {i.filename.lower(): i.compress_size for i in zipfile.ZipFile(sys.argv[2]).infolist()}
+bad = [f"{i.filename} {i.compress_size / ref[i.filename.lower()]:.3f}"
+       for i in zipfile.ZipFile(sys.argv[1]).infolist()
+       if i.compress_size > 1.02 * ref.get(i.filename.lower(), i.compress_size)]
+print(" ".join(bad) if bad else "-")
+PY
+}
+
 ratio() { # ours reference
     python3 -c "import os, sys; print(f'{os.path.getsize(sys.argv[1]) / os.path.getsize(sys.argv[2]):.4f}')" "$1" "$2"
 }
 
-printf '%-8s %-6s %12s %12s %7s  %s\n' "texts" "run" "velmora" "zip -6" "ratio" "bigger than stored"
+read -r -a styles <<<"${STYLES:-prose short ansi seenby uue}"
+printf '%-7s %-8s %-6s %12s %12s %7s  %-18s %s\n' "style" "texts" "run" "velmora" "zip -6" \
+    "ratio" "bigger than stored" "members > 1.02 x zip's"
+for style in "${styles[@]}"; do
 for mb in "${sizes[@]}"; do
-    d=$work/$mb
+    d=$work/$style-$mb
     mkdir -p "$d/run"
     src_mb=$(python3 -c "print(max(0.002, $mb / 10))")
     # A small packet carries few areas, as a small system's do.
     areas=$(python3 -c "print(10 if $mb < 1 else 50 if $mb < 10 else 200)")
     python3 "$here/make_packets.py" --out "$d/bench.999" --dat-mb "$mb" --areas "$areas" \
-        --seed 1 >/dev/null
+        --style "$style" --seed 1 >/dev/null
     python3 "$here/make_packets.py" --out "$d/bench.mo1" --id bench --dat-mb "$src_mb" \
-        --areas "$areas" --seed 3 >/dev/null
+        --areas "$areas" --style "$style" --seed 3 >/dev/null
     for run in merge purge; do
         cp "$d/bench.999" "$d/run/bench.999"
         if [[ $run == merge ]]; then
@@ -48,9 +64,11 @@ for mb in "${sizes[@]}"; do
         rm -rf "$d/x" "$d/ref.zip" && mkdir "$d/x"
         unzip -qq -d "$d/x" "$d/run/bench.999"
         (cd "$d/x" && zip -q -j -6 "$d/ref.zip" ./*)
-        printf '%-8s %-6s %12d %12d %7s  %s\n' "$mb MB" "$run" "$(stat -c %s "$d/run/bench.999")" \
-            "$(stat -c %s "$d/ref.zip")" "$(ratio "$d/run/bench.999" "$d/ref.zip")" \
-            "$(larger_than_stored "$d/run/bench.999")"
+        printf '%-7s %-8s %-6s %12d %12d %7s  %-18s %s\n' "$style" "$mb MB" "$run" \
+            "$(stat -c %s "$d/run/bench.999")" "$(stat -c %s "$d/ref.zip")" \
+            "$(ratio "$d/run/bench.999" "$d/ref.zip")" "$(larger_than_stored "$d/run/bench.999")" \
+            "$(worse_members "$d/run/bench.999" "$d/ref.zip")"
     done
     rm -rf "$d"
+done
 done

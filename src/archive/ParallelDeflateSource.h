@@ -28,9 +28,10 @@ namespace velmora {
 // small enough that a few in flight keep memory low.
 inline constexpr std::size_t kDeflatePieceSize = std::size_t{1} << 20;
 static_assert(kDeflatePieceSize == 1048576);
-// libdeflate's level 5: on packet texts about 1 % bigger than zlib's level 6 and a quarter
-// faster than its own level 6 (level 4 is 3 % bigger).
-inline constexpr int kFastDeflateLevel = 5;
+// libdeflate's level 6: within 1 % of zlib's level 6 on every kind of packet text measured
+// (prose, one-line replies, SEEN-BY lines, uuencoded files, 8-bit art), where level 5 is up to
+// 3 % bigger (on the art), for a quarter more time.
+inline constexpr int kFastDeflateLevel = 6;
 static_assert(kFastDeflateLevel >= 1 && kFastDeflateLevel <= 12);
 
 // A file of one piece is deflated by zlib at the level of zip -6, so that it comes out as zip

@@ -15,8 +15,9 @@
 
 namespace velmora {
 
-// Threads beyond this gain little and would only hold more pieces in memory.
-inline constexpr unsigned kMaxDeflateThreads = 8;
+// Threads beyond this gain little: four keep pace with the one thread that reads a purge's
+// texts, and each more holds two more pieces in memory.
+inline constexpr unsigned kMaxDeflateThreads = 4;
 static_assert(kMaxDeflateThreads >= 1);
 
 // The threads a pool gets on this machine: one per core, within kMaxDeflateThreads.
