@@ -201,7 +201,8 @@ std::optional<bool> ArchiveExtractor::inflateInBlocks(zip_t* archive, const Memb
         return got;
     };
     auto inflater = std::make_unique<BlockInflater>();
-    const BlockInflater::Outcome outcome = inflater->run(read, sink);
+    const BlockInflater::Outcome outcome =
+        inflater->run(read, sink, member.compressed >= kWalkAheadFrom);
     written = output.finish() && written;
     if (!written) return false;
     switch (outcome) {

@@ -11,10 +11,18 @@
 // It learns what a DeflateScanner learns: where the final block starts, where the stream
 // ends, its length and CRC-32. Whatever it cannot take (a block too big for its buffers,
 // libdeflate disagreeing with the walker) it leaves to the caller, who inflates with zlib.
+//
+// Following the blocks costs about as much as inflating them. For a big stream the walk can
+// go ahead on a thread of its own, a few runs in front of the inflating: the stream is then
+// read on that thread, while the sink is still called on the caller's.
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 #include "archive/DeflateBlockWalker.h"
@@ -30,6 +38,11 @@ inline constexpr std::size_t kInflateInput = std::size_t{4} << 20;
 // One block may inflate to no more than this (zlib's own blocks stay near 4 MiB at most).
 inline constexpr std::size_t kInflateBlockLimit = std::size_t{8} << 20;
 static_assert(kInflateChunk <= kInflateBlockLimit);
+// Streams of this many compressed bytes or more are worth a thread for the walk.
+inline constexpr std::uint64_t kWalkAheadFrom = std::uint64_t{1} << 20;
+// Runs the walk may have ready ahead of the inflating.
+inline constexpr std::size_t kRunsAhead = 3;
+static_assert(kRunsAhead >= 1);
 
 class BlockInflater {
 public:
@@ -48,7 +61,8 @@ public:
     BlockInflater(const BlockInflater&) = delete;
     BlockInflater& operator=(const BlockInflater&) = delete;
 
-    Outcome run(const Read& read, const Sink& sink);
+    // ahead: the blocks are followed on a thread of their own (read is called there).
+    Outcome run(const Read& read, const Sink& sink, bool ahead = false);
 
     // After Done, as DeflateScanner gives them.
     std::uint64_t finalHeaderByte() const { return finalHeaderByte_; }
@@ -59,27 +73,58 @@ public:
     std::uint32_t crc() const { return crc_; }
 
 private:
+    // What the walk hands to the inflating: a run of blocks, their bits moved to a byte
+    // boundary behind room for the window's stored block, or a stored block's bytes.
+    struct Chunk {
+        std::vector<std::uint8_t> bytes;
+        bool stored = false;
+        std::uint64_t mark = 0;  // a run: its last block's header, in bits from its start
+        std::uint64_t inflated = 0;
+    };
+    // Between the walk's thread and the inflating one.
+    struct Handoff {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::deque<Chunk> ready;
+        std::vector<std::vector<std::uint8_t>> spare;  // buffers handed back
+        bool stop = false;                             // the inflating has failed
+        bool finished = false;
+        std::optional<Outcome> outcome;
+    };
+
+    // The walk: reads the stream and hands over its chunks. Nothing when a hand-over failed
+    // (the inflating's failure is the outcome).
+    std::optional<Outcome> walk(const Read& read);
+    // Hands the pending run of blocks over; false when that failed.
+    bool flushRun();
+    bool deliver(Chunk& chunk);
+    std::vector<std::uint8_t> buffer();
+    // The inflating: false when libdeflate or the sink failed (inflateFailed_ says which).
+    bool take(Chunk& chunk);
+    // Takes the chunks the walk hands over until it has finished; false as take.
+    bool inflateAhead(Handoff& handoff);
     // Hands over bytes inflated; false when the sink refused them.
     bool emit(const std::uint8_t* bytes, std::size_t size);
-    // Inflates the pending run of blocks; false when libdeflate or the sink failed (failed_
-    // says which).
-    bool flushRun();
 
     DeflateBlockWalker walker_;
     libdeflate_decompressor* decompressor_ = nullptr;
     const Sink* sink_ = nullptr;
-    std::vector<std::uint8_t> input_;  // compressed bytes read, input_[0] at inputBase_
+    Handoff* handoff_ = nullptr;  // while the walk goes ahead
+    // The walk's.
+    std::vector<std::uint8_t> input_;  // compressed bytes read and not yet walked past
     std::size_t filled_ = 0;
-    std::vector<std::uint8_t> window_;  // the last bytes inflated, at most 32 KiB
-    std::vector<std::uint8_t> stream_;  // what libdeflate is given
-    std::vector<std::uint8_t> output_;  // what it gives back
     // The pending run of blocks, in bits from input_[0].
     bool pending_ = false;
     std::uint64_t runStart_ = 0;
     std::uint64_t runLastHeader_ = 0;
     std::uint64_t runEnd_ = 0;
     std::uint64_t runInflated_ = 0;
-    Outcome failed_ = Outcome::Unusual;
+    std::optional<Outcome> walkFailed_;
+    std::vector<std::uint8_t> spare_;  // a chunk's buffer, kept when the walk does not go ahead
+    // The inflating's.
+    std::vector<std::uint8_t> window_;  // the last bytes inflated, at most 32 KiB
+    std::vector<std::uint8_t> output_;  // what libdeflate gives back
+    Outcome inflateFailed_ = Outcome::Unusual;
 
     std::uint64_t finalHeaderByte_ = 0;
     std::uint8_t finalHeaderBit_ = 1;

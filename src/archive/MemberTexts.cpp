@@ -105,7 +105,7 @@ void MemberTexts::produce() {
             return produced_ + n <= size_ && put(bytes, n);
         };
         auto inflater = std::make_unique<BlockInflater>(inflateInput_);
-        switch (inflater->run(read, sink)) {
+        switch (inflater->run(read, sink, *member->compressed >= kWalkAheadFrom)) {
             case BlockInflater::Outcome::Done:
                 return end(inflater->inflatedSize() == size_ && inflater->crc() == crc_
                                ? Status::Ok()

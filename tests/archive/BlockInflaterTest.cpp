@@ -2,7 +2,8 @@
 // The block inflater gives libdeflate runs of whole blocks as streams of their own; zlib's
 // inflate is the judge: the same bytes, the same CRC, the same joint, on every deflater's
 // streams, read through a big buffer or a small one; a damaged stream never taken for whole;
-// what it cannot take left to zlib.
+// what it cannot take left to zlib. Every case runs with the walk on the caller's thread and
+// with it going ahead on a thread of its own.
 
 #include <gtest/gtest.h>
 #include <libdeflate.h>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "archive/BlockInflater.h"
@@ -35,7 +37,7 @@ struct Inflation {
 };
 
 // readSize: at most this many bytes per read, as an archive may give them.
-Inflation Inflate(const Bytes& stream, std::size_t inputSize = kInflateInput,
+Inflation Inflate(bool ahead, const Bytes& stream, std::size_t inputSize = kInflateInput,
                   std::size_t readSize = std::size_t{1} << 30) {
     auto inflater = std::make_unique<BlockInflater>(inputSize);
     std::size_t at = 0;
@@ -46,11 +48,13 @@ Inflation Inflate(const Bytes& stream, std::size_t inputSize = kInflateInput,
         return static_cast<std::int64_t>(n);
     };
     Inflation result;
+    const auto caller = std::this_thread::get_id();
     const BlockInflater::Sink sink = [&](const std::uint8_t* bytes, std::size_t size) {
+        EXPECT_EQ(std::this_thread::get_id(), caller) << "the sink is the caller's";
         result.bytes.append(reinterpret_cast<const char*>(bytes), size);
         return true;
     };
-    result.outcome = inflater->run(read, sink);
+    result.outcome = inflater->run(read, sink, ahead);
     if (result.outcome == Outcome::Done) {
         EXPECT_EQ(inflater->inflatedSize(), result.bytes.size());
         result.crc = inflater->crc();
@@ -78,7 +82,9 @@ void ExpectSameJoint(const JoinPoint& got, const JoinPoint& want) {
     EXPECT_EQ(got.unusedBits, want.unusedBits);
 }
 
-TEST(BlockInflater, InflatesWhatZlibDoesAndFindsTheSameJoint) {
+class BlockInflaterTest : public testing::TestWithParam<bool> {};
+
+TEST_P(BlockInflaterTest, InflatesWhatZlibDoesAndFindsTheSameJoint) {
     const struct {
         const char* what;
         std::string bytes;
@@ -101,7 +107,7 @@ TEST(BlockInflater, InflatesWhatZlibDoesAndFindsTheSameJoint) {
             for (const std::size_t buffer : buffers) {
                 SCOPED_TRACE(encoder.name + ", " + input.what + ", buffer of " +
                              std::to_string(buffer));
-                const Inflation inflated = Inflate(stream, buffer, 7000);
+                const Inflation inflated = Inflate(GetParam(), stream, buffer, 7000);
                 if (buffer != kInflateInput && inflated.outcome == Outcome::Unusual) continue;
                 ASSERT_EQ(inflated.outcome, Outcome::Done);
                 EXPECT_TRUE(inflated.bytes == input.bytes);
@@ -122,7 +128,7 @@ TEST(BlockInflater, InflatesWhatZlibDoesAndFindsTheSameJoint) {
     }
 }
 
-TEST(BlockInflater, ADamagedOrShortStreamIsNeverTakenForWhole) {
+TEST_P(BlockInflaterTest, ADamagedOrShortStreamIsNeverTakenForWhole) {
     const std::string text = Text(400000, 6);
     const struct {
         const char* what;
@@ -135,15 +141,16 @@ TEST(BlockInflater, ADamagedOrShortStreamIsNeverTakenForWhole) {
     };
     for (const auto& [what, stream] : streams) {
         SCOPED_TRACE(what);
-        ASSERT_EQ(Inflate(stream).outcome, Outcome::Done);
+        ASSERT_EQ(Inflate(GetParam(), stream).outcome, Outcome::Done);
         for (std::size_t size = 0; size < stream.size(); size += 997) {
             const Bytes cut(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(size));
-            EXPECT_NE(Inflate(cut).outcome, Outcome::Done) << "cut to " << size << " bytes";
+            EXPECT_NE(Inflate(GetParam(), cut).outcome, Outcome::Done)
+                << "cut to " << size << " bytes";
         }
         for (std::size_t bit = 5; bit < stream.size() * 8; bit += 4099) {
             Bytes flipped = stream;
             flipped[bit / 8] ^= static_cast<std::uint8_t>(1u << (bit % 8));
-            const Inflation inflated = Inflate(flipped);
+            const Inflation inflated = Inflate(GetParam(), flipped);
             const auto judged = Inflated(flipped);
             if (inflated.outcome == Outcome::Done) {
                 // Still a sound stream: then it holds what zlib says it holds.
@@ -156,7 +163,7 @@ TEST(BlockInflater, ADamagedOrShortStreamIsNeverTakenForWhole) {
     }
 }
 
-TEST(BlockInflater, ARefusingSinkOrAFailingReadIsRefused) {
+TEST_P(BlockInflaterTest, ARefusingSinkOrAFailingReadIsRefused) {
     const Bytes stream = LibdeflateStream(Text(kInflateChunk * 3, 8), 6);
     BlockInflater inflater;
     std::size_t at = 0;
@@ -170,17 +177,17 @@ TEST(BlockInflater, ARefusingSinkOrAFailingReadIsRefused) {
     const BlockInflater::Sink refuseSecond = [&](const std::uint8_t*, std::size_t) {
         return ++calls < 2;
     };
-    EXPECT_EQ(inflater.run(read, refuseSecond), Outcome::Refused);
+    EXPECT_EQ(inflater.run(read, refuseSecond, GetParam()), Outcome::Refused);
     EXPECT_EQ(calls, 2);
 
     const BlockInflater::Read failing = [](std::uint8_t*, std::size_t) -> std::int64_t {
         return -1;
     };
     const BlockInflater::Sink take = [](const std::uint8_t*, std::size_t) { return true; };
-    EXPECT_EQ(inflater.run(failing, take), Outcome::Refused);
+    EXPECT_EQ(inflater.run(failing, take, GetParam()), Outcome::Refused);
 }
 
-TEST(BlockInflater, ABlockBiggerThanItsBufferIsLeftToZlib) {
+TEST_P(BlockInflaterTest, ABlockBiggerThanItsBufferIsLeftToZlib) {
     const struct {
         const char* what;
         Bytes stream;
@@ -190,9 +197,14 @@ TEST(BlockInflater, ABlockBiggerThanItsBufferIsLeftToZlib) {
     };
     for (const auto& [what, stream] : streams) {
         SCOPED_TRACE(what);
-        EXPECT_EQ(Inflate(stream, std::size_t{4} << 10).outcome, Outcome::Unusual);
+        EXPECT_EQ(Inflate(GetParam(), stream, std::size_t{4} << 10).outcome, Outcome::Unusual);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Walk, BlockInflaterTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Ahead" : "InPlace";
+                         });
 
 }  // namespace
 }  // namespace velmora
