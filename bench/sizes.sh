@@ -4,7 +4,7 @@
 # merged with a source of a tenth of its size and purged, and each result is set beside the
 # same files packed by `zip -q -j -6`. Also lists every member that came out bigger than its
 # file (a member deflate did not shrink must be stored), and every member more than 2 % bigger
-# than zip's. STYLES picks the kinds of text (make_packets.py --style; all but mixed by
+# than zip's. STYLES picks the kinds of text (make_packets.py --style; all of them by
 # default). Sizes only: no timing.
 #   VELMORA_CLI=build/src/cli/velmora-cli [STYLES="prose short"] bench/sizes.sh [MB ...]
 set -euo pipefail
@@ -39,7 +39,7 @@ ratio() { # ours reference
     python3 -c "import os, sys; print(f'{os.path.getsize(sys.argv[1]) / os.path.getsize(sys.argv[2]):.4f}')" "$1" "$2"
 }
 
-read -r -a styles <<<"${STYLES:-prose short ansi seenby uue}"
+read -r -a styles <<<"${STYLES:-prose short ansi seenby uue mixed}"
 printf '%-7s %-8s %-6s %12s %12s %7s  %-18s %s\n' "style" "texts" "run" "velmora" "zip -6" \
     "ratio" "bigger than stored" "members > 1.02 x zip's"
 for style in "${styles[@]}"; do
