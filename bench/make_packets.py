@@ -15,7 +15,9 @@ same archive, byte for byte.
 (replies of 60 bytes to 1.5 KiB, so the `.fti` and `.xti` weigh as much as the texts), `ansi`
 (colour escapes and CP437 box drawing in 8-bit art), `seenby` (SEEN-BY and ^APATH lines of
 node numbers, as some packers leave them), `uue` (code listings and uuencoded attachments
-between the prose) and `mixed` (each message one of them at random).
+between the prose), `narrow` (prose of the 40 commonest words only: far more repetitive than
+mail, as a simpler generator writes it) and `mixed` (each message one of the first five at
+random).
 
 Beside the archive it writes NAME.json: message and byte counts, and the messages and text bytes
 of every age in days, from which the benchmark script checks the results it measures.
@@ -41,7 +43,9 @@ MIX_RECORD_SIZE = 14
 FTI_RECORD_SIZE = 186
 MAX_TEXT = 8192
 MIN_TEXT = 300
-STYLES = ("prose", "short", "ansi", "seenby", "uue", "mixed")
+STYLES = ("prose", "short", "ansi", "seenby", "uue", "narrow", "mixed")
+MIXED_OF = ("prose", "short", "ansi", "seenby", "uue")  # what a mixed packet draws from
+NARROW_WORDS = 40
 # Text lengths by style, where they differ from MIN_TEXT..MAX_TEXT.
 STYLE_LENGTHS = {"short": (60, 1536)}
 ESC = "\x1b"
@@ -367,6 +371,9 @@ def uue_lines(rng, prose):
 def build(args):
     rng = random.Random(args.seed)
     prose = Prose(rng)
+    if args.style == "narrow":
+        prose.words = prose.words[:NARROW_WORDS]
+        prose.cum = zipf_cumulative(NARROW_WORDS, 1.1)
     net = Network(rng)
     today = datetime.date.fromisoformat(args.today)
     areas = plan_areas(args.areas)
@@ -436,7 +443,7 @@ def build(args):
                     "All" if rng.random() < 0.6 else net.person()[0])
                 subject = rng.choice(subjects)
             # Only a mixed packet draws a style per message, so a prose packet stays as it was.
-            kind = rng.choice(STYLES[:-1]) if args.style == "mixed" else args.style
+            kind = rng.choice(MIXED_OF) if args.style == "mixed" else args.style
             msgid_counter = (msgid_counter + rng.randint(1, 5000)) & 0xFFFFFFFF
             head = [f"{KLUDGE}MSGID: {zone}:{netn}/{node} {msgid_counter:08x}"]
             if reply:

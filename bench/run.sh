@@ -52,7 +52,7 @@ if [[ -z ${VELMORA_CLI:-} ]]; then
         cmake --build "$BUILD_DIR" -j2 --target velmora-cli
     } >"$DATA/build.log" 2>&1 || { cat "$DATA/build.log" >&2; exit 1; }
 fi
-"$CLI" --help | grep -q merge || { echo "$CLI has no merge command" >&2; exit 1; }
+"$CLI" --help | grep merge >/dev/null || { echo "$CLI has no merge command" >&2; exit 1; }
 
 # --- packets (made once, deterministic) --------------------------------------------------------
 make_packet() { # archive MB seed

@@ -39,7 +39,7 @@ ratio() { # ours reference
     python3 -c "import os, sys; print(f'{os.path.getsize(sys.argv[1]) / os.path.getsize(sys.argv[2]):.4f}')" "$1" "$2"
 }
 
-read -r -a styles <<<"${STYLES:-prose short ansi seenby uue mixed}"
+read -r -a styles <<<"${STYLES:-prose short ansi seenby uue narrow mixed}"
 printf '%-7s %-8s %-6s %12s %12s %7s  %-18s %s\n' "style" "texts" "run" "velmora" "zip -6" \
     "ratio" "bigger than stored" "members > 1.02 x zip's"
 for style in "${styles[@]}"; do

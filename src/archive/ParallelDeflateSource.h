@@ -28,10 +28,11 @@ namespace velmora {
 // small enough that a few in flight keep memory low.
 inline constexpr std::size_t kDeflatePieceSize = std::size_t{1} << 20;
 static_assert(kDeflatePieceSize == 1048576);
-// libdeflate's level 6: within 1 % of zlib's level 6 on every kind of packet text measured
-// (prose, one-line replies, SEEN-BY lines, uuencoded files, 8-bit art), where level 5 is up to
-// 3 % bigger (on the art), for a quarter more time.
-inline constexpr int kFastDeflateLevel = 6;
+// libdeflate's level 7: as tight as zip -6 or tighter on every kind of text measured (prose,
+// one-line replies, SEEN-BY lines, uuencoded files, 8-bit art, and text of a few dozen words
+// over and over), where level 6 comes out up to 7 % bigger on the most repetitive and level 5
+// up to 10 %; it takes about 1.5 times level 6's time, which the pieces spread over the cores.
+inline constexpr int kFastDeflateLevel = 7;
 static_assert(kFastDeflateLevel >= 1 && kFastDeflateLevel <= 12);
 
 // A file of one piece is deflated by zlib at the level of zip -6, so that it comes out as zip

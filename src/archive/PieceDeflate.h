@@ -15,8 +15,8 @@
 
 namespace velmora {
 
-// Threads beyond this gain little: four keep pace with the one thread that reads a purge's
-// texts, and each more holds two more pieces in memory.
+// Each thread holds its compressor and about two pieces in memory, so the threads are capped
+// whatever the machine's cores: with more, the peak would grow with them.
 inline constexpr unsigned kMaxDeflateThreads = 4;
 static_assert(kMaxDeflateThreads >= 1);
 

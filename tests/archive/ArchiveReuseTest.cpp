@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -531,6 +532,54 @@ TEST(ArchiveReuse, AFileToDeflateIsDeflatedInPiecesThatMakeOneStream) {
         EXPECT_EQ(stat.method, ZIP_CM_DEFLATE);
         EXPECT_TRUE(EndsWithClosingBlock(reinterpret_cast<const std::uint8_t*>(stat.raw.data()),
                                          stat.raw.size()));
+    }
+}
+
+// Texts with 8-bit art in them, as signatures and door-game scores are drawn: colour
+// escapes and runs of CP437 shades and box drawing between the prose.
+std::string ArtAndProse(std::size_t size, unsigned seed) {
+    static const char shades[] = "\xb0\xb1\xb2\xdb\xdc\xdf\xcd\xba\xc9\xbb\xc8\xbc\xc4\xb3";
+    std::mt19937 random(seed);
+    std::string text;
+    while (text.size() < size) {
+        if (random() % 10 < 3) {
+            for (unsigned line = 0, lines = 2 + random() % 7; line < lines; ++line) {
+                for (std::size_t width = 60 + random() % 19, start = text.size();
+                     text.size() - start < width;) {
+                    if (random() % 10 < 3) {
+                        text += "\x1b[" + std::to_string(random() % 2) + ";" +
+                                std::to_string(30 + random() % 8) + "m";
+                    }
+                    text.append(1 + random() % 9, shades[random() % (sizeof shades - 1)]);
+                }
+                text += "\x1b[0m\r";
+            }
+        } else {
+            text += Text(200 + random() % 400, static_cast<unsigned>(random())) + "\r";
+        }
+    }
+    text.resize(size);
+    return text;
+}
+
+TEST(ArchiveReuse, BigTextsDeflatedInPiecesAreAsTightAsZipsOnEveryKindOfText) {
+    const struct {
+        const char* what;
+        std::string bytes;
+    } texts[] = {
+        {"prose", Text(3 * kDeflatePieceSize, 1)},
+        {"8-bit art", ArtAndProse(3 * kDeflatePieceSize, 2)},
+    };
+    for (const auto& text : texts) {
+        SCOPED_TRACE(text.what);
+        Scene scene;
+        fs::create_directories(scene.work2);
+        WriteBytes(scene.work2 / kDat, text.bytes);
+        ASSERT_TRUE(scene.pack());
+        scene.makeArchive(scene.dir / "zip6.zip", InfoZip(6), {{kDat, text.bytes}});
+        const double ratio = static_cast<double>(StatOf(scene.destination, kDat).compressed) /
+                             static_cast<double>(StatOf(scene.dir / "zip6.zip", kDat).compressed);
+        EXPECT_LE(ratio, 1.02) << "against zip -6";
     }
 }
 
