@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "app/PacketLock.h"
+#include "archive/TextsCheck.h"
 #include "base/Interruption.h"
 
 namespace velmora {
@@ -60,6 +61,10 @@ Status DestinationRun::pack() {
     stage_.recordInStepWith(archive_);
     changed_ = false;
     return Status::Ok();
+}
+
+Status DestinationRun::settleTexts() {
+    return TextsCheck::Settle(archive_);
 }
 
 }  // namespace velmora

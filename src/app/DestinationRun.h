@@ -61,6 +61,11 @@ public:
     // the report) and the archive is recorded as in step with work2.
     Status pack();
 
+    // Waits for the checks of the destination's texts still running behind the run (texts
+    // left in the archive are checked while the run goes on): the first failure, if any. A
+    // run that packs needs no call: the pack waits for them itself.
+    Status settleTexts();
+
 private:
     Session& s_;
     std::filesystem::path archive_;

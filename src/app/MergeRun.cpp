@@ -351,7 +351,13 @@ private:
     // The destination work area is staged afresh from the archive, which is unchanged, so
     // that it matches it again (merged passes before this one are dropped with it: their
     // sources are still there and still selected).
-    bool failPass(int i, Text message, const Status& failure) {
+    bool failPass(int i, Text message, Status failure) {
+        // Reading the destination's texts fails when they are damaged: told as such once their
+        // check, still running behind the run, has found it.
+        if (Status texts = run_.settleTexts(); !texts) {
+            message = Text::DestinationNotWhole;
+            failure = std::move(texts);
+        }
         areas_.clear();
         if (run_.changed()) run_.restore();
         tell(message, failure);
@@ -363,12 +369,27 @@ private:
     MergeRunOutcome finish() {
         s_.ui.progress({Step::Writing});
         MergeRunOutcome outcome = MergeRunOutcome::NothingMerged;
+        if (packetsToMerge_ == 0) {
+            // Nothing to write, but a destination whose texts are damaged is still told.
+            if (const Status texts = run_.settleTexts(); !texts) {
+                tell(Text::DestinationNotWhole, texts);
+                areas_.clear();
+                return MergeRunOutcome::Stopped;
+            }
+        }
         if (packetsToMerge_ > 0) {
             // Every source passed over as merged already, and the archive holds work2: nothing
             // is written. Once the packet is rebuilt a stop asked would only leave the merged
             // sources behind, to be merged again: it is disregarded.
             if (const Status packed = run_.pack(); !packed) {
-                tell(FailureText(packed, Text::PackFailed), packed);
+                // The destination's texts, checked behind the run, found damaged: told as
+                // the staging tells a packet that cannot be unpacked whole.
+                const Status texts = run_.settleTexts();
+                if (!texts) {
+                    tell(Text::DestinationNotWhole, texts);
+                } else {
+                    tell(FailureText(packed, Text::PackFailed), packed);
+                }
                 areas_.clear();
                 return MergeRunOutcome::Stopped;
             }
@@ -443,6 +464,9 @@ private:
         // Passes merged in a run that stopped before packing are not kept for the next run,
         // which could not tell them from its own: their sources are all still there.
         if (run_.changed()) run_.restore();
+        // No check of the destination's texts outlives the run (a failure it found after the
+        // run had stopped for another reason adds nothing to what was told).
+        [[maybe_unused]] const Status settled = run_.settleTexts();
         Interruption::Heed();
     }
 

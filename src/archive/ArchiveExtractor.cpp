@@ -16,6 +16,7 @@
 #include "archive/HollowFiles.h"
 #include "archive/InflateBound.h"
 #include "archive/MemberManifest.h"
+#include "archive/TextsCheck.h"
 #include "archive/WriteBehind.h"
 #include "base/AreaFiles.h"
 #include "base/FileIdentity.h"
@@ -266,7 +267,12 @@ Status ArchiveExtractor::extractMember(zip_t* archive, const Member& member,
 
     bool written = true;  // false once our own side (the scratch file) has failed
     OutputFile out(*scratch, OutputFile::Mode::Create);
-    bool good = (member.hollow && !checkHollow_) ? true
+    // Hollow texts to be checked are checked behind the rest of the run (TextsCheck): the
+    // pack waits for what it needs of them.
+    if (member.hollow && checkHollow_) {
+        TextsCheck::Start(archivePath_, member.stored, member.size, member.crc);
+    }
+    bool good = member.hollow     ? true
                 : member.deflated ? inflateMember(archive, member, out, written, join)
                                   : copyMember(archive, member, out, written);
     written = out.close() && written;

@@ -38,9 +38,10 @@ public:
                const std::vector<std::string>* names = nullptr);
 
     // Deflated members matching pattern are left hollow (HollowFiles): a run that reads no
-    // byte of them needs only their length. Checked, they are inflated all the same (which
-    // checks them and finds where their stream can be joined); unchecked, not read at all,
-    // for a run that reads them later straight from the archive and checks them then.
+    // byte of them needs only their length. Checked, they are inflated all the same on a
+    // thread of their own (TextsCheck), which checks them and finds where their stream can be
+    // joined, while the run goes on; unchecked, not read at all, for a run that reads them
+    // later straight from the archive and checks them then.
     void setHollow(std::string pattern, bool checked) {
         hollow_ = std::move(pattern);
         checkHollow_ = checked;

@@ -239,9 +239,13 @@ Status ArchiveWriter::run(const std::filesystem::path& givenPath,
         zip_discard(archive);
         return failed;
     }
+    // Members taken raw whose check still ran: the new archive replaces the old one only
+    // once they are found sound.
+    if (Status sound = reuse.settle(); !sound) return sound;
     // Another program may have put its own packet here meanwhile: it is not overwritten.
     if (Status same = inPlace.check(archivePath); !same) return same;
     if (Status moved = sink.moveTo(archivePath); !moved) return moved;
+    reuse.forgetChecks();
     RecordPacked(archivePath, folder, std::move(planned));
     return Status::Ok();
 }

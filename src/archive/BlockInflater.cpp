@@ -143,6 +143,7 @@ bool BlockInflater::deliver(Chunk& chunk) {
 bool BlockInflater::flushRun() {
     if (!pending_) return true;
     pending_ = false;
+    if (discard_) return true;
     const std::uint64_t bits = runEnd_ - runStart_;
     Chunk chunk{buffer(), false, runLastHeader_ - runStart_, runInflated_};
     chunk.bytes.resize(kRunPrefix + (bits + kBitsPerByte - 1) / kBitsPerByte);
@@ -169,6 +170,7 @@ std::optional<BlockInflater::Outcome> BlockInflater::walk(const Read& read) {
         if (block.last) finalHeader = base * kBitsPerByte + block.headerBit;
         if (block.stored) {
             if (!flushRun()) return false;
+            if (discard_) return true;
             const std::size_t end = block.endBit / kBitsPerByte;
             Chunk chunk{buffer(), true, 0, block.inflated};
             chunk.bytes.assign(input_.data() + end - block.inflated, input_.data() + end);
@@ -194,12 +196,13 @@ std::optional<BlockInflater::Outcome> BlockInflater::walk(const Read& read) {
         std::uint64_t at = 0;
         switch (walker_.walkFrom(input_.data(), filled_, from, atEnd, produced, at, found)) {
             case DeflateBlockWalker::Walked::Final: {
-                if (!flushRun()) return std::nullopt;
                 finalHeaderByte_ = finalHeader / kBitsPerByte;
                 finalHeaderBit_ = static_cast<std::uint8_t>(1u << (finalHeader % kBitsPerByte));
                 const std::uint64_t end = base * kBitsPerByte + at;
                 endByte_ = (end + kBitsPerByte - 1) / kBitsPerByte;
                 unusedBits_ = static_cast<unsigned>(endByte_ * kBitsPerByte - end);
+                if (walked_) walked_();
+                if (!flushRun()) return std::nullopt;
                 return Outcome::Done;
             }
             case DeflateBlockWalker::Walked::Damaged:
@@ -219,6 +222,16 @@ std::optional<BlockInflater::Outcome> BlockInflater::walk(const Read& read) {
         base += keep;
         from = at - std::uint64_t{keep} * kBitsPerByte;
     }
+}
+
+BlockInflater::Outcome BlockInflater::walkOnly(const Read& read) {
+    inflated_ = 0;
+    crc_ = 0;
+    handoff_ = nullptr;
+    discard_ = true;
+    const auto walked = walk(read);
+    discard_ = false;
+    return walked.value_or(Outcome::Unusual);
 }
 
 BlockInflater::Outcome BlockInflater::run(const Read& read, const Sink& sink, bool ahead) {

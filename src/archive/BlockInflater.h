@@ -23,6 +23,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "archive/DeflateBlockWalker.h"
@@ -63,6 +64,12 @@ public:
 
     // ahead: the blocks are followed on a thread of their own (read is called there).
     Outcome run(const Read& read, const Sink& sink, bool ahead = false);
+    // Only follows the blocks to the stream's end, inflating nothing: Done tells where it
+    // ends (not its length or CRC, which stay 0). Faster than run by the inflating.
+    Outcome walkOnly(const Read& read);
+    // Called as soon as the walk has reached the stream's end, on the walk's thread, before
+    // the last blocks are inflated: the figures of where the stream ends are known from then.
+    void setWalked(std::function<void()> walked) { walked_ = std::move(walked); }
 
     // After Done, as DeflateScanner gives them.
     std::uint64_t finalHeaderByte() const { return finalHeaderByte_; }
@@ -121,6 +128,8 @@ private:
     std::uint64_t runInflated_ = 0;
     std::optional<Outcome> walkFailed_;
     std::vector<std::uint8_t> spare_;  // a chunk's buffer, kept when the walk does not go ahead
+    std::function<void()> walked_;
+    bool discard_ = false;  // walkOnly: the runs found are handed to nobody
     // The inflating's.
     std::vector<std::uint8_t> window_;  // the last bytes inflated, at most 32 KiB
     std::vector<std::uint8_t> output_;  // what libdeflate gives back

@@ -8,8 +8,8 @@
 #include <memory>
 #include <utility>
 
-#include "base/FaultInjector.h"
 #include "archive/DeflateScanner.h"
+#include "base/FaultInjector.h"
 
 namespace fs = std::filesystem;
 
@@ -56,16 +56,34 @@ std::optional<MemberReuse::Located> MemberReuse::locateIn(zip_t* za, const Archi
 }
 
 std::optional<MemberReuse::Located> MemberReuse::locate(const ArchivedPiece& piece) {
-    if (auto found = locateIn(archive(piece.archive), piece)) {
+    auto found = locateIn(archive(piece.archive), piece);
+    if (found) {
         // What was recorded of its stream holds while the archive is the file it was.
         if ((piece.ours || piece.join) && piece.archiveUnchanged()) {
             found->ours = piece.ours;
             found->join = piece.join;
         }
-        return found;
+        found->check = TextsCheck::Find(piece.archive, piece.member, piece.size, piece.crc);
+    } else {
+        // Another archive's member of the same name and contents may have been written by
+        // anyone.
+        found = locateIn(archive(replaced_.string()), piece);
+        if (found) found->check = TextsCheck::Find(replaced_, piece.member, piece.size, piece.crc);
     }
-    // Another archive's member of the same name and contents may have been written by anyone.
-    return locateIn(archive(replaced_.string()), piece);
+    if (found && found->check) checks_.push_back(found->check);
+    return found;
+}
+
+Status MemberReuse::settle() {
+    for (const auto& check : checks_) {
+        if (Status verdict = check->verdict(); !verdict) return verdict;
+    }
+    return Status::Ok();
+}
+
+void MemberReuse::forgetChecks() {
+    for (const auto& check : checks_) TextsCheck::Forget(check);
+    checks_.clear();
 }
 
 Status MemberReuse::cutPoint(const Located& member, DeflateJoint& joint) {
@@ -85,6 +103,16 @@ Status MemberReuse::cutPoint(const Located& member, DeflateJoint& joint) {
         zip_fread(file.get(), last.data(), last.size()) == static_cast<zip_int64_t>(last.size()) &&
         EndsWithClosingBlock(last.data(), last.size())) {
         joint = DeflateJoint::BeforeClosingBlock(size);
+        return Status::Ok();
+    }
+    // Being checked already: the check finds the cut as it goes.
+    if (member.check) {
+        const auto join = member.check->joinPoint();
+        if (!join || !join->fits(size)) {
+            return Status::Fail("the deflate stream of " + std::string(member.stat.name) +
+                                " is damaged");
+        }
+        joint = DeflateJoint::FromPoint(*join);
         return Status::Ok();
     }
     file.reset(zip_fopen_index(member.archive, member.index, ZIP_FL_COMPRESSED));

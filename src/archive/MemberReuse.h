@@ -10,20 +10,25 @@
 // cut for a join comes from the record while its archive is the file it was when recorded:
 // the cut found as the member was unpacked, or, for a stream our writer wrote and that ends
 // the way ours do, just before its closing block. Any other stream is followed to its end
-// once, which also checks it.
+// once, which also checks it. A member whose check still runs behind the run (TextsCheck)
+// gives its cut when that check has found it, and the archive is replaced only once the
+// check has found the member sound (settle).
 
 #include <zip.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "base/Status.h"
 #include "archive/ArchiveEntries.h"
 #include "archive/MemberManifest.h"
 #include "archive/ReusedMemberSource.h"
+#include "archive/TextsCheck.h"
+#include "base/Status.h"
 
 namespace velmora {
 
@@ -54,13 +59,20 @@ public:
     // cut short): the caller must not pack.
     Status plan(const std::string& name, std::optional<ReusePlan>& plan);
 
+    // Waits for the checks still running on the members planned (TextsCheck): the first
+    // failure, when the new archive must not take the old one's place.
+    Status settle();
+    // Forgets those checks once the archive they checked is replaced.
+    void forgetChecks();
+
 private:
     struct Located {
         zip_t* archive = nullptr;
         zip_uint64_t index = 0;
         zip_stat_t stat{};
-        bool ours = false;              // found where we recorded writing it ourselves
-        std::optional<JoinPoint> join;  // found where it was recorded, and scanned then
+        bool ours = false;                  // found where we recorded writing it ourselves
+        std::optional<JoinPoint> join;      // found where it was recorded, and scanned then
+        std::shared_ptr<TextsCheck> check;  // still being checked, behind the run
     };
 
     zip_t* archive(const std::string& path);
@@ -70,7 +82,8 @@ private:
 
     std::map<std::string, FileOrigin> origins_;
     std::filesystem::path replaced_;
-    std::map<std::string, ReadArchive> archives_;  // a null entry: could not be opened
+    std::map<std::string, ReadArchive> archives_;      // a null entry: could not be opened
+    std::vector<std::shared_ptr<TextsCheck>> checks_;  // of the members planned
 };
 
 }  // namespace velmora

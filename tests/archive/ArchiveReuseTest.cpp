@@ -25,6 +25,7 @@
 #include "archive/HollowFiles.h"
 #include "archive/MemberManifest.h"
 #include "archive/ParallelDeflateSource.h"
+#include "archive/TextsCheck.h"
 #include "base/FaultInjector.h"
 #include "support/TempDir.h"
 
@@ -339,34 +340,97 @@ void ChangedLater(const fs::path& archive, const std::string& bytes) {
 
 TEST(ArchiveReuse, ADamagedDestinationStreamRefusesThePackAndLeavesTheArchive) {
     // Whether the destination was last written by us: its stream then ends the way ours do.
+    // Damaged after it was unpacked, or before it was staged with its texts left in the archive
+    // (their check then runs behind the merge, and the pack waits for it).
     for (const bool packedByUs : {false, true}) {
-        SCOPED_TRACE(packedByUs ? "packed by us" : "as the host packed it");
-        Scene scene;
-        scene.makeArchive(scene.destination, InfoZip(6),
-                          {{kDat, Text(200000, 1)}, {kBulletin, "bulletin"}});
-        scene.makeArchive(scene.dir / "kestrove.mo1", InfoZip(6), {{kDat, Text(1000, 2)}});
-        ASSERT_TRUE(scene.extract(scene.destination, scene.work2));
-        if (packedByUs) {
-            ASSERT_TRUE(scene.pack());
-        }
-        scene.mergeTexts(scene.dir / "kestrove.mo1");
+        for (const bool hollow : {false, true}) {
+            SCOPED_TRACE(std::string(packedByUs ? "packed by us" : "as the host packed it") +
+                         (hollow ? ", damaged before it was staged hollow" : ", damaged after"));
+            Scene scene;
+            scene.makeArchive(scene.destination, InfoZip(6),
+                              {{kDat, Text(200000, 1)}, {kBulletin, "bulletin"}});
+            scene.makeArchive(scene.dir / "kestrove.mo1", InfoZip(6), {{kDat, Text(1000, 2)}});
+            if (packedByUs) {
+                ASSERT_TRUE(scene.extract(scene.destination, scene.work2));
+                ASSERT_TRUE(scene.pack());
+            }
 
-        // The archive goes bad after it was unpacked: a byte in the middle of the texts' stream.
-        std::string bytes = ReadBytes(scene.destination);
-        const Stat texts = StatOf(scene.destination, kDat);
-        const auto at = bytes.find(texts.raw);
-        ASSERT_NE(at, std::string::npos);
-        bytes[at + texts.raw.size() / 2] ^= 0x55;
-        ChangedLater(scene.destination, bytes);
+            // A byte in the middle of the texts' stream goes bad.
+            std::string bytes = ReadBytes(scene.destination);
+            const Stat texts = StatOf(scene.destination, kDat);
+            const auto at = bytes.find(texts.raw);
+            ASSERT_NE(at, std::string::npos);
+            bytes[at + texts.raw.size() / 2] ^= 0x55;
+            if (hollow) {
+                WriteBytes(scene.destination, bytes);
+                ASSERT_TRUE(scene.extract(scene.destination, scene.work2, true));
+                scene.mergeTexts(scene.dir / "kestrove.mo1");
+            } else {
+                ASSERT_TRUE(scene.extract(scene.destination, scene.work2));
+                scene.mergeTexts(scene.dir / "kestrove.mo1");
+                ChangedLater(scene.destination, bytes);
+            }
 
-        EXPECT_FALSE(scene.pack());
-        EXPECT_EQ(ReadBytes(scene.destination), bytes);
-        std::vector<std::string> left;
-        for (const auto& entry : fs::directory_iterator(scene.dir.path())) {
-            left.push_back(entry.path().filename().string());
+            EXPECT_FALSE(scene.pack());
+            EXPECT_EQ(ReadBytes(scene.destination), bytes);
+            if (hollow) {
+                EXPECT_FALSE(TextsCheck::Settle(scene.destination));
+            }
+            std::vector<std::string> left;
+            for (const auto& entry : fs::directory_iterator(scene.dir.path())) {
+                left.push_back(entry.path().filename().string());
+            }
+            EXPECT_EQ(left.size(), 4u) << "a scratch archive was left behind";
         }
-        EXPECT_EQ(left.size(), 4u) << "a scratch archive was left behind";
     }
+}
+
+// The archive with the CRC the headers declare for member (local and central) changed: a
+// sound stream that does not hold what the archive says.
+std::string WithWrongCrc(std::string bytes, const std::string& member) {
+    const auto patch = [&](const std::string& signature, std::size_t nameAt, std::size_t crcAt) {
+        for (auto at = bytes.find(signature); at != std::string::npos;
+             at = bytes.find(signature, at + 1)) {
+            if (bytes.compare(at + nameAt, member.size(), member) == 0) bytes[at + crcAt] ^= 0x01;
+        }
+    };
+    patch(std::string("PK\x03\x04", 4), 30, 14);
+    patch(std::string("PK\x01\x02", 4), 46, 16);
+    return bytes;
+}
+
+TEST(ArchiveReuse, TextsCheckedBehindTheRunGateTheRenameAndHoldOnlyForTheirFile) {
+    Scene scene;
+    scene.makeArchive(scene.destination, InfoZip(6),
+                      {{kDat, Text(200000, 1)}, {kBulletin, "bulletin"}});
+    scene.makeArchive(scene.dir / "kestrove.mo1", InfoZip(6), {{kDat, Text(1000, 2)}});
+    const std::string sound = ReadBytes(scene.destination);
+
+    // The stream can be followed and joined, but it does not hold what the archive declares:
+    // the new archive is written and thrown away.
+    const std::string wrong = WithWrongCrc(sound, kDat);
+    ASSERT_NE(wrong, sound);
+    WriteBytes(scene.destination, wrong);
+    ASSERT_TRUE(scene.extract(scene.destination, scene.work2, true));
+    scene.mergeTexts(scene.dir / "kestrove.mo1");
+    EXPECT_FALSE(scene.pack());
+    EXPECT_EQ(ReadBytes(scene.destination), wrong);
+
+    // A check is of the file it was started on: the same bytes put in its place are followed
+    // afresh, and packed.
+    WriteBytes(scene.destination, sound);
+    ASSERT_TRUE(scene.extract(scene.destination, scene.work2, true));
+    scene.mergeTexts(scene.dir / "kestrove.mo1");
+    const fs::path copy = scene.dir / "copy.999";
+    fs::copy_file(scene.destination, copy);
+    fs::rename(copy, scene.destination);
+    const auto origin = MemberManifest::Current(scene.work2, kDat);
+    ASSERT_TRUE(origin && !origin->pieces.empty());
+    const ArchivedPiece& texts = origin->pieces.front();
+    EXPECT_EQ(TextsCheck::Find(scene.destination, texts.member, texts.size, texts.crc), nullptr);
+    ASSERT_TRUE(scene.pack());
+    EXPECT_EQ(Inflated(scene.destination, kDat), Text(200000, 1) + Text(1000, 2));
+    EXPECT_TRUE(UnzipTests(scene.destination));
 }
 
 // Python's zipfile at level 0: stored blocks, the last one final, holding the file's last bytes.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "CliRunner.h"
+#include "PacketFixtures.h"
 #include "support/PacketBuilder.h"
 #include "support/PacketReader.h"
 #include "support/TempDir.h"
@@ -82,6 +83,45 @@ TEST(CliOddInput, ExitStatusTellsWhetherEverySourceWasMerged) {
         const auto run = RunCli(arguments);
         EXPECT_EQ(run.status, c.status) << run.out << run.err;
         EXPECT_EQ(MessagesIn(dir / "kestrove.999"), c.messages);
+    }
+}
+
+// The destination's texts stay in the archive and are checked while the merge goes on; damaged
+// ones are refused all the same, whatever the merge had found to do, and nothing is written.
+TEST(CliOddInput, ADestinationWhoseTextsAreDamagedIsRefusedAndKept) {
+    const struct {
+        const char* what;
+        bool lastWrittenByUs;  // its texts' stream then ends the way ours do
+        bool sourceMergedBefore;
+    } cases[] = {
+        {"packed by the host", false, false},
+        {"last written by us", true, false},
+        {"nothing left to merge", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        const fs::path dest = dir / "kestrove.999";
+        const fs::path source = dir / "kestrove.mo1";
+        test::WritePacketArchive(Packet({test::Area("1", 3)}), dest);
+        test::WritePacketArchive(Packet({test::Area("2", 2)}), source);
+        if (c.sourceMergedBefore) {
+            ASSERT_EQ(RunCli("merge --quiet " + Quoted(dest) + " " + Quoted(source)).status, 0);
+        } else if (c.lastWrittenByUs) {
+            ASSERT_EQ(RunCli("purge --yes --quiet " + Quoted(dest) + " 60000").status, 0);
+        }
+        test::SpoilMemberData(dest, "kestrove.dat");
+        const auto destBefore = ReadBytes(dest);
+        const auto sourceBefore = ReadBytes(source);
+        const auto run = RunCli("merge " + Quoted(dest) + " " + Quoted(source));
+        EXPECT_EQ(run.status, 1) << run.out << run.err;
+        EXPECT_NE(run.err.find("cannot be unpacked whole"), std::string::npos) << run.err;
+        EXPECT_EQ(run.out.find("successfully"), std::string::npos) << run.out;
+        EXPECT_EQ(ReadBytes(dest), destBefore);
+        EXPECT_EQ(ReadBytes(source), sourceBefore);
+        std::size_t files = 0;
+        for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.path())) ++files;
+        EXPECT_EQ(files, 2u) << "a scratch archive was left behind";
     }
 }
 
