@@ -10,6 +10,7 @@
 #include "archive/DeflateBlockWalker.h"
 #include "archive/DeflateJoint.h"
 #include "archive/ParallelDeflateSource.h"
+#include "base/UsableCores.h"
 
 namespace velmora {
 namespace {
@@ -21,7 +22,7 @@ struct CompressorDeleter {
 }  // namespace
 
 unsigned DeflateThreads() {
-    return std::max(1u, std::min(std::thread::hardware_concurrency(), kMaxDeflateThreads));
+    return std::min(UsableCores(), kMaxDeflateThreads);
 }
 
 // Deflates one piece and makes it a stream another can follow.

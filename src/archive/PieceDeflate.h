@@ -20,7 +20,7 @@ namespace velmora {
 inline constexpr unsigned kMaxDeflateThreads = 4;
 static_assert(kMaxDeflateThreads >= 1);
 
-// The threads a pool gets on this machine: one per core, within kMaxDeflateThreads.
+// The threads a pool gets: one per core the process may use, within kMaxDeflateThreads.
 unsigned DeflateThreads();
 
 struct Piece {

@@ -10,6 +10,7 @@
 #include "archive/ArchiveReader.h"
 #include "archive/BlockInflater.h"
 #include "archive/DeflateScanner.h"
+#include "base/UsableCores.h"
 
 namespace fs = std::filesystem;
 
@@ -104,7 +105,7 @@ TextsCheck::TextsCheck(fs::path archive, std::string member, std::uint64_t size,
       identity_(IdentityOf(archive_)) {
     thread_ = std::thread([this] { run(); });
     // The walk alone is worth a core of its own only where one is free.
-    if (std::thread::hardware_concurrency() >= kCoresForTheWalk) {
+    if (UsableCores() >= kCoresForTheWalk) {
         walker_ = std::thread([this] { walk(); });
     }
 }
