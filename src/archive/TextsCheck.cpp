@@ -34,6 +34,16 @@ Registry& Checks() {
     return registry;
 }
 
+// Reads a member's raw stream, no further than its compressed length.
+BlockInflater::Read RawReader(MemberStream& raw, std::uint64_t& left) {
+    return [&raw, &left](std::uint8_t* buffer, std::size_t n) -> std::int64_t {
+        const std::size_t got = raw.read(buffer, std::min<std::uint64_t>(n, left));
+        if (raw.failed()) return -1;
+        left -= got;
+        return static_cast<std::int64_t>(got);
+    };
+}
+
 }  // namespace
 
 std::optional<TextsCheck::Identity> TextsCheck::IdentityOf(const fs::path& archive) {
@@ -115,23 +125,31 @@ TextsCheck::~TextsCheck() {
     if (walker_.joinable()) walker_.join();
 }
 
+const ArchiveReader::Member* TextsCheck::open(ArchiveReader& reader, Status& failed) const {
+    if (Status opened = reader.open(archive_); !opened) {
+        failed = Status::Changed(opened.detail());
+        return nullptr;
+    }
+    const ArchiveReader::Member* member = reader.findUnchanged(member_, size_, crc_);
+    if (!member || !member->deflated || !member->compressed) {
+        failed =
+            Status::Changed(archive_.string() + " no longer holds the " + member_ + " it held");
+        return nullptr;
+    }
+    return member;
+}
+
 void TextsCheck::walk() {
     try {
         ArchiveReader reader;
-        if (!reader.open(archive_)) return;
-        const ArchiveReader::Member* member = reader.findUnchanged(member_, size_, crc_);
-        if (!member || !member->deflated || !member->compressed) return;
+        Status failed = Status::Ok();
+        const ArchiveReader::Member* member = open(reader, failed);
+        if (!member) return;  // the whole check tells why
         const std::uint64_t compressed = *member->compressed;
         MemberStream raw = reader.openMember(*member, true);
         std::uint64_t left = compressed;
-        const BlockInflater::Read read = [&](std::uint8_t* buffer, std::size_t n) -> std::int64_t {
-            const std::size_t got = raw.read(buffer, std::min<std::uint64_t>(n, left));
-            if (raw.failed()) return -1;
-            left -= got;
-            return static_cast<std::int64_t>(got);
-        };
         auto walker = std::make_unique<BlockInflater>();
-        if (walker->walkOnly(read) == BlockInflater::Outcome::Done) {
+        if (walker->walkOnly(RawReader(raw, left)) == BlockInflater::Outcome::Done) {
             walked(JoinPoint::Of(*walker, compressed));
         }
     } catch (...) {
@@ -188,26 +206,14 @@ void TextsCheck::run() {
     };
     try {
         ArchiveReader reader;
-        if (Status opened = reader.open(archive_); !opened) {
-            return finish(Status::Changed(opened.detail()), std::nullopt);
-        }
-        const ArchiveReader::Member* member = reader.findUnchanged(member_, size_, crc_);
-        if (!member || !member->deflated || !member->compressed) {
-            return finish(
-                Status::Changed(archive_.string() + " no longer holds the " + member_ + " it held"),
-                std::nullopt);
-        }
+        Status failed = Status::Ok();
+        const ArchiveReader::Member* member = open(reader, failed);
+        if (!member) return finish(std::move(failed), std::nullopt);
         const std::uint64_t compressed = *member->compressed;
         {
             MemberStream raw = reader.openMember(*member, true);
             std::uint64_t left = compressed;
-            const BlockInflater::Read read = [&](std::uint8_t* buffer,
-                                                 std::size_t n) -> std::int64_t {
-                const std::size_t got = raw.read(buffer, std::min<std::uint64_t>(n, left));
-                if (raw.failed()) return -1;
-                left -= got;
-                return static_cast<std::int64_t>(got);
-            };
+            const BlockInflater::Read read = RawReader(raw, left);
             const BlockInflater::Sink sink = [](const std::uint8_t*, std::size_t) { return true; };
             auto inflater = std::make_unique<BlockInflater>();
             inflater->setWalked([&] { walked(JoinPoint::Of(*inflater, compressed)); });

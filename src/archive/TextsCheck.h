@@ -20,6 +20,7 @@
 #include <string>
 #include <thread>
 
+#include "archive/ArchiveReader.h"
 #include "archive/DeflateJoint.h"
 #include "base/Status.h"
 
@@ -66,6 +67,9 @@ private:
     };
     static std::optional<Identity> IdentityOf(const std::filesystem::path& archive);
 
+    // The archive opened, and the member checked in it while it is still the one meant;
+    // nullptr when it is not (failed says why).
+    const ArchiveReader::Member* open(ArchiveReader& reader, Status& failed) const;
     void run();
     // Follows the stream alone, without inflating it: the join point comes sooner than the
     // whole check's, which paces its walk to the inflating.
