@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -113,10 +114,18 @@ TextsCheck::TextsCheck(fs::path archive, std::string member, std::uint64_t size,
       size_(size),
       crc_(crc),
       identity_(IdentityOf(archive_)) {
-    thread_ = std::thread([this] { run(); });
-    // The walk alone is worth a core of its own only where one is free.
+    try {
+        thread_ = std::thread([this] { run(); });
+    } catch (const std::system_error&) {
+        run();  // no thread to be had: checked here and now, as before the run went on
+        return;
+    }
+    // The walk alone is worth a core of its own only where one is free; it is only sooner.
     if (UsableCores() >= kCoresForTheWalk) {
-        walker_ = std::thread([this] { walk(); });
+        try {
+            walker_ = std::thread([this] { walk(); });
+        } catch (const std::system_error&) {
+        }
     }
 }
 
