@@ -376,8 +376,7 @@ private:
                 areas_.clear();
                 return MergeRunOutcome::Stopped;
             }
-        }
-        if (packetsToMerge_ > 0) {
+        } else {
             // Every source passed over as merged already, and the archive holds work2: nothing
             // is written. Once the packet is rebuilt a stop asked would only leave the merged
             // sources behind, to be merged again: it is disregarded.

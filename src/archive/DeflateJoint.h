@@ -46,6 +46,7 @@ struct JoinPoint {
     }
     // True when the point can belong to a stream of that length.
     bool fits(std::uint64_t length) const;
+    bool operator==(const JoinPoint&) const = default;
 };
 
 struct DeflateJoint {

@@ -193,11 +193,7 @@ void TextsCheck::finish(Status verdict, std::optional<JoinPoint> join) {
         const std::lock_guard lock(mutex_);
         // A join point already handed out that the whole check does not confirm: the texts
         // are not what was joined, and the archive must not be replaced.
-        if (walked_ && verdict &&
-            !(join && join_ && join->endByte == join_->endByte &&
-              join->finalHeaderByte == join_->finalHeaderByte &&
-              join->finalHeaderBit == join_->finalHeaderBit &&
-              join->unusedBits == join_->unusedBits)) {
+        if (walked_ && verdict && !(join && join_ && *join == *join_)) {
             verdict = Status::Fail("the deflate stream of " + member_ + " could not be followed");
         }
         if (!walked_) join_ = verdict ? join : std::nullopt;
