@@ -5,6 +5,7 @@
 
 #include "app/PacketLock.h"
 #include "archive/TextsCheck.h"
+#include "base/FileIdentity.h"
 #include "base/Interruption.h"
 
 namespace velmora {
@@ -12,7 +13,10 @@ namespace velmora {
 namespace fs = std::filesystem;
 
 DestinationRun::DestinationRun(Session& s, fs::path archive)
-    : s_(s), archive_(std::move(archive)), areas_(s.programFolder, [&s] { s.ui.stillWorking(); }) {
+    : s_(s),
+      archive_(std::move(archive)),
+      areas_(s.programFolder, [&s] { s.ui.stillWorking(); }),
+      swap_([&s](const fs::path& packet) { return s.ui.waitForOtherProgram(packet); }) {
     areas_.setPackProgress(
         [&s](std::uint64_t done, std::uint64_t total) { s.ui.packProgress(done, total); });
     areas_.setUnpackProgress(
@@ -52,7 +56,7 @@ void DestinationRun::restore() {
 
 Status DestinationRun::pack() {
     if (changed_ || !stage_.inStep()) {
-        if (Status packed = areas_.pack(archive_, stage_.inPlace()); !packed) {
+        if (Status packed = areas_.pack(archive_, swap_.placing(stage_.inPlace())); !packed) {
             restore();
             return packed;
         }
@@ -61,6 +65,11 @@ Status DestinationRun::pack() {
     stage_.recordInStepWith(archive_);
     changed_ = false;
     return Status::Ok();
+}
+
+Status DestinationRun::stillInPlace() const {
+    if (swap_.placed()) return swap_.stillPlaced(ResolvedPacketPath(archive_));
+    return stage_.inPlace().check(ResolvedPacketPath(archive_));
 }
 
 Status DestinationRun::settleTexts() {

@@ -12,6 +12,7 @@
 #include "app/Texts.h"
 #include "base/Status.h"
 #include "staging/DestinationStage.h"
+#include "staging/PacketSwap.h"
 #include "staging/RunLock.h"
 #include "staging/WorkAreas.h"
 
@@ -66,12 +67,18 @@ public:
     // run that packs needs no call: the pack waits for them itself.
     Status settleTexts();
 
+    // Ok while the archive in place is still the one this run's pack put there: another
+    // program's packet renamed in since (a reader's late repack) is a Changed failure. Ok
+    // too when this run wrote nothing (the archive in place is then the one staged).
+    Status stillInPlace() const;
+
 private:
     Session& s_;
     std::filesystem::path archive_;
     WorkAreas areas_;
     DestinationStage stage_{areas_};
     RunLock lock_;
+    PacketSwap swap_;
     bool changed_ = false;
 };
 

@@ -16,6 +16,8 @@ Text FailureText(const Status& failure, Text otherwise) {
             return Text::UnpackTooLarge;
         case Status::Cause::Changed:
             return Text::PacketChanged;
+        case Status::Cause::InUse:
+            return Text::PacketOpenElsewhere;
         case Status::Cause::Io:
         case Status::Cause::Input:
             break;

@@ -39,6 +39,15 @@ public:
         return false;
     }
 
+    // Another program (a reader, a packer) holds the destination packet open as the run is
+    // about to replace it, and may put back what it read once the run is done. True to wait
+    // until it lets go (saying so, Text::WaitingForOtherProgram); false to give up (the
+    // operation then says so, Text::PacketOpenElsewhere).
+    virtual bool waitForOtherProgram(const std::filesystem::path& archive) {
+        (void)archive;
+        return false;
+    }
+
     // While the destination archive is written: bytes of its data done, of all there are.
     // Called often; a front end that shows no such progress can ignore it.
     virtual void packProgress(std::uint64_t done, std::uint64_t total) {

@@ -110,7 +110,9 @@ private:
     // A message, and the failure's detail for those who read it.
     void tell(Text message, const Status& failure) {
         const bool aboutDestination =
-            message == Text::DestinationInvalid || message == Text::ReselectDestination;
+            message == Text::DestinationInvalid || message == Text::ReselectDestination ||
+            message == Text::PacketChanged || message == Text::PacketOpenElsewhere ||
+            message == Text::PacketReplacedAfterWrite;
         s_.ui.notice({message, aboutDestination ? destinationName() : currentEntry_, failure});
     }
 
@@ -392,7 +394,12 @@ private:
                 areas_.clear();
                 return MergeRunOutcome::Stopped;
             }
+            // A reader's repack renamed over it just after: the merge is not in place.
+            if (const Status ours = run_.stillInPlace(); !ours) return replacedAfterWrite(ours);
             const bool remove = s_.ui.ask(Question::DeleteMerged(reportedCount_));
+            if (remove) {
+                if (const Status ours = run_.stillInPlace(); !ours) return replacedAfterWrite(ours);
+            }
             s_.ui.progress({Step::Done});
             report_.sourcesDeleted = remove;
             if (remove) deleteMergedSources();
@@ -401,6 +408,15 @@ private:
         }
         areas_.clear();
         return outcome;
+    }
+
+    // The archive this run wrote was replaced by another program's (a reader putting back
+    // the packet as it read it before the run): every source is kept, for the merge to be
+    // run again.
+    MergeRunOutcome replacedAfterWrite(const Status& why) {
+        tell(Text::PacketReplacedAfterWrite, why);
+        areas_.clear();
+        return MergeRunOutcome::Stopped;
     }
 
     // Deletes the source packets merged in this run, in the request's order. One that cannot

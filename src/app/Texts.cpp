@@ -114,6 +114,22 @@ constexpr std::array kCatalogue{
          "Attendo che un'altra esecuzione di Velmora finisca di usare il pacchetto di "
          "destinazione...",
          "Waiting for another run of Velmora to finish with the destination packet..."},
+    Pair{Text::PacketOpenElsewhere,
+         "Il pacchetto di destinazione e' aperto in un altro programma, che potrebbe rimetterlo "
+         "com'era: riprova quando lo avra' chiuso. Il pacchetto non e' stato modificato.",
+         "The destination packet is open in another program, which may put it back as it "
+         "was: try again once that program has closed it. The packet was left unchanged."},
+    Pair{Text::WaitingForOtherProgram,
+         "Il pacchetto di destinazione e' aperto in un altro programma: attendo che lo "
+         "chiuda...",
+         "The destination packet is open in another program: waiting for it to close it..."},
+    Pair{Text::PacketReplacedAfterWrite,
+         "Il pacchetto di destinazione e' stato sostituito da un altro programma subito dopo "
+         "che Velmora l'aveva scritto: i pacchetti sorgente non sono stati cancellati, cosi' "
+         "che nulla vada perso. Riprova l'operazione.",
+         "The destination packet was replaced by another program right after Velmora wrote "
+         "it: the source packets were not deleted, so that nothing is lost. Try the operation "
+         "again."},
     Pair{Text::PacketLockFailed,
          "Impossibile riservare il pacchetto di destinazione per questa operazione (la sua "
          "cartella e' scrivibile?): il pacchetto non e' stato modificato.",

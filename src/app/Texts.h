@@ -65,6 +65,10 @@ enum class Text {
     // One run at a time, and destinations taken whole.
     PacketBusy,
     WaitingForPacket,
+    // Another program's hands on the destination packet.
+    PacketOpenElsewhere,
+    WaitingForOtherProgram,
+    PacketReplacedAfterWrite,
     PacketLockFailed,
     SourceBusy,
     ProgramFolderBusy,

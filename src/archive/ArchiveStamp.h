@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -41,12 +42,27 @@ public:
     // Ok when archive is still what may be replaced; a Changed failure when it is not.
     Status check(const std::filesystem::path& archive) const;
 
+    // How a finished new archive takes the old one's place, when not by check() and a plain
+    // rename: given the new archive's file, the target and this, it leaves at the new
+    // archive's name whatever is to be thrown away (nothing, the old archive, or the new one
+    // when it was not put in place).
+    using Placement = std::function<Status(const std::filesystem::path& newArchive,
+                                           const std::filesystem::path& target,
+                                           const ArchiveInPlace& allowed)>;
+    ArchiveInPlace placedBy(Placement placement) const {
+        ArchiveInPlace placed = *this;
+        placed.placement_ = std::move(placement);
+        return placed;
+    }
+    const Placement& placement() const { return placement_; }
+
 private:
     ArchiveInPlace(bool checked, std::optional<ArchiveStamp> stamp)
         : checked_(checked), stamp_(std::move(stamp)) {}
 
     bool checked_;
     std::optional<ArchiveStamp> stamp_;
+    Placement placement_;
 };
 
 }  // namespace velmora

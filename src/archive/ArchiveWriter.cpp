@@ -242,9 +242,18 @@ Status ArchiveWriter::run(const std::filesystem::path& givenPath,
     // Members taken raw whose check still ran: the new archive replaces the old one only
     // once they are found sound.
     if (Status sound = reuse.settle(); !sound) return sound;
-    // Another program may have put its own packet here meanwhile: it is not overwritten.
-    if (Status same = inPlace.check(archivePath); !same) return same;
-    if (Status moved = sink.moveTo(archivePath); !moved) return moved;
+    // The old archive let go before it is replaced: a descriptor still open on it is then
+    // another program's.
+    reuse.closeArchives();
+    if (inPlace.placement()) {
+        // What the placement leaves at the scratch name goes with the sink.
+        if (Status placed = inPlace.placement()(sink.file(), archivePath, inPlace); !placed)
+            return placed;
+    } else {
+        // Another program may have put its own packet here meanwhile: it is not overwritten.
+        if (Status same = inPlace.check(archivePath); !same) return same;
+        if (Status moved = sink.moveTo(archivePath); !moved) return moved;
+    }
     reuse.forgetChecks();
     RecordPacked(archivePath, folder, std::move(planned));
     return Status::Ok();

@@ -64,6 +64,8 @@ public:
     Status settle();
     // Forgets those checks once the archive they checked is replaced.
     void forgetChecks();
+    // Closes the archives opened to take members from, once the new archive is written.
+    void closeArchives() { archives_.clear(); }
 
 private:
     struct Located {

@@ -17,6 +17,7 @@ public:
         NoSpace,  // our own folders' file system is full
         Bound,    // the archive would unpack to far more than any packet needs
         Changed,  // the archive in place is no longer the one the run started from
+        InUse,    // another program holds the archive open (and may put back what it read)
     };
 
     static Status Ok() { return Status(); }
@@ -30,6 +31,7 @@ public:
     static Status NoSpace(std::string detail) { return Status(std::move(detail), Cause::NoSpace); }
     static Status Bound(std::string detail) { return Status(std::move(detail), Cause::Bound); }
     static Status Changed(std::string detail) { return Status(std::move(detail), Cause::Changed); }
+    static Status InUse(std::string detail) { return Status(std::move(detail), Cause::InUse); }
 
     bool ok() const { return ok_; }
     // Io or NoSpace: our side failed, not the packet.

@@ -92,4 +92,10 @@ bool CliFrontEnd::waitForPacket(const std::filesystem::path&) {
     return true;
 }
 
+bool CliFrontEnd::waitForOtherProgram(const std::filesystem::path&) {
+    if (!waitForPacket_) return false;
+    err_ << "velmora-cli: " << Tr(Text::WaitingForOtherProgram, language_) << '\n' << std::flush;
+    return true;
+}
+
 }  // namespace velmora

@@ -24,7 +24,8 @@ public:
     // The language of the front end's own texts (the terminal's prompt and its refusal).
     void setLanguage(std::string language) { language_ = std::move(language); }
 
-    // Whether to wait for another run that holds the destination packet (--no-wait: no).
+    // Whether to wait for another run, or another program, that holds the destination packet
+    // (--no-wait: no).
     void setWaitForPacket(bool wait) { waitForPacket_ = wait; }
 
     // A line for each step, and one for each Merge's source packet, "Packet n of m.": a
@@ -44,6 +45,7 @@ public:
     // On standard error, after the message it explains.
     void showDetail(const std::string& detail);
     bool waitForPacket(const std::filesystem::path& archive) override;
+    bool waitForOtherProgram(const std::filesystem::path& archive) override;
 
 private:
     void status(const std::string& text);

@@ -80,6 +80,13 @@ public:
     std::function<void()> onPackProgress;
     // Run as the final report comes, before it is recorded.
     std::function<void()> onResult;
+    // Another program holds the destination open at the swap: logged as "wait: other
+    // program"; the hook decides whether to wait (none: the run gives up).
+    bool waitForOtherProgram(const std::filesystem::path&) override {
+        log.push_back("wait: other program");
+        return onWaitForOtherProgram && onWaitForOtherProgram();
+    }
+    std::function<bool()> onWaitForOtherProgram;
     std::pair<std::uint64_t, std::uint64_t> lastPackProgress{};
     int packProgressReports = 0;
 };
