@@ -2,6 +2,7 @@
 #include "app/MergeRun.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -11,6 +12,7 @@
 
 #include "app/DestinationRun.h"
 #include "app/FailureText.h"
+#include "app/HeldSourcesRun.h"
 #include "app/PacketLock.h"
 #include "archive/ArchiveStamp.h"
 #include "archive/MemberManifest.h"
@@ -23,6 +25,7 @@
 #include "merge/TakeSourcePacket.h"
 #include "packet/PacketCheck.h"
 #include "staging/DestinationStage.h"
+#include "staging/HeldSources.h"
 #include "staging/PacketNames.h"
 #include "staging/WorkAreas.h"
 
@@ -36,6 +39,12 @@ constexpr std::int64_t kMessagesPerTick = 15;
 
 std::optional<FileOrigin> TextsOrigin(const fs::path& area, const std::string& packetId) {
     return MemberManifest::Current(area, packetId + ".dat");
+}
+
+std::int64_t NowSeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 // The state of one press of the Merge button.
@@ -239,7 +248,8 @@ private:
         }
         if (!already.merged) return std::nullopt;
         areas_.clear();
-        s_.ui.notice({Text::SourceAlreadyMergedBefore, entry});
+        // A held source shown kept is released without a word.
+        if (!request_.heldOnly) s_.ui.notice({Text::SourceAlreadyMergedBefore, entry});
         reportedCount_ = static_cast<std::int32_t>(already.destinationMessages);
         return true;
     }
@@ -396,7 +406,9 @@ private:
             }
             // A reader's repack renamed over it just after: the merge is not in place.
             if (const Status ours = run_.stillInPlace(); !ours) return replacedAfterWrite(ours);
-            const bool remove = s_.ui.ask(Question::DeleteMerged(reportedCount_));
+            // Held sources merged again stay held: they were asked about when first merged.
+            const bool remove =
+                !request_.heldOnly && s_.ui.ask(Question::DeleteMerged(reportedCount_));
             if (remove) {
                 if (const Status ours = run_.stillInPlace(); !ours) return replacedAfterWrite(ours);
             }
@@ -440,11 +452,17 @@ private:
                 tellNotDeleted(entry, s_.text(Text::SourceChangedSinceMerged));
                 continue;
             }
+            // Held until a later run has shown its mail kept, or deleted at once.
             std::error_code ec;
-            if (!RemoveFile(source, ec)) {
+            const Status gone = request_.heldFolder.empty()
+                                    ? (RemoveFile(source, ec) ? Status::Ok()
+                                                              : Status::IoFail(ec.message()))
+                                    : HeldSources(request_.heldFolder, request_.destination)
+                                          .hold(source, NowSeconds());
+            if (!gone) {
                 report.deletion = MergeSourceReport::Deletion::Failed;
-                report.deletionFailure = Status::IoFail(ec.message());
-                tellNotDeleted(entry, ec.message());
+                report.deletionFailure = gone;
+                tellNotDeleted(entry, gone.detail());
                 ++refused_;  // its mail is merged: left there, it must not look done
                 continue;
             }
@@ -524,6 +542,11 @@ std::vector<std::size_t> SourcesLeftSelected(const MergeReport& report) {
 }
 
 MergeReport RunMerge(const MergeRequest& request, FrontEnd& ui) {
+    if (!request.heldOnly) {
+        SettleHeldSources({request.programFolder, request.language, request.destination,
+                           request.hollowTexts, request.heldFolder, request.heldDays},
+                          ui);
+    }
     return MergeRunner(request, ui).run();
 }
 

@@ -24,6 +24,14 @@ struct MergeRequest {
     // The sources in order: names of files in the destination's folder, or paths.
     std::vector<std::string> sources;
     HollowTexts hollowTexts = HollowTexts::None;  // work2 lasts only for this run (Session)
+    // Where merged sources whose deletion was agreed to wait until a later run has shown
+    // their mail kept (HeldSources, one folder per destination); empty: deleted at once.
+    std::filesystem::path heldFolder{};
+    // A held source shown kept is released (deleted for good) once held this many days.
+    int heldDays = 0;
+    // The sources are the destination's held ones, looked at before the run's own work:
+    // nothing is asked, none is deleted or held; the caller settles them by the report.
+    bool heldOnly = false;
 };
 
 // Rebuilt: every source merged (one given twice is merged once). RebuiltWithRefusals: the

@@ -6,6 +6,9 @@ namespace velmora {
 std::string NoticeText(const Notice& n, std::string_view language) {
     const auto text = [language](Text id) { return std::string(Tr(id, language)); };
     switch (n.text) {
+        case Text::HeldSourceMergedAgainBefore:
+            return text(Text::HeldSourceMergedAgainBefore) + n.file +
+                   text(Text::HeldSourceMergedAgainAfter);
         case Text::SourceAlreadyMergedBefore:
             return text(Text::SourceAlreadyMergedBefore) + n.file +
                    text(Text::SourceAlreadyMergedAfter);

@@ -44,6 +44,11 @@ public:
                                 const ProgramPlaces& userFolders);
     // Choose(ExecutableFolder(), {ConfigFolder(), StateFolder()}).
     static ProgramPlaces Resolve();
+    // Where merged sources wait until a later run shows their mail kept (HeldSources):
+    // beside the work areas, in the state folder.
+    static std::filesystem::path HeldFolder(const std::filesystem::path& state) {
+        return state / "held";
+    }
 
     // True when a file can be created in the folder.
     static bool IsWritable(const std::filesystem::path& folder);

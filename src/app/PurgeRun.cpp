@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/PurgeRun.h"
 
+#include "app/HeldSourcesRun.h"
+
 #include <filesystem>
 #include <string>
 
@@ -240,6 +242,15 @@ std::string PurgeReportText(const PurgeReport& report, std::string_view language
 }
 
 PurgeReport RunPurge(const PurgeRequest& request, FrontEnd& ui) {
+    // A held source whose mail is missing is merged again before anything is dropped: its
+    // mail is then judged with the rest.
+    if (request.keepDays > 0) {
+        SettleHeldSources({request.programFolder, request.language, request.destination,
+                           request.hollowTexts == HollowTexts::None ? HollowTexts::None
+                                                                    : HollowTexts::Checked,
+                           request.heldFolder, request.heldDays},
+                          ui);
+    }
     return PurgeRunner(request, ui).run();
 }
 

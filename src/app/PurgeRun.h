@@ -32,6 +32,9 @@ struct PurgeRequest {
     bool keepUnread = false;              // keep what the reader has not read
     std::optional<std::filesystem::path> saveDroppedIn;  // the archive packet, when asked for
     HollowTexts hollowTexts = HollowTexts::None;         // work2 lasts only for this run (Session)
+    // The merged sources held for the destination (MergeRequest): looked at first.
+    std::filesystem::path heldFolder{};
+    int heldDays = 0;
 };
 
 struct PurgeReport {

@@ -130,6 +130,13 @@ constexpr std::array kCatalogue{
          "The destination packet was replaced by another program right after Velmora wrote "
          "it: the source packets were not deleted, so that nothing is lost. Try the operation "
          "again."},
+    Pair{Text::HeldSourceMergedAgainBefore, "Il pacchetto sorgente ", "The source packet "},
+    Pair{Text::HeldSourceMergedAgainAfter,
+         " era stato unito a questo pacchetto, ma i suoi messaggi non ci sono piu' (un "
+         "lettore ha rimesso il pacchetto com'era, o ne e' stata ripristinata una copia): e' "
+         "stato unito di nuovo.",
+         " had been merged into this packet, but its mail is no longer there (a reader put the "
+         "packet back as it was, or a backup of it was restored): it was merged again."},
     Pair{Text::PacketLockFailed,
          "Impossibile riservare il pacchetto di destinazione per questa operazione (la sua "
          "cartella e' scrivibile?): il pacchetto non e' stato modificato.",

@@ -69,6 +69,9 @@ enum class Text {
     PacketOpenElsewhere,
     WaitingForOtherProgram,
     PacketReplacedAfterWrite,
+    // Merged sources held until their mail is shown kept.
+    HeldSourceMergedAgainBefore,  // + file + HeldSourceMergedAgainAfter
+    HeldSourceMergedAgainAfter,
     PacketLockFailed,
     SourceBusy,
     ProgramFolderBusy,

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/ProgramFolder.h"
 #include "app/Language.h"
 #include "app/MergeRun.h"
 #include "app/Texts.h"
@@ -75,8 +76,10 @@ int MergeCommand(const std::vector<std::string>& args) {
         entries.push_back(source.parent_path() == dest.parent_path() ? source.filename().string()
                                                                      : source.string());
     }
-    const MergeRequest request{cli.session().programFolder, language, dest, std::move(entries),
-                               cli.session().hollowTexts};
+    MergeRequest request{cli.session().programFolder, language, dest, std::move(entries),
+                         cli.session().hollowTexts};
+    // Held where the window holds them: the scratch program folder lasts only for this run.
+    request.heldFolder = ProgramFolder::HeldFolder(ProgramFolder::Resolve().state);
     switch (RunMerge(request, ui).outcome) {
         case MergeRunOutcome::Rebuilt:
             return 0;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string_view>
 
+#include "app/ProgramFolder.h"
 #include "app/Clock.h"
 #include "app/FailureText.h"
 #include "app/Language.h"
@@ -184,6 +185,7 @@ int PurgeCommand(const std::vector<std::string>& args) {
                          std::nullopt,
                          cli.session().hollowTexts};
     if (choices.saveDropped) request.saveDroppedIn = cli.settings().purgeArchive();
+    request.heldFolder = ProgramFolder::HeldFolder(ProgramFolder::Resolve().state);
     ui.holdClosingStatus();
     const PurgeReport report = RunPurge(request, ui);
     if (report.outcome != PurgeRunOutcome::Rebuilt) return 1;

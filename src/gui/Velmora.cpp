@@ -447,6 +447,7 @@ void Velmora::merge() {
     if (running_) return;
     // The selected entries, in the list's order.
     MergeRequest request{programFolder_, settings_.language, destinationArchive(), {}};
+    request.heldFolder = ProgramFolder::HeldFolder(programFolder_);
     std::vector<int> rows;
     for (int i = 0; i < files_->count(); ++i) {
         if (!files_->isEntrySelected(i)) continue;
@@ -490,6 +491,7 @@ void Velmora::purge() {
                          settings_.purge.keepUnread,
                          std::nullopt};
     if (settings_.purge.saveDropped) request.saveDroppedIn = settings_.purgeArchive();
+    request.heldFolder = ProgramFolder::HeldFolder(programFolder_);
     progress_.begin(1);
     PurgeReport report;
     runOperation([&report, request](FrontEnd& ui) { report = RunPurge(request, ui); },

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "app/ProgramFolder.h"
 #include "app/SourceList.h"
 #include "staging/PacketNames.h"
 
@@ -42,7 +43,9 @@ std::string DriverFixture::label4() const {
 }
 
 MergeRequest DriverFixture::mergeRequest() const {
-    return {program, settings.language, destination(), selection, hollowTexts};
+    MergeRequest request{program, settings.language, destination(), selection, hollowTexts};
+    request.heldFolder = ProgramFolder::HeldFolder(program);  // as the window holds them
+    return request;
 }
 
 MergeReport DriverFixture::merge() {
@@ -80,6 +83,7 @@ PurgeRequest DriverFixture::purgeRequest(double keepDays) const {
                          std::nullopt,
                          hollowTexts};
     if (settings.purge.saveDropped) request.saveDroppedIn = settings.purgeArchive();
+    request.heldFolder = ProgramFolder::HeldFolder(program);
     return request;
 }
 
