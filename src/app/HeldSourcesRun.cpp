@@ -57,4 +57,13 @@ HeldSettled SettleHeldSources(const HeldSettlement& settlement, FrontEnd& ui) {
     return settled;
 }
 
+std::vector<HeldSourceEntry> HeldSourcesFor(const fs::path& heldFolder,
+                                            const fs::path& destination) {
+    std::vector<HeldSourceEntry> entries;
+    if (heldFolder.empty()) return entries;
+    for (const auto& held : HeldSources(heldFolder, destination).list())
+        entries.push_back({held.from, held.file, held.heldSince});
+    return entries;
+}
+
 }  // namespace velmora

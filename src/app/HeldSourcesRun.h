@@ -5,8 +5,10 @@
 // already is released (deleted for good); one whose mail is missing (a reader put the packet
 // back as it was, a backup was restored) is merged again, said to the user, and held anew.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/FrontEnd.h"
 #include "staging/HollowTexts.h"
@@ -29,5 +31,16 @@ struct HeldSettled {
 };
 
 HeldSettled SettleHeldSources(const HeldSettlement& settlement, FrontEnd& ui);
+
+// A source held for a destination, as velmora-cli info lists it.
+struct HeldSourceEntry {
+    std::filesystem::path from;    // where it was merged from
+    std::filesystem::path heldAs;  // the held file
+    std::int64_t heldSince = 0;    // seconds since the epoch
+};
+
+// The sources held for destination, oldest first.
+std::vector<HeldSourceEntry> HeldSourcesFor(const std::filesystem::path& heldFolder,
+                                            const std::filesystem::path& destination);
 
 }  // namespace velmora

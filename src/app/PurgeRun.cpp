@@ -246,8 +246,7 @@ PurgeReport RunPurge(const PurgeRequest& request, FrontEnd& ui) {
     // mail is then judged with the rest.
     if (request.keepDays > 0) {
         SettleHeldSources({request.programFolder, request.language, request.destination,
-                           request.hollowTexts == HollowTexts::None ? HollowTexts::None
-                                                                    : HollowTexts::Checked,
+                           request.hollowTexts,
                            request.heldFolder, request.heldDays},
                           ui);
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Settings.h"
 
+#include <algorithm>
 #include <system_error>
 
 #include "app/IniFile.h"
@@ -20,6 +21,8 @@ constexpr const char* kPurgeKeepMarkedKey = "PulisciTieniMarcati";
 constexpr const char* kPurgeKeepUnreadKey = "PulisciTieniNonLetti";
 constexpr const char* kPurgeSaveKey = "PulisciSalva";
 constexpr const char* kPurgeArchiveKey = "PulisciArchivio";
+constexpr const char* kHeldDaysKey = "SorgentiTrattenuteGiorni";
+constexpr int kMostHeldDays = 3650;  // ten years: anything beyond is taken as that
 constexpr const char* kArchiveFolder = "archive";
 constexpr const char* kArchiveExtension = ".999";
 
@@ -38,6 +41,18 @@ fs::path settingsFile(const fs::path& programFolder) {
     if (fs::is_regular_file(exact, ec)) return exact;
     const auto found = FindAreaFile(programFolder, kSettingsFileName);
     return found ? programFolder / *found : exact;
+}
+
+// A whole number of days, 0 for anything else.
+int HeldDaysOf(const IniFile& file) {
+    const auto value = file.find(kSettingsSection, kHeldDaysKey, std::string::npos);
+    if (!value || value->empty()) return 0;
+    int days = 0;
+    for (const char c : *value) {
+        if (c < '0' || c > '9') return 0;
+        days = std::min(kMostHeldDays, days * 10 + (c - '0'));
+    }
+    return days;
 }
 
 }  // namespace
@@ -90,6 +105,11 @@ void Settings::load(const fs::path& settingsFolder, const fs::path& programFolde
     const auto archive = file.find(kSettingsSection, kPurgeArchiveKey, std::string::npos);
     purge.archive = archive.value_or("");
     if (archive) purgeStored_ = true;
+    heldDays = HeldDaysOf(file);
+}
+
+int Settings::ReadHeldDays(const fs::path& settingsFolder) {
+    return HeldDaysOf(IniFile(settingsFile(settingsFolder)));
 }
 
 fs::path Settings::purgeArchive() const {

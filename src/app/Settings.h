@@ -43,6 +43,10 @@ public:
 
     // Working value and stored value at once: the window's Purge dialog sets it.
     PurgeChoices purge;
+    // How many days a merged source whose deletion was agreed to stays held once a run has
+    // found its mail in the destination (0: released by that run). Set by hand in the
+    // settings file (key SorgentiTrattenuteGiorni), never written by the program.
+    int heldDays = 0;
 
     // Set during the run: the field gets the value padded to its width. The language is cut
     // to its width; a path or a packet's name never is.
@@ -56,6 +60,8 @@ public:
               const std::filesystem::path& programFolder);
     // load(folder, folder): a portable copy's one folder.
     void load(const std::filesystem::path& folder) { load(folder, folder); }
+    // The held days of the settings file in the folder alone, for velmora-cli.
+    static int ReadHeldDays(const std::filesystem::path& settingsFolder);
     // Exit: writes the three stored fields. A failure when the file could not be written.
     Status save(const std::filesystem::path& settingsFolder) const;
 

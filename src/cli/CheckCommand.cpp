@@ -9,6 +9,12 @@
 #include <system_error>
 
 #include "app/ArchiveCheck.h"
+#include "app/HeldSourcesRun.h"
+#include "app/Language.h"
+#include "app/ProgramFolder.h"
+#include "app/Settings.h"
+#include "cli/CliFrontEnd.h"
+#include "cli/CliSession.h"
 #include "cli/Commands.h"
 #include "cli/ScratchFolder.h"
 
@@ -68,13 +74,37 @@ std::string CheckDescription() {
            "messages. Prints one line per fault, \"KIND: detail\", KIND one of " +
            kinds +
            "; a fault that merge and purge get past ends in \"(merge and purge go on)\". "
-           "Prints \"ok\" when the packet is sound.\n"
+           "Prints \"ok\" when the packet is sound. Sources merged into PACKET with "
+           "--delete-sources and still held are looked at first, as merge and purge do.\n"
            "Exit status 0 when sound, 1 when not, when PACKET is no readable archive, when it "
            "would unpack to far more than any packet needs, or when it cannot be unpacked here "
            "(no space, say: the reason on standard error).";
 }
 
 const std::string kCheckDescription = CheckDescription();
+
+// A packet that sources were merged into with --delete-sources is looked at first, as every
+// run on it does: a held source whose mail went missing is merged again (told on standard
+// error), one whose mail is there released.
+void SettleHeldSourcesOf(const fs::path& given) {
+    std::string unresolved;
+    const auto packet = ResolveUserPath(given.string(), unresolved);
+    if (!packet) return;
+    const ProgramPlaces places = ProgramFolder::Resolve();
+    const fs::path heldFolder = ProgramFolder::HeldFolder(places.state);
+    if (HeldSourcesFor(heldFolder, *packet).empty()) return;
+    CliFrontEnd ui(std::cerr, CliFrontEnd::Answer::No);
+    ui.setQuiet(true);
+    const std::string language(LanguageFromEnvironment());
+    ui.setLanguage(language);
+    // Staged as merge stages its destination; a packet that cannot be is judged below.
+    CliSession cli(packet->string(), language, ui, HollowTexts::Checked);
+    if (!cli.stage()) return;
+    [[maybe_unused]] const HeldSettled settled =
+        SettleHeldSources({cli.session().programFolder, language, *packet, HollowTexts::Checked,
+                           heldFolder, Settings::ReadHeldDays(places.settings)},
+                          ui);
+}
 
 }  // namespace
 
@@ -86,6 +116,7 @@ int CheckCommand(const std::vector<std::string>& args) {
     const std::vector<std::string>& operands = line.operands();
     if (operands.size() != 1) return UsageError(kCheckSpec, "needs one PACKET");
     const fs::path given = operands[0];
+    SettleHeldSourcesOf(given);
     // Read through one open file: a packet replaced while it is judged (a merge renaming its
     // new archive into place) is judged whole, as the one that was opened.
     const OpenedFile held(given);

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <iostream>
 
+#include "app/HeldSourcesRun.h"
 #include "app/PacketInfoReader.h"
+#include "app/ProgramFolder.h"
 #include "cli/Commands.h"
 #include "cli/InfoReport.h"
 
@@ -23,7 +25,9 @@ const CommandSpec kInfoSpec{
     "Shows what PACKET holds, read from the archive in place: the packet id, the login name, "
     "system name, host address (zone:net/node.point) and packet version of its header; each "
     "area with its number, tag, title, message count and personal count (from the message "
-    "index), the total; the archive's members with their sizes. Texts are shown in UTF-8.\n"
+    "index), the total; the archive's members with their sizes; the merged sources held for "
+    "PACKET (see merge --delete-sources), each with the time it was held, where it was and "
+    "the held file. Texts are shown in UTF-8.\n"
     "Exit status 0, or 1 when the packet cannot be read (the reason on standard error).",
     kInfoOptions,
 };
@@ -38,10 +42,12 @@ int InfoCommand(const std::vector<std::string>& args) {
     PacketInfoReader packet;
     Status status = packet.read(operands[0]);
     if (status) {
+        const auto held = HeldSourcesFor(
+            ProgramFolder::HeldFolder(ProgramFolder::Resolve().state), operands[0]);
         if (json) {
-            status = WriteInfoJson(std::cout, packet);
+            status = WriteInfoJson(std::cout, packet, held);
         } else {
-            WriteInfoText(std::cout, packet);
+            WriteInfoText(std::cout, packet, held);
         }
     }
     std::cout << std::flush;

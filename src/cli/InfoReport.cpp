@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ctime>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -13,6 +14,15 @@
 
 namespace velmora {
 namespace {
+
+// A moment as the user's clock shows it: YYYY-MM-DD HH:MM.
+std::string LocalTime(std::int64_t seconds) {
+    const std::time_t when = static_cast<std::time_t>(seconds);
+    std::tm local{};
+    char text[32] = "?";
+    if (::localtime_r(&when, &local)) std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
+    return text;
+}
 
 constexpr std::string_view kGap = "  ";
 
@@ -85,6 +95,22 @@ void WriteJsonMembers(JsonWriter& json, const PacketInfoReader& packet) {
     json.endArray();
 }
 
+void WriteJsonHeld(JsonWriter& json, const std::vector<HeldSourceEntry>& held) {
+    json.key("held");
+    json.beginArray();
+    for (const auto& source : held) {
+        json.beginObject(JsonWriter::Layout::Inline);
+        json.key("from");
+        json.string(source.from.string());
+        json.key("heldAs");
+        json.string(source.heldAs.string());
+        json.key("heldSince");
+        json.string(LocalTime(source.heldSince));
+        json.endObject();
+    }
+    json.endArray();
+}
+
 // One entry per message, read from the .fti as it goes; a failed reading leaves the array
 // open and is returned.
 Status WriteJsonMessages(JsonWriter& json, const PacketInfoReader& packet) {
@@ -115,7 +141,8 @@ Status WriteJsonMessages(JsonWriter& json, const PacketInfoReader& packet) {
 
 }  // namespace
 
-void WriteInfoText(std::ostream& out, const PacketInfoReader& packet) {
+void WriteInfoText(std::ostream& out, const PacketInfoReader& packet,
+                   const std::vector<HeldSourceEntry>& held) {
     const PacketInfo& info = packet.info();
     out << "Packet id:       " << Printable(packet.packetId()) << '\n'
         << "Login name:      " << Printable(info.loginName()) << '\n'
@@ -160,15 +187,23 @@ void WriteInfoText(std::ostream& out, const PacketInfoReader& packet) {
     for (const auto& member : packet.archive().members()) {
         out << PadRight(Printable(member.name), nameWidth) << kGap << member.size << '\n';
     }
+    if (held.empty()) return;
+    out << '\n' << "Held sources (merged, kept until a run on this packet finds their mail):\n";
+    for (const auto& source : held) {
+        out << LocalTime(source.heldSince) << kGap << Printable(source.from.string()) << kGap
+            << Printable(source.heldAs.string()) << '\n';
+    }
 }
 
-Status WriteInfoJson(std::ostream& out, const PacketInfoReader& packet) {
+Status WriteInfoJson(std::ostream& out, const PacketInfoReader& packet,
+                     const std::vector<HeldSourceEntry>& held) {
     if (Status readable = packet.verifyIndex(); !readable) return readable;
     JsonWriter json(out);
     json.beginObject();
     WriteJsonHeader(json, packet);
     WriteJsonAreas(json, packet.info());
     WriteJsonMembers(json, packet);
+    WriteJsonHeld(json, held);
     if (Status walked = WriteJsonMessages(json, packet); !walked) return walked;
     json.endObject();
     json.finish();

@@ -3,16 +3,22 @@
 // The two forms of `velmora-cli info`: a table for people, one JSON document for scripts.
 
 #include <iosfwd>
+#include <vector>
 
+#include "app/HeldSourcesRun.h"
 #include "app/PacketInfoReader.h"
 #include "base/Status.h"
 
 namespace velmora {
 
-// The header's names and host address, the areas with their counts, the total, the members.
-void WriteInfoText(std::ostream& out, const PacketInfoReader& packet);
+// The header's names and host address, the areas with their counts, the total, the members;
+// then the merged sources held for the packet, when there are any.
+void WriteInfoText(std::ostream& out, const PacketInfoReader& packet,
+                   const std::vector<HeldSourceEntry>& held = {});
 // The same and one entry per message. Writes nothing when the .fti cannot be read through;
 // fails then, and also should the .fti fail on the second reading (the document is then cut).
-Status WriteInfoJson(std::ostream& out, const PacketInfoReader& packet);
+// The held sources are an array of their own ("held"), empty when there are none.
+Status WriteInfoJson(std::ostream& out, const PacketInfoReader& packet,
+                     const std::vector<HeldSourceEntry>& held = {});
 
 }  // namespace velmora

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "app/ProgramFolder.h"
+#include "app/Settings.h"
 #include "app/Language.h"
 #include "app/MergeRun.h"
 #include "app/Texts.h"
@@ -79,7 +80,9 @@ int MergeCommand(const std::vector<std::string>& args) {
     MergeRequest request{cli.session().programFolder, language, dest, std::move(entries),
                          cli.session().hollowTexts};
     // Held where the window holds them: the scratch program folder lasts only for this run.
-    request.heldFolder = ProgramFolder::HeldFolder(ProgramFolder::Resolve().state);
+    const ProgramPlaces places = ProgramFolder::Resolve();
+    request.heldFolder = ProgramFolder::HeldFolder(places.state);
+    request.heldDays = Settings::ReadHeldDays(places.settings);
     switch (RunMerge(request, ui).outcome) {
         case MergeRunOutcome::Rebuilt:
             return 0;

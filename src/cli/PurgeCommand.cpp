@@ -185,7 +185,9 @@ int PurgeCommand(const std::vector<std::string>& args) {
                          std::nullopt,
                          cli.session().hollowTexts};
     if (choices.saveDropped) request.saveDroppedIn = cli.settings().purgeArchive();
-    request.heldFolder = ProgramFolder::HeldFolder(ProgramFolder::Resolve().state);
+    const ProgramPlaces places = ProgramFolder::Resolve();
+    request.heldFolder = ProgramFolder::HeldFolder(places.state);
+    request.heldDays = Settings::ReadHeldDays(places.settings);
     ui.holdClosingStatus();
     const PurgeReport report = RunPurge(request, ui);
     if (report.outcome != PurgeRunOutcome::Rebuilt) return 1;

@@ -448,6 +448,7 @@ void Velmora::merge() {
     // The selected entries, in the list's order.
     MergeRequest request{programFolder_, settings_.language, destinationArchive(), {}};
     request.heldFolder = ProgramFolder::HeldFolder(programFolder_);
+    request.heldDays = settings_.heldDays;
     std::vector<int> rows;
     for (int i = 0; i < files_->count(); ++i) {
         if (!files_->isEntrySelected(i)) continue;
@@ -492,6 +493,7 @@ void Velmora::purge() {
                          std::nullopt};
     if (settings_.purge.saveDropped) request.saveDroppedIn = settings_.purgeArchive();
     request.heldFolder = ProgramFolder::HeldFolder(programFolder_);
+    request.heldDays = settings_.heldDays;
     progress_.begin(1);
     PurgeReport report;
     runOperation([&report, request](FrontEnd& ui) { report = RunPurge(request, ui); },

@@ -177,3 +177,46 @@ TEST(Cli, PurgeKeepsExactlyTheYoungerMessages) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// --delete-sources holds the merged sources until a later run has found their mail in DEST:
+// info lists them, and a run after a backup of DEST was put back merges them again.
+TEST(Cli, DeletedSourcesAreHeldUntilALaterRunFindsTheirMail) {
+    test::TempDir dir;
+    const fs::path dest = dir / "kestrove.999";
+    test::WritePacketArchive(Packet({test::Area("1", 1)}, {}), dest);
+    test::WritePacketArchive(Packet({test::Area("2", 3)}, {}), dir / "kestrove.mo1");
+    test::WritePacketArchive(Packet({test::Area("3", 1)}, {}), dir / "kestrove.mo2");
+    const std::string backup = test::ReadBytes(dest);
+    ASSERT_EQ(Cli("merge --delete-sources " + Quote(dest) + " " + Quote(dir / "kestrove.mo1"))
+                  .status,
+              0);
+    EXPECT_FALSE(fs::exists(dir / "kestrove.mo1"));
+    const auto listed = Cli("info " + Quote(dest));
+    EXPECT_NE(listed.out.find("Held sources"), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find((dir / "kestrove.mo1").string()), std::string::npos) << listed.out;
+
+    test::WriteBytes(dest, backup);  // the merged mail is gone from DEST
+    const auto again = Cli("merge " + Quote(dest) + " " + Quote(dir / "kestrove.mo2"));
+    EXPECT_EQ(again.status, 0) << again.out;
+    EXPECT_NE(again.out.find("The source packet kestrove.mo1 had been merged into "
+                                           "this packet, but its mail is no longer there"),
+              std::string::npos)
+        << again.out;
+    EXPECT_NE(again.out.find("Now you have 5 messages"), std::string::npos) << again.out;
+    EXPECT_NE(Cli("info " + Quote(dest)).out.find("Held sources"), std::string::npos);
+
+    // A check finds its mail there: released.
+    EXPECT_EQ(Cli("purge --yes " + Quote(dest) + " 0").status, 1);  // 0 days: nothing at all
+    const auto checked = Cli("check " + Quote(dest));
+    EXPECT_EQ(checked.status, 0) << checked.out;
+    EXPECT_EQ(checked.out, "ok\n");
+    EXPECT_EQ(Cli("info " + Quote(dest)).out.find("Held sources"), std::string::npos);
+    const auto json = Cli("info --json " + Quote(dest));
+    EXPECT_NE(json.out.find("\"held\": []"), std::string::npos) << json.out;
+}
+
+}  // namespace
+}  // namespace velmora
