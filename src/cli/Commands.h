@@ -32,8 +32,9 @@ inline constexpr OptionSpec kQuietOption{"quiet", 'q', "",
                                          "Prints only the result: no status texts."};
 inline constexpr OptionSpec kNoWaitOption{
     "no-wait", 0, "",
-    "When another run (a window or velmora-cli) is working on DEST, gives up at once with exit "
-    "status 1 instead of waiting for it."};
+    "When another run (a window or velmora-cli) is working on DEST, or another program (a "
+    "reader, a packer) holds DEST open as it is about to be replaced, gives up at once with "
+    "exit status 1 instead of waiting for it."};
 inline constexpr OptionSpec kLangOption{
     "lang", 0, "NAME",
     "Texts in Italian when NAME is Italiano (any case), else in English. Without it, Italian "

@@ -20,7 +20,10 @@ namespace {
 const OptionSpec kMergeOptions[] = {
     {"delete-sources", 0, "",
      "Deletes the merged sources once DEST has been rebuilt (the window's final question "
-     "answered Yes); without it they are kept."},
+     "answered Yes); without it they are kept. They are held first, beside the program's "
+     "state (info DEST lists them), and deleted for good by the next run on DEST (merge, "
+     "purge, check) that finds their mail there; one whose mail has gone from DEST (a reader "
+     "put it back as it was, a backup was restored) is merged again, and said so."},
     kQuietOption,
     kNoWaitOption,
     kLangOption,
