@@ -40,7 +40,14 @@ done <"$layers_file"
 # Known crossings, "FILE HEADER" with FILE under src/, each to be justified here. An entry
 # whose include is gone fails the check too: delete it, so that the crossing cannot come back
 # unnoticed.
-declare -A allowed=()
+declare -A allowed=(
+  # Checksums and the small files' deflate, until deflate/ offers them.
+  ["zip/DeflateAhead.cpp <libdeflate.h>"]=1
+  ["zip/MemberReuse.cpp <zlib.h>"]=1
+  ["zip/MemberTexts.cpp <libdeflate.h>"]=1
+  ["zip/ParallelDeflateSource.cpp <libdeflate.h>"]=1
+  ["zip/ParallelDeflateSource.cpp <zlib.h>"]=1
+)
 
 declare -A seen=()
 failures=0

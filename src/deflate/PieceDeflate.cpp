@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "deflate/PieceDeflate.h"
+
+#include <libdeflate.h>
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+#include "deflate/DeflateBlockWalker.h"
+#include "deflate/DeflateJoint.h"
+#include "base/UsableCores.h"
+
+namespace velmora {
+namespace {
+
+struct CompressorDeleter {
+    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+
+}  // namespace
+
+unsigned DeflateThreads() {
+    return std::min(UsableCores(), kMaxDeflateThreads);
+}
+
+// Deflates one piece and makes it a stream another can follow.
+Piece DeflatePiece(std::vector<std::uint8_t> input) {
+    Piece piece;
+    piece.size = input.size();
+    // One per thread, kept for the next piece.
+    thread_local std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor;
+    if (!compressor) compressor.reset(libdeflate_alloc_compressor(kFastDeflateLevel));
+    if (!compressor) return piece;
+    const std::size_t bound = libdeflate_deflate_compress_bound(compressor.get(), input.size());
+    piece.bytes.resize(bound);
+    const std::size_t size = libdeflate_deflate_compress(compressor.get(), input.data(),
+                                                         input.size(), piece.bytes.data(), bound);
+    if (size == 0) return piece;
+    piece.bytes.resize(size);
+    // Following the stream finds its final block and checks its length against the input's.
+    thread_local auto walker = std::make_unique<DeflateBlockWalker>();
+    if (!walker->walk(piece.bytes.data(), piece.bytes.size()) ||
+        walker->inflatedSize() != input.size()) {
+        return piece;
+    }
+    const DeflateJoint joint = DeflateJoint::FromPoint(JoinPoint::Of(*walker, piece.bytes.size()));
+    joint.patch(0, piece.bytes.data(), piece.bytes.size());
+    piece.bytes.resize(joint.keep);
+    piece.bytes.insert(piece.bytes.end(), joint.tail.begin(), joint.tail.end());
+    piece.crc = libdeflate_crc32(0, input.data(), input.size());
+    piece.good = true;
+    return piece;
+}
+
+PiecePool::PiecePool(unsigned threads) {
+    for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
+}
+
+PiecePool::~PiecePool() {
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+        queue_.clear();
+    }
+    wake_.notify_all();
+    for (auto& thread : threads_) thread.join();
+}
+
+std::future<Piece> PiecePool::submit(std::vector<std::uint8_t> input) {
+    std::packaged_task<Piece()> task(
+        [input = std::move(input)]() mutable { return DeflatePiece(std::move(input)); });
+    auto result = task.get_future();
+    {
+        const std::lock_guard lock(mutex_);
+        queue_.push_back(std::move(task));
+    }
+    wake_.notify_one();
+    return result;
+}
+
+void PiecePool::work() {
+    for (;;) {
+        std::packaged_task<Piece()> task;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+            if (stopping_) return;
+            task = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        task();  // a failure (no memory) reaches the future as its exception
+    }
+}
+
+}  // namespace velmora
