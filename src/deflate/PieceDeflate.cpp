@@ -2,6 +2,7 @@
 #include "deflate/PieceDeflate.h"
 
 #include <libdeflate.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <memory>
@@ -22,6 +23,29 @@ struct CompressorDeleter {
 
 unsigned DeflateThreads() {
     return std::min(UsableCores(), kMaxDeflateThreads);
+}
+
+std::vector<std::uint8_t> DeflateLikeZip(const std::vector<std::uint8_t>& input, bool joinable) {
+    std::vector<std::uint8_t> out;
+    z_stream zs{};
+    constexpr int kRawWindowBits = -15;  // no zlib header: a ZIP member's stream is bare
+    constexpr int kMemLevel = 8;         // zip's, as zlib's default
+    if (deflateInit2(&zs, kSmallFileDeflateLevel, Z_DEFLATED, kRawWindowBits, kMemLevel,
+                     Z_DEFAULT_STRATEGY) != Z_OK) {
+        return out;
+    }
+    // The bound, and room for the sync flush's empty stored block.
+    out.resize(deflateBound(&zs, static_cast<uLong>(input.size())) + 16);
+    zs.next_in = const_cast<Bytef*>(input.data());
+    zs.avail_in = static_cast<uInt>(input.size());
+    zs.next_out = out.data();
+    zs.avail_out = static_cast<uInt>(out.size());
+    const int flushed = deflate(&zs, joinable ? Z_SYNC_FLUSH : Z_FINISH);
+    const bool whole = joinable ? flushed == Z_OK && zs.avail_in == 0 : flushed == Z_STREAM_END;
+    out.resize(whole ? zs.total_out : 0);
+    deflateEnd(&zs);
+    if (!joinable && out.size() >= input.size()) out.clear();
+    return out;
 }
 
 // Deflates one piece and makes it a stream another can follow.

@@ -27,6 +27,11 @@ static_assert(kDeflatePieceSize == 1048576);
 inline constexpr int kFastDeflateLevel = 7;
 static_assert(kFastDeflateLevel >= 1 && kFastDeflateLevel <= 12);
 
+// A file of one piece is deflated by zlib at the level of zip -6, so that it comes out as zip
+// makes it: small files are few, and at their size the slower deflate costs milliseconds.
+inline constexpr int kSmallFileDeflateLevel = 6;
+static_assert(kSmallFileDeflateLevel >= 1 && kSmallFileDeflateLevel <= 9);
+
 // Each thread holds its compressor and about two pieces in memory, so the threads are capped
 // whatever the machine's cores: with more, the peak would grow with them.
 inline constexpr unsigned kMaxDeflateThreads = 4;
@@ -44,6 +49,11 @@ struct Piece {
 
 // Deflates one piece and makes it a stream another can follow; not good on failure.
 Piece DeflatePiece(std::vector<std::uint8_t> input);
+
+// input deflated with zlib as zip -6 deflates it: one stream with its final block (empty when
+// that is no shorter than input), or, for a stream to be joined later, ending instead on a
+// byte boundary after a sync flush, without a final block (empty on failure).
+std::vector<std::uint8_t> DeflateLikeZip(const std::vector<std::uint8_t>& input, bool joinable);
 
 // A few threads that deflate the pieces handed to them, in any order; each piece's result
 // comes back through its future. Pieces still queued when the pool ends are dropped.

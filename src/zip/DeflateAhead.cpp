@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "zip/DeflateAhead.h"
 
-#include <libdeflate.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <fstream>
@@ -10,6 +8,7 @@
 #include <sstream>
 #include <utility>
 
+#include "deflate/Crc32.h"
 #include "deflate/DeflateJoint.h"
 #include "zip/MemberManifest.h"
 #include "zip/ParallelDeflateSource.h"
@@ -53,7 +52,7 @@ DeflateAhead::~DeflateAhead() {
 
 void DeflateAhead::put(const std::uint8_t* bytes, std::size_t size) {
     if (!failure_ || finished_) return;
-    result_.crc = libdeflate_crc32(result_.crc, bytes, size);
+    result_.crc = Crc32(result_.crc, bytes, size);
     result_.size += size;
     while (size > 0) {
         const std::size_t n = std::min(size, kDeflatePieceSize - filling_.size());

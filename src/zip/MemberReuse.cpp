@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "zip/MemberReuse.h"
 
-#include <zlib.h>
-
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <utility>
 
+#include "deflate/Crc32.h"
 #include "deflate/DeflateScanner.h"
 #include "base/FaultInjector.h"
 
@@ -186,13 +185,12 @@ Status MemberReuse::plan(const std::string& name, std::optional<ReusePlan>& plan
         joinedSize += member.stat.size;
     }
     if (joinedSize <= kDeflateAfreshBelow) return Status::Ok();
-    made.member.crc = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
+    made.member.crc = 0;
     for (const auto& member : members) {
         RawSegment segment{member.archive, member.index, {}};
         if (Status cut = cutPoint(member, segment.joint); !cut) return cut;
         made.member.segments.push_back(std::move(segment));
-        made.member.crc = static_cast<std::uint32_t>(crc32_combine(
-            made.member.crc, member.stat.crc, static_cast<z_off_t>(member.stat.size)));
+        made.member.crc = Crc32Combine(made.member.crc, member.stat.crc, member.stat.size);
         made.member.size += member.stat.size;
     }
     made.member.segments.back().joint.tail.append(kClosingBlock.begin(), kClosingBlock.end());

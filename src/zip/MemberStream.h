@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// One archive member read in sequence straight from the archive, record by record, without
-// unpacking it to disk. Must not outlive the ArchiveReader that opened it.
+// One archive member read in sequence straight from the archive, without unpacking it to
+// disk (packet/RecordIo's ReadRecord reads it record by record). Must not outlive the
+// ArchiveReader that opened it.
 
 #include <cstddef>
 #include <cstdint>
-
-#include "packet/RecordIo.h"
 
 struct zip_file;  // libzip's open member, kept out of the layers above
 
@@ -27,13 +26,6 @@ public:
     // True once a read has failed: a damaged member (bad data or checksum) or no member.
     bool failed() const { return failed_; }
     std::uint64_t position() const { return position_; }
-
-    // A whole record, or the end (fewer bytes left than a record: nothing delivered), read
-    // as the packet's files are read.
-    template <typename Record>
-    ReadResult readRecord(Record& record) {
-        return ReadRecord(*this, record);
-    }
 
     // Reads on to the end of the member, which makes the archive check its checksum. False
     // when the member is damaged.

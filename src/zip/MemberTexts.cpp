@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "zip/MemberTexts.h"
 
-#include <libdeflate.h>
-
 #include <algorithm>
 #include <memory>
 #include <utility>
 
 #include "zip/ArchiveReader.h"
+#include "deflate/Crc32.h"
 #include "deflate/BlockInflater.h"
 #include "base/FaultInjector.h"
 
@@ -48,7 +47,7 @@ bool MemberTexts::put(const std::uint8_t* bytes, std::size_t size) {
         }
         const std::size_t n = std::min(size, kMemberTextsPiece - filling_.size());
         filling_.insert(filling_.end(), bytes, bytes + n);
-        handedCrc_ = libdeflate_crc32(handedCrc_, bytes, n);
+        handedCrc_ = Crc32(handedCrc_, bytes, n);
         bytes += n;
         size -= n;
         produced_ += n;

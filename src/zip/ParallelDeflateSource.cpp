@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "zip/ParallelDeflateSource.h"
 
-#include <libdeflate.h>
-#include <zlib.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
@@ -16,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "deflate/Crc32.h"
 #include "deflate/DeflateBlockWalker.h"
 #include "deflate/DeflateJoint.h"
 #include "deflate/PieceDeflate.h"
@@ -25,37 +23,11 @@
 namespace velmora {
 namespace {
 
-// input deflated with zlib as zip -6 deflates it: one stream with its final block (empty when
-// that is no shorter than input), or, for a stream to be joined later, ending instead on a
-// byte boundary after a sync flush, without a final block (empty on failure).
-std::vector<std::uint8_t> DeflateLikeZip(const std::vector<std::uint8_t>& input, bool joinable) {
-    std::vector<std::uint8_t> out;
-    z_stream zs{};
-    constexpr int kRawWindowBits = -15;  // no zlib header: a ZIP member's stream is bare
-    constexpr int kMemLevel = 8;         // zip's, as zlib's default
-    if (deflateInit2(&zs, kSmallFileDeflateLevel, Z_DEFLATED, kRawWindowBits, kMemLevel,
-                     Z_DEFAULT_STRATEGY) != Z_OK) {
-        return out;
-    }
-    // The bound, and room for the sync flush's empty stored block.
-    out.resize(deflateBound(&zs, static_cast<uLong>(input.size())) + 16);
-    zs.next_in = const_cast<Bytef*>(input.data());
-    zs.avail_in = static_cast<uInt>(input.size());
-    zs.next_out = out.data();
-    zs.avail_out = static_cast<uInt>(out.size());
-    const int flushed = deflate(&zs, joinable ? Z_SYNC_FLUSH : Z_FINISH);
-    const bool whole = joinable ? flushed == Z_OK && zs.avail_in == 0 : flushed == Z_STREAM_END;
-    out.resize(whole ? zs.total_out : 0);
-    deflateEnd(&zs);
-    if (!joinable && out.size() >= input.size()) out.clear();
-    return out;
-}
-
 // The only piece of a file: stored as it is, or deflated as zip -6 would.
 Piece LonePiece(std::vector<std::uint8_t> input, MemberForm form) {
     Piece piece;
     piece.size = input.size();
-    piece.crc = libdeflate_crc32(0, input.data(), input.size());
+    piece.crc = Crc32(0, input.data(), input.size());
     if (form == MemberForm::Stored) {
         piece.bytes = std::move(input);
         piece.good = true;
@@ -98,7 +70,7 @@ struct State {
         current.clear();
         offset = 0;
         taken = 0;
-        crc = static_cast<std::uint32_t>(crc32(0, nullptr, 0));
+        crc = 0;
     }
 
     // Starts deflating the next piece of the file (of the size it had when the source was
@@ -152,8 +124,7 @@ struct State {
                 Piece piece = pending.front().get();
                 pending.pop_front();
                 if (!piece.good) return fail(ZIP_ER_INTERNAL, 0);
-                crc = static_cast<std::uint32_t>(
-                    crc32_combine(crc, piece.crc, static_cast<z_off_t>(piece.size)));
+                crc = Crc32Combine(crc, piece.crc, piece.size);
                 taken += piece.size;
                 current = std::move(piece.bytes);
             } else if (!closed) {

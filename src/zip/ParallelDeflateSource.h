@@ -26,11 +26,6 @@
 
 namespace velmora {
 
-// A file of one piece is deflated by zlib at the level of zip -6, so that it comes out as zip
-// makes it: small files are few, and at their size the slower deflate costs milliseconds.
-inline constexpr int kSmallFileDeflateLevel = 6;
-static_assert(kSmallFileDeflateLevel >= 1 && kSmallFileDeflateLevel <= 9);
-
 // How a file becomes a member. Joinable: pieces closed by kClosingBlock, so that a later
 // merge can append another stream to it without inflating it. Whole: one deflate stream ending
 // in its own final block. Stored: the file's bytes as they are.
