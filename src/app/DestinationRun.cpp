@@ -4,9 +4,9 @@
 #include <system_error>
 
 #include "app/PacketLock.h"
-#include "archive/TextsCheck.h"
 #include "base/FileIdentity.h"
 #include "base/Interruption.h"
+#include "zip/TextsCheck.h"
 
 namespace velmora {
 

@@ -17,7 +17,7 @@
 #include <functional>
 #include <optional>
 
-#include "archive/ArchiveStamp.h"
+#include "zip/ArchiveStamp.h"
 #include "base/FileIdentity.h"
 #include "base/Status.h"
 
