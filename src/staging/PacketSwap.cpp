@@ -19,14 +19,19 @@ namespace {
 
 constexpr std::chrono::milliseconds kLookAgain{50};  // how often a waiting run looks again
 
-// Whether another program has the file open now. The lease also sees what /proc cannot show
-// us; it is refused too while a descriptor of ours is open on the file, and then tells
-// nothing. When held, it is handed back to be kept across the swap.
+// Whether another program has the file open now. A write lease is granted only while no other
+// descriptor is open on the file, whoever's, so once held it answers alone (and is kept
+// across the swap, to tell of any open that comes after). Refused while one of ours is open
+// too, or not given at all (not our file, a file system without leases), it leaves the
+// answer to /proc, for the processes it shows us (a look at every process's descriptors,
+// tens of milliseconds on a busy machine).
 bool HeldElsewhere(const fs::path& file, const FileIdentity& identity, WriteLease& lease) {
-    if (!OtherProcessesHolding(identity).empty()) return true;
     WriteLease::Outcome outcome = WriteLease::Outcome::Unavailable;
     lease = WriteLease::Take(file, outcome);
-    return outcome == WriteLease::Outcome::OpenElsewhere && OwnDescriptorsOn(identity) == 0;
+    if (outcome == WriteLease::Outcome::Held) return false;
+    if (outcome == WriteLease::Outcome::OpenElsewhere && OwnDescriptorsOn(identity) == 0)
+        return true;
+    return !OtherProcessesHolding(identity).empty();
 }
 
 Status InUse(const fs::path& target) {
@@ -109,17 +114,22 @@ Status PacketSwap::place(const fs::path& newArchive, const fs::path& target,
             return Status::IoFail(
                 "cannot exchange " + newArchive.string() + " with " + target.string(), ec.value());
         }
+        // Ours is in place: a stop asked from here on would leave less done than finishing.
+        // Should it have to be put back, stop signals are heeded again.
+        Interruption::Disregard();
         // An open of the old packet that came after the last look waits on the lease: it
         // would read the packet as it was and may put it back over ours.
+        const bool leased = lease.held();
         const bool opened = lease.broken();
         lease.release();
         // What came back must be the packet staged, and nobody may have it open.
         const Status handedBack = allowed.check(newArchive);
-        const bool held = opened || !OtherProcessesHolding(*there).empty();
+        const bool held = opened || (!leased && !OtherProcessesHolding(*there).empty());
         if (handedBack && !held) {
             placed_ = ours;
             return Status::Ok();
         }
+        Interruption::Heed();
         // Put back, if what is in place is still ours.
         const auto inPlace = StateOf(target);
         if (!inPlace || !(inPlace->identity == ours->identity) ||

@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "base/FileHolders.h"
 #include "support/PacketBuilder.h"
 #include "support/TempDir.h"
 
@@ -136,6 +137,44 @@ TEST(PacketSwap, APacketOpenedJustBeforeTheExchangeIsPutBackAndWaitedFor) {
             EXPECT_EQ(ReadBytes(s.ours()), merged);
         }
     }
+}
+
+TEST(PacketSwap, APacketHeldOpenElsewhereIsWaitedForWhileOursIsOpenToo) {
+    // With a descriptor of ours open on the packet no lease is granted: the other process is
+    // found in /proc.
+    Swap s;
+    const int ours = ::open(s.packet().c_str(), O_RDONLY);
+    ASSERT_GE(ours, 0);
+    int gate[2] = {-1, -1};
+    ASSERT_EQ(::pipe(gate), 0);
+    const pid_t reader = ::fork();
+    if (reader == 0) {
+        const int fd = ::open(s.packet().c_str(), O_RDONLY);
+        char byte = 0;
+        ::close(gate[1]);
+        [[maybe_unused]] const auto got = ::read(gate[0], &byte, 1);
+        ::_exit(fd >= 0 ? 0 : 1);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (OtherProcessesHolding(*IdentityOf(s.packet())).empty() &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const std::string merged = ReadBytes(s.ours());
+    s.wait = true;
+    std::thread letGo([&] {
+        while (s.waits == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ::close(gate[1]);
+    });
+    const Status placed = s.place();
+    letGo.join();
+    ::close(gate[0]);
+    ::close(ours);
+    int status = 0;
+    ASSERT_EQ(::waitpid(reader, &status, 0), reader);
+    EXPECT_EQ(s.waits, 1);
+    EXPECT_TRUE(placed);
+    EXPECT_EQ(ReadBytes(s.packet()), merged);
 }
 
 TEST(PacketSwap, WhereThereWasNoPacketOneThatCameIsNotReplaced) {
