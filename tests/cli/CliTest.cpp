@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -12,6 +13,7 @@
 
 #include "support/PacketBuilder.h"
 #include "support/PacketReader.h"
+#include "support/PausedRepack.h"
 #include "support/TempDir.h"
 
 namespace velmora {
@@ -216,6 +218,36 @@ TEST(Cli, DeletedSourcesAreHeldUntilALaterRunFindsTheirMail) {
     EXPECT_EQ(Cli("info " + Quote(dest)).out.find("Held sources"), std::string::npos);
     const auto json = Cli("info --json " + Quote(dest));
     EXPECT_NE(json.out.find("\"held\": []"), std::string::npos) << json.out;
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// A reader's zip holding DEST open as the merge is about to replace it: with --no-wait the
+// merge gives up, says why, and keeps its sources; zip's copy then lands on the packet it read.
+TEST(Cli, AMergeGivesUpOnADestinationAnotherProgramHoldsOpen) {
+    if (::access("/usr/bin/zip", X_OK) != 0) GTEST_SKIP() << "zip is not installed";
+    test::TempDir dir;
+    test::TempDir reader;
+    const fs::path dest = dir / "kestrove.999";
+    auto destination = Packet({test::Area("1", 2)}, {});
+    destination.capitals = true;
+    test::WritePacketArchive(destination, dest);
+    test::WritePacketArchive(Packet({test::Area("2", 3)}, {}), dir / "kestrove.mo1");
+    test::PausedRepack zip(dest, reader.path(), std::string(4, '\0'));
+    const auto run = Cli("merge --no-wait --delete-sources " + Quote(dest) + " " +
+                         Quote(dir / "kestrove.mo1"));
+    EXPECT_TRUE(zip.resume());
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_NE(run.out.find("The destination packet is open in another program"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.out.find("Merge successfully"), std::string::npos) << run.out;
+    EXPECT_TRUE(fs::exists(dir / "kestrove.mo1"));
+    EXPECT_EQ(test::ReadPacketArchive(dest, "kestrove").groups.size(), 1u);
 }
 
 }  // namespace
