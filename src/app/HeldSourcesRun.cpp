@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/HeldSourcesRun.h"
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -32,6 +33,12 @@ HeldSettled SettleHeldSources(const HeldSettlement& settlement, FrontEnd& ui) {
     request.heldOnly = true;
     for (const auto& source : held) request.sources.push_back(source.file.string());
     const MergeReport report = RunMerge(request, ui);
+    // A stop on a held source of its own (one that cannot be read) does not stop the run that
+    // asked; one on the destination (busy, open elsewhere, damaged, its rebuild) does.
+    settled.stopped = report.outcome == MergeRunOutcome::Stopped &&
+                      std::none_of(report.sources.begin(), report.sources.end(), [](const auto& s) {
+                          return s.outcome == MergeSourceReport::Outcome::Refused;
+                      });
     // Only a run that put its packet in place has shown anything.
     const bool landed = report.outcome == MergeRunOutcome::Rebuilt ||
                         report.outcome == MergeRunOutcome::RebuiltWithRefusals;

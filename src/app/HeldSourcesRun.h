@@ -28,6 +28,9 @@ struct HeldSettled {
     int released = 0;
     int mergedAgain = 0;
     int kept = 0;  // still held: not yet shown kept, not held long enough, or refused
+    // The run stopped on the destination itself (busy, open elsewhere, damaged): the user
+    // has been told, and the run that asked has nothing to add.
+    bool stopped = false;
 };
 
 HeldSettled SettleHeldSources(const HeldSettlement& settlement, FrontEnd& ui);

@@ -454,11 +454,11 @@ private:
             }
             // Held until a later run has shown its mail kept, or deleted at once.
             std::error_code ec;
-            const Status gone = request_.heldFolder.empty()
-                                    ? (RemoveFile(source, ec) ? Status::Ok()
-                                                              : Status::IoFail(ec.message()))
-                                    : HeldSources(request_.heldFolder, request_.destination)
-                                          .hold(source, NowSeconds());
+            const Status gone =
+                request_.heldFolder.empty()
+                    ? (RemoveFile(source, ec) ? Status::Ok() : Status::IoFail(ec.message()))
+                    : HeldSources(request_.heldFolder, request_.destination)
+                          .hold(source, NowSeconds());
             if (!gone) {
                 report.deletion = MergeSourceReport::Deletion::Failed;
                 report.deletionFailure = gone;
@@ -543,9 +543,20 @@ std::vector<std::size_t> SourcesLeftSelected(const MergeReport& report) {
 
 MergeReport RunMerge(const MergeRequest& request, FrontEnd& ui) {
     if (!request.heldOnly) {
-        SettleHeldSources({request.programFolder, request.language, request.destination,
-                           request.hollowTexts, request.heldFolder, request.heldDays},
-                          ui);
+        const HeldSettled settled =
+            SettleHeldSources({request.programFolder, request.language, request.destination,
+                               request.hollowTexts, request.heldFolder, request.heldDays},
+                              ui);
+        // What stopped it (the destination busy, open elsewhere, damaged) was told once.
+        if (settled.stopped) {
+            MergeReport stopped;
+            stopped.outcome = MergeRunOutcome::Stopped;
+            for (const auto& entry : request.sources) {
+                stopped.sources.emplace_back();
+                stopped.sources.back().entry = entry;
+            }
+            return stopped;
+        }
     }
     return MergeRunner(request, ui).run();
 }

@@ -245,10 +245,16 @@ PurgeReport RunPurge(const PurgeRequest& request, FrontEnd& ui) {
     // A held source whose mail is missing is merged again before anything is dropped: its
     // mail is then judged with the rest.
     if (request.keepDays > 0) {
-        SettleHeldSources({request.programFolder, request.language, request.destination,
-                           request.hollowTexts,
-                           request.heldFolder, request.heldDays},
-                          ui);
+        const HeldSettled settled =
+            SettleHeldSources({request.programFolder, request.language, request.destination,
+                               request.hollowTexts, request.heldFolder, request.heldDays},
+                              ui);
+        // What stopped it (the destination busy, open elsewhere, damaged) was told once.
+        if (settled.stopped) {
+            PurgeReport stopped;
+            stopped.outcome = PurgeRunOutcome::Stopped;
+            return stopped;
+        }
     }
     return PurgeRunner(request, ui).run();
 }

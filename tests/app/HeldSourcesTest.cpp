@@ -6,12 +6,15 @@
 #include "staging/HeldSources.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
 #include <string>
 
 #include "app/MergeRun.h"
+#include "app/PacketLock.h"
 #include "app/ProgramFolder.h"
 #include "app/PurgeRun.h"
 #include "support/DriverFixture.h"
@@ -146,6 +149,47 @@ TEST(HeldSources, AHeldSourceWaitsTheDaysSetBeforeItIsReleased) {
     request.heldDays = 0;
     RunMerge(request, s.f.ui);
     EXPECT_TRUE(s.held().list().empty());
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST(HeldSources, ADestinationInUseIsToldOnceThoughSourcesAreHeldForIt) {
+    Scene s;
+    s.f.select({"kestrove.mo1"});
+    s.f.ui.answers = {true};
+    ASSERT_EQ(s.f.merge().outcome, MergeRunOutcome::Rebuilt);
+    s.clearLog();
+    // Another run holds the destination: the look at its held sources stops on it, and the
+    // merge asked for says nothing more.
+    int held[2] = {-1, -1};
+    int done[2] = {-1, -1};
+    ASSERT_EQ(::pipe(held), 0);
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t other = ::fork();
+    if (other == 0) {
+        const auto lock = TryLockPacket(s.archive());
+        char byte = lock ? 1 : 0;
+        [[maybe_unused]] const auto told = ::write(held[1], &byte, 1);
+        ::close(done[1]);
+        [[maybe_unused]] const auto got = ::read(done[0], &byte, 1);
+        ::_exit(0);
+    }
+    ::close(done[0]);
+    char locked = 0;
+    ASSERT_EQ(::read(held[0], &locked, 1), 1);
+    ASSERT_EQ(locked, 1);
+    s.f.select({"kestrove.mo2"});
+    EXPECT_EQ(s.f.merge().outcome, MergeRunOutcome::Stopped);
+    ::close(done[1]);
+    ::waitpid(other, nullptr, 0);
+    EXPECT_EQ(s.f.ui.told(),
+              (std::vector<test::ScriptedFrontEnd::Told>{{Text::PacketBusy, "kestrove.999"}}));
+    EXPECT_EQ(s.held().list().size(), 1u);
+    EXPECT_TRUE(fs::exists(s.f.work / "kestrove.mo2"));
 }
 
 }  // namespace
