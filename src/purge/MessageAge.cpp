@@ -142,19 +142,40 @@ int YearFromTwoDigits(int twoDigits, int thisYear) {
     return last - back;
 }
 
-std::optional<std::int16_t> differenza(std::string_view dateField,
-                                       std::chrono::year_month_day today) {
+namespace {
+
+bool Undated(const DateParts& parts) {
+    return parts.day == 0 && parts.year.value == 0 && parts.year.digits <= kMaxYearDigits;
+}
+
+std::optional<std::chrono::year_month_day> DateOf(const DateParts& parts,
+                                                  std::chrono::year_month_day today) {
     using namespace std::chrono;
-    const DateParts parts = ReadParts(dateField);
-    if (parts.day == 0 && parts.year.value == 0 && parts.year.digits <= kMaxYearDigits) {
-        return kUndatedMessageAge;
-    }
     if (!today.ok()) return std::nullopt;
     const auto fullYear = FullYear(parts.year, static_cast<int>(today.year()));
     if (!fullYear) return std::nullopt;
     const year_month_day date{year{*fullYear}, month{parts.month}, day{parts.day}};
     if (!date.ok()) return std::nullopt;
-    const auto age = (sys_days{today} - sys_days{date}).count();
+    return date;
+}
+
+}  // namespace
+
+std::optional<std::chrono::year_month_day> MessageDate(std::string_view dateField,
+                                                       std::chrono::year_month_day today) {
+    const DateParts parts = ReadParts(dateField);
+    if (Undated(parts)) return std::nullopt;
+    return DateOf(parts, today);
+}
+
+std::optional<std::int16_t> differenza(std::string_view dateField,
+                                       std::chrono::year_month_day today) {
+    using namespace std::chrono;
+    const DateParts parts = ReadParts(dateField);
+    if (Undated(parts)) return kUndatedMessageAge;
+    const auto date = DateOf(parts, today);
+    if (!date) return std::nullopt;
+    const auto age = (sys_days{today} - sys_days{*date}).count();
     if (age < std::numeric_limits<std::int16_t>::min() ||
         age > std::numeric_limits<std::int16_t>::max()) {
         return std::nullopt;

@@ -28,6 +28,11 @@ inline constexpr std::int16_t kUndatedMessageAge = 600;
 std::optional<std::int16_t> differenza(std::string_view dateField,
                                        std::chrono::year_month_day today);
 
+// The date the age is counted from, as read from the date text; nullopt for an undated
+// message and for a text that forms no valid date.
+std::optional<std::chrono::year_month_day> MessageDate(std::string_view dateField,
+                                                       std::chrono::year_month_day today);
+
 // The full year a one- or two-digit year denotes, counted from thisYear.
 int YearFromTwoDigits(int twoDigits, int thisYear);
 
