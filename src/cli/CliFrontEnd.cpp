@@ -110,11 +110,13 @@ bool CliFrontEnd::askYesNo(const std::string& text) {
         if (yes) status(text + std::string(Tr(CliText::AnswerGivenYes, language_)) + answeringOption_ + ")");
         return yes;
     }
-    line(err_, text);
     if (!::isatty(STDIN_FILENO)) {
-        err_ << "velmora-cli: " << Tr(Text::NoTerminalToAnswer, language_) << '\n' << std::flush;
+        // Not asked: the question and why it was refused, on one line.
+        err_ << "velmora-cli: " << text << ' ' << Tr(Text::NoTerminalToAnswer, language_) << '\n'
+             << std::flush;
         return false;
     }
+    line(err_, text);
     err_ << Tr(Text::AnswerYesNo, language_) << std::flush;
     std::string reply;
     std::getline(std::cin, reply);

@@ -93,6 +93,11 @@ TEST(CliStatus, FollowsThePacketsAndNamesEachFailure) {
         {"the purge's question answered by --yes is said so",
          "purge --yes --today 2026-12-14 DIR/kestrove.999 30", 0, std::nullopt,
          {"Do you wont delete messages written more than 30 days ago? Yes (--yes)\n"}, {}, 0},
+        {"without --yes and without a terminal nothing is asked, and the line says so",
+         "purge --today 2026-12-14 DIR/kestrove.999 30", 1, std::nullopt, {},
+         {"velmora-cli: Do you wont delete messages written more than 30 days ago? no terminal "
+          "to answer on: not confirmed (--yes answers yes)\n"},
+         std::nullopt},
         {"several packets to check, each named", "check DIR/kestrove.999 DIR/kestrove.mo1", 0,
          "DIR/kestrove.999: ok\nDIR/kestrove.mo1: ok\n", {}, {}, std::nullopt},
         {"one that is no packet makes the check 1, and is told on standard error",

@@ -154,8 +154,8 @@ TEST(CliStreams, OwnLinesOfMergeAndPurgeFollowTheLanguage) {
     const Case cases[] = {
         // Standard input is no terminal: the purge's question cannot be answered.
         {"purge " + dest + " 30", false,
-         "velmora-cli: nessun terminale su cui rispondere: non confermato (--yes risponde si')\n",
-         "velmora-cli: no terminal to answer on: not confirmed (--yes answers yes)\n"},
+         "? nessun terminale su cui rispondere: non confermato (--yes risponde si')\n",
+         " days ago? no terminal to answer on: not confirmed (--yes answers yes)\n"},
         {"merge " + dest + " " + looped, false,
          ": Impossibile seguire il percorso indicato: nessun pacchetto e' stato modificato.\n",
          ": The path given could not be followed: no packet was changed.\n"},
