@@ -142,6 +142,28 @@ for lib in libzip4 libdeflate0 libstdc++6 libc6; do
     [[ $cli_depends == *"$lib"* ]] || fail "velmora-cli's Depends lacks $lib: $cli_depends"
 done
 [[ $cli_depends != *qt* ]] || fail "velmora-cli depends on Qt: $cli_depends"
+# What each package needs on a machine that has nothing yet: the closure of its Depends, as
+# apt resolves it, whatever this machine has installed.
+closure() {
+    local names
+    names=$(dpkg-deb -f "$1" Depends | tr ',' '\n' | sed 's/(.*)//; s/|.*//; s/ //g' |
+        grep -vx 'velmora-cli')
+    # shellcheck disable=SC2086
+    apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts --no-breaks \
+        --no-replaces --no-enhances $names 2>/dev/null | grep -v '^[ <]' | sort -u
+}
+closure_size() {
+    # shellcheck disable=SC2046
+    apt-cache show --no-all-versions $(cat "$1") 2>/dev/null |
+        awk '/^Installed-Size:/ {kib += $2} END {printf "%.0f MiB", kib / 1024}'
+}
+closure "$cli_deb" >"$work/closure.cli"
+closure "$window_deb" >"$work/closure.window"
+if grep -iE '(^|-)qt|^libx11|^libgl|^libxcb' "$work/closure.cli"; then
+    fail "velmora-cli would bring in a window system's packages (above)"
+fi
+echo "ok: velmora-cli needs $(wc -l <"$work/closure.cli") packages ($(closure_size "$work/closure.cli")," \
+    "none of Qt or X); velmora $(wc -l <"$work/closure.window") ($(closure_size "$work/closure.window"))"
 depends=$(dpkg-deb -f "$window_deb" Depends)
 for lib in libzip4 libstdc++6 libc6 libqt6widgets6 qt6-qpa-plugins "velmora-cli (= $version)"; do
     [[ $depends == *"$lib"* ]] || fail "velmora's Depends lacks $lib: $depends"
