@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "purge/MessageAge.h"
+#include "packet/MessageDate.h"
 
 namespace velmora {
 
@@ -15,8 +15,19 @@ std::string IsoDate(std::chrono::year_month_day date) {
 }
 
 std::string IsoMessageDate(std::string_view dateField, std::chrono::year_month_day today) {
-    const auto date = MessageDate(dateField, today);
-    return date ? IsoDate(*date) : std::string();
+    if (!today.ok()) return {};
+    const MessageDate read = MessageDate::Read(dateField, static_cast<int>(today.year()));
+    if (!read.isDate()) return {};
+    std::string text = IsoDate(read.date());
+    if (const auto time = read.timeOfDay()) {
+        // A time of day: under 24 hours.
+        const int seconds = static_cast<int>(time->count() % 86400);
+        char clock[16];
+        std::snprintf(clock, sizeof clock, "T%02d:%02d:%02d", seconds / 3600, seconds / 60 % 60,
+                      seconds % 60);
+        text += clock;
+    }
+    return text;
 }
 
 }  // namespace velmora
