@@ -42,6 +42,10 @@ int CliFrontEnd::rebuiltStatus(int status) {
     return kExitSomeRefused;
 }
 
+std::string CliFrontEnd::answeredYes() const {
+    return std::string(Tr(CliText::AnswerGivenYes, language_)) + answeringOption_ + ")";
+}
+
 void CliFrontEnd::status(const std::string& text) {
     if (!quiet_) line(out_, text);
 }
@@ -107,7 +111,7 @@ bool CliFrontEnd::askYesNo(const std::string& text) {
     if (questions_ != Answer::AskTerminal) {
         // Answered already: the question with its answer and the option that gave it.
         const bool yes = questions_ == Answer::Yes;
-        if (yes) status(text + std::string(Tr(CliText::AnswerGivenYes, language_)) + answeringOption_ + ")");
+        if (yes) status(text + answeredYes());
         return yes;
     }
     if (!::isatty(STDIN_FILENO)) {
@@ -127,7 +131,7 @@ bool CliFrontEnd::askYesNo(const std::string& text) {
 bool CliFrontEnd::askResultYesNo(const Question& question, const std::string& text) {
     if (questions_ == Answer::AskTerminal) return askYesNo(text);
     if (questions_ == Answer::Yes) {
-        line(out_, text + std::string(Tr(CliText::AnswerGivenYes, language_)) + answeringOption_ + ")");
+        line(out_, text + answeredYes());
         return true;
     }
     // Nothing is asked: the report is the question's first sentence, then what was done.

@@ -64,6 +64,8 @@ private:
     // text and a line end on stream, flushed; a failure on standard output is kept.
     void line(std::ostream& stream, const std::string& text);
     std::string shown(const std::string& entry) const;
+    // " Yes (--option)": said after a question the options answered.
+    std::string answeredYes() const;
     bool askYesNo(const std::string& text);
     bool askResultYesNo(const Question& question, const std::string& text);
 

@@ -9,11 +9,11 @@
 namespace velmora {
 
 enum class CliText {
-    NoSuchPacket,        // after "FILE: ": DEST is not there
-    AnswerGivenYes,      // after a question answered by an option: + the option
-    SourcesKept,         // after the merge's report, without --delete-sources
-    NothingToPurge,      // DAYS 0
-    ReportNotWritten,    // + ": " + the system's error
+    NoSuchPacket,      // after "FILE: ": DEST is not there
+    AnswerGivenYes,    // after a question answered by an option: + the option
+    SourcesKept,       // after the merge's report, without --delete-sources
+    NothingToPurge,    // DAYS 0
+    ReportNotWritten,  // + ": " + the system's error
     ReportNotWrittenAfter,
 };
 

@@ -159,8 +159,7 @@ TEST(CliStreams, OwnLinesOfMergeAndPurgeFollowTheLanguage) {
         {"merge " + dest + " " + looped, false,
          ": Impossibile seguire il percorso indicato: nessun pacchetto e' stato modificato.\n",
          ": The path given could not be followed: no packet was changed.\n"},
-        {"purge --yes " + looped + " 30", false,
-         ": Impossibile seguire il percorso indicato",
+        {"purge --yes " + looped + " 30", false, ": Impossibile seguire il percorso indicato",
          ": The path given could not be followed"},
         {"purge --dry-run --today 2026-12-14 " + dest + " 30", true,
          "Prova, nulla viene modificato: una pulizia a 30 giorni, contati fino al 2026-12-14, "

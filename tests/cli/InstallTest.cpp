@@ -149,7 +149,8 @@ TEST(CliInstall, InstalledTreeHoldsEveryFileAndRuns) {
             EXPECT_EQ(be32(16), size) << name;  // IHDR's width
             EXPECT_EQ(be32(20), size) << name;  // and height
         }
-        const auto entry = test::ReadBytes(root / data / "applications" / "org.velmora.Velmora.desktop");
+        const auto entry =
+            test::ReadBytes(root / data / "applications" / "org.velmora.Velmora.desktop");
         for (const char* line : {"[Desktop Entry]\n", "\nType=Application\n", "\nExec=velmora\n",
                                  "\nIcon=velmora\n", "\nCategories=Network;Email;\n"}) {
             EXPECT_NE(entry.find(line), std::string::npos) << line;
@@ -158,9 +159,9 @@ TEST(CliInstall, InstalledTreeHoldsEveryFileAndRuns) {
 
     // The installed velmora-cli, run from the prefix, on real packets.
     const fs::path cli = root / bin / "velmora-cli";
-    EXPECT_EQ(test::RunProgram(cli, "--version").out,
-              "velmora-cli (Velmora) " + std::string(kVersion) + "\n" +
-                  std::string(kCopyrightAndLicence));
+    EXPECT_EQ(test::RunProgram(cli, "--version").out, "velmora-cli (Velmora) " +
+                                                          std::string(kVersion) + "\n" +
+                                                          std::string(kCopyrightAndLicence));
     if (withWindow) {
         const auto window = test::RunProgram(root / bin / "velmora", "--version");
         EXPECT_EQ(window.status, 0) << window.err;
