@@ -164,7 +164,11 @@ TEST_F(PurgeArchiveTest, NothingDroppedLeavesTheArchiveAlone) {
     ASSERT_EQ(purge("1000", {false, false, true, ""}), PurgeRunOutcome::Rebuilt);
     EXPECT_FALSE(fs::exists(archive()));
     EXPECT_EQ(last.saved, 0);
-    EXPECT_EQ(last.savedIn, archive());
+    // Nothing saved, no archive named: "Saved: 0 messages in" a packet that is not there misled.
+    EXPECT_TRUE(last.savedIn.empty());
+    EXPECT_EQ(PurgeReportText(last, "English").find("Saved"), std::string::npos);
+    // Nor is the folder made for it left behind.
+    EXPECT_FALSE(fs::exists(archive().parent_path()));
 }
 
 TEST_F(PurgeArchiveTest, AnArchiveThatCannotTakeTheMailStopsThePurge) {
