@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "zip/ArchiveControl.h"
+#include "zip/ArchiveScratch.h"
 #include "zip/ArchiveSink.h"
 #include "zip/HollowFiles.h"
 #include "zip/MemberManifest.h"
@@ -198,6 +199,8 @@ Status ArchiveWriter::run(const std::filesystem::path& givenPath,
     const auto names = FilesToAdd(folder, pattern);
     // An archive without members is no packet; keep the old one rather than lose it.
     if (names.empty()) return Status::Fail("no file to add from " + folder.string());
+    // Told before anything is written: a packet this user may not rewrite as it is.
+    if (Status keeps = CanKeepArchiveOwnership(archivePath); !keeps) return keeps;
 
     ArchiveSink sink(archivePath);
 
