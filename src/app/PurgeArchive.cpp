@@ -205,7 +205,7 @@ std::optional<PurgeArchive::Refusal> PurgeArchive::save(std::int64_t dropped,
                            archiveExists_ ? StateOf(archive_) : std::nullopt, std::nullopt};
     recorded_ = true;
     if (Status written = record.write(archive_); !written) {
-        return Refusal{FailureText(written, Text::ArchiveNotSaved), written};
+        return Refusal{ArchivePackText(written), written};
     }
     if (Status packed = areas_.pack(archive_); !packed) {
         return Refusal{ArchivePackText(packed), packed};
@@ -215,7 +215,7 @@ std::optional<PurgeArchive::Refusal> PurgeArchive::save(std::int64_t dropped,
     record.archiveAfter = StateOf(archive_);
     if (Status written = record.write(archive_); !written) {
         undo();
-        return Refusal{FailureText(written, Text::ArchiveNotSaved), written};
+        return Refusal{ArchivePackText(written), written};
     }
     return std::nullopt;
 }
