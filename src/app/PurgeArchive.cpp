@@ -145,11 +145,11 @@ std::optional<PurgeArchive::Refusal> PurgeArchive::finishInterrupted() {
     const auto archiveNow = StateOf(archive_);
     if (archiveNow != record->archiveBefore) {
         const auto changed = [&] {
-            return Refusal{Text::ArchiveChangedAfterStop,
-                           Status::Changed(archive_.string() +
-                                           " is not the archive a stopped "
-                                           "purge wrote; kept copy " +
-                                           kept.string())};
+            const std::string why = archive_.string() +
+                                    " is not the archive a stopped purge wrote; the copy from "
+                                    "before is " +
+                                    kept.string();
+            return Refusal{Text::ArchiveChangedAfterStop, Status::Fail(why)};
         };
         // Rewritten since by another run: neither ours to undo nor to keep as done.
         if (record->archiveAfter && archiveNow != record->archiveAfter) return changed();

@@ -186,8 +186,7 @@ TEST_F(PurgeArchiveTest, AFullArchiveFolderIsToldAsSuch) {
     const fs::path archive = full.path() / "kestrove.999";
     EXPECT_EQ(purge("30", {false, false, true, archive.string()}), PurgeRunOutcome::Stopped);
     ASSERT_EQ(f.ui.notices.size(), 1u);
-    EXPECT_EQ(f.ui.notices[0].text, Text::NoSpaceBesideArchive)
-        << f.ui.notices[0].failure.detail();
+    EXPECT_EQ(f.ui.notices[0].text, Text::NoSpaceBesideArchive) << f.ui.notices[0].failure.detail();
     EXPECT_EQ(ReadBytes(destination()), before);
     EXPECT_FALSE(fs::exists(archive));
 }

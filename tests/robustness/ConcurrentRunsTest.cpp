@@ -160,8 +160,8 @@ TEST_F(ConcurrentRuns, APurgeWaitsForItsArchiveAsForItsDestination) {
     const auto before = ReadBytes(work / "kestrove.999");
     const fs::path archive = dir / "saved" / "deeper" / "kestrove.999";
     const auto purge = [&](bool wait) {
-        std::vector<std::string> args = {"purge", "--yes", "--today", "1996-08-15",
-                                         "--save-dropped", archive.string()};
+        std::vector<std::string> args = {"purge",      "--yes",          "--today",
+                                         "1996-08-15", "--save-dropped", archive.string()};
         if (!wait) args.push_back("--no-wait");
         args.push_back(at("kestrove.999"));
         args.push_back("30");
