@@ -69,10 +69,6 @@ private:
     bool copyMember(zip_t* archive, const Member& member, OutputFile& out, bool& written);
     bool inflateMember(zip_t* archive, const Member& member, OutputFile& out, bool& written,
                        std::optional<JoinPoint>& join);
-    // The same with a BlockInflater; nothing when the member is beyond what it takes (then
-    // out has to be started again).
-    std::optional<bool> inflateInBlocks(zip_t* archive, const Member& member, OutputFile& out,
-                                        bool& written, std::optional<JoinPoint>& join);
 
     std::filesystem::path folder_;
     std::string hollow_;       // pattern of the members left hollow; none when empty

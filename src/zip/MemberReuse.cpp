@@ -7,15 +7,13 @@
 #include <utility>
 
 #include "deflate/Crc32.h"
-#include "deflate/DeflateScanner.h"
+#include "deflate/Inflate.h"
 #include "base/FaultInjector.h"
 
 namespace fs = std::filesystem;
 
 namespace velmora {
 namespace {
-
-constexpr std::size_t kScanChunk = 64 * 1024;
 
 struct MemberCloser {
     void operator()(zip_file_t* file) const { zip_fclose(file); }
@@ -114,27 +112,28 @@ Status MemberReuse::cutPoint(const Located& member, DeflateJoint& joint) {
         joint = DeflateJoint::FromPoint(*join);
         return Status::Ok();
     }
-    file.reset(zip_fopen_index(member.archive, member.index, ZIP_FL_COMPRESSED));
-    if (!file) return Status::Fail("cannot read member " + std::string(member.stat.name));
-    auto scan = std::make_unique<DeflateScanner>();
-    std::vector<std::uint8_t> chunk(kScanChunk);
-    std::uint64_t left = size;
-    while (left > 0 && !scan->finished() && !scan->damaged()) {
-        if (FaultInjector::shouldFail(FaultPoint::Read)) {
-            return Status::IoFail("cannot read member " + std::string(member.stat.name));
-        }
-        const auto want = static_cast<zip_uint64_t>(std::min<std::uint64_t>(left, chunk.size()));
-        const zip_int64_t got = zip_fread(file.get(), chunk.data(), want);
-        if (got <= 0) break;
-        scan->feed(chunk.data(), static_cast<std::size_t>(got));
-        left -= static_cast<std::uint64_t>(got);
-    }
-    if (!scan->finished() || scan->damaged() || scan->inflatedSize() != member.stat.size ||
-        scan->crc() != member.stat.crc) {
+    bool readFailed = false;
+    InflateStream stream;
+    stream.compressed = size;
+    stream.read = [&](std::uint8_t* buffer, std::size_t n) -> std::int64_t {
+        readFailed = FaultInjector::shouldFail(FaultPoint::Read);
+        const zip_int64_t got = readFailed ? -1 : zip_fread(file.get(), buffer, n);
+        return got > 0 ? got : -1;
+    };
+    stream.rewind = [&] {
+        file.reset(zip_fopen_index(member.archive, member.index, ZIP_FL_COMPRESSED));
+        return file != nullptr;
+    };
+    if (!stream.rewind()) return Status::Fail("cannot read member " + std::string(member.stat.name));
+    const Inflated inflated =
+        Inflate(stream, [](const std::uint8_t*, std::size_t) { return true; });
+    if (readFailed) return Status::IoFail("cannot read member " + std::string(member.stat.name));
+    if (inflated.outcome != InflateOutcome::Done || inflated.size != member.stat.size ||
+        inflated.crc != member.stat.crc) {
         return Status::Fail("the deflate stream of " + std::string(member.stat.name) +
                             " is damaged");
     }
-    joint = DeflateJoint::FromScan(*scan);
+    joint = DeflateJoint::FromPoint(inflated.join);
     return Status::Ok();
 }
 

@@ -29,7 +29,8 @@ static_assert(kMemberTextsPiece * kMemberTextsPieces <= std::size_t{8} << 20);
 class MemberTexts final : public TextSource {
 public:
     // member: its name as stored; size and crc: what it must still be (else a Changed failure).
-    // inflateInput: what BlockInflater reads at a time (a block must lie within it).
+    // inflateInput: the compressed bytes read at a time by the block inflater (a block must lie
+    // within them).
     MemberTexts(std::filesystem::path archive, std::string member, std::uint64_t size,
                 std::uint32_t crc, std::size_t inflateInput = kInflateInput);
     ~MemberTexts() override;

@@ -4,13 +4,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <functional>
 #include <system_error>
 #include <utility>
 #include <vector>
 
 #include "zip/ArchiveReader.h"
 #include "deflate/BlockInflater.h"
-#include "deflate/DeflateScanner.h"
+#include "deflate/Inflate.h"
 #include "base/UsableCores.h"
 
 namespace fs = std::filesystem;
@@ -18,7 +19,6 @@ namespace fs = std::filesystem;
 namespace velmora {
 namespace {
 
-constexpr std::size_t kScanChunk = 64 * 1024;
 // With two cores the separate walk only slows the rest of the run (measured: 0.45 s against
 // 0.43 s for a 200 MB merge); with four or more it brings the pack forward by a third.
 constexpr unsigned kCoresForTheWalk = 4;
@@ -35,12 +35,11 @@ Registry& Checks() {
     return registry;
 }
 
-// Reads a member's raw stream, no further than its compressed length.
-BlockInflater::Read RawReader(MemberStream& raw, std::uint64_t& left) {
-    return [&raw, &left](std::uint8_t* buffer, std::size_t n) -> std::int64_t {
-        const std::size_t got = raw.read(buffer, std::min<std::uint64_t>(n, left));
+// Reads a member's raw stream.
+std::function<std::int64_t(std::uint8_t*, std::size_t)> RawReader(MemberStream& raw) {
+    return [&raw](std::uint8_t* buffer, std::size_t n) -> std::int64_t {
+        const std::size_t got = raw.read(buffer, n);
         if (raw.failed()) return -1;
-        left -= got;
         return static_cast<std::int64_t>(got);
     };
 }
@@ -157,8 +156,14 @@ void TextsCheck::walk() {
         const std::uint64_t compressed = *member->compressed;
         MemberStream raw = reader.openMember(*member, true);
         std::uint64_t left = compressed;
+        const auto read = RawReader(raw);
         auto walker = std::make_unique<BlockInflater>();
-        if (walker->walkOnly(RawReader(raw, left)) == BlockInflater::Outcome::Done) {
+        const BlockInflater::Read limited = [&](std::uint8_t* buffer, std::size_t n) {
+            const std::int64_t got = read(buffer, std::min<std::uint64_t>(n, left));
+            if (got > 0) left -= static_cast<std::uint64_t>(got);
+            return got;
+        };
+        if (walker->walkOnly(limited) == BlockInflater::Outcome::Done) {
             walked(JoinPoint::Of(*walker, compressed));
         }
     } catch (...) {
@@ -214,42 +219,21 @@ void TextsCheck::run() {
         Status failed = Status::Ok();
         const ArchiveReader::Member* member = open(reader, failed);
         if (!member) return finish(std::move(failed), std::nullopt);
-        const std::uint64_t compressed = *member->compressed;
-        {
-            MemberStream raw = reader.openMember(*member, true);
-            std::uint64_t left = compressed;
-            const BlockInflater::Read read = RawReader(raw, left);
-            const BlockInflater::Sink sink = [](const std::uint8_t*, std::size_t) { return true; };
-            auto inflater = std::make_unique<BlockInflater>();
-            inflater->setWalked([&] { walked(JoinPoint::Of(*inflater, compressed)); });
-            switch (inflater->run(read, sink, compressed >= kWalkAheadFrom)) {
-                case BlockInflater::Outcome::Done: {
-                    const bool sound = inflater->inflatedSize() == size_ && inflater->crc() == crc_;
-                    return finish(sound ? Status::Ok() : damaged(),
-                                  JoinPoint::Of(*inflater, compressed));
-                }
-                case BlockInflater::Outcome::Damaged:
-                case BlockInflater::Outcome::Refused:
-                    return finish(damaged(), std::nullopt);
-                case BlockInflater::Outcome::Unusual:
-                    break;
-            }
-        }
-        // Beyond what the block inflater takes: zlib follows the stream from its start.
-        MemberStream raw = reader.openMember(*member, true);
-        auto scan = std::make_unique<DeflateScanner>();
-        std::vector<std::uint8_t> chunk(kScanChunk);
-        std::uint64_t left = compressed;
-        while (left > 0 && !scan->finished() && !scan->damaged()) {
-            const std::size_t got =
-                raw.read(chunk.data(), std::min<std::uint64_t>(left, kScanChunk));
-            if (raw.failed() || got == 0) break;
-            scan->feed(chunk.data(), got);
-            left -= got;
-        }
-        const bool sound = scan->finished() && !scan->damaged() && scan->inflatedSize() == size_ &&
-                           scan->crc() == crc_;
-        finish(sound ? Status::Ok() : damaged(), JoinPoint::Of(*scan, compressed));
+        MemberStream raw;
+        InflateStream stream;
+        stream.compressed = *member->compressed;
+        stream.read = RawReader(raw);
+        stream.rewind = [&] {
+            raw = reader.openMember(*member, true);
+            return !raw.failed();
+        };
+        stream.walked = [this](const JoinPoint& join) { walked(join); };
+        if (!stream.rewind()) return finish(damaged(), std::nullopt);
+        const Inflated inflated =
+            Inflate(stream, [](const std::uint8_t*, std::size_t) { return true; });
+        if (inflated.outcome != InflateOutcome::Done) return finish(damaged(), std::nullopt);
+        const bool sound = inflated.size == size_ && inflated.crc == crc_;
+        finish(sound ? Status::Ok() : damaged(), inflated.join);
     } catch (...) {
         finish(Status::Fail("no memory left to check " + member_), std::nullopt);
     }
