@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "zip/TextsCheck.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <functional>
 #include <system_error>
@@ -46,16 +44,6 @@ std::function<std::int64_t(std::uint8_t*, std::size_t)> RawReader(MemberStream& 
 
 }  // namespace
 
-std::optional<TextsCheck::Identity> TextsCheck::IdentityOf(const fs::path& archive) {
-    struct stat info {};
-    if (::stat(archive.c_str(), &info) != 0) return std::nullopt;
-    constexpr std::int64_t kNsPerSecond = 1000000000;
-    return Identity{
-        static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
-        static_cast<std::uint64_t>(info.st_size),
-        static_cast<std::int64_t>(info.st_mtim.tv_sec) * kNsPerSecond + info.st_mtim.tv_nsec};
-}
-
 void TextsCheck::Start(const fs::path& archive, std::string member, std::uint64_t size,
                        std::uint32_t crc) {
     auto check = std::make_shared<TextsCheck>(archive, std::move(member), size, crc);
@@ -66,13 +54,13 @@ void TextsCheck::Start(const fs::path& archive, std::string member, std::uint64_
 
 std::shared_ptr<TextsCheck> TextsCheck::Find(const fs::path& archive, const std::string& member,
                                              std::uint64_t size, std::uint32_t crc) {
-    const auto identity = IdentityOf(archive);
-    if (!identity) return nullptr;
+    const auto state = StateOf(archive);
+    if (!state) return nullptr;
     Registry& registry = Checks();
     const std::lock_guard lock(registry.mutex);
     for (auto it = registry.checks.rbegin(); it != registry.checks.rend(); ++it) {
         const TextsCheck& check = **it;
-        if (check.identity_ == identity && check.member_ == member && check.size_ == size &&
+        if (check.state_ == state && check.member_ == member && check.size_ == size &&
             check.crc_ == crc) {
             return *it;
         }
@@ -81,14 +69,14 @@ std::shared_ptr<TextsCheck> TextsCheck::Find(const fs::path& archive, const std:
 }
 
 Status TextsCheck::Settle(const fs::path& archive) {
-    const auto identity = IdentityOf(archive);
+    const auto state = StateOf(archive);
     std::vector<std::shared_ptr<TextsCheck>> settled;
     {
         Registry& registry = Checks();
         const std::lock_guard lock(registry.mutex);
         auto& checks = registry.checks;
         const auto of = [&](const std::shared_ptr<TextsCheck>& check) {
-            return identity && check->identity_ == identity;
+            return state && check->state_ == state;
         };
         std::copy_if(checks.begin(), checks.end(), std::back_inserter(settled), of);
         checks.erase(std::remove_if(checks.begin(), checks.end(), of), checks.end());
@@ -112,7 +100,7 @@ TextsCheck::TextsCheck(fs::path archive, std::string member, std::uint64_t size,
       member_(std::move(member)),
       size_(size),
       crc_(crc),
-      identity_(IdentityOf(archive_)) {
+      state_(StateOf(archive_)) {
     try {
         thread_ = std::thread([this] { run(); });
     } catch (const std::system_error&) {

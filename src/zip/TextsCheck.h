@@ -22,6 +22,7 @@
 
 #include "zip/ArchiveReader.h"
 #include "deflate/DeflateJoint.h"
+#include "base/FileIdentity.h"
 #include "base/Status.h"
 
 namespace velmora {
@@ -57,16 +58,6 @@ public:
     Status verdict();
 
 private:
-    // The file, as it was when the check started: a file put in its place later differs.
-    struct Identity {
-        std::uint64_t device = 0;
-        std::uint64_t inode = 0;
-        std::uint64_t size = 0;
-        std::int64_t modifiedNs = 0;
-        bool operator==(const Identity&) const = default;
-    };
-    static std::optional<Identity> IdentityOf(const std::filesystem::path& archive);
-
     // The archive opened, and the member checked in it while it is still the one meant;
     // nullptr when it is not (failed says why).
     const ArchiveReader::Member* open(ArchiveReader& reader, Status& failed) const;
@@ -81,7 +72,7 @@ private:
     const std::string member_;
     const std::uint64_t size_;
     const std::uint32_t crc_;
-    std::optional<Identity> identity_;
+    std::optional<FileState> state_;  // the file when the check started: another differs
 
     std::mutex mutex_;
     std::condition_variable changed_;
