@@ -64,8 +64,8 @@ Inflated InflateWithZlib(const InflateStream& stream, const InflateSink& sink,
     bool refused = false;
     const DeflateScanner::Sink skipping = [&](const std::uint8_t* bytes, std::size_t size) {
         if (again.size < handed.size) {
-            const auto skip = static_cast<std::size_t>(
-                std::min<std::uint64_t>(handed.size - again.size, size));
+            const auto skip =
+                static_cast<std::size_t>(std::min<std::uint64_t>(handed.size - again.size, size));
             again.crc = Crc32(again.crc, bytes, skip);
             again.size += skip;
             if (again.size == handed.size && again.crc != handed.crc) return false;

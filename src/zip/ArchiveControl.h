@@ -35,8 +35,8 @@
 #include <utility>
 #include <vector>
 
-#include "zip/ArchiveStamp.h"
 #include "base/Status.h"
+#include "zip/ArchiveStamp.h"
 
 namespace velmora {
 

@@ -8,19 +8,19 @@
 #include <unordered_set>
 #include <utility>
 
+#include "base/AreaFiles.h"
+#include "base/FileIdentity.h"
+#include "base/OutputFile.h"
+#include "base/Wildcard.h"
+#include "deflate/Inflate.h"
 #include "zip/ArchiveControl.h"
 #include "zip/ArchiveEntries.h"
 #include "zip/ArchiveReader.h"
-#include "deflate/Inflate.h"
 #include "zip/HollowFiles.h"
 #include "zip/InflateBound.h"
 #include "zip/MemberManifest.h"
 #include "zip/TextsCheck.h"
 #include "zip/WriteBehind.h"
-#include "base/AreaFiles.h"
-#include "base/FileIdentity.h"
-#include "base/OutputFile.h"
-#include "base/Wildcard.h"
 
 namespace velmora {
 namespace {
@@ -193,10 +193,9 @@ bool ArchiveExtractor::inflateMember(zip_t* archive, const Member& member, Outpu
     if (!stream.rewind()) return false;
     InflatedOutput output(
         out, member.size, [this](std::uint64_t bytes) { advance(bytes); }, member.hollow);
-    const Inflated inflated = Inflate(
-        stream, [&](const std::uint8_t* bytes, std::size_t size) {
-            return output.put(bytes, size, written);
-        });
+    const Inflated inflated = Inflate(stream, [&](const std::uint8_t* bytes, std::size_t size) {
+        return output.put(bytes, size, written);
+    });
     written = output.finish() && written;
     if (!written || inflated.outcome != InflateOutcome::Done || inflated.size != member.size ||
         inflated.crc != member.crc) {

@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "deflate/DeflateJoint.h"
 #include "base/AreaIndex.h"
 #include "base/Status.h"
 #include "base/TransferBuffer.h"
+#include "deflate/DeflateJoint.h"
 
 namespace velmora {
 

@@ -10,6 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "base/AreaFiles.h"
+#include "base/AreaIndex.h"
+#include "base/FileIdentity.h"
+#include "base/NameCase.h"
+#include "base/Wildcard.h"
 #include "zip/ArchiveControl.h"
 #include "zip/ArchiveSink.h"
 #include "zip/HollowFiles.h"
@@ -17,11 +22,6 @@
 #include "zip/ParallelDeflateSource.h"
 #include "zip/PreparedStreamSource.h"
 #include "zip/ReusedMemberSource.h"
-#include "base/AreaFiles.h"
-#include "base/AreaIndex.h"
-#include "base/FileIdentity.h"
-#include "base/NameCase.h"
-#include "base/Wildcard.h"
 
 namespace velmora {
 namespace {

@@ -16,12 +16,12 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Status.h"
 #include "zip/ArchiveStamp.h"
 #include "zip/DeflateAhead.h"
 #include "zip/MemberManifest.h"
 #include "zip/MemberReuse.h"
 #include "zip/ParallelDeflateSource.h"
-#include "base/Status.h"
 
 namespace velmora {
 

@@ -6,9 +6,9 @@
 #include <memory>
 #include <utility>
 
+#include "base/FaultInjector.h"
 #include "deflate/Crc32.h"
 #include "deflate/Inflate.h"
-#include "base/FaultInjector.h"
 
 namespace fs = std::filesystem;
 
@@ -124,7 +124,8 @@ Status MemberReuse::cutPoint(const Located& member, DeflateJoint& joint) {
         file.reset(zip_fopen_index(member.archive, member.index, ZIP_FL_COMPRESSED));
         return file != nullptr;
     };
-    if (!stream.rewind()) return Status::Fail("cannot read member " + std::string(member.stat.name));
+    if (!stream.rewind())
+        return Status::Fail("cannot read member " + std::string(member.stat.name));
     const Inflated inflated =
         Inflate(stream, [](const std::uint8_t*, std::size_t) { return true; });
     if (readFailed) return Status::IoFail("cannot read member " + std::string(member.stat.name));

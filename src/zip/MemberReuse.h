@@ -24,11 +24,11 @@
 #include <string>
 #include <vector>
 
+#include "base/Status.h"
 #include "zip/ArchiveEntries.h"
 #include "zip/MemberManifest.h"
 #include "zip/ReusedMemberSource.h"
 #include "zip/TextsCheck.h"
-#include "base/Status.h"
 
 namespace velmora {
 

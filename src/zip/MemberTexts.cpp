@@ -5,10 +5,10 @@
 #include <memory>
 #include <utility>
 
-#include "zip/ArchiveReader.h"
+#include "base/FaultInjector.h"
 #include "deflate/Crc32.h"
 #include "deflate/Inflate.h"
-#include "base/FaultInjector.h"
+#include "zip/ArchiveReader.h"
 
 namespace velmora {
 
@@ -22,7 +22,7 @@ MemberTexts::MemberTexts(std::filesystem::path archive, std::string member, std:
     for (std::size_t i = 0; i < kMemberTextsPieces; ++i) {
         spare_.emplace_back(kMemberTextsPiece);
     }
-    producer_ = std::thread([this] { produce(); });
+    producer_ = WorkerThread(Work::MemberTexts, [this] { produce(); });
 }
 
 MemberTexts::~MemberTexts() {

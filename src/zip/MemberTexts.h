@@ -12,12 +12,12 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "deflate/BlockInflater.h"
 #include "base/Status.h"
 #include "base/TextSource.h"
+#include "base/WorkerThread.h"
+#include "deflate/BlockInflater.h"
 
 namespace velmora {
 
@@ -80,7 +80,7 @@ private:
     std::vector<std::uint8_t> filling_;  // the producer's piece being filled
     std::uint64_t produced_ = 0;         // bytes put, by the producer
     std::uint32_t handedCrc_ = 0;        // their CRC
-    std::thread producer_;
+    WorkerThread producer_;
 };
 
 }  // namespace velmora

@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "zip/ArchiveReader.h"
+#include "base/UsableCores.h"
 #include "deflate/BlockInflater.h"
 #include "deflate/Inflate.h"
-#include "base/UsableCores.h"
+#include "zip/ArchiveReader.h"
 
 namespace fs = std::filesystem;
 
@@ -102,7 +102,7 @@ TextsCheck::TextsCheck(fs::path archive, std::string member, std::uint64_t size,
       crc_(crc),
       state_(StateOf(archive_)) {
     try {
-        thread_ = std::thread([this] { run(); });
+        thread_ = WorkerThread(Work::TextsCheck, [this] { run(); });
     } catch (const std::system_error&) {
         run();  // no thread to be had: checked here and now, as before the run went on
         return;
@@ -110,15 +110,15 @@ TextsCheck::TextsCheck(fs::path archive, std::string member, std::uint64_t size,
     // The walk alone is worth a core of its own only where one is free; it is only sooner.
     if (UsableCores() >= kCoresForTheWalk) {
         try {
-            walker_ = std::thread([this] { walk(); });
+            walker_ = WorkerThread(Work::TextsWalk, [this] { walk(); });
         } catch (const std::system_error&) {
         }
     }
 }
 
 TextsCheck::~TextsCheck() {
-    if (thread_.joinable()) thread_.join();
-    if (walker_.joinable()) walker_.join();
+    thread_.join();
+    walker_.join();
 }
 
 const ArchiveReader::Member* TextsCheck::open(ArchiveReader& reader, Status& failed) const {

@@ -18,12 +18,12 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
-#include "zip/ArchiveReader.h"
-#include "deflate/DeflateJoint.h"
 #include "base/FileIdentity.h"
 #include "base/Status.h"
+#include "base/WorkerThread.h"
+#include "deflate/DeflateJoint.h"
+#include "zip/ArchiveReader.h"
 
 namespace velmora {
 
@@ -80,8 +80,8 @@ private:
     std::optional<JoinPoint> join_;
     bool done_ = false;
     Status verdict_ = Status::Ok();
-    std::thread thread_;
-    std::thread walker_;
+    WorkerThread thread_;
+    WorkerThread walker_;
 };
 
 }  // namespace velmora

@@ -35,8 +35,8 @@ struct Source {
 
 struct Outcome {
     velmora::Inflated inflated;
-    std::string bytes;              // what reached the sink
-    int rewinds = 0;                // the fallback's
+    std::string bytes;               // what reached the sink
+    int rewinds = 0;                 // the fallback's
     std::size_t handedAtRewind = 0;  // what the sink had when zlib started again
     std::optional<JoinPoint> walked;
 };
@@ -116,10 +116,14 @@ TEST(Inflate, EveryRoadGivesTheBytesOnceAndZlibsFigures) {
         {"small: zlib", small, {LibdeflateStream(small, 6)}, false},
         {"big: libdeflate", big, {LibdeflateStream(big, 6)}, false},
         {"big, read in small bites", big, {LibdeflateStream(big, 6), kInflateInput, 1000}, false},
-        {"big blocks: zlib after libdeflate", first + second,
-         {SmallBlocksThenBig(first, second), kSmallBuffer}, true},
-        {"big stored blocks: zlib from the start", big,
-         {ZlibStream(big, 0, Z_DEFAULT_STRATEGY, Z_NO_FLUSH), std::size_t{4} << 10}, true},
+        {"big blocks: zlib after libdeflate",
+         first + second,
+         {SmallBlocksThenBig(first, second), kSmallBuffer},
+         true},
+        {"big stored blocks: zlib from the start",
+         big,
+         {ZlibStream(big, 0, Z_DEFAULT_STRATEGY, Z_NO_FLUSH), std::size_t{4} << 10},
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.road);
@@ -154,12 +158,18 @@ TEST(Inflate, WhatIsNotWholeIsNeverDone) {
     } cases[] = {
         {"big, cut short", {cutShort}, SIZE_MAX, InflateOutcome::Damaged},
         {"small, cut short", {smallCut}, SIZE_MAX, InflateOutcome::Damaged},
-        {"reads fail", {sound, kInflateInput, 1 << 30, true, true}, SIZE_MAX,
+        {"reads fail",
+         {sound, kInflateInput, 1 << 30, true, true},
+         SIZE_MAX,
          InflateOutcome::Refused},
         {"the sink refuses", {sound}, 100000, InflateOutcome::Refused},
-        {"the sink refuses on zlib's road", {mixed, kSmallBuffer}, big.size() + 1000,
+        {"the sink refuses on zlib's road",
+         {mixed, kSmallBuffer},
+         big.size() + 1000,
          InflateOutcome::Refused},
-        {"no second reading", {mixed, kSmallBuffer, 1 << 30, false}, SIZE_MAX,
+        {"no second reading",
+         {mixed, kSmallBuffer, 1 << 30, false},
+         SIZE_MAX,
          InflateOutcome::Refused},
     };
     for (const auto& c : cases) {

@@ -19,15 +19,15 @@
 #include <string>
 #include <vector>
 
-#include "zip/ArchiveControl.h"
+#include "base/FaultInjector.h"
 #include "deflate/DeflateJoint.h"
 #include "support/DeflateStreams.h"
+#include "support/TempDir.h"
+#include "zip/ArchiveControl.h"
 #include "zip/HollowFiles.h"
 #include "zip/MemberManifest.h"
 #include "zip/ParallelDeflateSource.h"
 #include "zip/TextsCheck.h"
-#include "base/FaultInjector.h"
-#include "support/TempDir.h"
 
 namespace velmora {
 namespace {
