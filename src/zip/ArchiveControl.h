@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,6 +40,8 @@
 #include "zip/ArchiveStamp.h"
 
 namespace velmora {
+
+class TextsChecks;
 
 // Members declaring more than this are refused (a packet never comes near it).
 inline constexpr std::uint64_t kMaxMemberSize = std::uint64_t{2} << 30;
@@ -57,6 +60,7 @@ public:
     using WriteProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
 
     explicit ArchiveControl(Progress progress = {});
+    ~ArchiveControl();  // waits for the texts checks it keeps
 
     void setWriteProgress(WriteProgress written) { written_ = std::move(written); }
     void setUnpackProgress(WriteProgress unpacked) { unpacked_ = std::move(unpacked); }
@@ -73,6 +77,11 @@ public:
         hollow_ = std::move(pattern);
         checkHollow_ = checked;
     }
+    // The run's checks of texts left in the archive: those Extract starts and Add waits for.
+    // Until set, the control keeps its own.
+    void setTextsChecks(TextsChecks* checks) { checks_ = checks ? checks : ownChecks_.get(); }
+    // Waits for the checks of archive's texts still running: the first failure, if any.
+    Status settleTexts(const std::filesystem::path& archive);
     // Runs the action on the current settings; None does nothing and succeeds.
     Status setAction(Action action);
     // Extract, of the members matching the file specification only those whose bare names
@@ -95,6 +104,8 @@ private:
     bool checkHollow_ = true;
     Action action_ = Action::None;
     ArchiveInPlace inPlace_ = ArchiveInPlace::Anything();
+    std::unique_ptr<TextsChecks> ownChecks_;
+    TextsChecks* checks_;
 };
 
 }  // namespace velmora

@@ -19,7 +19,7 @@
 #include "zip/HollowFiles.h"
 #include "zip/InflateBound.h"
 #include "zip/MemberManifest.h"
-#include "zip/TextsCheck.h"
+#include "zip/TextsChecks.h"
 #include "zip/WriteBehind.h"
 
 namespace velmora {
@@ -214,8 +214,8 @@ Status ArchiveExtractor::extractMember(zip_t* archive, const Member& member,
     OutputFile out(*scratch, OutputFile::Mode::Create);
     // Hollow texts to be checked are checked behind the rest of the run (TextsCheck): the
     // pack waits for what it needs of them.
-    if (member.hollow && checkHollow_) {
-        TextsCheck::Start(archivePath_, member.stored, member.size, member.crc);
+    if (member.hollow && checks_) {
+        checks_->start(archivePath_, member.stored, member.size, member.crc);
     }
     bool good = member.hollow     ? true
                 : member.deflated ? inflateMember(archive, member, out, written, join)

@@ -22,8 +22,10 @@ using RawFile = std::unique_ptr<zip_file_t, MemberCloser>;
 
 }  // namespace
 
-MemberReuse::MemberReuse(const fs::path& folder, fs::path replaced)
-    : origins_(MemberManifest::CurrentAll(folder)), replaced_(std::move(replaced)) {}
+MemberReuse::MemberReuse(const fs::path& folder, fs::path replaced, TextsChecks* checks)
+    : origins_(MemberManifest::CurrentAll(folder)),
+      replaced_(std::move(replaced)),
+      runChecks_(checks) {}
 
 zip_t* MemberReuse::archive(const std::string& path) {
     auto found = archives_.find(path);
@@ -60,12 +62,16 @@ std::optional<MemberReuse::Located> MemberReuse::locate(const ArchivedPiece& pie
             found->ours = piece.ours;
             found->join = piece.join;
         }
-        found->check = TextsCheck::Find(piece.archive, piece.member, piece.size, piece.crc);
+        if (runChecks_) {
+            found->check = runChecks_->find(piece.archive, piece.member, piece.size, piece.crc);
+        }
     } else {
         // Another archive's member of the same name and contents may have been written by
         // anyone.
         found = locateIn(archive(replaced_.string()), piece);
-        if (found) found->check = TextsCheck::Find(replaced_, piece.member, piece.size, piece.crc);
+        if (found && runChecks_) {
+            found->check = runChecks_->find(replaced_, piece.member, piece.size, piece.crc);
+        }
     }
     if (found && found->check) checks_.push_back(found->check);
     return found;
@@ -79,7 +85,7 @@ Status MemberReuse::settle() {
 }
 
 void MemberReuse::forgetChecks() {
-    for (const auto& check : checks_) TextsCheck::Forget(check);
+    for (const auto& check : checks_) runChecks_->forget(check);
     checks_.clear();
 }
 

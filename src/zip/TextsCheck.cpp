@@ -21,18 +21,6 @@ namespace {
 // 0.43 s for a 200 MB merge); with four or more it brings the pack forward by a third.
 constexpr unsigned kCoresForTheWalk = 4;
 
-// The checks of this process, newest last. A finished check costs a few bytes; they are
-// forgotten once settled.
-struct Registry {
-    std::mutex mutex;
-    std::vector<std::shared_ptr<TextsCheck>> checks;
-};
-
-Registry& Checks() {
-    static Registry registry;
-    return registry;
-}
-
 // Reads a member's raw stream.
 std::function<std::int64_t(std::uint8_t*, std::size_t)> RawReader(MemberStream& raw) {
     return [&raw](std::uint8_t* buffer, std::size_t n) -> std::int64_t {
@@ -44,55 +32,13 @@ std::function<std::int64_t(std::uint8_t*, std::size_t)> RawReader(MemberStream& 
 
 }  // namespace
 
-void TextsCheck::Start(const fs::path& archive, std::string member, std::uint64_t size,
-                       std::uint32_t crc) {
-    auto check = std::make_shared<TextsCheck>(archive, std::move(member), size, crc);
-    Registry& registry = Checks();
-    const std::lock_guard lock(registry.mutex);
-    registry.checks.push_back(std::move(check));
+bool TextsCheck::startedOn(const FileState& archive) const {
+    return state_ == archive;
 }
 
-std::shared_ptr<TextsCheck> TextsCheck::Find(const fs::path& archive, const std::string& member,
-                                             std::uint64_t size, std::uint32_t crc) {
-    const auto state = StateOf(archive);
-    if (!state) return nullptr;
-    Registry& registry = Checks();
-    const std::lock_guard lock(registry.mutex);
-    for (auto it = registry.checks.rbegin(); it != registry.checks.rend(); ++it) {
-        const TextsCheck& check = **it;
-        if (check.state_ == state && check.member_ == member && check.size_ == size &&
-            check.crc_ == crc) {
-            return *it;
-        }
-    }
-    return nullptr;
-}
-
-Status TextsCheck::Settle(const fs::path& archive) {
-    const auto state = StateOf(archive);
-    std::vector<std::shared_ptr<TextsCheck>> settled;
-    {
-        Registry& registry = Checks();
-        const std::lock_guard lock(registry.mutex);
-        auto& checks = registry.checks;
-        const auto of = [&](const std::shared_ptr<TextsCheck>& check) {
-            return state && check->state_ == state;
-        };
-        std::copy_if(checks.begin(), checks.end(), std::back_inserter(settled), of);
-        checks.erase(std::remove_if(checks.begin(), checks.end(), of), checks.end());
-    }
-    Status first = Status::Ok();
-    for (const auto& check : settled) {
-        if (Status verdict = check->verdict(); !verdict && first) first = std::move(verdict);
-    }
-    return first;
-}
-
-void TextsCheck::Forget(const std::shared_ptr<TextsCheck>& check) {
-    Registry& registry = Checks();
-    const std::lock_guard lock(registry.mutex);
-    auto& checks = registry.checks;
-    checks.erase(std::remove(checks.begin(), checks.end(), check), checks.end());
+bool TextsCheck::checks(const FileState& archive, const std::string& member, std::uint64_t size,
+                        std::uint32_t crc) const {
+    return startedOn(archive) && member_ == member && size_ == size && crc_ == crc;
 }
 
 TextsCheck::TextsCheck(fs::path archive, std::string member, std::uint64_t size, std::uint32_t crc)
