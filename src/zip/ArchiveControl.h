@@ -43,16 +43,6 @@ namespace velmora {
 
 class TextsChecks;
 
-// Members declaring more than this are refused (a packet never comes near it).
-inline constexpr std::uint64_t kMaxMemberSize = std::uint64_t{2} << 30;
-static_assert(kMaxMemberSize == 2147483648u);
-// What the members taken from one archive may unpack to: the allowance whatever the archive,
-// and beyond it kMaxInflateRatio times what they take in the archive. Mail texts deflate to
-// about a third, indexes to a tenth or so; only crafted data comes near a hundredth.
-inline constexpr std::uint64_t kInflateAllowance = std::uint64_t{16} << 20;
-inline constexpr std::uint64_t kMaxInflateRatio = 100;
-static_assert(kInflateAllowance == 16777216u && kMaxInflateRatio >= 20);
-
 class ArchiveControl {
 public:
     enum class Action : std::int16_t { None = 0, Add = 2, Extract = 6 };

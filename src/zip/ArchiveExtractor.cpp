@@ -13,7 +13,6 @@
 #include "base/OutputFile.h"
 #include "base/Wildcard.h"
 #include "deflate/Inflate.h"
-#include "zip/ArchiveControl.h"
 #include "zip/ArchiveEntries.h"
 #include "zip/ArchiveReader.h"
 #include "zip/HollowFiles.h"

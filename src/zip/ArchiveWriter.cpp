@@ -15,7 +15,6 @@
 #include "base/FileIdentity.h"
 #include "base/NameCase.h"
 #include "base/Wildcard.h"
-#include "zip/ArchiveControl.h"
 #include "zip/ArchiveSink.h"
 #include "zip/HollowFiles.h"
 #include "zip/MemberManifest.h"

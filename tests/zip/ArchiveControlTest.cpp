@@ -18,6 +18,7 @@
 #include "support/TempDir.h"
 #include "support/TinyTmpfs.h"
 #include "zip/ArchiveControl.h"
+#include "zip/InflateBound.h"
 #include "zip/MemberManifest.h"
 
 namespace velmora {
