@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build-tsan}"
 scripts/setup.sh "$build" -DVELMORA_WERROR=ON -DVELMORA_SANITIZE=thread -DVELMORA_BUILD_GUI=OFF
-export TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1 ${TSAN_OPTIONS:-}"
+export TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1 suppressions=$PWD/scripts/tsan.supp ${TSAN_OPTIONS:-}"
 jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
 (cd "$build" && ctest --output-on-failure -j"$jobs" -L '^(deflate|zip|app|robustness)$')
 
