@@ -43,7 +43,8 @@ class MergeRunner {
 public:
     MergeRunner(const MergeRequest& request, FrontEnd& ui)
         : request_(request),
-          session_{request.programFolder, request.language, ui, request.hollowTexts},
+          session_{request.programFolder, request.language, ui, request.hollowTexts,
+                   request.textsChecks},
           s_(session_),
           run_(session_, request.destination),
           areas_(run_.areas()) {

@@ -33,7 +33,8 @@ class PurgeRunner {
 public:
     PurgeRunner(const PurgeRequest& request, FrontEnd& ui)
         : r_(request),
-          session_{request.programFolder, request.language, ui, request.hollowTexts},
+          session_{request.programFolder, request.language, ui, request.hollowTexts,
+                   request.textsChecks},
           s_(session_),
           run_(session_, request.destination),
           areas_(run_.areas()) {}

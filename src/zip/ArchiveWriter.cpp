@@ -10,7 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "zip/ArchiveControl.h"
+#include "base/AreaFiles.h"
+#include "base/AreaIndex.h"
+#include "base/FileIdentity.h"
+#include "base/NameCase.h"
+#include "base/Wildcard.h"
 #include "zip/ArchiveScratch.h"
 #include "zip/ArchiveSink.h"
 #include "zip/HollowFiles.h"
@@ -18,11 +22,6 @@
 #include "zip/ParallelDeflateSource.h"
 #include "zip/PreparedStreamSource.h"
 #include "zip/ReusedMemberSource.h"
-#include "base/AreaFiles.h"
-#include "base/AreaIndex.h"
-#include "base/FileIdentity.h"
-#include "base/NameCase.h"
-#include "base/Wildcard.h"
 
 namespace velmora {
 namespace {
@@ -55,8 +54,9 @@ bool JoinedLater(std::string_view name) {
 
 }  // namespace
 
-ArchiveWriter::ArchiveWriter(std::function<void()> progress, WriteProgress written)
-    : progress_(std::move(progress)), written_(std::move(written)) {}
+ArchiveWriter::ArchiveWriter(std::function<void()> progress, WriteProgress written,
+                             TextsChecks* checks)
+    : progress_(std::move(progress)), written_(std::move(written)), checks_(checks) {}
 
 void ArchiveWriter::advance(std::uint64_t bytes) {
     done_ += bytes;
@@ -221,7 +221,7 @@ Status ArchiveWriter::run(const std::filesystem::path& givenPath,
                                               nullptr, this);
 
     // Opened before the old archive can be replaced, and kept open until the new one is closed.
-    MemberReuse reuse(folder, archivePath);
+    MemberReuse reuse(folder, archivePath, checks_);
     std::vector<Planned> planned;
     Status added = plan(archivePath, folder, names, reuse, planned);
     for (auto& entry : planned) {

@@ -16,12 +16,13 @@
 
 #include "base/FaultInjector.h"
 #include "base/OutputFile.h"
-#include "zip/ArchiveControl.h"
 #include "support/DeflateStreams.h"
-#include "zip/MemberManifest.h"
 #include "support/PacketBuilder.h"
 #include "support/TempDir.h"
 #include "support/TinyTmpfs.h"
+#include "zip/ArchiveControl.h"
+#include "zip/InflateBound.h"
+#include "zip/MemberManifest.h"
 
 namespace velmora {
 namespace {
@@ -153,18 +154,19 @@ struct FaultGuard {
 TEST(ArchiveControlExtract, WritesNothingOutsideTheFolder) {
     TempDir dir;
     const auto outside = (dir / "outside.txt").string();
-    WriteBytes(dir / "evil.zip", RawZip({
-                                     {"../../x", "up"},
-                                     {"/tmp/x", "root"},  // same bare name as the first: the last counts
-                                     {"a/b/c.txt", "deep"},
-                                     {"C:\\evil.txt", "drive"},
-                                     {"sub\\..\\..\\win.txt", "back"},
-                                     {outside, "absolute"},
-                                     {"dir/", "", {}, {}, kMadeByUnix, 040755u << 16},
-                                     {"folder", "", {}, {}, kMadeByDos, 0x10},
-                                     {"link", "/etc/passwd", {}, {}, kMadeByUnix, 0120777u << 16},
-                                     {"..", "dots"},
-                                 }));
+    WriteBytes(dir / "evil.zip",
+               RawZip({
+                   {"../../x", "up"},
+                   {"/tmp/x", "root"},  // same bare name as the first: the last counts
+                   {"a/b/c.txt", "deep"},
+                   {"C:\\evil.txt", "drive"},
+                   {"sub\\..\\..\\win.txt", "back"},
+                   {outside, "absolute"},
+                   {"dir/", "", {}, {}, kMadeByUnix, 040755u << 16},
+                   {"folder", "", {}, {}, kMadeByDos, 0x10},
+                   {"link", "/etc/passwd", {}, {}, kMadeByUnix, 0120777u << 16},
+                   {"..", "dots"},
+               }));
     int events = 0;
     EXPECT_TRUE(Extract(dir / "evil.zip", dir / "area", "*.*", &events));
 
