@@ -16,12 +16,16 @@ DestinationRun::DestinationRun(Session& s, fs::path archive)
     : s_(s),
       archive_(std::move(archive)),
       areas_(s.programFolder, [&s] { s.ui.stillWorking(); }),
-      swap_([&s](const fs::path& packet) { return s.ui.waitForOtherProgram(packet); }) {
+      // Another program holding the packet open is waited for as another run is.
+      swap_([&s](const fs::path& packet) {
+          return s.ui.waitForPacket(packet, Text::WaitingForOtherProgram);
+      }) {
     areas_.setPackProgress(
         [&s](std::uint64_t done, std::uint64_t total) { s.ui.packProgress(done, total); });
     areas_.setUnpackProgress(
         [&s](std::uint64_t done, std::uint64_t total) { s.ui.unpackProgress(done, total); });
     stage_.setHollowTexts(s.hollowTexts);
+    areas_.setTextsChecks(s.textsChecks.get());
 }
 
 bool DestinationRun::lock() {
@@ -73,7 +77,7 @@ Status DestinationRun::stillInPlace() const {
 }
 
 Status DestinationRun::settleTexts() {
-    return TextsCheck::Settle(archive_);
+    return areas_.settleTexts(archive_);
 }
 
 }  // namespace velmora

@@ -32,19 +32,11 @@ public:
     virtual void stillWorking() {}
 
     // Another run of the program holds the packet archive an operation needs. True to wait
-    // until it lets go (saying so, Text::WaitingForPacket); false to give up (the operation
-    // then says so).
-    virtual bool waitForPacket(const std::filesystem::path& archive) {
+    // until it lets go (saying so: `waiting`, Text::WaitingForPacket for the destination);
+    // false to give up (the operation then says so).
+    virtual bool waitForPacket(const std::filesystem::path& archive, Text waiting) {
         (void)archive;
-        return false;
-    }
-
-    // Another program (a reader, a packer) holds the destination packet open as the run is
-    // about to replace it, and may put back what it read once the run is done. True to wait
-    // until it lets go (saying so, Text::WaitingForOtherProgram); false to give up (the
-    // operation then says so, Text::PacketOpenElsewhere).
-    virtual bool waitForOtherProgram(const std::filesystem::path& archive) {
-        (void)archive;
+        (void)waiting;
         return false;
     }
 

@@ -7,10 +7,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/FrontEnd.h"
+#include "app/Session.h"
 #include "staging/HollowTexts.h"
 
 namespace velmora {
@@ -22,6 +24,7 @@ struct HeldSettlement {
     HollowTexts hollowTexts = HollowTexts::None;
     std::filesystem::path heldFolder;  // empty: nothing is held
     int heldDays = 0;                  // a source shown kept is released once held this long
+    std::shared_ptr<TextsChecks> textsChecks = nullptr;  // the session's (Session)
 };
 
 struct HeldSettled {

@@ -74,6 +74,7 @@ enum class Text {
     HeldSourceMergedAgainAfter,
     PacketLockFailed,
     SourceBusy,
+    SourceLockFailed,
     ProgramFolderBusy,
     DestinationNotWhole,
     // The command line.
@@ -97,6 +98,9 @@ enum class Text {
     ArchiveInvalid,
     ArchiveBusy,
     ArchiveNotSaved,
+    NoSpaceBesideArchive,
+    ArchiveChangedAfterStop,
+    WaitingForArchive,
     // The window's Purge dialog.
     PurgeDaysLabel,
     KeepMarkedOption,

@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "app/HeldSourcesRun.h"
+#include "app/Clock.h"
 #include "app/PacketInfoReader.h"
 #include "app/ProgramFolder.h"
 #include "cli/Commands.h"
@@ -45,7 +46,7 @@ int InfoCommand(const std::vector<std::string>& args) {
         const auto held = HeldSourcesFor(
             ProgramFolder::HeldFolder(ProgramFolder::Resolve().state), operands[0]);
         if (json) {
-            status = WriteInfoJson(std::cout, packet, held);
+            status = WriteInfoJson(std::cout, packet, SystemClock().today(), held);
         } else {
             WriteInfoText(std::cout, packet, held);
         }

@@ -2,6 +2,7 @@
 #pragma once
 // The two forms of `velmora-cli info`: a table for people, one JSON document for scripts.
 
+#include <chrono>
 #include <iosfwd>
 #include <vector>
 
@@ -17,8 +18,10 @@ void WriteInfoText(std::ostream& out, const PacketInfoReader& packet,
                    const std::vector<HeldSourceEntry>& held = {});
 // The same and one entry per message. Writes nothing when the .fti cannot be read through;
 // fails then, and also should the .fti fail on the second reading (the document is then cut).
-// The held sources are an array of their own ("held"), empty when there are none.
+// today: what a two-digit year in a message's date is counted from. The held sources are an
+// array of their own ("held"), empty when there are none.
 Status WriteInfoJson(std::ostream& out, const PacketInfoReader& packet,
+                     std::chrono::year_month_day today,
                      const std::vector<HeldSourceEntry>& held = {});
 
 }  // namespace velmora

@@ -54,7 +54,7 @@ TEST(ReaderRepack, AZipHoldingThePacketAcrossTheSwapLosesNoMail) {
         Scene s;
         test::PausedRepack zip(s.archive(), s.readerFolder.path(), std::string(6, '\0'));
         if (c.wait) {
-            s.f.ui.onWaitForOtherProgram = [&zip] {
+            s.f.ui.onWaitForPacket = [&zip](Text) {
                 EXPECT_TRUE(zip.resume());  // zip puts its copy in place meanwhile
                 return true;
             };
@@ -64,7 +64,7 @@ TEST(ReaderRepack, AZipHoldingThePacketAcrossTheSwapLosesNoMail) {
         EXPECT_TRUE(zipDone) << c.what;
 
         EXPECT_EQ(report.outcome, MergeRunOutcome::Stopped) << c.what;
-        EXPECT_EQ(s.f.ui.calls("wait: ").size(), 1u) << c.what;
+        EXPECT_EQ(s.f.ui.waits, std::vector<Text>{Text::WaitingForOtherProgram}) << c.what;
         ASSERT_EQ(s.f.ui.notices.size(), 1u) << c.what;
         EXPECT_EQ(s.f.ui.notices[0].text, c.told) << c.what;
         EXPECT_EQ(s.f.ui.notices[0].file, "kestrove.999") << c.what;

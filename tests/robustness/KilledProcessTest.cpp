@@ -260,6 +260,13 @@ TEST_F(KilledProcess, AStopSignalLeavesNothingBehind) {
             held.reset();
             if (result.signal == stop) {
                 ++stoppedEarly;
+                // Told as the stop it was, not as the error every later step reports.
+                EXPECT_EQ(result.output.find("Input/output error"), std::string::npos)
+                    << result.output;
+                if (result.output.find("stopped on request") != std::string::npos) {
+                    EXPECT_NE(result.output.find("stopped by SIG"), std::string::npos)
+                        << result.output;
+                }
             } else {
                 EXPECT_EQ(result.exitStatus, 0) << result.output;
             }
@@ -328,6 +335,9 @@ TEST_F(KilledProcess, AStopSignalAfterTheSwapEndsWithTheStatusOfWhatWasDone) {
     ASSERT_FALSE(test::CliProcess::Path().empty()) << "VELMORA_CLI is not set";
     for (const int stop : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE("signal " + std::to_string(stop));
+        // Each on a packet of its own: the source the run before held would otherwise be
+        // merged again first into the packet put back as it was (a restored backup).
+        work_ = scratch_ / ("work-" + std::to_string(stop));
         Restore();
         struct stat before {};
         ASSERT_EQ(::stat((work_ / "kestrove.999").c_str(), &before), 0);

@@ -18,8 +18,10 @@ fs::path DriverFixture::destination() const {
 
 DestinationReport DriverFixture::choose(const std::string& name, bool offerRename) {
     ui.language = settings.language;
-    const DestinationReport report = ConfirmDestination(
-        {program, settings.language, settings.workDirectory, name, offerRename, hollowTexts}, ui);
+    const DestinationReport report =
+        ConfirmDestination({program, settings.language, settings.workDirectory, name, offerRename,
+                            hollowTexts, textsChecks},
+                           ui);
     if (report.accepted) settings.setDestinationPacket(report.name);
     listedFor = settings.destinationPacket;
     selection.clear();
@@ -43,7 +45,8 @@ std::string DriverFixture::label4() const {
 }
 
 MergeRequest DriverFixture::mergeRequest() const {
-    MergeRequest request{program, settings.language, destination(), selection, hollowTexts};
+    MergeRequest request{program, settings.language, destination(), selection, hollowTexts,
+                         textsChecks};
     request.heldFolder = ProgramFolder::HeldFolder(program);  // as the window holds them
     return request;
 }
@@ -81,7 +84,8 @@ PurgeRequest DriverFixture::purgeRequest(double keepDays) const {
                          settings.purge.keepMarked,
                          settings.purge.keepUnread,
                          std::nullopt,
-                         hollowTexts};
+                         hollowTexts,
+                         textsChecks};
     if (settings.purge.saveDropped) request.saveDroppedIn = settings.purgeArchive();
     request.heldFolder = ProgramFolder::HeldFolder(program);
     return request;

@@ -80,13 +80,14 @@ public:
     std::function<void()> onPackProgress;
     // Run as the final report comes, before it is recorded.
     std::function<void()> onResult;
-    // Another program holds the destination open at the swap: logged as "wait: other
-    // program"; the hook decides whether to wait (none: the run gives up).
-    bool waitForOtherProgram(const std::filesystem::path&) override {
-        log.push_back("wait: other program");
-        return onWaitForOtherProgram && onWaitForOtherProgram();
+    // A packet held by another run or program: what the wait would say is kept in waits;
+    // the hook decides whether to wait (none: the run gives up).
+    bool waitForPacket(const std::filesystem::path&, Text waiting) override {
+        waits.push_back(waiting);
+        return onWaitForPacket && onWaitForPacket(waiting);
     }
-    std::function<bool()> onWaitForOtherProgram;
+    std::vector<Text> waits;
+    std::function<bool(Text)> onWaitForPacket;
     std::pair<std::uint64_t, std::uint64_t> lastPackProgress{};
     int packProgressReports = 0;
 };
