@@ -45,6 +45,7 @@ struct MergeSourceReport {
         Deleted,             // gone; otherNames lists names that still lead to the file
         Failed,              // could not be deleted: failure says why
         ChangedSinceMerged,  // another file in its place since it was merged: kept
+        HoldsUncarried,      // it holds files no merge carries (replies): kept, leftInSource
     };
 
     std::string entry;
@@ -54,6 +55,7 @@ struct MergeSourceReport {
     Deletion deletion = Deletion::Kept;
     Status deletionFailure = Status::Ok();
     std::string otherNames;
+    std::vector<std::string> leftInSource;  // its files no merge carries (TakeSourcePacket)
 };
 
 struct MergeReport {

@@ -58,6 +58,11 @@ public:
     const Member* findUnchanged(const std::string& stored, std::uint64_t size,
                                 std::uint32_t crc) const;
 
+    // Why the member's bytes cannot be taken as the archive declares them, in a few words
+    // ("it is encrypted", "its bytes do not match its CRC"); empty when they read whole. Reads
+    // the member through, so it is asked only of a member that did not come out.
+    std::string whyUnreadable(const Member& member) const;
+
     // Opens a member for reading its bytes (raw: as stored, still compressed); a failed
     // stream when it cannot be opened.
     MemberStream openMember(const Member& member, bool raw = false) const;
