@@ -47,7 +47,8 @@ class MergeRunner {
 public:
     MergeRunner(const MergeRequest& request, FrontEnd& ui)
         : request_(request),
-          session_{request.programFolder, request.language, ui, request.hollowTexts},
+          session_{request.programFolder, request.language, ui, request.hollowTexts,
+                   request.stateFolder},
           s_(session_),
           run_(session_, request.destination),
           areas_(run_.areas()) {
@@ -417,6 +418,7 @@ private:
                 areas_.clear();
                 return MergeRunOutcome::Stopped;
             }
+            run_.recordRun();
             const bool remove = s_.ui.ask(Question::DeleteMerged(reportedCount_));
             s_.ui.progress({Step::Done});
             report_.sourcesDeleted = remove;

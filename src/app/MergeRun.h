@@ -24,6 +24,7 @@ struct MergeRequest {
     // The sources in order: names of files in the destination's folder, or paths.
     std::vector<std::string> sources;
     HollowTexts hollowTexts = HollowTexts::None;  // work2 lasts only for this run (Session)
+    std::filesystem::path stateFolder = {};       // where what outlives the run is kept (Session)
 };
 
 // Rebuilt: every source merged (one given twice is merged once). RebuiltWithRefusals: the

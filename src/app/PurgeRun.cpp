@@ -33,7 +33,8 @@ class PurgeRunner {
 public:
     PurgeRunner(const PurgeRequest& request, FrontEnd& ui)
         : r_(request),
-          session_{request.programFolder, request.language, ui, request.hollowTexts},
+          session_{request.programFolder, request.language, ui, request.hollowTexts,
+                   request.stateFolder},
           s_(session_),
           run_(session_, request.destination),
           areas_(run_.areas()) {}
@@ -120,6 +121,9 @@ private:
         Progress purging{Step::Purging, 0, 0, 0, totalBefore};
         s_.ui.progress(purging);
         TransferBuffer buffer;
+        // Which messages it keeps, for a reader that writes its marks of the packet as it is now
+        // after the purge (LastRun).
+        MessageMapWriter* map = run_.purgeMap();
         const FilterResult filtered = FilterOldMessages(
             areas_.destinationArea(), areas_.outputArea(), packetId, keepDays, r_.today, buffer,
             [this, &purging] {
@@ -127,10 +131,11 @@ private:
                 s_.ui.progress(purging);
                 s_.ui.stillWorking();
             },
-            FilterExtras{KeepOptions{r_.keepMarked, r_.keepUnread},
-                         saved ? std::optional(saved->droppedArea()) : std::nullopt,
-                         streamed ? &*streamed : nullptr,
-                         ahead ? deflateAhead : FilterExtras::Tee{}});
+            FilterExtras{
+                KeepOptions{r_.keepMarked, r_.keepUnread},
+                saved ? std::optional(saved->droppedArea()) : std::nullopt,
+                streamed ? &*streamed : nullptr, ahead ? deflateAhead : FilterExtras::Tee{},
+                map ? [map](bool kept) { map->judged(kept); } : std::function<void(bool)>{}});
         if (!filtered.status) {
             // A member found damaged, or no longer the one staged, is told as such.
             if (Status read = streamed ? streamed->failure() : Status::Ok(); !read) {
@@ -177,6 +182,7 @@ private:
             if (saved) saved->undo();
             return stop(Text::PackFailed, packed);
         }
+        run_.recordRun();
         areas_.clear();
         report_.kept = filtered.keptTotal;
         report_.dropped = totalBefore - filtered.keptTotal;

@@ -32,6 +32,7 @@ struct PurgeRequest {
     bool keepUnread = false;              // keep what the reader has not read
     std::optional<std::filesystem::path> saveDroppedIn;  // the archive packet, when asked for
     HollowTexts hollowTexts = HollowTexts::None;         // work2 lasts only for this run (Session)
+    std::filesystem::path stateFolder = {};  // where what outlives the run is kept (Session)
 };
 
 struct PurgeReport {

@@ -19,6 +19,9 @@ struct Session {
     // How work2 is staged when the work areas last only as long as the run (the command
     // line's scratch folder): its texts stay in the archive until something reads them.
     HollowTexts hollowTexts = HollowTexts::None;
+    // Where what outlives a run is kept (the record of the last run on each destination,
+    // LastRun); the program folder when empty.
+    std::filesystem::path stateFolder = {};
 
     std::string text(Text id) const { return std::string(Tr(id, language)); }
 };

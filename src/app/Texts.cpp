@@ -251,6 +251,11 @@ constexpr std::array kCatalogue{
          ", with other contents: its own stay as they were, and the source packet's were added "
          "under new names: "},
     Pair{Text::CarriedAs, " come ", " as "},
+    Pair{Text::ReaderMarksMended,
+         "Un lettore ha scritto nel pacchetto i segni dei messaggi com'erano prima dell'ultima "
+         "operazione di Velmora: sono stati rimessi sui messaggi su cui erano stati messi.",
+         "A reader wrote into the packet its marks of the messages as they were before "
+         "Velmora's last run: they were put back on the messages they were set on."},
     Pair{Text::StoppedBySignal,
          "Operazione interrotta su richiesta (segnale di arresto): nessun pacchetto e' stato "
          "modificato.",

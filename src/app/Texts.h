@@ -123,6 +123,8 @@ enum class Text {
     CarriedUnderNewNamesBefore,    // + file + CarriedUnderNewNamesAfter + name CarriedAs name, ...
     CarriedUnderNewNamesAfter,
     CarriedAs,
+    // A reader's marks written over the packet as it was before the last run.
+    ReaderMarksMended,
     StoppedBySignal,
     NoSpaceBesidePacket,
 };

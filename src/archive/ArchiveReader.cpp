@@ -49,6 +49,7 @@ Status ArchiveReader::open(const std::filesystem::path& path) {
         member.size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
         if (st.valid & ZIP_STAT_COMP_SIZE) member.compressed = st.comp_size;
         member.crc = (st.valid & ZIP_STAT_CRC) ? st.crc : 0;
+        member.modified = (st.valid & ZIP_STAT_MTIME) ? static_cast<std::int64_t>(st.mtime) : 0;
         constexpr auto kRaw =
             ZIP_STAT_CRC | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
         member.deflated = (st.valid & kRaw) == kRaw && st.comp_method == ZIP_CM_DEFLATE &&

@@ -28,6 +28,7 @@ public:
         std::uint64_t size = 0;
         std::optional<std::uint64_t> compressed;  // what it takes in the archive, if known
         std::uint32_t crc = 0;                    // 0 when not known
+        std::int64_t modified = 0;                // its time (seconds since 1970), 0 when not known
         // Deflated, unencrypted, with its CRC and compressed size known.
         bool deflated = false;
         bool plainFile = false;  // a file of its own: not a folder, link, device or scratch file

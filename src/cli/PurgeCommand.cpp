@@ -182,7 +182,8 @@ int PurgeCommand(const std::vector<std::string>& args) {
                          choices.keepMarked,
                          choices.keepUnread,
                          std::nullopt,
-                         cli.session().hollowTexts};
+                         cli.session().hollowTexts,
+                         cli.session().stateFolder};
     if (choices.saveDropped) request.saveDroppedIn = cli.settings().purgeArchive();
     ui.holdClosingStatus();
     const PurgeReport report = RunPurge(request, ui);
