@@ -28,6 +28,20 @@ constexpr std::string_view kRecordHeading = "velmora last run 1";
 // A DOS time has two seconds' steps: a reader's write that close to ours still counts as after.
 constexpr std::int64_t kTimeStep = 2;
 
+// A reader that quits late does so within hours: records of runs longer ago (of packets
+// deleted or renamed since, mostly) go when another is written.
+constexpr auto kKeptFor = std::chrono::hours(24 * 30);
+
+void RemoveOldRecords(const fs::path& folder) {
+    std::error_code ec;
+    const auto limit = fs::file_time_type::clock::now() - kKeptFor;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code timeError;
+        const auto written = fs::last_write_time(it->path(), timeError);
+        if (!timeError && written < limit) RemoveQuietly(it->path());
+    }
+}
+
 // The packet's path as a file name: FNV-1a, 64 bits.
 std::string KeyOf(const std::string& path) {
     std::uint64_t hash = 14695981039346656037ull;
@@ -151,6 +165,7 @@ void LastRun::record(std::int64_t before, std::int64_t after, const fs::path& wo
         << members.mix->size << ' ' << members.mix->crc << ' ' << members.fti->size << ' '
         << members.fti->crc << ' ' << members.xti->size << ' ' << members.xti->crc << '\n';
     if (!WriteRecordFile(record_, out.str())) forget();
+    RemoveOldRecords(folder_);
 }
 
 Status LastRun::mend(const fs::path& work2, const std::string& packetId, bool& mended) const {
