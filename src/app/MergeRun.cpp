@@ -161,6 +161,7 @@ private:
 
     // One source packet. False when the run must stop.
     bool pass(int i, TransferBuffer& buffer) {
+        leftInSource_.clear();
         announcePass();
         if (auto ended = checkChoices(i)) return *ended;
         const std::string& entry = request_.sources[static_cast<std::size_t>(i)];
