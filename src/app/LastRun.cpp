@@ -9,7 +9,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "archive/ArchiveReader.h"
+#include "zip/ArchiveReader.h"
 #include "base/AreaFiles.h"
 #include "base/FileIdentity.h"
 #include "base/FolderFiles.h"

@@ -12,8 +12,8 @@
 #include "app/DestinationRun.h"
 #include "app/FailureText.h"
 #include "app/PacketLock.h"
-#include "archive/ArchiveStamp.h"
-#include "archive/MemberManifest.h"
+#include "zip/ArchiveStamp.h"
+#include "zip/MemberManifest.h"
 #include "base/AreaFiles.h"
 #include "base/FileIdentity.h"
 #include "base/FolderFiles.h"
@@ -48,7 +48,7 @@ public:
     MergeRunner(const MergeRequest& request, FrontEnd& ui)
         : request_(request),
           session_{request.programFolder, request.language, ui, request.hollowTexts,
-                   request.stateFolder},
+                   request.textsChecks, request.stateFolder},
           s_(session_),
           run_(session_, request.destination),
           areas_(run_.areas()) {

@@ -8,9 +8,9 @@
 #include "app/FailureText.h"
 #include "app/PacketLock.h"
 #include "app/PurgeArchive.h"
-#include "archive/DeflateAhead.h"
-#include "archive/HollowFiles.h"
-#include "archive/MemberTexts.h"
+#include "zip/DeflateAhead.h"
+#include "zip/HollowFiles.h"
+#include "zip/MemberTexts.h"
 #include "base/AreaFiles.h"
 #include "base/Interruption.h"
 #include "base/TransferBuffer.h"
@@ -34,7 +34,7 @@ public:
     PurgeRunner(const PurgeRequest& request, FrontEnd& ui)
         : r_(request),
           session_{request.programFolder, request.language, ui, request.hollowTexts,
-                   request.stateFolder},
+                   request.textsChecks, request.stateFolder},
           s_(session_),
           run_(session_, request.destination),
           areas_(run_.areas()) {}

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,8 @@
 
 namespace velmora {
 
+class TextsChecks;
+
 enum class PurgeRunOutcome { Rebuilt, Declined, Stopped };
 
 struct PurgeRequest {
@@ -32,6 +35,7 @@ struct PurgeRequest {
     bool keepUnread = false;              // keep what the reader has not read
     std::optional<std::filesystem::path> saveDroppedIn;  // the archive packet, when asked for
     HollowTexts hollowTexts = HollowTexts::None;         // work2 lasts only for this run (Session)
+    std::shared_ptr<TextsChecks> textsChecks = nullptr;  // the session's (Session)
     std::filesystem::path stateFolder = {};  // where what outlives the run is kept (Session)
 };
 

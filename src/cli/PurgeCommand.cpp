@@ -183,6 +183,7 @@ int PurgeCommand(const std::vector<std::string>& args) {
                          choices.keepUnread,
                          std::nullopt,
                          cli.session().hollowTexts,
+                         cli.session().textsChecks,
                          cli.session().stateFolder};
     if (choices.saveDropped) request.saveDroppedIn = cli.settings().purgeArchive();
     ui.holdClosingStatus();

@@ -5,7 +5,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "archive/ArchiveReader.h"
+#include "zip/ArchiveReader.h"
 #include "base/AreaIndex.h"
 #include "base/FolderFiles.h"
 #include "base/InputFile.h"
