@@ -6,6 +6,7 @@
 
 #include "app/DestinationRun.h"
 #include "app/FailureText.h"
+#include "app/LastRun.h"
 #include "app/PacketLock.h"
 #include "app/PurgeArchive.h"
 #include "zip/DeflateAhead.h"
@@ -33,8 +34,8 @@ class PurgeRunner {
 public:
     PurgeRunner(const PurgeRequest& request, FrontEnd& ui)
         : r_(request),
-          session_{request.programFolder, request.language, ui, request.hollowTexts,
-                   request.textsChecks, request.stateFolder},
+          session_{request.programFolder, request.language,    ui,
+                   request.hollowTexts,   request.textsChecks, request.stateFolder},
           s_(session_),
           run_(session_, request.destination),
           areas_(run_.areas()) {}
@@ -218,11 +219,22 @@ PurgeDestination CheckPurgeDestination(const WorkAreas& areas, const std::string
 }
 
 PurgeDestination OpenStagedPreview(const std::filesystem::path& programFolder,
-                                   const std::string& destinationPacket, PurgePreview& preview) {
+                                   const std::string& destinationPacket, PurgePreview& preview,
+                                   const std::filesystem::path& stateFolder,
+                                   const std::filesystem::path& archive) {
     const WorkAreas areas(programFolder);
     const std::string packetId = PacketId(destinationPacket);
     PurgeDestination checked = CheckPurgeDestination(areas, packetId);
     if (checked.refusal) return checked;
+    if (!stateFolder.empty() && !archive.empty()) {
+        bool mended = false;
+        if (Status mending =
+                LastRun(stateFolder, archive).mend(areas.destinationArea(), packetId, mended);
+            !mending) {
+            checked.failure = std::move(mending);
+            return checked;
+        }
+    }
     if (Status opened = preview.open(areas.destinationArea(), packetId); !opened) {
         checked.failure = std::move(opened);
     }

@@ -40,7 +40,8 @@ int DryRun(CliSession& cli, CliFrontEnd& ui, const std::string& days, const Cloc
     Session& s = cli.session();
     PurgePreview preview;
     const PurgeDestination checked =
-        OpenStagedPreview(s.programFolder, cli.settings().destinationPacket, preview);
+        OpenStagedPreview(s.programFolder, cli.settings().destinationPacket, preview, s.stateFolder,
+                          cli.destination());
     if (checked.refusal) {
         ui.showMessage(s.text(*checked.refusal));
         if (!checked.failure.detail().empty()) {
