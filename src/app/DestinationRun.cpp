@@ -53,6 +53,7 @@ Status DestinationRun::takeReaderMarks() {
         markChanging();
         s_.ui.notice({Text::ReaderMarksMended, archive_.filename().string()});
     }
+    lastRun_.begin(packetId, mended);
     if (const auto mix = FindAreaFile(areas_.destinationArea(), packetId + ".mix")) {
         areasBefore_ = ReadAreaCounts(areas_.destinationArea() / *mix);
     }

@@ -3,7 +3,8 @@
 // What a run that rewrote a destination packet leaves for the next run on it, in Velmora's
 // state folder (last-runs/, one record per packet path): the messages the packet held before
 // and after, the members the new archive holds, where the messages of before went (a
-// MessageMap) and the reader's marks the run wrote. A reader that had the packet open across
+// MessageMap) and the reader's marks the run wrote; for the last runs since a reader last
+// wrote, at most eight. A reader that had the packet open across
 // the run (MultiMail reads it at opening and adds its .xti with zip when it quits) writes its
 // marks of the packet as it was over the new one; the next run finds them by their length and
 // puts them onto the messages they were set on, the messages the run added keeping theirs.
@@ -12,6 +13,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/Status.h"
 
@@ -35,6 +38,12 @@ public:
     // No record any more (the packet is not the one recorded).
     void forget() const;
 
+    // At the start of a run, once the reader's marks are taken (and mended, if they were):
+    // when the archive is still exactly what the last recorded run wrote (no reader wrote
+    // since), this run's record joins those before it, so that marks a reader writes after
+    // several runs still find the packet they were set on.
+    void begin(const std::string& packetId, bool mended);
+
     // The reader's marks just taken into work2 from the archive: when the archive still holds
     // the messages the record describes and its .xti is not ours but one of the packet before
     // the run (two bytes a message it held then, not now; written after ours), work2's .xti is
@@ -44,12 +53,17 @@ public:
                 bool& mended) const;
 
 private:
+    // The map or the marks (extension ".map", ".xti") of the run of that id.
+    std::filesystem::path runFile(std::int64_t id, std::string_view extension) const;
+    // Removes this packet's run files but those of the runs kept.
+    void removeRunFiles(const std::vector<std::int64_t>& kept) const;
+
     std::filesystem::path archive_;
     std::filesystem::path folder_;
+    std::string key_;
     std::filesystem::path record_;
-    std::filesystem::path map_;
-    std::filesystem::path marks_;
     std::filesystem::path mapScratch_;
+    bool chained_ = false;  // this run's record joins the ones before it
 };
 
 }  // namespace velmora

@@ -110,6 +110,26 @@ TEST(LateReaderMarks, AfterAMergeTheyLandOnTheirMessages) {
     }
 }
 
+// Two merges while the reader stays open: its marks go through both runs' maps.
+TEST(LateReaderMarks, AfterTwoRunsTheyGoThroughBoth) {
+    Scene scene(false);
+    test::WritePacketArchive(test::PacketOf({Named("4", "w", 1)}), scene.f.work / "kestrove.we1");
+    ASSERT_EQ(scene.merge("kestrove.mo1"), MergeRunOutcome::Rebuilt);
+    ASSERT_EQ(scene.merge("kestrove.tu1"), MergeRunOutcome::Rebuilt);
+    ReaderQuits(scene.archive(), kReaderMarks, scene.f.root / "reader");
+
+    ASSERT_EQ(scene.merge("kestrove.we1"), MergeRunOutcome::Rebuilt);
+    EXPECT_EQ(scene.f.ui.told().size(), 1u);
+    EXPECT_EQ(scene.f.ui.told().front().text, Text::ReaderMarksMended);
+    const std::vector<std::pair<std::string, Pair>> expected = {
+        {"s1-1", {'s', 1}},        {"s1-2", {'s', 2}},        {"d1-1", kReaderMarks[0]},
+        {"d1-2", kReaderMarks[1]}, {"d1-3", kReaderMarks[2]}, {"t2-1", {'t', 1}},
+        {"d2-1", kReaderMarks[3]}, {"d2-2", kReaderMarks[4]}, {"s3-1", {'s', 1}},
+        {"w4-1", {'w', 1}},
+    };
+    EXPECT_EQ(Marks(scene.archive()), expected);
+}
+
 TEST(LateReaderMarks, AfterAPurgeTheyLandOnTheMessagesKept) {
     Scene scene(false);
     // Messages dated so that area 1 keeps its last and area 2 its first.
