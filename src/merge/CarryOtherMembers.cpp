@@ -91,7 +91,9 @@ Status PlanCarry(const InfHeader& sourceHeader, const fs::path& sourceArea,
             notCarried.insert(AreaIndex::Folded(*name));
         }
     }
-    // Names planned for earlier files of this source are taken too.
+    // The destination read once, however many files the source holds; names planned for
+    // earlier files of this source are taken too.
+    const AreaIndex destination(destinationArea);
     std::unordered_set<std::string> planned;
     for (const auto& name : ListAreaFiles(sourceArea)) {
         if (notCarried.count(AreaIndex::Folded(name)) != 0) continue;
@@ -100,7 +102,7 @@ Status PlanCarry(const InfHeader& sourceHeader, const fs::path& sourceArea,
         bool carried = false;
         int n = 0;
         for (;;) {
-            const auto held = FindAreaFile(destinationArea, as);
+            const auto held = destination.find(as);
             if (!held && planned.count(AreaIndex::Folded(as)) == 0) break;
             if (held) {
                 const auto same = SameBytes(from, destinationArea / *held);

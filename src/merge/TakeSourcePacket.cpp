@@ -101,11 +101,12 @@ SourceTaken TakeSourcePacket(WorkAreas& areas, const std::filesystem::path& arch
     if (taken.status || taken.status.cause() != Status::Cause::Input) return taken;
 
     // A member that did not come out: the first of them in the archive, and why.
+    const AreaIndex present(area);
     for (const ArchiveReader::Member* member : reader.counting()) {
         const auto folded = AreaIndex::Folded(member->bareName);
         const bool wanted = ownNames.count(folded) != 0 || namedNames.count(folded) != 0 ||
                             !IsLeftInSource(member->bareName, packetId);
-        if (!wanted || FindAreaFile(area, member->bareName)) continue;
+        if (!wanted || present.find(member->bareName)) continue;
         taken.unreadable = member->bareName;
         taken.why = reader.whyUnreadable(*member);
         break;
