@@ -78,6 +78,7 @@ enum class Text {
     DryRunWouldDrop,
     DryRunOf,
     DryRunAfter,
+    DryRunKeptUnreadDates,  // above the list of the messages kept for a date not read
     // The Purge's keep options and the archive of the purged mail.
     PurgeKeepsMarked,  // after the question, when the option is on
     PurgeKeepsUnread,
