@@ -169,10 +169,9 @@ private:
         // stops another run from rebuilding it, or us from deleting what it wrote.
         PacketLockResult sourceLocked = TryLockPacket(archivePath(entry));
         if (!sourceLocked) {
-            return refuse(i, Text::SourceBusy,
-                          sourceLocked.error() == RunLock::Outcome::Busy
-                              ? Status::Ok()
-                              : Status::IoFail("cannot lock " + source.string()));
+            const bool busy = sourceLocked.error() == RunLock::Outcome::Busy;
+            return refuse(i, busy ? Text::SourceBusy : Text::SourceLockFailed,
+                          busy ? Status::Ok() : Status::IoFail("cannot lock " + source.string()));
         }
         RunLock sourceLock = std::move(sourceLocked).value();
         const auto sourceBefore = StateOf(source);

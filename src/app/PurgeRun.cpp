@@ -90,7 +90,10 @@ private:
         std::optional<PurgeArchive> saved;
         if (r_.saveDroppedIn) {
             saved.emplace(s_, *r_.saveDroppedIn, archive(), packetId);
-            if (auto refused = saved->prepare()) return stop(refused->text, refused->failure);
+            if (auto refused = saved->prepare()) {
+                if (refused->told) return PurgeRunOutcome::Stopped;
+                return stop(refused->text, refused->failure);
+            }
         }
 
         // Texts still in the archive are read straight from it when they lie in order, else
@@ -178,10 +181,12 @@ private:
             if (saved) saved->undo();
             return stop(Text::PackFailed, packed);
         }
+        if (saved) saved->finish();
         areas_.clear();
         report_.kept = filtered.keptTotal;
         report_.dropped = totalBefore - filtered.keptTotal;
-        if (saved) {
+        // Nothing dropped, nothing saved: no archive is named that may not be there.
+        if (saved && filtered.droppedTotal > 0) {
             report_.saved = filtered.droppedTotal;
             report_.savedIn = saved->path();
         }

@@ -43,7 +43,7 @@ struct PurgeReport {
     std::int32_t kept = 0;          // messages left in the rebuilt packet
     std::int32_t dropped = 0;       // messages it lost
     std::int64_t saved = 0;         // of those, merged into the archive packet
-    std::filesystem::path savedIn;  // that packet; empty when none was asked for
+    std::filesystem::path savedIn;  // that packet; empty when none was asked for or none dropped
 };
 
 // What a rebuilt Purge tells the user: kept and dropped, and where the dropped mail went.

@@ -15,6 +15,7 @@
 #include "base/FileIdentity.h"
 #include "base/NameCase.h"
 #include "base/Wildcard.h"
+#include "zip/ArchiveScratch.h"
 #include "zip/ArchiveSink.h"
 #include "zip/HollowFiles.h"
 #include "zip/MemberManifest.h"
@@ -195,6 +196,8 @@ Status ArchiveWriter::run(const std::filesystem::path& givenPath,
     const auto names = FilesToAdd(folder, pattern);
     // An archive without members is no packet; keep the old one rather than lose it.
     if (names.empty()) return Status::Fail("no file to add from " + folder.string());
+    // Told before anything is written: a packet this user may not rewrite as it is.
+    if (Status keeps = CanKeepArchiveOwnership(archivePath); !keeps) return keeps;
 
     ArchiveSink sink(archivePath);
 
