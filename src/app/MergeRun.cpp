@@ -314,7 +314,13 @@ private:
         }
         leftInSource_ = std::move(taken.leftInSource);
         if (!WorkAreas::checkPacketFiles(areas_.sourceArea(), packetId)) {
-            return refuse(i, Text::SourceInvalid, unpacked);
+            // An archive that could not be read says why; one read whole is most often a
+            // packet of another system, whose files bear another name.
+            if (!unpacked) return refuse(i, Text::SourceInvalid, unpacked);
+            return refuse(i, Text::SourceInvalid,
+                          Status::Fail(source.string() + ": holds no " + packetId +
+                                       ".inf, .mix, .fti and .dat, as a packet of " + packetId +
+                                       " does (a packet of another system, or no packet)"));
         }
         if (!areas_.destinationPresent()) {
             s_.ui.notice({Text::ReselectDestination, destinationName()});
