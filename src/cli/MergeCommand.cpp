@@ -87,7 +87,8 @@ int MergeCommand(const std::vector<std::string>& args) {
     }
     MergeRequest request{
         cli.session().programFolder, language, dest, std::move(entries), cli.session().hollowTexts,
-        cli.session().textsChecks};
+        cli.session().textsChecks,
+                               cli.session().stateFolder};
     // Held where the window holds them: the scratch program folder lasts only for this run.
     const ProgramPlaces places = ProgramFolder::Resolve();
     request.heldFolder = ProgramFolder::HeldFolder(places.state);
