@@ -3,6 +3,7 @@
 // The destination chooser's OK: unpack the chosen file into work2, check it, offer the
 // rename to PacketPrefix + "999", and make it the destination packet.
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -18,6 +19,7 @@ struct DestinationRequest {
     std::string chosen;                   // the chosen file's name; empty when none is chosen
     bool offerRename = true;              // false: the packet is staged as it is (the command line)
     HollowTexts hollowTexts = HollowTexts::None;  // work2 lasts only for this run (Session)
+    std::chrono::year_month_day today{};  // for what a replace puts at stake; unset: the clock's
 };
 
 struct DestinationReport {

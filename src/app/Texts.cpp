@@ -239,6 +239,34 @@ constexpr std::array kCatalogue{
          "Spazio insufficiente nella cartella del pacchetto di destinazione: nessun pacchetto "
          "e' stato modificato.",
          "Not enough free space in the destination packet's folder: no packet was changed."},
+    Pair{Text::HoldsBefore, " contiene ", " holds "},
+    Pair{Text::HoldsMessages, " messaggi", " messages"},
+    Pair{Text::HoldsNewest, ", il piu' recente del ", ", the newest dated "},
+    Pair{Text::HoldsUnreadable, " non si puo' leggere come pacchetto.",
+         " cannot be read as a packet."},
+    Pair{Text::ReplaceToTrash,
+         " andra' nel Cestino del desktop, da cui un file manager puo' ripristinarlo.",
+         " goes to the desktop's Trash, where a file manager can restore it."},
+    Pair{Text::TrashFailedBefore, "Impossibile spostare nel Cestino ",
+         "Could not move to the Trash "},
+    Pair{Text::TrashFailedAfter,
+         ". Non e' stato sostituito nulla: il file scelto resta la destinazione con il suo "
+         "nome.",
+         ". Nothing was replaced: the chosen file is the destination under its own name."},
+    Pair{Text::RenameFailedBefore, "Impossibile rinominare ", "Could not rename "},
+    Pair{Text::RenameFailedMiddle, " in ", " into "},
+    Pair{Text::RenameFailedAfter, ". Il file scelto resta la destinazione con il suo nome.",
+         ". The chosen file is the destination under its own name."},
+    Pair{Text::FolderReadOnly, "la directory di lavoro non si puo' modificare (sola lettura)",
+         "the work directory cannot be changed (it is read-only)"},
+    Pair{Text::PurgeGoingBefore, " ", " "},
+    Pair{Text::PurgeGoingOf, " dei ", " of the "},
+    Pair{Text::PurgeGoingDays, " messaggi vanno eliminati, quelli di ",
+         " messages go, those "},
+    Pair{Text::PurgeGoingOlder, " giorni o piu'", " days old or older"},
+    Pair{Text::PurgeGoingArea, " da ", " from "},
+    Pair{Text::PurgeGoingMoreBefore, " e altri ", " and "},
+    Pair{Text::PurgeGoingMoreAfter, " da altre aree", " from other areas"},
 };
 
 constexpr bool catalogueInOrder() {
@@ -248,7 +276,7 @@ constexpr bool catalogueInOrder() {
     return true;
 }
 static_assert(catalogueInOrder(), "every text has its pair, in enumeration order");
-static_assert(kCatalogue.size() == static_cast<std::size_t>(Text::NoSpaceBesidePacket) + 1);
+static_assert(kCatalogue.size() == static_cast<std::size_t>(Text::PurgeGoingMoreAfter) + 1);
 
 }  // namespace
 

@@ -118,6 +118,25 @@ enum class Text {
     SourceChangedWhileRead,
     StoppedBySignal,
     NoSpaceBesidePacket,
+    // What a question puts at stake, and why a choice could not be carried out.
+    HoldsBefore,      // " " + name + HoldsBefore + count + HoldsMessages [+ HoldsNewest + date] "."
+    HoldsMessages,
+    HoldsNewest,
+    HoldsUnreadable,  // " " + name + HoldsUnreadable
+    ReplaceToTrash,   // " " + name + ReplaceToTrash
+    TrashFailedBefore,  // + name + ": " + reason + TrashFailedAfter
+    TrashFailedAfter,
+    RenameFailedBefore,  // + chosen + RenameFailedMiddle + target + ": " + reason + After
+    RenameFailedMiddle,
+    RenameFailedAfter,
+    FolderReadOnly,   // the reason, when the folder may not be written
+    PurgeGoingBefore,  // + going + PurgeGoingOf + total + PurgeGoingDays + days + PurgeGoingOlder
+    PurgeGoingOf,      //   [+ ": " + n + PurgeGoingArea + area, ...] [+ PurgeGoingMore...] + "."
+    PurgeGoingDays,
+    PurgeGoingOlder,
+    PurgeGoingArea,
+    PurgeGoingMoreBefore,  // + count + PurgeGoingMoreAfter
+    PurgeGoingMoreAfter,
 };
 
 // The text in the language the name selects (language rule).

@@ -96,8 +96,9 @@ void DPacket::accept() {
     const std::string chosen = file1_->chosenEntry();
     hide();
     main_.yield();
-    const DestinationRequest request{main_.programFolder(), main_.settings().language,
-                                     main_.settings().workDirectory, chosen, true};
+    DestinationRequest request{main_.programFolder(), main_.settings().language,
+                               main_.settings().workDirectory, chosen, true};
+    request.today = main_.clock().today();
     DestinationReport report;
     main_.runOperation(
         [&report, request](FrontEnd& ui) { report = ConfirmDestination(request, ui); });

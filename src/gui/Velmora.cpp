@@ -6,11 +6,15 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStandardPaths>
 #include <algorithm>
 #include <cerrno>
 #include <utility>
@@ -467,10 +471,6 @@ void Velmora::merge() {
     }
     recountSelection();
     setPacketText("");
-    const bool rebuilt = report.outcome == MergeRunOutcome::Rebuilt ||
-                         report.outcome == MergeRunOutcome::RebuiltWithRefusals;
-    progress_.finish(rebuilt);
-    if (rebuilt) showProgress();  // a declined or stopped run leaves the bar where it stood
     mergeButton_->setFocus();
 }
 
@@ -495,11 +495,11 @@ void Velmora::purge() {
     runOperation([&report, request](FrontEnd& ui) { report = RunPurge(request, ui); },
                  [this, &report] {
                      if (report.outcome != PurgeRunOutcome::Rebuilt) return;
+                     // Full while the report is read.
+                     progress_.finish(true);
+                     showProgress();
                      showResult(PurgeReportText(report, settings_.language));
                  });
-    const bool purged = report.outcome == PurgeRunOutcome::Rebuilt;
-    progress_.finish(purged);
-    if (purged) showProgress();  // a declined or stopped run leaves the bar where it stood
     purgeButton_->setFocus();
 }
 
@@ -516,6 +516,13 @@ void Velmora::runOperation(const std::function<void(FrontEnd&)>& operation,
         reportWriting(static_cast<std::int64_t>(done), static_cast<std::int64_t>(total));
     });
     relay.setUnpackProgress([this](std::uint64_t done, std::uint64_t total) {
+        if (validating_ && total > 0) {
+            gauge_->setMaximum(OperationProgress::kScale);
+            gauge_->setValue(
+                static_cast<int>(static_cast<double>(done) / static_cast<double>(total) *
+                                 OperationProgress::kScale));
+            return;
+        }
         if (!progress_.active()) return;
         progress_.unpacked(static_cast<std::int64_t>(done), static_cast<std::int64_t>(total));
         showProgress();
@@ -559,7 +566,18 @@ void Velmora::runOperation(const std::function<void(FrontEnd&)>& operation,
         setBusy(false);
     }
     holdDone_ = doneHeld_ = false;
+    settleIdle();
     if (sourceFolderChangedMeanwhile_) sourceFolderChanged();
+}
+
+void Velmora::settleIdle() {
+    // A completed run has shown its full bar while its report was read; a refusal's step
+    // and gauge are no state of the idle window.
+    validating_ = false;
+    progress_ = OperationProgress();
+    gauge_->setMaximum(OperationProgress::kScale);
+    gauge_->setValue(0);
+    setStatus(say(Text::Ready).toStdString());
 }
 
 void Velmora::sourceFolderChanged() {
@@ -620,6 +638,12 @@ int CountGaugeValue(const Progress& p) {
 }  // namespace
 
 void Velmora::progress(const Progress& p) {
+    if (p.step == Step::Validating) {
+        // The check has a gauge of its own, not the last run's.
+        validating_ = true;
+        gauge_->setMaximum(OperationProgress::kScale);
+        gauge_->setValue(0);
+    }
     if (running_) {
         if (!busy_ && p.step != Step::Done) setBusy(true);
         setHourglass(p.step != Step::Done);
@@ -691,8 +715,29 @@ void Velmora::showResult(const std::string& text) {
     showMessageBox(text, {}, QMessageBox::Information);
 }
 
+Status Velmora::moveToTrash(const std::filesystem::path& file) {
+    const QString path = QString::fromStdString(file.string());
+    // Qt's Trash needs the data folder it lives in; without it, Qt 6.4 files the packet under
+    // the current folder instead. That folder is made first, and a Trash found anywhere but
+    // at an absolute place is undone.
+    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    QString inTrash;
+    if (!QFile::moveToTrash(path, &inTrash)) {
+        return Status::IoFail("cannot move " + file.string() + " to the Trash");
+    }
+    if (QFileInfo(inTrash).isAbsolute()) return Status::Ok();
+    const QFileInfo stray(inTrash);
+    const bool back = QFile::rename(stray.absoluteFilePath(), path);
+    QFile::remove(stray.absoluteDir().absoluteFilePath(
+        QStringLiteral("../info/") + stray.fileName() + QStringLiteral(".trashinfo")));
+    return Status::IoFail(
+        "no Trash found for " + file.string() +
+        (back ? std::string() : "; it was left at " + stray.absoluteFilePath().toStdString()));
+}
+
 bool Velmora::ask(const Question& question) {
     setHourglass(false);
+
     return askYesNo(QuestionText(question, settings_.language));
 }
 

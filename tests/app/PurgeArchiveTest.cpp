@@ -84,12 +84,14 @@ TEST_F(PurgeArchiveTest, TheQuestionNamesWhatIsKeptAndWhereThePurgedMailGoes) {
     f.inputs = {"30"};
     f.settings.purge = {true, true, true, ""};
     EXPECT_EQ(f.purge().outcome, PurgeRunOutcome::Declined);  // No, the default
-    EXPECT_EQ(f.ui.calls("question: "),
-              (std::vector<std::string>{
-                  "Do you wont delete messages written more than 30 days ago? Messages marked "
-                  "in the reader will be kept. Unread messages will be kept. The purged messages "
-                  "will be saved in " +
-                  archive().string() + "."}));
+    EXPECT_EQ(
+        f.ui.calls("question: "),
+        (std::vector<std::string>{
+            "Do you wont delete messages written more than 30 days ago? 8 of the 36 "
+            "messages go, those 30 days old or older: 3 from TAG1, 5 from TAG3. Messages marked "
+            "in the reader will be kept. Unread messages will be kept. The purged messages "
+            "will be saved in " +
+            archive().string() + "."}));
     EXPECT_EQ(ReadBytes(destination()), before);
     EXPECT_FALSE(fs::exists(archive()));
 }

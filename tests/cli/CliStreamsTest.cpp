@@ -122,8 +122,9 @@ TEST(CliStreams, PurgeTellsItsReportBeforeReady) {
     EXPECT_EQ(purged.out,
               "Validating destination fille....\n"
               "Ready\n"
-              "Do you wont delete messages written more than 30 days ago?\n"
               "Unpacking and checking files in progress\n"
+              "Do you wont delete messages written more than 30 days ago? 2 of the 2 messages "
+              "go, those 30 days old or older: 2 from TAG1.\n"
               "Purging in progress, please wait...\n"
               "Writing destination file\n"
               "Purge sucessfully. Now destination packet contains 0 messages . 2 were deleted\n"

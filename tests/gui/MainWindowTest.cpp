@@ -8,6 +8,7 @@
 #include <QTextBrowser>
 
 #include "GuiSupport.h"
+#include "app/DestinationChooser.h"
 #include "gui/Gauge.h"
 #include "gui/HelpWindow.h"
 #include "gui/PurgeDialog.h"
@@ -18,6 +19,7 @@
 #include "gui/ThreedRibbon.h"
 #include "gui/Twips.h"
 #include "gui/WindowTexts.h"
+#include "support/PacketBuilder.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
@@ -73,6 +75,7 @@ private slots:
     void mergeAndPurgeButtonsStartTheOperations();
     void purgeDialogKeepsItsChoicesAndTheQuestionNamesThem();
     void mergeWithoutSourcesSaysWhatToDo();
+    void refusalsLeaveTheWindowReadyAndTheGaugeEmpty();
     void tabFollowsTheWorkWithTheFocusShown();
     void everyStatusTextFitsInBothLanguages();
     void enterPressesTheFocusedButton();
@@ -578,9 +581,19 @@ void MainWindowTest::mergeAndPurgeButtonsStartTheOperations() {
 
 void MainWindowTest::purgeDialogKeepsItsChoicesAndTheQuestionNamesThem() {
     TempDir program;
+    TempDir work;
+    PacketSpec spec;
+    spec.areas = {Area("1", 2), Area("3", 1)};
+    spec.areas[1].messages[0].xti = {0, 0x01};  // marked for saving in the reader: kept
+    for (auto& m : spec.areas[0].messages) m.xti = {0, 0};
+    WritePacketArchive(spec, work / "kestrove.999");
+    WriteBytes(program / "Velmora.ini",
+               "[Velmora]\nPercorso=" + work.path().string() + "\nDestinazione=kestrove.999\n");
     auto w = MakeWindow(program.path());
-    w->settings().setDestinationPacket("kestrove.999");
-    const std::string archive = (program / "archive" / "kestrove.999").string();
+    // Staged as the destination chooser stages it.
+    QVERIFY(ConfirmDestination({program.path(), "English", work.path(), "kestrove.999", false}, *w)
+                .accepted);
+    const std::string archive = (work / "archive" / "kestrove.999").string();
     ModalAnswerer answerer;
     QStringList shown;
     answerer.then([&](QWidget& box) {
@@ -605,11 +618,14 @@ void MainWindowTest::purgeDialogKeepsItsChoicesAndTheQuestionNamesThem() {
     Child<ThreedCommand>(*w, "Purge").click();
     QCOMPARE(shown, QStringList({"30", "Keep messages marked in the reader",
                                  QString::fromStdString(archive)}));
-    QCOMPARE(defaults, QStringList({"No"}));
-    QVERIFY(answerer.seen.back().contains(
-        QStringLiteral("12 days ago? Messages marked in the reader will be kept. The purged "
-                       "messages will be saved in ") +
-        QString::fromStdString(archive)));
+    QVERIFY2(defaults == QStringList({"No"}), qPrintable(answerer.seen.join(" // ")));
+    // What is at stake, counted by the purge's rule: the messages are 15 days old.
+    QVERIFY2(answerer.seen.back().contains(
+                 QStringLiteral("12 days ago? 2 of the 3 messages go, those 12 days old or older: "
+                                "2 from TAG1. Messages marked in the reader will be "
+                                "kept. The purged messages will be saved in ") +
+                 QString::fromStdString(archive)),
+             qPrintable(answerer.seen.back()));
     const PurgeChoices chosen{true, false, true, ""};  // the default place is not stored
     QVERIFY(w->settings().purge == chosen);
 
@@ -658,6 +674,45 @@ void MainWindowTest::mergeWithoutSourcesSaysWhatToDo() {
     Child<ThreedCommand>(*w, "SSCommand6").click();
     QCOMPARE(answerer.seen.last(),
              QStringLiteral("Velmora|Seleziona nella lista i pacchetti da unire."));
+}
+
+// A run refused half way leaves no step and no gauge of its own on the idle window.
+void MainWindowTest::refusalsLeaveTheWindowReadyAndTheGaugeEmpty() {
+    TempDir program;
+    TempDir work;
+    PacketSpec spec;
+    spec.areas = {Area("1", 20)};
+    WritePacketArchive(spec, work / "kestrove.999");
+    WritePacketArchive(spec, work / "kestrove.mo1");
+    WriteBytes(work / "kestrove.fr1", "no packet");
+    WriteBytes(program / "Velmora.ini",
+               "[Velmora]\nPercorso=" + work.path().string() + "\nDestinazione=kestrove.999\n");
+    auto w = MakeWindow(program.path());
+    QVERIFY(ConfirmDestination({program.path(), "English", work.path(), "kestrove.999", false}, *w)
+                .accepted);
+    auto& gauge = Child<Gauge>(*w, "Gauge1");
+    auto& status = Child<QLabel>(*w, "Label1(0)");
+    for (const char* source : {"kestrove.999", "kestrove.fr1"}) {
+        w->refreshSources();
+        const auto items = w->files().findItems(QString::fromLatin1(source), Qt::MatchExactly);
+        QCOMPARE(items.size(), 1);
+        w->files().clearSelection();
+        w->files().setCurrentItem(items.front());
+        w->recountSelection();
+        ModalAnswerer answerer;
+        QString statusAtRefusal;
+        answerer.then([&](QWidget& box) {
+            statusAtRefusal = status.text();
+            dynamic_cast<QMessageBox&>(box).button(QMessageBox::Ok)->click();
+        });
+        Child<ThreedCommand>(*w, "SSCommand6").click();
+        QCOMPARE(answerer.pending(), 0);
+        QVERIFY2(!answerer.seen.isEmpty(), source);
+        QVERIFY2(statusAtRefusal != QStringLiteral("Ready"), qPrintable(statusAtRefusal));
+        QCOMPARE(status.text(), QStringLiteral("Ready"));
+        QCOMPARE(gauge.value(), 0);
+        QVERIFY(!w->isBusy());
+    }
 }
 
 void MainWindowTest::tabFollowsTheWorkWithTheFocusShown() {
