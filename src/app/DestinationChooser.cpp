@@ -105,6 +105,16 @@ std::string settleName(Session& s, const DestinationRequest& request) {
     return keptUnrenamed(s, chosen, target, ec);
 }
 
+// A file the chooser would list: any entry but a folder or a hidden one.
+bool holdsAFile(const fs::path& folder) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!name.empty() && name[0] != '.' && !it->is_directory(ec)) return true;
+    }
+    return false;
+}
+
 bool isBareName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
@@ -148,7 +158,10 @@ DestinationReport ConfirmDestination(const DestinationRequest& request, FrontEnd
     const auto staged =
         isBareName(chosenName) ? stage.stage(chosenArchive) : DestinationStage::Outcome::NotAPacket;
     const bool valid = staged == DestinationStage::Outcome::Staged;
-    if (!valid) {
+    if (!valid && chosenName.empty() && !holdsAFile(folder)) {
+        // Nothing to choose from: the folder is the fault, not a file.
+        s.ui.notice({Text::FolderHoldsNoFiles, folder.string()});
+    } else if (!valid) {
         // What the file lacks, in the user's language; else the failure's technical side.
         Notice refused{StagingFailureText(staged, stage.failure(), Text::NotAPacket), chosenName};
         if (isBareName(chosenName)) {

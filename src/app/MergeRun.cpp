@@ -288,7 +288,12 @@ private:
             return failPass(i, FailureText(unpacked, Text::MemberNotWritten), unpacked);
         }
         if (!WorkAreas::checkPacketFiles(areas_.sourceArea(), packetId)) {
-            return refuse(i, Text::SourceInvalid, unpacked);
+            // Why, behind the details button: what the archive lacks, if not an archive.
+            return refuse(i, Text::SourceInvalid,
+                          unpacked ? Status::Fail("the archive holds no " + packetId +
+                                                  ".inf, .mix, "
+                                                  ".fti and .dat, as a packet of this name does")
+                                   : unpacked);
         }
         if (!areas_.destinationPresent()) {
             s_.ui.notice({Text::ReselectDestination, destinationName()});

@@ -267,6 +267,11 @@ constexpr std::array kCatalogue{
     Pair{Text::PurgeGoingArea, " da ", " from "},
     Pair{Text::PurgeGoingMoreBefore, " e altri ", " and "},
     Pair{Text::PurgeGoingMoreAfter, " da altre aree", " from other areas"},
+    Pair{Text::FolderHoldsNoFiles,
+         "La directory di lavoro non contiene file: scegli la cartella dei tuoi pacchetti con il "
+         "pulsante accanto a Directory di Lavoro.",
+         "The work directory holds no files: choose the folder of your packets with the button "
+         "beside Work Directory."},
 };
 
 constexpr bool catalogueInOrder() {
@@ -276,7 +281,7 @@ constexpr bool catalogueInOrder() {
     return true;
 }
 static_assert(catalogueInOrder(), "every text has its pair, in enumeration order");
-static_assert(kCatalogue.size() == static_cast<std::size_t>(Text::PurgeGoingMoreAfter) + 1);
+static_assert(kCatalogue.size() == static_cast<std::size_t>(Text::FolderHoldsNoFiles) + 1);
 
 }  // namespace
 

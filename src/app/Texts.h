@@ -137,6 +137,7 @@ enum class Text {
     PurgeGoingArea,
     PurgeGoingMoreBefore,  // + count + PurgeGoingMoreAfter
     PurgeGoingMoreAfter,
+    FolderHoldsNoFiles,
 };
 
 // The text in the language the name selects (language rule).

@@ -763,6 +763,7 @@ QString Velmora::noticeNote(const Notice& notice) const {
         case Text::SourceTooLarge:
         case Text::DestinationInvalid:
         case Text::ReselectDestination:
+        case Text::FolderHoldsNoFiles:
             return QString::fromStdString(notice.file);
         case Text::NotAPacket: {
             // ... and this one what to choose instead.

@@ -6,10 +6,10 @@
 #include "app/Settings.h"
 #include "gui/FolderList.h"
 #include "gui/ScreenFit.h"
-#include "gui/WindowButtons.h"
 #include "gui/ThreedCommand.h"
 #include "gui/Twips.h"
 #include "gui/Velmora.h"
+#include "gui/WindowButtons.h"
 
 namespace velmora {
 namespace {
@@ -96,7 +96,9 @@ void WDirectory::folderOpened(const QString& path) {
 }
 
 void WDirectory::accept() {
-    const std::string path = dir1_->path();
+    // The highlighted folder, as the user sees it chosen; the open one when none is.
+    std::string path = dir1_->pathOf(dir1_->currentRow());
+    if (path.empty()) path = dir1_->path();
     main_.setWorkDirectoryText(LabelText(path));
     Settings& settings = main_.settings();
     settings.setWorkDirectory(path);

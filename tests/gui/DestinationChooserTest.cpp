@@ -73,6 +73,7 @@ private slots:
     void replaceSaysWhatEachHoldsAndTrashesTheReplaced();
     void renameThatFailsSaysWhyAndKeepsTheName();
     void validationHasAGaugeOfItsOwn();
+    void anEmptyFolderIsToldAsSuch();
 };
 
 void DestinationChooserTest::loadPreparesTheWindow() {
@@ -503,6 +504,33 @@ void DestinationChooserTest::validationHasAGaugeOfItsOwn() {
     QVERIFY(std::is_sorted(shown.begin(), shown.end()));
     QCOMPARE(atQuestion, gauge.maximum());  // the check is done by the time it asks
     QCOMPARE(gauge.value(), 0);
+    QCOMPARE(Text(*w, "Label1(0)"), QStringLiteral("Ready"));
+}
+
+// Nothing to choose in the folder: that is said, not "Specified File is invalid".
+void DestinationChooserTest::anEmptyFolderIsToldAsSuch() {
+    TempDir program;
+    TempDir work;
+    fs::create_directories(work / "sub");
+    WriteBytes(work / ".hidden", "x");
+    WriteBytes(program / "Velmora.ini",
+               "[Velmora]\nPercorso=" + work.path().string() + "\nDestinazione=*\n");
+    auto w = MakeWindow(program.path());
+    ModalAnswerer answerer;
+    QString informative;
+    answerer.then([&](QWidget& box) {
+        auto& m = dynamic_cast<QMessageBox&>(box);
+        informative = m.informativeText();
+        m.button(QMessageBox::Ok)->click();
+    });
+    DPacket chooser(*w);
+    chooser.show();
+    QCOMPARE(chooser.fileList().count(), 0);
+    Ok(chooser);
+    QCOMPARE(answerer.seen, QStringList{"Velmora|The work directory holds no files: choose the "
+                                        "folder of your packets with the button beside Work "
+                                        "Directory."});
+    QCOMPARE(informative, QString::fromStdString(work.path().string()));
     QCOMPARE(Text(*w, "Label1(0)"), QStringLiteral("Ready"));
 }
 

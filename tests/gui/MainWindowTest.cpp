@@ -701,8 +701,10 @@ void MainWindowTest::refusalsLeaveTheWindowReadyAndTheGaugeEmpty() {
         w->recountSelection();
         ModalAnswerer answerer;
         QString statusAtRefusal;
+        QString details;
         answerer.then([&](QWidget& box) {
             statusAtRefusal = status.text();
+            details = dynamic_cast<QMessageBox&>(box).detailedText();
             dynamic_cast<QMessageBox&>(box).button(QMessageBox::Ok)->click();
         });
         Child<ThreedCommand>(*w, "SSCommand6").click();
@@ -712,7 +714,27 @@ void MainWindowTest::refusalsLeaveTheWindowReadyAndTheGaugeEmpty() {
         QCOMPARE(status.text(), QStringLiteral("Ready"));
         QCOMPARE(gauge.value(), 0);
         QVERIFY(!w->isBusy());
+        // Every refusal says why; the technical side behind its details button.
+        if (QLatin1String(source) == QLatin1String("kestrove.fr1")) {
+            QCOMPARE(answerer.seen.front(), QStringLiteral("Velmora|Source file is invalid"));
+            QVERIFY2(!details.isEmpty(), "no reason behind the details button");
+        }
     }
+    // A zip archive of another packet's files: what it lacks.
+    WriteZip(work / "kestrove.fr1", {{"other.inf", "x"}, {"other.dat", "y"}});
+    w->refreshSources();
+    w->files().clearSelection();
+    w->files().setCurrentItem(
+        w->files().findItems(QStringLiteral("kestrove.fr1"), Qt::MatchExactly).front());
+    ModalAnswerer answerer;
+    QString details;
+    answerer.then([&](QWidget& box) {
+        details = dynamic_cast<QMessageBox&>(box).detailedText();
+        dynamic_cast<QMessageBox&>(box).button(QMessageBox::Ok)->click();
+    });
+    Child<ThreedCommand>(*w, "SSCommand6").click();
+    QCOMPARE(details, QStringLiteral("the archive holds no kestrove.inf, .mix, .fti and .dat, as a "
+                                     "packet of this name does"));
 }
 
 void MainWindowTest::tabFollowsTheWorkWithTheFocusShown() {
