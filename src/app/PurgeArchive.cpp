@@ -5,6 +5,7 @@
 
 #include "app/FailureText.h"
 #include "app/PacketLock.h"
+#include "base/FileIdentity.h"
 #include "base/NameCase.h"
 #include "merge/MergePass.h"
 #include "staging/PacketNames.h"
@@ -24,7 +25,7 @@ fs::path PreviousArchive(const fs::path& archive) {
     return archive.parent_path() / (".velmora-" + archive.filename().string() + "-before.tmp");
 }
 
-bool SameFile(const fs::path& a, const fs::path& b) {
+bool SamePath(const fs::path& a, const fs::path& b) {
     std::error_code ec;
     const auto left = fs::weakly_canonical(fs::absolute(a, ec), ec);
     if (ec) return false;
@@ -59,9 +60,19 @@ void PurgeArchive::undo() {
     saved_ = false;
 }
 
+bool FitsAsPurgeArchive(const fs::path& archive, const fs::path& destination) {
+    if (!EqualsIgnoreCase(PacketId(archive.filename().string()),
+                          PacketId(destination.filename().string()))) {
+        return false;
+    }
+    // By any name: the same path once links are followed, or the same file (a hard link, a
+    // name in another case on a file system that ignores it).
+    return !SamePath(archive, destination) && !SameFile(archive, destination);
+}
+
 std::optional<PurgeArchive::Refusal> PurgeArchive::prepare() {
     if (!EqualsIgnoreCase(PacketId(archive_.filename().string()), packetId_) ||
-        SameFile(archive_, destination_)) {
+        !FitsAsPurgeArchive(archive_, destination_)) {
         return Refusal{Text::ArchiveMisnamed};
     }
     std::error_code ec;

@@ -23,6 +23,11 @@
 
 namespace velmora {
 
+// Whether archive may receive the mail purged from destination: a packet of the same id, and
+// another file than the destination by every name it has.
+bool FitsAsPurgeArchive(const std::filesystem::path& archive,
+                        const std::filesystem::path& destination);
+
 class PurgeArchive {
 public:
     struct Refusal {

@@ -272,6 +272,7 @@ constexpr std::array kCatalogue{
          "pulsante accanto a Directory di Lavoro.",
          "The work directory holds no files: choose the folder of your packets with the button "
          "beside Work Directory."},
+    Pair{Text::CancelButton, "Annulla", "Cancel"},
 };
 
 constexpr bool catalogueInOrder() {
@@ -281,7 +282,7 @@ constexpr bool catalogueInOrder() {
     return true;
 }
 static_assert(catalogueInOrder(), "every text has its pair, in enumeration order");
-static_assert(kCatalogue.size() == static_cast<std::size_t>(Text::FolderHoldsNoFiles) + 1);
+static_assert(kCatalogue.size() == static_cast<std::size_t>(Text::CancelButton) + 1);
 
 }  // namespace
 

@@ -138,6 +138,7 @@ enum class Text {
     PurgeGoingMoreBefore,  // + count + PurgeGoingMoreAfter
     PurgeGoingMoreAfter,
     FolderHoldsNoFiles,
+    CancelButton,
 };
 
 // The text in the language the name selects (language rule).

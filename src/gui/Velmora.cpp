@@ -265,6 +265,14 @@ void Velmora::connectControls() {
     connect(files_, &FileListBox::folderChanged, this, &Velmora::sourceFolderChanged);
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(help, &QShortcut::activated, this, &Velmora::showHelp);
+    // Enter in the source list merges what it selects, as Merge! would.
+    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* enter =
+            new QShortcut(QKeySequence(key), files_, nullptr, nullptr, Qt::WidgetShortcut);
+        connect(enter, &QShortcut::activated, this, [this] {
+            if (files_->isEnabled()) merge();
+        });
+    }
 
     // Tab follows the work: where the packets are, which one is the destination, which to
     // merge, then the operations, and last help and the language.
@@ -373,6 +381,37 @@ void Velmora::chooseDestination() {
     destinationButton_->setFocus();
 }
 
+void Velmora::showHelpAt(HelpSection section, QWidget& over) {
+    const bool italian = IsItalian(settings_.language);
+    const auto file = HelpWindow::Find(
+        ProgramFolder::HelpFolders(programFolder_, ProgramFolder::ExecutableFolder()), italian);
+    if (file.empty()) {
+        showHelp();  // says where it looked
+        return;
+    }
+    // The sections' anchors in each language's file.
+    const char* anchor = "";
+    switch (section) {
+        case HelpSection::WorkDirectory:
+            anchor = italian ? "directory" : "workdir";
+            break;
+        case HelpSection::Destination:
+            anchor = italian ? "destinazione" : "destination";
+            break;
+        case HelpSection::Purge:
+            anchor = italian ? "pulizia" : "purge";
+            break;
+    }
+    // Owned by the dialog, so that its modality lets the help be read and scrolled.
+    auto* help = over.findChild<HelpWindow*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!help) {
+        help = new HelpWindow(&over);
+        help->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    help->showFile(file, say(Text::HelpTitle));
+    help->browser().scrollToAnchor(QString::fromLatin1(anchor));
+}
+
 void Velmora::showHelp() {
     const bool italian = IsItalian(settings_.language);
     const auto folders =
@@ -476,6 +515,12 @@ void Velmora::merge() {
 
 void Velmora::purge() {
     if (running_) return;
+    // Nothing to purge: said before any question.
+    if (destinationArchive().empty()) {
+        notice({Text::SpecifyDestination});
+        purgeButton_->setFocus();
+        return;
+    }
     // The dialog is the operation's first step: nothing else starts while it is open.
     running_ = true;
     const auto answer = PurgeDialog::Ask(

@@ -76,6 +76,9 @@ public:
     void chooseWorkDirectory();  // SSCommand1
     void chooseDestination();    // SSCommand2
     void showHelp();             // SSCommand4
+    // The help at the section of a dialog, over it: a modal dialog does not block it.
+    enum class HelpSection { WorkDirectory, Destination, Purge };
+    void showHelpAt(HelpSection section, QWidget& over);
     void exitProgram();          // SSCommand5
     void merge();                // SSCommand6
     void purge();                // Purge

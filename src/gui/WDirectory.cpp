@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/WDirectory.h"
 
+#include <QShortcut>
 #include <QSignalBlocker>
 
 #include "app/Settings.h"
@@ -58,6 +59,9 @@ WDirectory::WDirectory(Velmora& main, std::vector<std::string> volumes)
     connect(cancel_, &QAbstractButton::clicked, this, &WDirectory::reject);
     connect(drive1_, &QComboBox::activated, this, &WDirectory::driveChosen);
     connect(dir1_, &FolderList::pathChanged, this, &WDirectory::folderOpened);
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this,
+            [this] { main_.showHelpAt(Velmora::HelpSection::WorkDirectory, *this); });
 
     // Load: the prompt, then the folder list on the work directory, then its volume.
     const std::string_view prompt = Tr(Text::ChooseWorkDirectory, main_.settings().language);

@@ -567,7 +567,16 @@ void MainWindowTest::mergeAndPurgeButtonsStartTheOperations() {
     QCOMPARE(answerer.seen, QStringList{"Velmora|You must specify a destination file."});
     QVERIFY(!w->isBusy());
 
+    // Nor is there anything to purge: said before the dialog and its question.
+    answerer.press(QMessageBox::Ok);
+    Child<ThreedCommand>(*w, "Purge").click();
+    QCOMPARE(answerer.seen, QStringList({"Velmora|You must specify a destination file.",
+                                         "Velmora|You must specify a destination file."}));
+    QCOMPARE(answerer.pending(), 0);
+    QVERIFY(!w->isBusy());
+
     QString prompt;
+    w->settings().setDestinationPacket("kestrove.999");
     answerer.then([&](QWidget& box) {
         auto& input = dynamic_cast<PurgeDialog&>(box);
         prompt = input.labelText();
@@ -598,7 +607,8 @@ void MainWindowTest::purgeDialogKeepsItsChoicesAndTheQuestionNamesThem() {
     QStringList shown;
     answerer.then([&](QWidget& box) {
         auto& dialog = dynamic_cast<PurgeDialog&>(box);
-        shown << dialog.textValue() << dialog.keepMarked().text() << dialog.archive().text();
+        shown << dialog.textValue() << WithoutAccessKey(dialog.keepMarked().text())
+              << dialog.archive().text();
         QVERIFY(!dialog.keepMarked().isChecked() && !dialog.saveDropped().isChecked());
         QVERIFY(!dialog.archive().isEnabled());
         dialog.keepMarked().setChecked(true);
@@ -633,7 +643,8 @@ void MainWindowTest::purgeDialogKeepsItsChoicesAndTheQuestionNamesThem() {
     w->settings().setLanguage("Italiano");
     answerer.then([&](QWidget& box) {
         auto& dialog = dynamic_cast<PurgeDialog&>(box);
-        shown = {dialog.keepUnread().text(), dialog.saveDropped().text()};
+        shown = {WithoutAccessKey(dialog.keepUnread().text()),
+                 WithoutAccessKey(dialog.saveDropped().text())};
         QVERIFY(dialog.keepMarked().isChecked());
         dialog.keepMarked().setChecked(false);
         dialog.reject();
