@@ -17,8 +17,10 @@
 #include <QStandardPaths>
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <utility>
 
+#include "app/FirstWorkDirectory.h"
 #include "app/Language.h"
 #include "app/MergeRun.h"
 #include "app/ProgramFolder.h"
@@ -286,6 +288,12 @@ void Velmora::connectControls() {
 void Velmora::startUp() {
     setWindowTitle(QString::fromLatin1(kTitle));
     settings_.load(settingsFolder_, programFolder_);
+    // Installed, the program folder is a hidden state folder no packet lives in: the first
+    // start looks where the packets are. A portable copy keeps its own folder.
+    const char* home = std::getenv("HOME");
+    if (!settings_.workDirectoryStored && settingsFolder_ != programFolder_ && home && *home) {
+        settings_.setWorkDirectory(FirstWorkDirectory(home).string());
+    }
     sceglilingua();
     setWorkDirectoryText(QString::fromStdString(settings_.workDirectory));
     files_->setFolder(programFolder_.string());

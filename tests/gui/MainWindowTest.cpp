@@ -65,6 +65,8 @@ private slots:
     void listFollowsTheStoredDestination_data();
     void listFollowsTheStoredDestination();
     void missingWorkDirectoryListsTheProgramFolder();
+    void firstStartLooksWhereThePacketsAre_data();
+    void firstStartLooksWhereThePacketsAre();
     void clickingTheListRecountsTheSelection();
     void destPacketChangeHandlerRunsOnlyOnAChange();
     void busyStateDisablesAllButHelp();
@@ -334,6 +336,43 @@ void MainWindowTest::missingWorkDirectoryListsTheProgramFolder() {
     QCOMPARE(w->settings().workDirectory, gone);
     QCOMPARE(w->files().folder(), program.path().string());
     QCOMPARE(Entries(w->files()), QStringList{"kestrove.mo1"});
+}
+
+void MainWindowTest::firstStartLooksWhereThePacketsAre_data() {
+    QTest::addColumn<QString>("mmailrc");   // empty: none
+    QTest::addColumn<bool>("bluewave");     // ~/bluewave exists
+    QTest::addColumn<QString>("expected");  // under the home folder
+    QTest::newRow("MultiMail's packets") << "# MultiMail\nPacketDir: ~/mm/down\n"
+                                         << true << "mm/down";
+    QTest::newRow("relative to its home") << "mmHomeDir: ~/mm\npacketdir : down\n"
+                                          << false << "mm/down";
+    QTest::newRow("MultiMail's folder missing") << "PacketDir: ~/gone\n" << true << "bluewave";
+    QTest::newRow("~/bluewave") << "" << true << "bluewave";
+    QTest::newRow("nothing: home") << "" << false << "";
+}
+
+// Installed (settings and state apart), the first start does not point at the hidden state
+// folder: it looks where the packets are.
+void MainWindowTest::firstStartLooksWhereThePacketsAre() {
+    QFETCH(QString, mmailrc);
+    QFETCH(bool, bluewave);
+    QFETCH(QString, expected);
+    TempDir home;
+    TempDir settings;
+    TempDir state;
+    fs::create_directories(home / "mm" / "down");
+    if (bluewave) fs::create_directories(home / "bluewave");
+    if (!mmailrc.isEmpty()) WriteBytes(home / ".mmailrc", mmailrc.toStdString());
+    ScopedEnv homeVar("HOME", home.path().c_str());
+    Velmora w(ProgramPlaces{settings.path(), state.path()}, TestClock());
+    const fs::path folder = expected.isEmpty() ? home.path() : home / expected.toStdString();
+    QCOMPARE(w.settings().workDirectory, folder.string());
+    QCOMPARE(w.files().folder(), folder.string());
+
+    // A work directory chosen once stays chosen.
+    WriteBytes(settings / "Velmora.ini", "[Velmora]\nPercorso=" + state.path().string() + "\n");
+    Velmora again(ProgramPlaces{settings.path(), state.path()}, TestClock());
+    QCOMPARE(again.settings().workDirectory, state.path().string());
 }
 
 void MainWindowTest::clickingTheListRecountsTheSelection() {

@@ -30,7 +30,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/lsan.supp"
 trap 'rm -rf "$folder"' EXIT
 cp "$program" "$folder/velmora"
-mkdir -p "$folder/data/Velmora"
+mkdir -p "$folder/data/Velmora" "$folder/home/bluewave"
 echo "left by an earlier version" > "$folder/data/Velmora/notes.txt"
 # The help goes with the earlier version's files, so it is found in the state folder after the move.
 for help in helpeng.html helpita.html; do
@@ -131,7 +131,7 @@ for attempt in 1 2 3; do
     echo "attempt $attempt: the virtual X server did not start"; cat "$folder/xvfb.txt"
     continue
   fi
-  env -u QT_QPA_PLATFORM DISPLAY="$display" LC_ALL= LC_MESSAGES= LANG=C.UTF-8 \
+  env -u QT_QPA_PLATFORM DISPLAY="$display" LC_ALL= LC_MESSAGES= LANG=C.UTF-8 HOME="$folder/home" \
     XDG_CONFIG_HOME="$folder/config" XDG_STATE_HOME="$folder/state" XDG_DATA_HOME="$folder/data" \
     timeout 90 bash "$folder/inside.sh" "$folder" "$wm"
   status=$?
@@ -198,7 +198,9 @@ settings="$folder/config/velmora/Velmora.ini"
 state="$folder/state/velmora"
 [ ! -e "$folder/Velmora.ini" ] || fail "Exit wrote Velmora.ini beside the program"
 [ -f "$settings" ] || fail "Exit wrote no $settings"
-expected="$(printf '[Velmora]\nLingua=Inglese\nPercorso=%s\nDestinazione=*' "$state")"
+# The first start's work directory: where the packets are (~/bluewave here), padded to its
+# field's 80 characters.
+expected="$(printf '[Velmora]\nLingua=Inglese\nPercorso=%-80s\nDestinazione=*' "$folder/home/bluewave")"
 [ "$(cat "$settings")" = "$expected" ] || fail "Velmora.ini holds: $(cat "$settings")"
 [ "$(cat "$state/notes.txt" 2>/dev/null)" = "left by an earlier version" ] ||
   fail "the earlier version's files did not move to $state"
