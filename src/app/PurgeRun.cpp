@@ -248,7 +248,8 @@ std::string PurgeReportText(const PurgeReport& report, std::string_view language
     std::string said = text(Text::PurgeDoneBefore) + std::to_string(report.kept) +
                        text(Text::PurgeDoneMiddle) + std::to_string(report.dropped) +
                        text(Text::PurgeDoneAfter);
-    if (!report.savedIn.empty()) {
+    // Nothing saved names no file: none was written.
+    if (!report.savedIn.empty() && report.saved > 0) {
         said += text(Text::PurgeSavedBefore) + std::to_string(report.saved) +
                 text(Text::PurgeSavedMiddle) + report.savedIn.string() + ".";
     }

@@ -154,7 +154,7 @@ constexpr std::array kCatalogue{
     Pair{Text::PurgeSavesInBefore, " I messaggi eliminati verranno salvati in ",
          " The purged messages will be saved in "},
     Pair{Text::PurgeSavesInAfter, ".", "."},
-    Pair{Text::PurgeSavedBefore, " Salvati: ", " Saved: "},
+    Pair{Text::PurgeSavedBefore, " Salvati: ", ". Saved: "},
     Pair{Text::PurgeSavedMiddle, " messaggi in ", " messages in "},
     Pair{Text::ArchiveMisnamed,
          "Il pacchetto per i messaggi eliminati deve avere il nome del pacchetto di "
@@ -273,6 +273,11 @@ constexpr std::array kCatalogue{
          "The work directory holds no files: choose the folder of your packets with the button "
          "beside Work Directory."},
     Pair{Text::CancelButton, "Annulla", "Cancel"},
+    Pair{Text::HelpCopyHint,
+         "Copia helpeng.html e helpita.html accanto al programma (o in una di queste cartelle) "
+         "perche' la guida si apra.",
+         "Copy helpeng.html and helpita.html beside the program (or into one of these folders) "
+         "for the help to open."},
 };
 
 constexpr bool catalogueInOrder() {
@@ -282,7 +287,7 @@ constexpr bool catalogueInOrder() {
     return true;
 }
 static_assert(catalogueInOrder(), "every text has its pair, in enumeration order");
-static_assert(kCatalogue.size() == static_cast<std::size_t>(Text::CancelButton) + 1);
+static_assert(kCatalogue.size() == static_cast<std::size_t>(Text::HelpCopyHint) + 1);
 
 }  // namespace
 

@@ -139,6 +139,7 @@ enum class Text {
     PurgeGoingMoreAfter,
     FolderHoldsNoFiles,
     CancelButton,
+    HelpCopyHint,
 };
 
 // The text in the language the name selects (language rule).

@@ -392,7 +392,9 @@ void Velmora::chooseDestination() {
 void Velmora::showHelpAt(HelpSection section, QWidget& over) {
     const bool italian = IsItalian(settings_.language);
     const auto file = HelpWindow::Find(
-        ProgramFolder::HelpFolders(programFolder_, ProgramFolder::ExecutableFolder()), italian);
+        ProgramFolder::HelpFolders(programFolder_, ProgramFolder::ExecutableFolder(),
+                                   VELMORA_INSTALLED_HELP),
+        italian);
     if (file.empty()) {
         showHelp();  // says where it looked
         return;
@@ -422,8 +424,8 @@ void Velmora::showHelpAt(HelpSection section, QWidget& over) {
 
 void Velmora::showHelp() {
     const bool italian = IsItalian(settings_.language);
-    const auto folders =
-        ProgramFolder::HelpFolders(programFolder_, ProgramFolder::ExecutableFolder());
+    const auto folders = ProgramFolder::HelpFolders(
+        programFolder_, ProgramFolder::ExecutableFolder(), VELMORA_INSTALLED_HELP);
     const auto file = HelpWindow::Find(folders, italian);
     if (file.empty()) {
         // Which file, and where: what a packager or a user moving the program must know.
@@ -432,6 +434,7 @@ void Velmora::showHelp() {
                         say(Text::HelpLookedIn);
         for (const auto& folder : folders)
             where += QLatin1Char('\n') + QString::fromStdString(folder.string());
+        where += QStringLiteral("\n\n") + say(Text::HelpCopyHint);
         showMessageBox(say(Text::HelpMissing).toStdString(), {}, QMessageBox::Warning, where);
         return;
     }

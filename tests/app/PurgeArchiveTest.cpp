@@ -114,7 +114,7 @@ TEST_F(PurgeArchiveTest, ThePurgedMailIsSavedAndTheTwoPacketsHoldAllThePacketHel
     ASSERT_EQ(purge("30", {true, false, true, ""}), PurgeRunOutcome::Rebuilt);
     EXPECT_EQ(f.ui.results,
               (std::vector<std::string>{"Purge sucessfully. Now destination packet contains 27 "
-                                        "messages . 9 were deleted Saved: 9 messages in " +
+                                        "messages . 9 were deleted. Saved: 9 messages in " +
                                         archive().string() + "."}));
     // In its folder the archive is no source the window's list offers, nor one a wildcard of
     // the packet id takes.

@@ -9,6 +9,7 @@
 
 #include "GuiSupport.h"
 #include "app/DestinationChooser.h"
+#include "app/ProgramFolder.h"
 #include "gui/Gauge.h"
 #include "gui/HelpWindow.h"
 #include "gui/PurgeDialog.h"
@@ -537,6 +538,11 @@ void MainWindowTest::helpWithoutFilesSaysSo() {
     QVERIFY2(lines.size() >= 2, qPrintable(where));
     QCOMPARE(lines.front(), QStringLiteral("Looked for the file helpeng.html in:"));
     QCOMPARE(lines.at(1), QString::fromStdString(program.path().string()));
+    // Beside the binary too (a copy in ~/bin), and what to copy where.
+    QVERIFY2(lines.contains(QString::fromStdString(ProgramFolder::ExecutableFolder().string())),
+             qPrintable(where));
+    QCOMPARE(lines.back(), QStringLiteral("Copy helpeng.html and helpita.html beside the program "
+                                          "(or into one of these folders) for the help to open."));
 
     Child<ThreedRibbon>(*w, "SSRibbon2").click();
     answerer.then([&where](QWidget& box) {

@@ -9,6 +9,7 @@
 #include <QTextBlock>
 
 #include "GuiSupport.h"
+#include "app/DestinationChooser.h"
 #include "gui/DPacket.h"
 #include "gui/HelpWindow.h"
 #include "gui/PurgeDialog.h"
@@ -61,6 +62,7 @@ private slots:
     void f1OpensTheHelpAtTheDialogsSection_data();
     void f1OpensTheHelpAtTheDialogsSection();
     void enterInTheSourceListMerges();
+    void theReportEndsItsSentencesAndNamesOnlyWhatItWrote();
 };
 
 void PurgeDialogTest::everyControlHasItsOwnAccessKeyInBothLanguages_data() {
@@ -211,6 +213,42 @@ void PurgeDialogTest::enterInTheSourceListMerges() {
     answerer.press(QMessageBox::Ok);
     QTest::keyClick(&list, Qt::Key_Return);  // nothing selected: what to do is said
     QCOMPARE(answerer.seen, QStringList{"Velmora|Select the packets to merge in the list."});
+}
+
+void PurgeDialogTest::theReportEndsItsSentencesAndNamesOnlyWhatItWrote() {
+    Fixture f;
+    auto w = MakeWindow(f.program.path());
+    QVERIFY(
+        ConfirmDestination({f.program.path(), "English", f.work.path(), "kestrove.999", false}, *w)
+            .accepted);
+    const fs::path archive = f.work / "archive" / "kestrove.999";
+    for (const bool first : {true, false}) {
+        ModalAnswerer answerer;
+        answerer.then([](QWidget& box) {
+            auto& dialog = dynamic_cast<PurgeDialog&>(box);
+            dialog.saveDropped().setChecked(true);
+            dialog.setTextValue(QStringLiteral("12"));  // the messages are 15 days old
+            dialog.accept();
+        });
+        answerer.press(QMessageBox::Yes);
+        answerer.press(QMessageBox::Ok);
+        Child<ThreedCommand>(*w, "Purge").click();
+        QCOMPARE(answerer.pending(), 0);
+        const QString report = answerer.seen.back();
+        if (first) {
+            QCOMPARE(report, QStringLiteral("Velmora|Purge sucessfully. Now destination packet "
+                                            "contains 0 messages . 3 were deleted. Saved: 3 "
+                                            "messages in ") +
+                                 QString::fromStdString(archive.string()) + QLatin1Char('.'));
+            QVERIFY(fs::exists(archive));
+            fs::remove(archive);
+        } else {
+            // Nothing dropped, nothing written: no file named.
+            QCOMPARE(report, QStringLiteral("Velmora|Purge sucessfully. Now destination packet "
+                                            "contains 0 messages . 0 were deleted"));
+            QVERIFY(!fs::exists(archive));
+        }
+    }
 }
 
 }  // namespace velmora::test
