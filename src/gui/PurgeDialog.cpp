@@ -120,6 +120,10 @@ void PurgeDialog::browse() {
     chooser.setAcceptMode(QFileDialog::AcceptSave);
     chooser.setOption(QFileDialog::DontConfirmOverwrite);  // an archive there is merged into
     chooser.selectFile(archive_->text());
+    // Qt's own size for it runs off a small or scaled screen: it fits, over this dialog.
+    chooser.setMinimumSize(0, 0);
+    FitOnScreen(chooser, chooser.sizeHint());
+    CentreOn(chooser, *this);
     if (chooser.exec() == QDialog::Accepted && !chooser.selectedFiles().isEmpty()) {
         archive_->setText(chooser.selectedFiles().front());
         refuseArchive();  // the destination itself, picked: said at once

@@ -13,8 +13,11 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QStandardPaths>
+#include <QTextEdit>
+#include <QTimer>
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -802,12 +805,23 @@ void Velmora::showMessageBox(const std::string& text, const std::string& detail,
     QMessageBox box(icon, QString::fromLatin1(kDialogTitle), QString::fromStdString(text),
                     QMessageBox::Ok, this);
     box.setInformativeText(note);
-    if (!detail.empty()) box.setDetailedText(QString::fromStdString(detail));
+    if (!detail.empty()) {
+        box.setDetailedText(QString::fromStdString(detail));
+        // Opened, the details must not take the box past the screen's bottom.
+        if (auto* details = box.findChild<QTextEdit*>(); details && screen()) {
+            details->setMaximumHeight(screen()->availableGeometry().height() / 4);
+        }
+    }
     // Enter closes the box even once its details button has the focus.
     box.setDefaultButton(QMessageBox::Ok);
     for (QAbstractButton* button : box.buttons()) {
         auto* push = qobject_cast<QPushButton*>(button);
         if (push && box.buttonRole(button) != QMessageBox::AcceptRole) push->setAutoDefault(false);
+        // The details make the box grow downwards: it is brought back onto the screen.
+        if (box.buttonRole(button) == QMessageBox::ActionRole) {
+            connect(button, &QAbstractButton::clicked, &box,
+                    [&box] { QTimer::singleShot(0, &box, [&box] { KeepOnScreen(box); }); });
+        }
     }
     box.exec();
 }
