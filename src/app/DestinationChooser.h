@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "app/FrontEnd.h"
@@ -12,13 +13,16 @@
 
 namespace velmora {
 
+class TextsChecks;
+
 struct DestinationRequest {
     std::filesystem::path programFolder;  // where the work areas lie
     std::string language;                 // of the texts told
     std::filesystem::path folder;         // the work directory
     std::string chosen;                   // the chosen file's name; empty when none is chosen
     bool offerRename = true;              // false: the packet is staged as it is (the command line)
-    HollowTexts hollowTexts = HollowTexts::None;  // work2 lasts only for this run (Session)
+    HollowTexts hollowTexts = HollowTexts::None;         // work2 lasts only for this run (Session)
+    std::shared_ptr<TextsChecks> textsChecks = nullptr;  // the session's (Session)
     std::chrono::year_month_day today{};  // for what a replace puts at stake; unset: the clock's
 };
 

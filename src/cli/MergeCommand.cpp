@@ -75,8 +75,9 @@ int MergeCommand(const std::vector<std::string>& args) {
         entries.push_back(source.parent_path() == dest.parent_path() ? source.filename().string()
                                                                      : source.string());
     }
-    const MergeRequest request{cli.session().programFolder, language, dest, std::move(entries),
-                               cli.session().hollowTexts};
+    const MergeRequest request{
+        cli.session().programFolder, language, dest, std::move(entries), cli.session().hollowTexts,
+        cli.session().textsChecks};
     switch (RunMerge(request, ui).outcome) {
         case MergeRunOutcome::Rebuilt:
             return 0;
