@@ -14,6 +14,7 @@
 #include "gui/HelpWindow.h"
 #include "gui/PurgeDialog.h"
 #include "gui/ThreedCommand.h"
+#include "gui/ThreedRibbon.h"
 #include "gui/WDirectory.h"
 #include "gui/WindowTexts.h"
 #include "support/PacketBuilder.h"
@@ -63,6 +64,7 @@ private slots:
     void f1OpensTheHelpAtTheDialogsSection();
     void enterInTheSourceListMerges();
     void theReportEndsItsSentencesAndNamesOnlyWhatItWrote();
+    void aPressedFlagShowsTheFocusToo();
 };
 
 void PurgeDialogTest::everyControlHasItsOwnAccessKeyInBothLanguages_data() {
@@ -248,6 +250,37 @@ void PurgeDialogTest::theReportEndsItsSentencesAndNamesOnlyWhatItWrote() {
                                             "contains 0 messages . 0 were deleted"));
             QVERIFY(!fs::exists(archive));
         }
+    }
+}
+
+// Tab onto a flag, pressed or not: the focus is a dotted line in the text's colour inside the
+// pressed frame, never taken for the pressed look itself.
+void PurgeDialogTest::aPressedFlagShowsTheFocusToo() {
+    Fixture f;
+    auto w = MakeWindow(f.program.path());
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    // Pixels of the text's colour down the focus line's column.
+    const auto focusDots = [](ThreedRibbon& flag) {
+        const QImage image = flag.grab().toImage();
+        const qreal ratio = image.devicePixelRatio();
+        const QColor text = flag.palette().color(QPalette::WindowText);
+        const int x = static_cast<int>(4 * ratio);
+        int dots = 0;
+        for (int y = x; y < image.height() - x; ++y) {
+            if (image.pixelColor(x, y) == text) ++dots;
+        }
+        return dots;
+    };
+    for (const char* name : {"SSRibbon1", "SSRibbon2"}) {  // pressed, then not
+        auto& flag = Child<ThreedRibbon>(*w, name);
+        Child<QWidget>(*w, "SSCommand5").setFocus();
+        QApplication::processEvents();
+        QCOMPARE(focusDots(flag), 0);
+        flag.setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        QVERIFY(flag.hasFocus());
+        QVERIFY2(focusDots(flag) > 2, name);
     }
 }
 
