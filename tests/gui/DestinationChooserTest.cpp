@@ -389,6 +389,7 @@ void DestinationChooserTest::replaceSaysWhatEachHoldsAndTrashesTheReplaced() {
         auto& m = dynamic_cast<QMessageBox&>(box);
         noIsTheDefault =
             static_cast<QAbstractButton*>(m.defaultButton()) == m.button(QMessageBox::No);
+        SaveShot(m, italian ? QStringLiteral("replace-it") : QStringLiteral("replace-en"));
         m.button(QMessageBox::Yes)->click();
     });
     DPacket chooser(*w);
@@ -452,6 +453,7 @@ void DestinationChooserTest::renameThatFailsSaysWhyAndKeepsTheName() {
     answerer.then([&](QWidget& box) {
         auto& m = dynamic_cast<QMessageBox&>(box);
         details = m.detailedText();
+        SaveShot(m, QStringLiteral("rename-refused-en"));
         m.button(QMessageBox::Ok)->click();
     });
     DPacket chooser(*w);
@@ -521,6 +523,7 @@ void DestinationChooserTest::anEmptyFolderIsToldAsSuch() {
     answerer.then([&](QWidget& box) {
         auto& m = dynamic_cast<QMessageBox&>(box);
         informative = m.informativeText();
+        SaveShot(m, QStringLiteral("empty-folder-en"));
         m.button(QMessageBox::Ok)->click();
     });
     DPacket chooser(*w);

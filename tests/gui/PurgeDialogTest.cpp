@@ -82,6 +82,9 @@ void PurgeDialogTest::everyControlHasItsOwnAccessKeyInBothLanguages() {
     if (italian) w->chooseItalian();
     PurgeDialog dialog(w.get(), w->settings(), "", "30");
     QCOMPARE(Child<ThreedCommand>(dialog, "SSCommand2").caption(), cancel);
+    dialog.show();
+    SaveShot(dialog,
+             italian ? QStringLiteral("purge-dialog-it") : QStringLiteral("purge-dialog-en"));
     const QStringList captions{Child<QLabel>(dialog, "Label1").text(),
                                dialog.keepMarked().text(),
                                dialog.keepUnread().text(),
@@ -232,8 +235,14 @@ void PurgeDialogTest::theReportEndsItsSentencesAndNamesOnlyWhatItWrote() {
             dialog.setTextValue(QStringLiteral("12"));  // the messages are 15 days old
             dialog.accept();
         });
-        answerer.press(QMessageBox::Yes);
-        answerer.press(QMessageBox::Ok);
+        answerer.then([first](QWidget& box) {
+            if (first) SaveShot(box, QStringLiteral("purge-question-en"));
+            dynamic_cast<QMessageBox&>(box).button(QMessageBox::Yes)->click();
+        });
+        answerer.then([first](QWidget& box) {
+            if (first) SaveShot(box, QStringLiteral("purge-report-en"));
+            dynamic_cast<QMessageBox&>(box).button(QMessageBox::Ok)->click();
+        });
         Child<ThreedCommand>(*w, "Purge").click();
         QCOMPARE(answerer.pending(), 0);
         const QString report = answerer.seen.back();
