@@ -288,12 +288,13 @@ private:
             return failPass(i, FailureText(unpacked, Text::MemberNotWritten), unpacked);
         }
         if (!WorkAreas::checkPacketFiles(areas_.sourceArea(), packetId)) {
-            // Why, behind the details button: what the archive lacks, if not an archive.
+            // An archive that could not be read says why; one read whole is most often a
+            // packet of another system, whose files bear another name.
+            if (!unpacked) return refuse(i, Text::SourceInvalid, unpacked);
             return refuse(i, Text::SourceInvalid,
-                          unpacked ? Status::Fail("the archive holds no " + packetId +
-                                                  ".inf, .mix, "
-                                                  ".fti and .dat, as a packet of this name does")
-                                   : unpacked);
+                          Status::Fail(source.string() + ": holds no " + packetId +
+                                       ".inf, .mix, .fti and .dat, as a packet of " + packetId +
+                                       " does (a packet of another system, or no packet)"));
         }
         if (!areas_.destinationPresent()) {
             s_.ui.notice({Text::ReselectDestination, destinationName()});

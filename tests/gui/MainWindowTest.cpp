@@ -789,8 +789,8 @@ void MainWindowTest::refusalsLeaveTheWindowReadyAndTheGaugeEmpty() {
         dynamic_cast<QMessageBox&>(box).button(QMessageBox::Ok)->click();
     });
     Child<ThreedCommand>(*w, "SSCommand6").click();
-    QCOMPARE(details, QStringLiteral("the archive holds no kestrove.inf, .mix, .fti and .dat, as a "
-                                     "packet of this name does"));
+    QVERIFY2(details.contains(QStringLiteral("holds no kestrove.inf, .mix, .fti and .dat")),
+             qPrintable(details));
 }
 
 void MainWindowTest::tabFollowsTheWorkWithTheFocusShown() {
