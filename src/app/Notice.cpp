@@ -42,6 +42,12 @@ std::string NoticeText(const Notice& n, std::string_view language) {
                    n.extra + text(Text::RenameFailedAfter);
         case Text::TrashFailedBefore:
             return text(Text::TrashFailedBefore) + n.file + text(Text::TrashFailedAfter);
+        case Text::SourceMemberUnreadableBefore:
+            return text(Text::SourceMemberUnreadableBefore) + n.extra +
+                   text(Text::SourceMemberUnreadableAfter);
+        case Text::CarriedUnderNewNamesBefore:
+            return text(Text::CarriedUnderNewNamesBefore) + n.file +
+                   text(Text::CarriedUnderNewNamesAfter) + n.extra + ".";
         default:
             return text(n.text);
     }
