@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The layers of src/, lowest first, each linking only the layers below it:
-#   base -> packet -> archive -> staging -> merge, purge -> app -> the front ends gui/, cli/.
+#   base -> packet -> archive -> staging -> merge, purge, export -> app -> the front ends gui/,
+#   cli/.
 # Read by src/CMakeLists.txt (one library per layer), fuzz/CMakeLists.txt (the core) and
 # scripts/check-layers.sh (which includes may cross which folder). Keep each layer on one line
 # that starts with "velmora_layer(": the check reads this file line by line.
@@ -27,7 +28,8 @@ velmora_layer(archive LINKS packet EXTERNAL PkgConfig::LIBZIP PkgConfig::ZLIB Pk
 velmora_layer(staging LINKS archive)
 velmora_layer(merge   LINKS staging)
 velmora_layer(purge   LINKS staging)
-velmora_layer(app     LINKS merge purge)
+velmora_layer(export  LINKS staging)
+velmora_layer(app     LINKS merge purge export)
 velmora_layer(gui     LINKS app version KIND front-end HEADERS Q* qt* ONLY app base version)
 velmora_layer(cli     LINKS app version KIND front-end ONLY app base version)
 
