@@ -23,6 +23,8 @@ enum class MailText {
 
 std::string_view Tr(MailText id, std::string_view language);
 
+// "3 written, 2 already there." in the language.
+std::string CountsText(std::int64_t written, std::int64_t alreadyThere, std::string_view language);
 // "NAME: 3 written, 2 already there." in the language.
 std::string MailboxCountText(std::string_view name, std::int64_t written,
                              std::int64_t alreadyThere, std::string_view language);

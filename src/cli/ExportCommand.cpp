@@ -169,10 +169,8 @@ int ExportCommand(const std::vector<std::string>& args) {
             std::cout << MailboxCountText(Printable(m.name), m.written, m.alreadyThere, language)
                       << "\n";
         }
-        std::cout << MailboxCountText(Tr(MailText::ExportTotal, language).substr(
-                                          0, Tr(MailText::ExportTotal, language).size() - 1),
-                                      report.written(), report.alreadyThere(), language)
-                  << "\n";
+        std::cout << Tr(MailText::ExportTotal, language) << ' '
+                  << CountsText(report.written(), report.alreadyThere(), language) << "\n";
     }
     std::cout << std::flush;
     return ExitStatus(report);
