@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "app/PacketLock.h"
-#include "archive/TextsCheck.h"
+#include "zip/TextsCheck.h"
 #include "base/Interruption.h"
 
 namespace velmora {

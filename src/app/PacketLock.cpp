@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/PacketLock.h"
 
-#include "archive/ArchiveScratch.h"
+#include "zip/ArchiveScratch.h"
 #include "base/FileIdentity.h"
 #include "base/Interruption.h"
 

@@ -5,7 +5,7 @@
 #include <system_error>
 #include <vector>
 
-#include "archive/ArchiveControl.h"
+#include "zip/ArchiveControl.h"
 #include "packet/RecordIo.h"
 #include "staging/PacketNames.h"
 

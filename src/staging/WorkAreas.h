@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "archive/ArchiveControl.h"
+#include "zip/ArchiveControl.h"
 #include "base/Status.h"
 
 namespace velmora {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "archive/ArchiveReader.h"
-#include "archive/MemberTexts.h"
+#include "zip/ArchiveReader.h"
+#include "zip/MemberTexts.h"
 #include "base/FaultInjector.h"
 #include "packet/PacketCheck.h"
 #include "purge/MessageFilter.h"
