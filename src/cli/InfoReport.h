@@ -2,6 +2,7 @@
 #pragma once
 // The two forms of `velmora-cli info`: a table for people, one JSON document for scripts.
 
+#include <filesystem>
 #include <iosfwd>
 
 #include "app/PacketInfoReader.h"
@@ -11,8 +12,17 @@ namespace velmora {
 
 // The header's names and host address, the areas with their counts, the total, the members.
 void WriteInfoText(std::ostream& out, const PacketInfoReader& packet);
-// The same and one entry per message. Writes nothing when the .fti cannot be read through;
-// fails then, and also should the .fti fail on the second reading (the document is then cut).
-Status WriteInfoJson(std::ostream& out, const PacketInfoReader& packet);
+// Where the messages' texts are read from for `info --json --text`: the archive, unpacked into
+// the scratch folder.
+struct InfoTexts {
+    std::filesystem::path archive;
+    std::filesystem::path scratch;
+};
+
+// The same and one entry per message, with the reader's flags and, when texts are given, the
+// message's text in UTF-8. Writes nothing when the .fti cannot be read through; fails then,
+// and also should the .fti fail on the second reading (the document is then cut).
+Status WriteInfoJson(std::ostream& out, const PacketInfoReader& packet,
+                     const InfoTexts* texts = nullptr);
 
 }  // namespace velmora
