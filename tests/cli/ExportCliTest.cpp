@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -339,6 +340,72 @@ TEST(CliSearch, ShowsTextAndLinesAndRefusesBadPatterns) {
         EXPECT_EQ(refused.status, 2) << bad;
         EXPECT_NE(refused.err.find(bad.substr(0, bad.find(' '))), std::string::npos) << refused.err;
     }
+}
+
+
+TEST(CliInfo, JsonGivesFlagsAndWithTextTheTexts) {
+    test::TempDir dir;
+    test::WritePacketArchive(MailPacket(), dir / "kestrove.999");
+    for (const bool texts : {false, true}) {
+        SCOPED_TRACE(texts);
+        const auto run =
+            RunCli(std::string("info --json ") + (texts ? "--text " : "") +
+                   Quoted(dir / "kestrove.999"));
+        ASSERT_EQ(run.status, 0) << run.err;
+        const auto json = ParsedOrFail(run.out);
+        const auto& messages = Items(json.at("messages"));
+        ASSERT_EQ(messages.size(), 7u);
+        const auto flags = [&](std::size_t k) {
+            const auto& f = messages[k].at("flags");
+            return std::string(f.at("read").get<bool>() ? "S" : "-") +
+                   (f.at("replied").get<bool>() ? "R" : "-") +
+                   (f.at("marked").get<bool>() ? "F" : "-");
+        };
+        EXPECT_EQ(flags(0), "S--");
+        EXPECT_EQ(flags(1), "SR-");
+        EXPECT_EQ(flags(2), "--F");
+        EXPECT_EQ(flags(3), "---");
+        EXPECT_EQ(String(messages[4].at("date")), "sometime");
+        if (texts) {
+            EXPECT_EQ(String(messages[0].at("text")),
+                      "Ciao a tutti, perché no?\n╔═╗\n│ più │\n\n * Origin: Velmora (2:332/100)\n"
+                      "SEEN-BY: 332/100\n");
+            EXPECT_EQ(String(messages[2].at("text")),
+                      "From the desk of Carlo\n>From here on\nplain line\n");
+        } else {
+            EXPECT_FALSE(messages[0].contains("text"));
+        }
+    }
+    EXPECT_EQ(RunCli("info --text " + Quoted(dir / "kestrove.999")).status, 2);
+}
+
+// The purge's dropped mail lands in the mailboxes, and a second purge adds only its own.
+TEST(CliExport, PurgeExportsWhatItDrops) {
+    test::TempDir dir;
+    test::WritePacketArchive(MailPacket(), dir / "kestrove.999");
+    fs::create_directory(dir / "archive");
+    const auto purge = [&](const std::string& today) {
+        return "purge --yes --today " + today + " --save-dropped " +
+                              Quoted(dir / "archive" / "kestrove.999") + " --export-dropped mbox:" +
+               Quoted(dir / "mail") + " " + Quoted(dir / "kestrove.999");
+    };
+    // Dated on 08-05 (two) and 08-06 (two): three days old and more on 08-08.
+    const auto first = RunCli(purge("1996-08-08") + " 3");
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_NE(first.out.find("FIDO.ITA: 4 written, 0 already there."), std::string::npos)
+        << first.out;
+    // Later, what is left goes too (as far as the purge reads its dates): only that is written.
+    const auto second = RunCli(purge("2030-01-01") + " 1");
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_TRUE(std::regex_search(second.out, std::regex("\nFIDO\\.ITA: [1-3] written, 4 already there\\.\n")))
+        << second.out;
+    EXPECT_EQ(RunCli("purge --yes --export-dropped mbox:x " + Quoted(dir / "kestrove.999") + " 3")
+                  .status,
+              2);
+    EXPECT_EQ(RunCli("purge --yes --save-dropped " + Quoted(dir / "archive" / "kestrove.999") +
+                     " --export-dropped mail:x " + Quoted(dir / "kestrove.999") + " 3")
+                  .status,
+              2);
 }
 
 }  // namespace
