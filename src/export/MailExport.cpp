@@ -11,7 +11,6 @@
 #include <system_error>
 #include <unordered_map>
 
-#include "base/FolderFiles.h"
 #include "export/MailMessage.h"
 #include "export/PacketMail.h"
 
@@ -39,11 +38,12 @@ Status MailExport::begin() {
         return Status::IoFail("cannot create the folder " + destination_.string() +
                               (ec ? ": " + ec.message() : std::string(": it is no folder")));
     }
-    const std::filesystem::path lock = destination_ / (std::string(kScratchPrefix) + "export.lock");
-    lock_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // The folder itself is locked: no file of ours lies among the mailboxes, where a mail
+    // tool indexing the folder would meet it.
+    lock_ = ::open(destination_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (lock_ < 0) {
         const int error = errno;
-        return Status::IoFail("cannot create " + lock.string() + ": " + std::strerror(error),
+        return Status::IoFail("cannot open " + destination_.string() + ": " + std::strerror(error),
                               error);
     }
     if (::flock(lock_, LOCK_EX | LOCK_NB) != 0) {

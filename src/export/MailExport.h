@@ -37,7 +37,8 @@ public:
     MailExport(const MailExport&) = delete;
     MailExport& operator=(const MailExport&) = delete;
 
-    // Creates the destination folder when missing and locks it against another export.
+    // Creates the destination folder when missing and locks it (flock on the folder) against
+    // another export.
     Status begin();
     // Exports every message of the packet unpacked in packet. Nothing of the packet stays in
     // the mailboxes when this fails.

@@ -61,19 +61,29 @@ private:
 
 template <typename Sink>
 void MessageLines::feed(std::string_view bytes, Sink&& sink) {
-    for (const char c : bytes) {
+    std::size_t i = 0;
+    const std::size_t n = bytes.size();
+    while (i < n) {
+        const char c = bytes[i];
         if (first_) {
             first_ = false;
-            if (c == ' ') continue;
+            if (c == ' ') {
+                ++i;
+                continue;
+            }
         }
         if (afterCr_) {
             afterCr_ = false;
-            if (c == '\n') continue;
+            if (c == '\n') {
+                ++i;
+                continue;
+            }
         }
         if (afterSoft_) {
             afterSoft_ = false;
             if (c == '\n') {
                 end(sink);
+                ++i;
                 continue;
             }
             add(kSoftReturn, sink);
@@ -82,18 +92,37 @@ void MessageLines::feed(std::string_view bytes, Sink&& sink) {
             case '\r':
                 end(sink);
                 afterCr_ = true;
-                break;
+                ++i;
+                continue;
             case '\n':
                 end(sink);
-                break;
+                ++i;
+                continue;
             case kSoftReturn:
                 afterSoft_ = true;
-                break;
+                ++i;
+                continue;
             case '\0':
                 add(' ', sink);
-                break;
+                ++i;
+                continue;
             default:
-                add(c, sink);
+                break;
+        }
+        // A run of plain bytes, taken at once up to the piece's limit.
+        std::size_t stop = i + 1;
+        const std::size_t limit = i + (maxPiece_ - line_.size());
+        while (stop < n && stop < limit) {
+            const char d = bytes[stop];
+            if (d == '\r' || d == '\n' || d == kSoftReturn || d == '\0') break;
+            ++stop;
+        }
+        line_.append(bytes.data() + i, stop - i);
+        i = stop;
+        if (line_.size() >= maxPiece_) {
+            sink(Piece{line_, !continued_, false});
+            line_.clear();
+            continued_ = true;
         }
     }
 }

@@ -1,11 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "export/PacketMail.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <system_error>
 #include <vector>
 
 #include "zip/ArchiveControl.h"
+#include "base/FaultInjector.h"
+#include "base/Interruption.h"
 #include "packet/RecordIo.h"
 #include "staging/PacketNames.h"
 
@@ -13,8 +21,15 @@ namespace velmora {
 namespace {
 
 constexpr std::size_t kTextPiece = std::size_t{64} << 10;
+// The .dat is read a window at a time: the texts of many messages at once.
+constexpr std::size_t kDatWindow = std::size_t{1} << 20;
+static_assert(kDatWindow >= kTextPiece);
 
 }  // namespace
+
+PacketMail::~PacketMail() {
+    if (dat_ >= 0) ::close(dat_);
+}
 
 Status PacketMail::failure(const std::string& what) const {
     return Status::Fail(archive_.string() + ": " + what);
@@ -26,7 +41,9 @@ Status PacketMail::open(const std::filesystem::path& archive, const std::filesys
     info_ = PacketInfo();
     fti_.close();
     xti_.close();
-    dat_.close();
+    if (dat_ >= 0) ::close(dat_);
+    dat_ = -1;
+    windowLength_ = 0;
     packetId_ = PacketId(archive.filename().string());
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
@@ -59,7 +76,15 @@ Status PacketMail::open(const std::filesystem::path& archive, const std::filesys
     if (inf.failed() || mix.failed()) return failure("cannot read its .inf or .mix");
 
     if (Status opened = fti_.open(*members_.fti); !opened) return opened;
-    if (Status opened = dat_.open(*members_.dat); !opened) return opened;
+    dat_ = ::open(members_.dat->c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st{};
+    if (dat_ < 0 || ::fstat(dat_, &st) != 0) {
+        const int error = errno;
+        return Status::IoFail("cannot read " + members_.dat->string() + ": " +
+                                  std::strerror(error),
+                              error);
+    }
+    datSize_ = static_cast<std::uint64_t>(st.st_size);
     if (members_.xti) {
         if (Status opened = xti_.open(*members_.xti); !opened) return opened;
     }
@@ -106,18 +131,46 @@ Status PacketMail::readGroup(std::size_t group, const Visit& visit) {
     return Status::Ok();
 }
 
+const char* PacketMail::datBytes(std::uint64_t offset, std::size_t n, std::size_t& got) {
+    if (offset < windowStart_ || offset >= windowStart_ + windowLength_) {
+        window_.resize(kDatWindow);
+        windowStart_ = offset;
+        windowLength_ = 0;
+        while (windowLength_ < kDatWindow && windowStart_ + windowLength_ < datSize_) {
+            if (FaultInjector::shouldFail(FaultPoint::Read)) {
+                errno = FaultInjector::error(EIO);
+                return nullptr;
+            }
+            const ssize_t read =
+                ::pread(dat_, window_.data() + windowLength_, kDatWindow - windowLength_,
+                        static_cast<off_t>(windowStart_ + windowLength_));
+            if (read < 0 && errno == EINTR && !Interruption::requested()) continue;
+            if (read <= 0) return nullptr;
+            windowLength_ += static_cast<std::size_t>(read);
+        }
+    }
+    const std::size_t at = static_cast<std::size_t>(offset - windowStart_);
+    got = std::min(n, windowLength_ - at);
+    return window_.data() + at;
+}
+
 Status PacketMail::readText(const FtiRecord& record,
                             const std::function<void(std::string_view)>& piece) {
-    const std::uint64_t offset = static_cast<std::uint64_t>(record.textOffset());
+    std::uint64_t offset = static_cast<std::uint64_t>(record.textOffset());
     std::uint64_t left = static_cast<std::uint64_t>(record.textLength());
-    if (offset + left > dat_.size()) return failure("a text runs past the end of its .dat");
-    if (Status sought = dat_.seek(offset); !sought) return sought;
-    buffer_.resize(kTextPiece);
+    if (offset + left > datSize_) return failure("a text runs past the end of its .dat");
     while (left > 0) {
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, kTextPiece));
-        const std::size_t got = dat_.read(buffer_.data(), want);
-        if (dat_.failed() || got != want) return failure("cannot read its .dat");
-        piece(std::string_view(buffer_.data(), got));
+        std::size_t got = 0;
+        const char* bytes = datBytes(offset, want, got);
+        if (!bytes || got == 0) {
+            const int error = errno;
+            return Status::IoFail("cannot read " + members_.dat->string() + ": " +
+                                      std::strerror(error),
+                                  error);
+        }
+        piece(std::string_view(bytes, got));
+        offset += got;
         left -= got;
     }
     return Status::Ok();

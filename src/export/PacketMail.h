@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/InputFile.h"
 #include "base/Status.h"
@@ -22,6 +23,11 @@ namespace velmora {
 
 class PacketMail {
 public:
+    PacketMail() = default;
+    ~PacketMail();
+    PacketMail(const PacketMail&) = delete;
+    PacketMail& operator=(const PacketMail&) = delete;
+
     using Unpacked = std::function<void(std::uint64_t done, std::uint64_t total)>;
 
     // Unpacks the archive's packet members into folder (created; emptied of them first) and
@@ -45,6 +51,9 @@ public:
 
 private:
     Status failure(const std::string& what) const;
+    // The bytes at offset of the .dat, at most n of them, from the window of it read last
+    // (texts lie mostly in order, and each is read more than once); nullptr on failure.
+    const char* datBytes(std::uint64_t offset, std::size_t n, std::size_t& got);
 
     std::filesystem::path archive_;
     std::string packetId_;
@@ -52,8 +61,11 @@ private:
     PacketMembers members_;
     InputFile fti_;
     InputFile xti_;
-    InputFile dat_;
-    std::string buffer_;
+    int dat_ = -1;
+    std::uint64_t datSize_ = 0;
+    std::vector<char> window_;
+    std::uint64_t windowStart_ = 0;
+    std::size_t windowLength_ = 0;
 };
 
 }  // namespace velmora

@@ -106,7 +106,7 @@ TEST(CliExport, MboxReadBackByPythonsMailbox) {
     // No record of an unfinished append is left.
     for (const auto& entry : fs::directory_iterator(dir / "mail")) {
         const std::string name = entry.path().filename().string();
-        EXPECT_TRUE(name == "FIDO.ITA" || name == ".velmora-export.lock") << name;
+        EXPECT_EQ(name, "FIDO.ITA");
     }
 }
 
