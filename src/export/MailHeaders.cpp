@@ -183,6 +183,16 @@ std::string Address(std::string_view name, std::string_view domain) {
     return DisplayName(name) + " <" + LocalPart(name) + "@" + std::string(domain) + ">";
 }
 
+std::string FtnDomain(int zone, int net, int node, int point) {
+    char text[80];
+    if (point != 0) {
+        std::snprintf(text, sizeof text, "p%d.f%d.n%d.z%d.fidonet.org", point, node, net, zone);
+    } else {
+        std::snprintf(text, sizeof text, "f%d.n%d.z%d.fidonet.org", node, net, zone);
+    }
+    return text;
+}
+
 std::string FieldName(std::string_view text) {
     std::string name;
     for (const char c : text) {
@@ -220,9 +230,7 @@ std::string MessageIdFromMsgid(std::string_view value) {
     while (!left.empty() && left.front() == '.') left.erase(left.begin());
     std::string right;
     if (const auto ftn = ReadFtnAddress(address)) {
-        if (ftn->point != 0) right = "p" + std::to_string(ftn->point) + ".";
-        right += "f" + std::to_string(ftn->node) + ".n" + std::to_string(ftn->net) + ".z" +
-                 std::to_string(ftn->zone) + ".fidonet.org";
+        right = FtnDomain(ftn->zone, ftn->net, ftn->node, ftn->point);
     } else {
         right = DotAtom(address, true);
         while (!right.empty() && right.front() == '.') right.erase(right.begin());

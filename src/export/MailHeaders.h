@@ -22,6 +22,9 @@ std::string DisplayName(std::string_view utf8);
 std::string LocalPart(std::string_view name);
 // "\"Name\" <local@domain>".
 std::string Address(std::string_view name, std::string_view domain);
+// A FidoNet address as an Internet domain, as gateways write it: "p5.f100.n332.z2.fidonet.org"
+// (no "p" part for point 0).
+std::string FtnDomain(int zone, int net, int node, int point);
 // A header field's name made of what a field name may hold (printable ASCII but ':').
 std::string FieldName(std::string_view text);
 

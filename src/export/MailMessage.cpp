@@ -33,9 +33,7 @@ bool IsFromLine(std::string_view line) {
 
 std::string FromDomain(const MailOrigin& origin, const FtiRecord& record) {
     if (record.originZone() != 0 || record.originNet() != 0 || record.originNode() != 0) {
-        return "f" + std::to_string(record.originNode()) + ".n" +
-               std::to_string(record.originNet()) + ".z" + std::to_string(record.originZone()) +
-               ".fidonet.org";
+        return FtnDomain(record.originZone(), record.originNet(), record.originNode(), 0);
     }
     return origin.hostDomain.empty() ? std::string(kUnknownDomain) : origin.hostDomain;
 }

@@ -14,6 +14,7 @@
 #include "zip/ArchiveControl.h"
 #include "base/FaultInjector.h"
 #include "base/Interruption.h"
+#include "export/MailHeaders.h"
 #include "packet/RecordIo.h"
 #include "staging/PacketNames.h"
 
@@ -93,11 +94,7 @@ Status PacketMail::open(const std::filesystem::path& archive, const std::filesys
 
 std::string PacketMail::hostDomain() const {
     if (info_.hostZone() == 0 && info_.hostNet() == 0 && info_.hostNode() == 0) return {};
-    std::string domain;
-    if (info_.hostPoint() != 0) domain += "p" + std::to_string(info_.hostPoint()) + ".";
-    return domain + "f" + std::to_string(info_.hostNode()) + ".n" +
-           std::to_string(info_.hostNet()) + ".z" + std::to_string(info_.hostZone()) +
-           ".fidonet.org";
+    return FtnDomain(info_.hostZone(), info_.hostNet(), info_.hostNode(), info_.hostPoint());
 }
 
 Status PacketMail::readGroup(std::size_t group, const Visit& visit) {
