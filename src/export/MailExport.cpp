@@ -3,15 +3,22 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <set>
 #include <system_error>
 #include <unordered_map>
 
+#include "base/AreaFiles.h"
+#include "base/OutputFile.h"
 #include "export/MailMessage.h"
+#include "export/MboxMailbox.h"
 #include "export/PacketMail.h"
 
 namespace velmora {
@@ -41,15 +48,66 @@ Status MailExport::begin() {
     // The folder itself is locked: no file of ours lies among the mailboxes, where a mail
     // tool indexing the folder would meet it.
     lock_ = ::open(destination_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (lock_ < 0) {
-        const int error = errno;
-        return Status::IoFail("cannot open " + destination_.string() + ": " + std::strerror(error),
-                              error);
-    }
+    if (lock_ < 0) return Status::IoFail("cannot open " + destination_.string(), errno);
     if (::flock(lock_, LOCK_EX | LOCK_NB) != 0) {
         return Status::Fail("another export is writing into " + destination_.string());
     }
+    // Every mailbox of a packet is open while it is written: as many as the system lets us.
+    struct rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &files);
+    }
+    return repair();
+}
+
+// What a killed export appended, cut off by its record.
+Status MailExport::repair() {
+    const std::filesystem::path journal = destination_ / std::string(kJournalName);
+    std::error_code ec;
+    if (!std::filesystem::exists(journal, ec)) return Status::Ok();
+    std::ifstream in(journal);
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::size_t blank = line.find(' ');
+        if (blank == std::string::npos || blank == 0) continue;
+        char* stop = nullptr;
+        const unsigned long long length = std::strtoull(line.c_str(), &stop, 10);
+        if (stop != line.c_str() + blank) continue;
+        const std::string name = line.substr(blank + 1);
+        if (name.empty() || name.find('/') != std::string::npos || name.front() == '.') continue;
+        if (Status cut = MboxMailbox::CutBack(destination_ / name, length); !cut) return cut;
+        repaired_.push_back(name);
+    }
+    if (in.bad()) return Status::IoFail("cannot read " + journal.string());
+    removeJournal();
     return Status::Ok();
+}
+
+Status MailExport::writeJournal(const std::vector<std::string>& names) {
+    const std::filesystem::path journal = destination_ / std::string(kJournalName);
+    const std::filesystem::path scratch = journal.string() + ".new";
+    std::string text;
+    for (const auto& name : names) {
+        if (const auto at = open_.at(name)->appendsAt()) {
+            text += std::to_string(*at) + " " + name + "\n";
+        }
+    }
+    if (text.empty()) return Status::Ok();
+    OutputFile out(scratch, OutputFile::Mode::Create);
+    if (Status written = out.write(text.data(), text.size()); !written) return written;
+    if (Status closed = out.close(true); !closed) return closed;
+    std::error_code ec;
+    if (!RenameFile(scratch, journal, ec)) {
+        return Status::IoFail("cannot write " + journal.string() + ": " + ec.message());
+    }
+    if (::fsync(lock_) != 0) return Status::IoFail("cannot sync " + destination_.string(), errno);
+    return Status::Ok();
+}
+
+void MailExport::removeJournal() {
+    const std::filesystem::path journal = destination_ / std::string(kJournalName);
+    if (::unlink(journal.c_str()) == 0 && lock_ >= 0) ::fsync(lock_);
 }
 
 void MailExport::end() {
@@ -97,11 +155,27 @@ Status MailExport::exportPacket(PacketMail& packet, const Progress& progress) {
 
     const auto fail = [&](Status status) {
         abandonAll();
+        removeJournal();
         // A mailbox abandoned knows ids it no longer holds: it is read afresh when needed.
         open_.clear();
         counts_ = before;
         return status;
     };
+
+    // Every mailbox the packet writes to, opened first, so that one record holds their
+    // lengths before anything is appended.
+    std::vector<std::string> names;
+    for (const auto& group : info.groups()) {
+        Mailbox* mailbox = nullptr;
+        MailboxCount* count = nullptr;
+        if (Status status = mailboxFor(info.areas()[group.area], mailbox, count); !status) {
+            return fail(status);
+        }
+        if (std::find(names.begin(), names.end(), count->name) == names.end()) {
+            names.push_back(count->name);
+        }
+    }
+    if (Status recorded = writeJournal(names); !recorded) return fail(recorded);
 
     for (std::size_t g = 0; g < info.groups().size(); ++g) {
         const AreaSummary& area = info.areas()[info.groups()[g].area];
@@ -162,11 +236,13 @@ Status MailExport::exportPacket(PacketMail& packet, const Progress& progress) {
             return Status::Ok();
         });
         if (!walked) return fail(walked);
+        if (Status paused = mailbox->pause(); !paused) return fail(paused);
     }
 
     for (auto& [name, mailbox] : open_) {
         if (Status committed = mailbox->commit(); !committed) return fail(committed);
     }
+    removeJournal();
     if (open_.size() > kMaxOpenMailboxes) open_.clear();
     return Status::Ok();
 }

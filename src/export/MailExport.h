@@ -4,12 +4,18 @@
 // each packet unpacked into a scratch folder, each message written as RFC 5322 mail unless a
 // message of the same Message-ID is in that mailbox already. Every mailbox is made lasting
 // once a packet is done; a failure or a stop takes back what the packet had added.
+//
+// Before a packet's first message is appended to an mbox, the lengths of all the mboxes the
+// packet writes to are recorded in one file in the folder (kJournalName), synced; it goes once
+// the messages are synced. A failure or a stop cuts the mboxes back to those lengths; an
+// export killed outright leaves the record, and the next one cuts them back when it begins.
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -27,6 +33,9 @@ struct MailboxCount {
     std::int64_t alreadyThere = 0;
 };
 
+// The record of the mboxes' lengths while a packet is written: "LENGTH NAME" lines.
+inline constexpr std::string_view kJournalName = ".velmora-export-lengths";
+
 class MailExport {
 public:
     // done of total messages of the packet now exported.
@@ -38,7 +47,7 @@ public:
     MailExport& operator=(const MailExport&) = delete;
 
     // Creates the destination folder when missing and locks it (flock on the folder) against
-    // another export.
+    // another export; cuts back what an export killed outright appended.
     Status begin();
     // Exports every message of the packet unpacked in packet. Nothing of the packet stays in
     // the mailboxes when this fails.
@@ -54,6 +63,9 @@ public:
 private:
     Status mailboxFor(const AreaSummary& area, Mailbox*& mailbox, MailboxCount*& count);
     void abandonAll();
+    Status repair();
+    Status writeJournal(const std::vector<std::string>& names);
+    void removeJournal();
 
     std::filesystem::path destination_;
     MailboxFormat format_;

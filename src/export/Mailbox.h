@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -38,6 +39,11 @@ public:
     bool has(std::string_view messageId) const { return ids_.count(IdKey(messageId)) != 0; }
     // Adds the message; a failure leaves nothing of it behind (once abandon() has run).
     virtual Status add(const OutgoingMail& mail) = 0;
+    // The length of the file that new messages are appended to, for the record that lets a
+    // killed export be taken back; nothing for a mailbox that never holds half a message.
+    virtual std::optional<std::uint64_t> appendsAt() const { return std::nullopt; }
+    // Writes out what is held in memory and lets its buffers go, between two areas.
+    [[nodiscard]] virtual Status pause() { return Status::Ok(); }
     // Makes what was added lasting (synced to disk).
     [[nodiscard]] virtual Status commit() = 0;
     // Takes back what was added and not committed, as far as it can.

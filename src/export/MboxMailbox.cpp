@@ -9,96 +9,65 @@
 #include <cerrno>
 #include <cstring>
 #include <string_view>
-#include <vector>
 
-#include "base/FolderFiles.h"
+#include "base/FaultInjector.h"
+#include "base/Interruption.h"
 #include "export/MailHeaders.h"
 
 namespace velmora {
 namespace {
 
 constexpr std::size_t kReadPiece = std::size_t{1} << 20;
+constexpr std::size_t kWritePiece = std::size_t{64} << 10;
 // A head longer than this is not a message's head: its id is not looked for further.
 constexpr std::size_t kMaxHead = std::size_t{256} << 10;
 constexpr std::string_view kNoDate = "Thu Jan  1 00:00:00 1970";
 
-Status SystemFailure(const std::string& what, const std::filesystem::path& path) {
-    const int error = errno;
-    return Status::IoFail(what + " " + path.string() + ": " + std::strerror(error), error);
-}
-
-bool SyncFolder(const std::filesystem::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool synced = ::fsync(fd) == 0;
-    ::close(fd);
-    return synced;
+bool LockWhole(int fd) {
+    struct flock lock{};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_SETLK, &lock) == 0;
 }
 
 }  // namespace
-
-std::filesystem::path MboxMailbox::EndRecord(const std::filesystem::path& folder,
-                                             const std::string& name) {
-    return folder / (std::string(kScratchPrefix) + "end." + name);
-}
 
 MboxMailbox::~MboxMailbox() {
     if (appending_) abandon();
     if (fd_ >= 0) ::close(fd_);
 }
 
+Status MboxMailbox::failure(const char* what, int error) const {
+    return Status::IoFail(std::string(what) + " " + path_.string(), error);
+}
+
 Status MboxMailbox::open(const std::filesystem::path& folder, const std::string& name) {
-    folder_ = folder;
     path_ = folder / name;
-    record_ = EndRecord(folder, name);
-    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd_ < 0) return SystemFailure("cannot open", path_);
+    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd_ < 0) return failure("cannot open", errno);
     struct stat st{};
-    if (::fstat(fd_, &st) != 0) return SystemFailure("cannot read", path_);
+    if (::fstat(fd_, &st) != 0) return failure("cannot read", errno);
     if (!S_ISREG(st.st_mode)) return Status::Fail(path_.string() + " is no mbox file");
-    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0 || !LockWhole(fd_)) {
         return Status::Fail(path_.string() + " is in use by another program");
     }
-    struct flock lock{};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    if (::fcntl(fd_, F_SETLK, &lock) != 0) {
-        return Status::Fail(path_.string() + " is in use by another program");
-    }
-    if (Status repaired = repair(); !repaired) return repaired;
     return scan();
 }
 
-// A record left by a killed run: the messages after it are cut off.
-Status MboxMailbox::repair() {
-    std::error_code ec;
-    if (!std::filesystem::exists(record_, ec)) return Status::Ok();
-    std::string text;
-    {
-        const int fd = ::open(record_.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return SystemFailure("cannot read", record_);
-        char bytes[64] = {};
-        const ssize_t got = ::read(fd, bytes, sizeof bytes - 1);
-        ::close(fd);
-        if (got > 0) text.assign(bytes, static_cast<std::size_t>(got));
-    }
-    char* stop = nullptr;
-    const unsigned long long length = std::strtoull(text.c_str(), &stop, 10);
-    if (text.empty() || stop == text.c_str() || *stop != '\n') {
-        return Status::Fail(record_.string() + " is damaged: remove it once " + path_.string() +
-                            " has been looked at");
+Status MboxMailbox::CutBack(const std::filesystem::path& path, std::uint64_t length) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        if (errno == ENOENT) return Status::Ok();
+        return Status::IoFail("cannot open " + path.string(), errno);
     }
     struct stat st{};
-    if (::fstat(fd_, &st) != 0) return SystemFailure("cannot read", path_);
-    if (static_cast<unsigned long long>(st.st_size) > length) {
-        if (::ftruncate(fd_, static_cast<off_t>(length)) != 0 || ::fsync(fd_) != 0) {
-            return SystemFailure("cannot cut back", path_);
-        }
+    bool cut = ::fstat(fd, &st) == 0;
+    if (cut && static_cast<std::uint64_t>(st.st_size) > length) {
+        cut = ::ftruncate(fd, static_cast<off_t>(length)) == 0 && ::fsync(fd) == 0;
     }
-    if (::unlink(record_.c_str()) != 0) return SystemFailure("cannot remove", record_);
-    SyncFolder(folder_);
-    repaired_ = true;
-    return Status::Ok();
+    const int error = errno;
+    ::close(fd);
+    return cut ? Status::Ok() : Status::IoFail("cannot cut back " + path.string(), error);
 }
 
 // The Message-IDs of the messages there: each message's head, from its "From " line (at the
@@ -128,10 +97,8 @@ Status MboxMailbox::scan() {
     };
     for (;;) {
         const ssize_t got = ::pread(fd_, buffer.data(), buffer.size(), static_cast<off_t>(at));
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return SystemFailure("cannot read", path_);
-        }
+        if (got < 0 && errno == EINTR && !Interruption::requested()) continue;
+        if (got < 0) return failure("cannot read", errno);
         if (got == 0) break;
         at += static_cast<std::uint64_t>(got);
         std::string_view bytes(buffer.data(), static_cast<std::size_t>(got));
@@ -156,6 +123,7 @@ Status MboxMailbox::scan() {
         if (const std::string id = MessageIdInHeaders(head); !id.empty()) remember(id);
     }
     end_ = at;
+    position_ = at;
     tail_.clear();
     if (at > 0) {
         char last[2] = {};
@@ -167,41 +135,47 @@ Status MboxMailbox::scan() {
     return Status::Ok();
 }
 
-// The length recorded, synced, then the file opened for appending; a message starts after a
-// blank line.
-Status MboxMailbox::begin() {
-    // Closing the file after a commit let go of the fcntl lock: it is taken again.
-    struct flock lock{};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    if (::fcntl(fd_, F_SETLK, &lock) != 0) {
-        return Status::Fail(path_.string() + " is in use by another program");
+Status MboxMailbox::flush() {
+    std::size_t done = 0;
+    while (failed_ && done < buffer_.size()) {
+        if (FaultInjector::shouldFail(FaultPoint::Write)) {
+            failed_ = failure("cannot write", FaultInjector::error(EIO));
+            break;
+        }
+        const ssize_t put = ::pwrite(fd_, buffer_.data() + done, buffer_.size() - done,
+                                     static_cast<off_t>(position_));
+        if (put < 0 && errno == EINTR && !Interruption::requested()) continue;
+        if (put <= 0) {
+            failed_ = failure("cannot write", put < 0 ? errno : ENOSPC);
+            break;
+        }
+        done += static_cast<std::size_t>(put);
+        position_ += static_cast<std::uint64_t>(put);
     }
-    const std::filesystem::path scratch = record_.string() + ".new";
-    {
-        OutputFile record(scratch, OutputFile::Mode::Create);
-        const std::string text = std::to_string(end_) + "\n";
-        if (Status written = record.write(text.data(), text.size()); !written) return written;
-        if (Status closed = record.close(true); !closed) return closed;
+    buffer_.clear();
+    return failed_;
+}
+
+Status MboxMailbox::write(std::string_view bytes) {
+    if (!failed_) return failed_;
+    if (buffer_.capacity() < kWritePiece) buffer_.reserve(kWritePiece);
+    if (buffer_.size() + bytes.size() > kWritePiece) {
+        if (Status flushed = flush(); !flushed) return flushed;
     }
-    if (::rename(scratch.c_str(), record_.c_str()) != 0) {
-        return SystemFailure("cannot write", record_);
-    }
-    SyncFolder(folder_);
-    appending_ = true;
-    if (Status opened = out_.open(path_, OutputFile::Mode::Append); !opened) return opened;
-    std::string separator;
-    if (!tail_.empty() && tail_.back() != '\n') {
-        separator = "\n\n";
-    } else if (tail_.size() == 2 && tail_ != "\n\n") {
-        separator = "\n";
-    }
-    return out_.write(separator.data(), separator.size());
+    buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+    if (buffer_.size() >= kWritePiece) return flush();
+    return Status::Ok();
 }
 
 Status MboxMailbox::add(const OutgoingMail& mail) {
     if (!appending_) {
-        if (Status begun = begin(); !begun) return begun;
+        appending_ = true;
+        // A message starts after a blank line.
+        if (!tail_.empty() && tail_.back() != '\n') {
+            if (Status written = write("\n\n"); !written) return written;
+        } else if (tail_.size() == 2 && tail_ != "\n\n") {
+            if (Status written = write("\n"); !written) return written;
+        }
     }
     std::string head = "From " + std::string(mail.envelopeSender) + " " +
                        (mail.date && *mail.date ? MboxLineDate(**mail.date) : std::string(kNoDate)) +
@@ -213,41 +187,42 @@ Status MboxMailbox::add(const OutgoingMail& mail) {
     if (mail.flags.marked) xStatus += 'F';
     if (!xStatus.empty()) head += "X-Status: " + xStatus + "\n";
     head += '\n';
-    if (Status written = out_.write(head.data(), head.size()); !written) return written;
-    if (Status written = mail.body(true, [this](std::string_view bytes) {
-            return out_.write(bytes.data(), bytes.size());
-        });
+    if (Status written = write(head); !written) return written;
+    if (Status written = mail.body(true, [this](std::string_view bytes) { return write(bytes); });
         !written) {
         return written;
     }
-    if (Status written = out_.write("\n", 1); !written) return written;
+    if (Status written = write("\n"); !written) return written;
     remember(mail.messageId);
     return Status::Ok();
 }
 
+Status MboxMailbox::pause() {
+    Status flushed = flush();
+    buffer_.shrink_to_fit();
+    return flushed;
+}
+
 Status MboxMailbox::commit() {
     if (!appending_) return Status::Ok();
-    if (Status closed = out_.close(true); !closed) {
-        abandon();
-        return closed;
+    if (Status flushed = pause(); !flushed) return flushed;
+    if (FaultInjector::shouldFail(FaultPoint::Close) || ::fsync(fd_) != 0) {
+        return failure("cannot write", errno);
     }
     appending_ = false;
-    if (::unlink(record_.c_str()) != 0) return SystemFailure("cannot remove", record_);
-    SyncFolder(folder_);
-    struct stat st{};
-    if (::fstat(fd_, &st) == 0) end_ = static_cast<std::uint64_t>(st.st_size);
+    end_ = position_;
     tail_ = "\n\n";
     return Status::Ok();
 }
 
 void MboxMailbox::abandon() {
     if (!appending_) return;
-    static_cast<void>(out_.close());
     appending_ = false;
-    if (::ftruncate(fd_, static_cast<off_t>(end_)) == 0 && ::fsync(fd_) == 0) {
-        ::unlink(record_.c_str());
-        SyncFolder(folder_);
-    }
+    buffer_.clear();
+    buffer_.shrink_to_fit();
+    failed_ = Status::Ok();
+    position_ = end_;
+    if (::ftruncate(fd_, static_cast<off_t>(end_)) == 0) ::fsync(fd_);
 }
 
 }  // namespace velmora

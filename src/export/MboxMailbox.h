@@ -1,17 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An mbox file (mboxrd: "From " lines of the body escaped with one more '>'), written by
-// appending. Before the first message of a run is appended, the file's length is recorded in
-// a file beside it and synced; the appended messages are synced before that record goes. A
-// failure or a stop cuts the file back to the recorded length; a run that was killed leaves
-// the record, and the next one to open the mailbox cuts it back the same way, so that no half
-// message stays. The file is locked (flock and fcntl, as mail readers lock it) while open.
+// appending at its end through the one descriptor that holds its locks (flock and fcntl, as
+// mail readers lock it). The export records the length before its first message (appendsAt)
+// and syncs that record before anything is appended; commit() syncs the messages, abandon()
+// cuts the file back to that length.
 
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
-#include "base/OutputFile.h"
 #include "export/Mailbox.h"
 
 namespace velmora {
@@ -27,26 +26,28 @@ public:
     Status open(const std::filesystem::path& folder, const std::string& name);
 
     Status add(const OutgoingMail& mail) override;
+    std::optional<std::uint64_t> appendsAt() const override { return end_; }
+    Status pause() override;
     Status commit() override;
     void abandon() override;
 
-    // The record of the length beside an mbox.
-    static std::filesystem::path EndRecord(const std::filesystem::path& folder,
-                                           const std::string& name);
+    // Cuts the file at path back to length when it is longer (what a killed export appended).
+    static Status CutBack(const std::filesystem::path& path, std::uint64_t length);
 
 private:
     Status scan();
-    Status begin();
-    Status repair();
+    Status write(std::string_view bytes);
+    Status flush();
+    Status failure(const char* what, int error) const;
 
-    std::filesystem::path folder_;
     std::filesystem::path path_;
-    std::filesystem::path record_;
     int fd_ = -1;
-    std::uint64_t end_ = 0;   // the length before this run's messages
-    std::string tail_;        // the file's last two bytes
-    bool appending_ = false;  // the record is written and out_ open
-    OutputFile out_;
+    std::uint64_t end_ = 0;       // the length before the messages not yet committed
+    std::uint64_t position_ = 0;  // where the next byte goes
+    std::string tail_;            // the file's last two bytes, before the messages
+    bool appending_ = false;      // messages were added since the last commit
+    std::vector<char> buffer_;
+    Status failed_ = Status::Ok();  // sticky: a failed write fails every later one
 };
 
 }  // namespace velmora

@@ -189,7 +189,7 @@ TEST(CliExport, TakesBackWhatAKilledExportLeft) {
                                                  "Subject: kept\nMessage-ID: <kept@x>\n\nKept.\n\n";
     }
     const auto kept = fs::file_size(mbox);
-    std::ofstream(dir / "mail" / ".velmora-end.FIDO.ITA") << kept << "\n";
+    std::ofstream(dir / "mail" / ".velmora-export-lengths") << kept << " FIDO.ITA\n";
     std::ofstream(mbox, std::ios::binary | std::ios::app)
         << "From half Thu Jan  1 00:00:00 1970\nSubject: Benvenuti\nMessage-ID: "
            "<1a2b3c4d@f100.n332.z2.fidonet.org>\n\nCiao a";
@@ -200,7 +200,7 @@ TEST(CliExport, TakesBackWhatAKilledExportLeft) {
               std::string::npos)
         << run.out;
     EXPECT_NE(run.out.find("FIDO.ITA: 7 written, 0 already there."), std::string::npos);
-    EXPECT_FALSE(fs::exists(dir / "mail" / ".velmora-end.FIDO.ITA"));
+    EXPECT_FALSE(fs::exists(dir / "mail" / ".velmora-export-lengths"));
     const std::string text = test::ReadBytes(mbox);
     EXPECT_EQ(text.find("Ciao a\n"), std::string::npos);
     EXPECT_EQ(text.rfind("From someone", 0), 0u);

@@ -30,7 +30,7 @@ Files Look(const fs::path& mail, MailboxFormat format) {
     Files f;
     if (format == MailboxFormat::Mbox) {
         if (fs::exists(mail / "TAG1")) f.mbox = test::ReadBytes(mail / "TAG1");
-        f.recordLeft = fs::exists(mail / ".velmora-end.TAG1");
+        f.recordLeft = fs::exists(mail / std::string(kJournalName));
     } else if (fs::exists(mail / "TAG1")) {
         for (const char* sub : {"cur", "new"}) {
             for ([[maybe_unused]] const auto& e : fs::directory_iterator(mail / "TAG1" / sub)) {
