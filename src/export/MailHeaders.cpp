@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "export/MailHeaders.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 namespace velmora {
@@ -209,6 +211,49 @@ std::uint64_t Fnv1a(std::string_view bytes, std::uint64_t hash) {
         hash *= kPrime;
     }
     return hash;
+}
+
+namespace {
+
+std::uint64_t Mix(std::uint64_t state, std::uint64_t word) {
+    state ^= word * 0xBF58476D1CE4E5B9ull;
+    state = (state << 27) | (state >> 37);
+    return state * 0x94D049BB133111EBull + 0x632BE59BD9B4E019ull;
+}
+
+std::uint64_t LittleEndianWord(const unsigned char* bytes) {
+    std::uint64_t word = 0;
+    for (int i = 7; i >= 0; --i) word = (word << 8) | bytes[i];
+    return word;
+}
+
+}  // namespace
+
+void TextHash::add(std::string_view bytes) {
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    std::size_t n = bytes.size();
+    length_ += n;
+    if (pendingLength_ > 0) {
+        const std::size_t take = std::min(n, sizeof pending_ - pendingLength_);
+        std::memcpy(pending_ + pendingLength_, data, take);
+        pendingLength_ += take;
+        data += take;
+        n -= take;
+        if (pendingLength_ < sizeof pending_) return;
+        state_ = Mix(state_, LittleEndianWord(pending_));
+        pendingLength_ = 0;
+    }
+    for (; n >= 8; data += 8, n -= 8) state_ = Mix(state_, LittleEndianWord(data));
+    std::memcpy(pending_, data, n);
+    pendingLength_ = n;
+}
+
+std::uint64_t TextHash::value() const {
+    unsigned char last[8] = {};
+    for (std::size_t i = 0; i < pendingLength_; ++i) last[i] = pending_[i];
+    std::uint64_t h = Mix(state_, LittleEndianWord(last));
+    h = Mix(h, length_);
+    return h ^ (h >> 31);
 }
 
 std::string Hex64(std::uint64_t value) {

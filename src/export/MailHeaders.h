@@ -33,6 +33,21 @@ inline constexpr std::uint64_t kFnvOffset = 14695981039346656037ull;
 std::uint64_t Fnv1a(std::string_view bytes, std::uint64_t hash = kFnvOffset);
 std::string Hex64(std::uint64_t value);
 
+// A hash of a long text, eight bytes at a time (read as little-endian on every machine), for
+// the text's part in a derived Message-ID: stable across runs and machines, and several times
+// faster than FNV-1a's byte at a time. Fed in pieces, it gives what the whole would give.
+class TextHash {
+public:
+    void add(std::string_view bytes);
+    std::uint64_t value() const;
+
+private:
+    std::uint64_t state_ = 0x9E3779B97F4A7C15ull;
+    std::uint64_t length_ = 0;
+    unsigned char pending_[8] = {};
+    std::size_t pendingLength_ = 0;
+};
+
 // A Message-ID made from a FidoNet MSGID or REPLY value ("2:332/100.5 1a2b3c4d"): the serial
 // at the address, as "<1a2b3c4d@p5.f100.n332.z2.fidonet.org>"; the same value always gives
 // the same id, so that a REPLY finds the message whose MSGID it names.

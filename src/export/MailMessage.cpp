@@ -12,6 +12,7 @@ namespace velmora {
 namespace {
 
 constexpr char kKludgeMark = '\x01';
+constexpr char kSoftReturn = static_cast<char>(0x8D);
 constexpr std::string_view kUnknownDomain = "unknown.invalid";
 
 // "MSGID: 2:332/100 1a2b" -> {"MSGID", "2:332/100 1a2b"}; "INTL 1:2/3 4:5/6" -> {"INTL", ...}.
@@ -76,37 +77,71 @@ Status MailMessage::scan(PacketMail& packet, const MailOrigin& origin, const Fti
     reply_.reset();
     date_ = ReadMessageDate(record.date(), origin.thisYear);
 
-    std::uint64_t textHash = kFnvOffset;
+    // Kludge lines are found where a ^A starts a line as MessageLines cuts them (at the text's
+    // start, after its leading blank, or after CR or LF), without cutting the whole text into
+    // lines: most of a text is only hashed.
+    TextHash textHash;
     std::size_t kludgeBytes = 0;
-    bool inKludge = false;  // the pieces of a long kludge line after its first
-    bool full = false;      // no more kludges are taken
-    MessageLines lines;
-    const auto sink = [&](const MessageLines::Piece& piece) {
-        if (piece.starts) {
-            inKludge = false;
-            if (!full && !piece.bytes.empty() && piece.bytes.front() == kKludgeMark) {
-                if (kludgeBytes + piece.bytes.size() > kMaxKludgeBytes) {
-                    full = true;
-                    return;
-                }
-                kludgeBytes += piece.bytes.size();
-                auto kludge = SplitKludge(piece.bytes.substr(1));
-                if (kludge.first == "MSGID" && !msgid_) msgid_ = kludge.second;
-                if (kludge.first == "REPLY" && !reply_) reply_ = kludge.second;
-                kludges_.push_back(std::move(kludge));
-                ++kludgeLinesTaken_;
-                inKludge = !piece.ends;
-            }
-        } else if (inKludge) {
-            inKludge = !piece.ends;  // the rest of a kludge too long to keep is dropped
+    bool full = false;        // no more kludges are taken
+    bool collecting = false;  // within a kludge line
+    bool first = true;        // the text's first byte is next
+    char before = '\n';       // the byte before the next one (the text's start counts as LF)
+    std::string line;
+    const auto take = [&]() {
+        collecting = false;
+        if (!line.empty() && line.back() == kSoftReturn) line.pop_back();  // a soft return
+        if (full || kludgeBytes + line.size() + 1 > kMaxKludgeBytes) {
+            full = true;
+            return;
         }
+        kludgeBytes += line.size() + 1;
+        for (char& c : line) {
+            if (c == '\0') c = ' ';
+        }
+        auto kludge = SplitKludge(line);
+        if (kludge.first == "MSGID" && !msgid_) msgid_ = kludge.second;
+        if (kludge.first == "REPLY" && !reply_) reply_ = kludge.second;
+        kludges_.push_back(std::move(kludge));
+        ++kludgeLinesTaken_;
     };
     Status read = packet.readText(record, [&](std::string_view bytes) {
-        textHash = Fnv1a(bytes, textHash);
-        lines.feed(bytes, sink);
+        textHash.add(bytes);
+        std::size_t i = 0;
+        // Where the first line starts when the text begins with its blank.
+        std::size_t leadEnd = std::string_view::npos;
+        if (first && !bytes.empty()) {
+            first = false;
+            if (bytes.front() == ' ') i = leadEnd = 1;
+        }
+        while (i < bytes.size()) {
+            if (collecting) {
+                std::size_t end = i;
+                while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n') ++end;
+                if (line.size() < MessageLines::kDefaultMaxPiece) {
+                    line.append(bytes.substr(
+                        i, std::min(end - i, MessageLines::kDefaultMaxPiece - line.size())));
+                }
+                if (end == bytes.size()) break;
+                take();
+                i = end;
+                continue;
+            }
+            const std::size_t mark = bytes.find(kKludgeMark, i);
+            if (mark == std::string_view::npos) break;
+            const char previous = mark > 0 ? bytes[mark - 1] : before;
+            // A line starts after CR or LF, or at the text's start (after its blank).
+            if (previous == '\r' || previous == '\n' || mark == leadEnd) {
+                if (!full) {
+                    collecting = true;
+                    line.clear();
+                }
+            }
+            i = mark + 1;
+        }
+        if (!bytes.empty()) before = bytes.back();
     });
     if (!read) return read;
-    lines.finish(sink);
+    if (collecting) take();
 
     if (msgid_ && !msgid_->empty()) {
         messageId_ = MessageIdFromMsgid(*msgid_);
@@ -122,7 +157,7 @@ Status MailMessage::scan(PacketMail& packet, const MailOrigin& origin, const Fti
         h = Fnv1a(record.date(), h);
         h = Fnv1a(std::string_view("\0", 1), h);
         h = Fnv1a(record.from(), h);
-        h = Fnv1a(Hex64(textHash), h);
+        h = Fnv1a(Hex64(textHash.value()), h);
         messageId_ = "<velmora." + Hex64(h) + "." + std::to_string(record.messageNumber()) + "@" +
                      (origin.hostDomain.empty() ? std::string("velmora.invalid")
                                                 : origin.hostDomain) +

@@ -343,6 +343,39 @@ TEST(CliSearch, ShowsTextAndLinesAndRefusesBadPatterns) {
 }
 
 
+// Kludges found wherever the text is cut into pieces to be read, and only at a line's start.
+TEST(CliExport, KludgesAnywhereInALongText) {
+    test::TempDir dir;
+    test::PacketSpec spec;
+    test::AreaSpec area;
+    area.number = "1";
+    area.tag = "LONG";
+    const std::string filler(65530, 'x');
+    area.messages = {
+        Message(1, "A", "straddling", "05 Aug 96", filler + "\r\x01PATH: 1/2\rend\r", {0, 0}),
+        Message(2, "B", "lead", "05 Aug 96", " \x01MSGID: 1:2/3 abc\rbody\r", {0, 0}),
+        Message(3, "C", "not at a start", "05 Aug 96", "a \x01PID: no\r\x8d\x01X: no\r", {0, 0}),
+        Message(4, "D", "after a soft return", "05 Aug 96", "a\x8d\n\x01TID: yes\r", {0, 0}),
+        Message(5, "E", "crlf", "05 Aug 96", std::string(65535, 'y') + "\r\n\x01" "FLAGS: DIR\r\n",
+                {0, 0}),
+    };
+    spec.areas = {area};
+    test::WritePacketArchive(spec, dir / "kestrove.999");
+    ASSERT_EQ(RunCli(Export("mbox", dir / "mail", Quoted(dir / "kestrove.999"))).status, 0);
+    const std::string mbox = test::ReadBytes(dir / "mail" / "LONG");
+    for (const char* header : {"\nX-FTN-PATH: 1/2\n", "\nX-FTN-MSGID: 1:2/3 abc\n",
+                               "\nMessage-ID: <abc@f3.n2.z1.fidonet.org>\n",
+                               "\nX-FTN-TID: yes\n", "\nX-FTN-FLAGS: DIR\n"}) {
+        EXPECT_NE(mbox.find(header), std::string::npos) << header;
+    }
+    EXPECT_EQ(mbox.find("X-FTN-PID"), std::string::npos);
+    EXPECT_EQ(mbox.find("X-FTN-X"), std::string::npos);
+    EXPECT_NE(mbox.find("a \x01PID: no\n"), std::string::npos);
+    EXPECT_EQ(mbox.find("\x01PATH"), std::string::npos);
+    EXPECT_EQ(mbox.find("\x01" "FLAGS"), std::string::npos);
+    EXPECT_NE(mbox.find("\nend\n"), std::string::npos);
+}
+
 TEST(CliInfo, JsonGivesFlagsAndWithTextTheTexts) {
     test::TempDir dir;
     test::WritePacketArchive(MailPacket(), dir / "kestrove.999");
