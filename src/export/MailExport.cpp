@@ -11,12 +11,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <atomic>
+#include <mutex>
 #include <set>
+#include <thread>
 #include <system_error>
 #include <unordered_map>
 
 #include "base/AreaFiles.h"
 #include "base/OutputFile.h"
+#include "base/UsableCores.h"
 #include "export/MailMessage.h"
 #include "export/MboxMailbox.h"
 #include "export/PacketMail.h"
@@ -27,6 +31,8 @@ namespace {
 // Mailboxes kept open from one packet to the next (their ids known); beyond it they are closed
 // after each packet.
 constexpr std::size_t kMaxOpenMailboxes = 128;
+// The threads that write a packet's areas: more would only wait on the disk.
+constexpr std::size_t kMaxThreads = 4;
 
 }  // namespace
 
@@ -143,13 +149,70 @@ Status MailExport::mailboxFor(const AreaSummary& area, Mailbox*& mailbox, Mailbo
     return Status::Ok();
 }
 
+// One area's group of the packet written into its mailbox: the .fti's reply links first (a
+// link resolves within its area, to a message before or after it), then every message.
+Status MailExport::exportGroup(PacketMail& packet, std::size_t group, Lane& lane,
+                               const std::function<void()>& counted) {
+    const PacketInfo& info = packet.info();
+    const AreaSummary& area = info.areas()[info.groups()[group].area];
+    const MailOrigin origin{packet.packetId(), info.systemName(), packet.hostDomain(), &area,
+                            thisYear_};
+    MailMessage message;
+    std::set<int> linked;
+    Status walked = packet.readGroup(group, [&](const FtiRecord& record, const XtiRecord&) {
+        if (record.replyTo() != 0) linked.insert(record.replyTo());
+        return Status::Ok();
+    });
+    if (!walked) return walked;
+    std::unordered_map<int, std::string> idOf;
+    if (!linked.empty()) {
+        walked = packet.readGroup(group, [&](const FtiRecord& record, const XtiRecord&) {
+            if (linked.count(record.messageNumber()) == 0 ||
+                idOf.count(record.messageNumber()) != 0) {
+                return Status::Ok();
+            }
+            if (Status scanned = message.scan(packet, origin, record); !scanned) return scanned;
+            idOf.emplace(record.messageNumber(), message.messageId());
+            return Status::Ok();
+        });
+        if (!walked) return walked;
+    }
+
+    walked = packet.readGroup(group, [&](const FtiRecord& record, const XtiRecord& xti) {
+        if (Status scanned = message.scan(packet, origin, record); !scanned) return scanned;
+        if (lane.mailbox->has(message.messageId())) {
+            ++lane.alreadyThere;
+        } else {
+            std::string inReplyTo = message.replyId();
+            if (inReplyTo.empty() && record.replyTo() != 0) {
+                if (const auto to = idOf.find(record.replyTo()); to != idOf.end()) {
+                    inReplyTo = to->second;
+                }
+            }
+            const std::string headers = message.headers(origin, record, inReplyTo);
+            const std::string sender = message.envelopeSender(origin, record);
+            OutgoingMail mail;
+            mail.messageId = message.messageId();
+            mail.envelopeSender = sender;
+            mail.date = &message.date();
+            mail.headers = headers;
+            mail.flags = MailFlags::From(xti);
+            mail.body = [&](bool escapeFrom, const MailMessage::Write& write) {
+                return message.writeBody(packet, record, escapeFrom, write);
+            };
+            if (Status added = lane.mailbox->add(mail); !added) return added;
+            ++lane.written;
+        }
+        counted();
+        return Status::Ok();
+    });
+    if (!walked) return walked;
+    return lane.mailbox->pause();
+}
+
 Status MailExport::exportPacket(PacketMail& packet, const Progress& progress) {
     const PacketInfo& info = packet.info();
     const std::int64_t total = info.totalMessages();
-    std::int64_t done = 0;
-    MailOrigin origin{packet.packetId(), info.systemName(), packet.hostDomain(), nullptr,
-                      thisYear_};
-    MailMessage message;
     // The counts as they were, put back when the packet fails.
     const std::vector<MailboxCount> before = counts_;
 
@@ -163,82 +226,70 @@ Status MailExport::exportPacket(PacketMail& packet, const Progress& progress) {
     };
 
     // Every mailbox the packet writes to, opened first, so that one record holds their
-    // lengths before anything is appended.
-    std::vector<std::string> names;
-    for (const auto& group : info.groups()) {
+    // lengths before anything is appended; the groups of one mailbox make a lane, written by
+    // one thread in the packet's order.
+    std::vector<Lane> lanes;
+    std::map<std::string, std::size_t> laneOf;
+    for (std::size_t g = 0; g < info.groups().size(); ++g) {
         Mailbox* mailbox = nullptr;
         MailboxCount* count = nullptr;
-        if (Status status = mailboxFor(info.areas()[group.area], mailbox, count); !status) {
+        if (Status status = mailboxFor(info.areas()[info.groups()[g].area], mailbox, count);
+            !status) {
             return fail(status);
         }
-        if (std::find(names.begin(), names.end(), count->name) == names.end()) {
-            names.push_back(count->name);
-        }
+        auto [at, added] = laneOf.emplace(count->name, lanes.size());
+        if (added) lanes.push_back(Lane{count->name, mailbox, {}, 0, 0});
+        lanes[at->second].groups.push_back(g);
     }
+    std::vector<std::string> names;
+    for (const auto& lane : lanes) names.push_back(lane.name);
     if (Status recorded = writeJournal(names); !recorded) return fail(recorded);
 
-    for (std::size_t g = 0; g < info.groups().size(); ++g) {
-        const AreaSummary& area = info.areas()[info.groups()[g].area];
-        origin.area = &area;
-        Mailbox* mailbox = nullptr;
-        MailboxCount* count = nullptr;
-        if (Status status = mailboxFor(area, mailbox, count); !status) return fail(status);
-
-        // The messages the .fti's reply links point at, and then their ids: a link resolves
-        // within its area, to a message before or after it.
-        std::set<int> linked;
-        Status walked = packet.readGroup(g, [&](const FtiRecord& record, const XtiRecord&) {
-            if (record.replyTo() != 0) linked.insert(record.replyTo());
-            return Status::Ok();
-        });
-        if (!walked) return fail(walked);
-        std::unordered_map<int, std::string> idOf;
-        if (!linked.empty()) {
-            walked = packet.readGroup(g, [&](const FtiRecord& record, const XtiRecord&) {
-                if (linked.count(record.messageNumber()) == 0 ||
-                    idOf.count(record.messageNumber()) != 0) {
-                    return Status::Ok();
+    // The lanes on a few threads, each with its own reading of the unpacked packet.
+    const std::size_t threads =
+        std::max<std::size_t>(1, std::min<std::size_t>({lanes.size(), UsableCores(), kMaxThreads}));
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> stop{false};
+    std::mutex mutex;
+    Status failure = Status::Ok();
+    std::int64_t done = 0;
+    const auto counted = [&]() {
+        if (!progress) return;
+        const std::lock_guard<std::mutex> hold(mutex);
+        progress(++done, total);
+    };
+    const auto work = [&](PacketMail& reader) {
+        for (std::size_t k; !stop && (k = next++) < lanes.size();) {
+            for (const std::size_t g : lanes[k].groups) {
+                Status status = exportGroup(reader, g, lanes[k], counted);
+                if (!status) {
+                    const std::lock_guard<std::mutex> hold(mutex);
+                    if (failure) failure = std::move(status);
+                    stop = true;
+                    return;
                 }
-                if (Status scanned = message.scan(packet, origin, record); !scanned) return scanned;
-                idOf.emplace(record.messageNumber(), message.messageId());
-                return Status::Ok();
-            });
-            if (!walked) return fail(walked);
-        }
-
-        walked = packet.readGroup(g, [&](const FtiRecord& record, const XtiRecord& xti) {
-            if (Status scanned = message.scan(packet, origin, record); !scanned) return scanned;
-            if (mailbox->has(message.messageId())) {
-                ++count->alreadyThere;
-            } else {
-                std::string inReplyTo = message.replyId();
-                if (inReplyTo.empty() && record.replyTo() != 0) {
-                    if (const auto to = idOf.find(record.replyTo()); to != idOf.end()) {
-                        inReplyTo = to->second;
-                    }
-                }
-                const std::string headers = message.headers(origin, record, inReplyTo);
-                const std::string sender = message.envelopeSender(origin, record);
-                OutgoingMail mail;
-                mail.messageId = message.messageId();
-                mail.envelopeSender = sender;
-                mail.date = &message.date();
-                mail.headers = headers;
-                mail.flags = MailFlags::From(xti);
-                mail.body = [&](bool escapeFrom, const MailMessage::Write& write) {
-                    return message.writeBody(packet, record, escapeFrom, write);
-                };
-                if (Status added = mailbox->add(mail); !added) return added;
-                ++count->written;
             }
-            ++done;
-            if (progress) progress(done, total);
-            return Status::Ok();
-        });
-        if (!walked) return fail(walked);
-        if (Status paused = mailbox->pause(); !paused) return fail(paused);
+        }
+    };
+    std::vector<PacketMail> readers(threads - 1);
+    std::vector<std::thread> helpers;
+    for (auto& reader : readers) {
+        if (Status opened = reader.openCopy(packet); !opened) return fail(opened);
     }
+    try {
+        for (auto& reader : readers) helpers.emplace_back(work, std::ref(reader));
+    } catch (const std::system_error&) {
+        // Fewer threads than asked for: the ones started and this one share the lanes.
+    }
+    work(packet);
+    for (auto& helper : helpers) helper.join();
+    if (!failure) return fail(failure);
 
+    for (const auto& lane : lanes) {
+        MailboxCount& count = counts_[countOf_.at(lane.name)];
+        count.written += lane.written;
+        count.alreadyThere += lane.alreadyThere;
+    }
     for (auto& [name, mailbox] : open_) {
         if (Status committed = mailbox->commit(); !committed) return fail(committed);
     }

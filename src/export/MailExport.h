@@ -61,6 +61,17 @@ public:
     const std::vector<std::string>& repaired() const { return repaired_; }
 
 private:
+    // The groups of one mailbox, and what was written to it of this packet.
+    struct Lane {
+        std::string name;
+        Mailbox* mailbox;
+        std::vector<std::size_t> groups;
+        std::int64_t written;
+        std::int64_t alreadyThere;
+    };
+
+    Status exportGroup(PacketMail& packet, std::size_t group, Lane& lane,
+                       const std::function<void()>& counted);
     Status mailboxFor(const AreaSummary& area, Mailbox*& mailbox, MailboxCount*& count);
     void abandonAll();
     Status repair();

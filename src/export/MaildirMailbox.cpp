@@ -148,8 +148,7 @@ Status MaildirMailbox::add(const OutgoingMail& mail) {
     // link() fails where a file of that name is: nothing is replaced.
     if (::link(writing_.c_str(), target.c_str()) != 0 && errno != EEXIST) {
         const int error = errno;
-        return Status::IoFail("cannot write " + target.string() + ": " + std::strerror(error),
-                              error);
+        return Status::IoFail("cannot write " + target.string(), error);
     }
     ::unlink(writing_.c_str());
     writing_.clear();

@@ -76,14 +76,24 @@ Status PacketMail::open(const std::filesystem::path& archive, const std::filesys
     while (ReadMixRecord(mix, group) == ReadResult::Record) info_.addGroup(group);
     if (inf.failed() || mix.failed()) return failure("cannot read its .inf or .mix");
 
+    return openFiles();
+}
+
+Status PacketMail::openCopy(const PacketMail& other) {
+    archive_ = other.archive_;
+    packetId_ = other.packetId_;
+    info_ = other.info_;
+    members_ = other.members_;
+    return openFiles();
+}
+
+Status PacketMail::openFiles() {
     if (Status opened = fti_.open(*members_.fti); !opened) return opened;
     dat_ = ::open(members_.dat->c_str(), O_RDONLY | O_CLOEXEC);
     struct stat st{};
     if (dat_ < 0 || ::fstat(dat_, &st) != 0) {
         const int error = errno;
-        return Status::IoFail("cannot read " + members_.dat->string() + ": " +
-                                  std::strerror(error),
-                              error);
+        return Status::IoFail("cannot read " + members_.dat->string(), error);
     }
     datSize_ = static_cast<std::uint64_t>(st.st_size);
     if (members_.xti) {
@@ -162,9 +172,7 @@ Status PacketMail::readText(const FtiRecord& record,
         const char* bytes = datBytes(offset, want, got);
         if (!bytes || got == 0) {
             const int error = errno;
-            return Status::IoFail("cannot read " + members_.dat->string() + ": " +
-                                      std::strerror(error),
-                                  error);
+            return Status::IoFail("cannot read " + members_.dat->string(), error);
         }
         piece(std::string_view(bytes, got));
         offset += got;

@@ -37,6 +37,10 @@ public:
     Status open(const std::filesystem::path& archive, const std::filesystem::path& folder,
                 const Unpacked& unpacked = {});
 
+    // A second reading of the packet other opened (its files unpacked already), for another
+    // thread.
+    Status openCopy(const PacketMail& other);
+
     const std::string& packetId() const { return packetId_; }
     const PacketInfo& info() const { return info_; }
     // The host's address as an Internet domain ("f100.n332.z2.fidonet.org"); empty without one.
@@ -50,6 +54,7 @@ public:
     Status readText(const FtiRecord& record, const std::function<void(std::string_view)>& piece);
 
 private:
+    Status openFiles();
     Status failure(const std::string& what) const;
     // The bytes at offset of the .dat, at most n of them, from the window of it read last
     // (texts lie mostly in order, and each is read more than once); nullptr on failure.
