@@ -10,6 +10,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "base/FaultInjector.h"
 #include "base/InputFile.h"
 #include "base/OutputFile.h"
 
@@ -143,21 +144,41 @@ Status MaildirMailbox::add(const OutgoingMail& mail) {
             !written) {
             return written;
         }
-        if (Status closed = out.close(true); !closed) return closed;
+        if (Status closed = out.close(); !closed) return closed;
     }
-    // link() fails where a file of that name is: nothing is replaced.
-    if (::link(writing_.c_str(), target.c_str()) != 0 && errno != EEXIST) {
-        const int error = errno;
-        return Status::IoFail("cannot write " + target.string(), error);
-    }
-    ::unlink(writing_.c_str());
+    pending_.push_back({writing_, target});
     writing_.clear();
     remember(mail.messageId);
     added_ = true;
+    return pending_.size() >= kBatch ? place() : Status::Ok();
+}
+
+Status MaildirMailbox::place() {
+    if (pending_.empty()) return Status::Ok();
+    const int fd = ::open((folder_ / "tmp").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::syncfs(fd) == 0;
+    const int error = errno;
+    if (fd >= 0) ::close(fd);
+    if (!synced) return Status::IoFail("cannot sync " + folder_.string(), error);
+    for (const auto& p : pending_) {
+        // link() fails where a file of that name is: nothing is replaced.
+        if (FaultInjector::shouldFail(FaultPoint::Rename) ||
+            (::link(p.written.c_str(), p.target.c_str()) != 0 && errno != EEXIST)) {
+            return Status::IoFail("cannot write " + p.target.string(),
+                                  FaultInjector::error(errno));
+        }
+        ::unlink(p.written.c_str());
+    }
+    pending_.clear();
     return Status::Ok();
 }
 
+Status MaildirMailbox::pause() {
+    return place();
+}
+
 Status MaildirMailbox::commit() {
+    if (Status placed = place(); !placed) return placed;
     if (!added_) return Status::Ok();
     added_ = false;
     if (!SyncFolder(folder_ / "new") || !SyncFolder(folder_ / "cur")) {
@@ -167,6 +188,8 @@ Status MaildirMailbox::commit() {
 }
 
 void MaildirMailbox::abandon() {
+    for (const auto& p : pending_) ::unlink(p.written.c_str());
+    pending_.clear();
     if (writing_.empty()) return;
     ::unlink(writing_.c_str());
     writing_.clear();
