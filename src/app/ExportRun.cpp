@@ -40,10 +40,10 @@ bool ExportReport::noneExported() const {
 ExportReport RunExport(const ExportRequest& request, const ExportProgressSink& progress) {
     ExportReport report;
     for (const auto& packet : request.packets) report.packets.push_back({packet});
-    MailExport exporter(request.destination,
-                        request.format == MailFormat::Mbox ? MailboxFormat::Mbox
-                                                           : MailboxFormat::Maildir,
-                        request.thisYear);
+    MailExport exporter(
+        request.destination,
+        request.format == MailFormat::Mbox ? MailboxFormat::Mbox : MailboxFormat::Maildir,
+        request.thisYear);
     report.failure = exporter.begin();
     if (!report.failure) return report;
 
@@ -56,8 +56,8 @@ ExportReport RunExport(const ExportRequest& request, const ExportProgressSink& p
         PacketMail packet;
         result.status = packet.open(result.path, request.scratch);
         if (result.status) {
-            result.status = exporter.exportPacket(
-                packet, [&](std::int64_t done, std::int64_t total) {
+            result.status =
+                exporter.exportPacket(packet, [&](std::int64_t done, std::int64_t total) {
                     if (progress) progress({k + 1, packets, done, total});
                 });
         }

@@ -36,15 +36,14 @@ std::string_view Tr(MailText id, std::string_view language) {
     return IsItalian(language) ? pair.italian : pair.english;
 }
 
-std::string CountsText(std::int64_t written, std::int64_t alreadyThere,
-                       std::string_view language) {
+std::string CountsText(std::int64_t written, std::int64_t alreadyThere, std::string_view language) {
     return std::to_string(written) + " " + std::string(Tr(MailText::Written, language)) + ", " +
            std::to_string(alreadyThere) + " " + std::string(Tr(MailText::AlreadyThere, language)) +
            ".";
 }
 
-std::string MailboxCountText(std::string_view name, std::int64_t written,
-                             std::int64_t alreadyThere, std::string_view language) {
+std::string MailboxCountText(std::string_view name, std::int64_t written, std::int64_t alreadyThere,
+                             std::string_view language) {
     return std::string(name) + ": " + CountsText(written, alreadyThere, language);
 }
 

@@ -118,8 +118,8 @@ SearchReport RunSearch(const SearchRequest& request,
                     hit.replied = m.flags.replied;
                     hit.marked = m.flags.marked;
                     const FtiRecord& record = *m.record;
-                    hit.textLines = [&packet, &record](
-                                        const std::function<void(std::string_view)>& line) {
+                    hit.textLines = [&packet,
+                                     &record](const std::function<void(std::string_view)>& line) {
                         return ForEachTextLine(packet, record, line);
                     };
                     ++report.found;

@@ -153,8 +153,7 @@ int ExportCommand(const std::vector<std::string>& args) {
     }
     for (const auto& p : report.packets) {
         if (p.reached && !p.status) {
-            std::cerr << Tr(MailText::CannotExport, language) << Printable(p.path.string())
-                      << ".\n"
+            std::cerr << Tr(MailText::CannotExport, language) << Printable(p.path.string()) << ".\n"
                       << "velmora-cli export: " << p.status.detail() << "\n";
         }
     }

@@ -228,8 +228,8 @@ Status WriteInfoJson(std::ostream& out, const PacketInfoReader& packet, const In
     WriteJsonHeader(json, packet);
     WriteJsonAreas(json, packet.info());
     WriteJsonMembers(json, packet);
-    if (Status walked = texts ? WriteJsonMessagesWithTexts(json, *texts)
-                              : WriteJsonMessages(json, packet);
+    if (Status walked =
+            texts ? WriteJsonMessagesWithTexts(json, *texts) : WriteJsonMessages(json, packet);
         !walked) {
         return walked;
     }

@@ -150,12 +150,11 @@ int SearchCommand(const std::vector<std::string>& args) {
         } else {
             if (several) std::cout << Printable(hit.packet.filename().string()) << kGap;
             std::cout << Printable(hit.areaTag.empty() ? hit.areaNumber : hit.areaTag) << kGap
-                      << hit.number << kGap << Printable(hit.date) << kGap << FlagsText(hit)
-                      << kGap << Printable(hit.from) << kGap << Printable(hit.subject) << '\n';
+                      << hit.number << kGap << Printable(hit.date) << kGap << FlagsText(hit) << kGap
+                      << Printable(hit.from) << kGap << Printable(hit.subject) << '\n';
             if (show) {
-                if (Status read = hit.textLines([](std::string_view l) {
-                        std::cout << Printable(std::string(l)) << '\n';
-                    });
+                if (Status read = hit.textLines(
+                        [](std::string_view l) { std::cout << Printable(std::string(l)) << '\n'; });
                     !read) {
                     return read;
                 }

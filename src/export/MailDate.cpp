@@ -109,7 +109,8 @@ int MonthOf(std::string_view word) {
     if (word.size() < 3) return 0;
     const std::string start = FoldCase(word.substr(0, 3));
     for (std::size_t i = 0; i < kEnglishMonths.size(); ++i) {
-        if (start == kEnglishMonths[i] || start == kItalianMonths[i]) return static_cast<int>(i) + 1;
+        if (start == kEnglishMonths[i] || start == kItalianMonths[i])
+            return static_cast<int>(i) + 1;
     }
     return 0;
 }
@@ -150,11 +151,9 @@ bool IsWord(const Token& t) {
 }
 
 std::chrono::weekday WeekdayOf(const MailDateTime& date) {
-    return std::chrono::weekday{std::chrono::sys_days{std::chrono::year{date.year} /
-                                                      std::chrono::month{
-                                                          static_cast<unsigned>(date.month)} /
-                                                      std::chrono::day{
-                                                          static_cast<unsigned>(date.day)}}};
+    return std::chrono::weekday{std::chrono::sys_days{
+        std::chrono::year{date.year} / std::chrono::month{static_cast<unsigned>(date.month)} /
+        std::chrono::day{static_cast<unsigned>(date.day)}}};
 }
 
 }  // namespace

@@ -7,15 +7,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <atomic>
 #include <mutex>
 #include <set>
-#include <thread>
 #include <system_error>
+#include <thread>
 #include <unordered_map>
 
 #include "base/AreaFiles.h"
@@ -59,7 +59,7 @@ Status MailExport::begin() {
         return Status::Fail("another export is writing into " + destination_.string());
     }
     // Every mailbox of a packet is open while it is written: as many as the system lets us.
-    struct rlimit files{};
+    struct rlimit files {};
     if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
         files.rlim_cur = files.rlim_max;
         ::setrlimit(RLIMIT_NOFILE, &files);

@@ -15,8 +15,8 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/Status.h"

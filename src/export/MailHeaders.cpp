@@ -116,8 +116,8 @@ std::optional<FtnAddress> ReadFtnAddress(std::string_view text) {
     FtnAddress a;
     char tail[64] = {};
     const std::string copy(text.substr(0, 60));
-    const int got = std::sscanf(copy.c_str(), "%d:%d/%d.%d%63s", &a.zone, &a.net, &a.node,
-                                &a.point, tail);
+    const int got =
+        std::sscanf(copy.c_str(), "%d:%d/%d.%d%63s", &a.zone, &a.net, &a.node, &a.point, tail);
     if (got >= 4) return (got == 4 || tail[0] == '@') ? std::optional(a) : std::nullopt;
     a.point = 0;
     tail[0] = 0;
@@ -283,8 +283,8 @@ std::string MessageIdFromMsgid(std::string_view value) {
     }
     // What was changed to fit is told apart by a hash of the value as written.
     if (left.empty() || left != serial || right.find("msgid.invalid") != std::string::npos) {
-        left = (left.empty() ? std::string("msgid") : left) + "." +
-               Hex64(Fnv1a(value)).substr(0, 8);
+        left =
+            (left.empty() ? std::string("msgid") : left) + "." + Hex64(Fnv1a(value)).substr(0, 8);
     }
     return "<" + left + "@" + right + ">";
 }

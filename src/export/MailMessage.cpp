@@ -158,10 +158,9 @@ Status MailMessage::scan(PacketMail& packet, const MailOrigin& origin, const Fti
         h = Fnv1a(std::string_view("\0", 1), h);
         h = Fnv1a(record.from(), h);
         h = Fnv1a(Hex64(textHash.value()), h);
-        messageId_ = "<velmora." + Hex64(h) + "." + std::to_string(record.messageNumber()) + "@" +
-                     (origin.hostDomain.empty() ? std::string("velmora.invalid")
-                                                : origin.hostDomain) +
-                     ">";
+        messageId_ =
+            "<velmora." + Hex64(h) + "." + std::to_string(record.messageNumber()) + "@" +
+            (origin.hostDomain.empty() ? std::string("velmora.invalid") : origin.hostDomain) + ">";
     }
     return Status::Ok();
 }
@@ -177,8 +176,8 @@ std::string MailMessage::envelopeSender(const MailOrigin& origin, const FtiRecor
 
 std::string MailMessage::headers(const MailOrigin& origin, const FtiRecord& record,
                                  const std::string& inReplyTo) const {
-    const std::string to = origin.hostDomain.empty() ? std::string(kUnknownDomain)
-                                                     : origin.hostDomain;
+    const std::string to =
+        origin.hostDomain.empty() ? std::string(kUnknownDomain) : origin.hostDomain;
     std::string h;
     h += HeaderLine("From", Address(ShownText(record.from()), FromDomain(origin, record)));
     h += HeaderLine("To", Address(ShownText(record.to()), to));

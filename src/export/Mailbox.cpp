@@ -13,8 +13,8 @@ std::uint64_t Mailbox::IdKey(std::string_view messageId) {
     while (!messageId.empty() && (messageId.front() == ' ' || messageId.front() == '\t')) {
         messageId.remove_prefix(1);
     }
-    while (!messageId.empty() && (messageId.back() == ' ' || messageId.back() == '\t' ||
-                                  messageId.back() == '\r')) {
+    while (!messageId.empty() &&
+           (messageId.back() == ' ' || messageId.back() == '\t' || messageId.back() == '\r')) {
         messageId.remove_suffix(1);
     }
     return Fnv1a(messageId);
@@ -54,7 +54,8 @@ std::string MessageIdInHeaders(std::string_view block) {
         if (end == std::string_view::npos) end = block.size();
         const std::string_view line = block.substr(at, end - at);
         constexpr std::string_view kField = "message-id:";
-        if (line.size() >= kField.size() && EqualsIgnoreCase(line.substr(0, kField.size()), kField)) {
+        if (line.size() >= kField.size() &&
+            EqualsIgnoreCase(line.substr(0, kField.size()), kField)) {
             std::string value(line.substr(kField.size()));
             // Folded onto the next lines.
             std::size_t next = end + 1;

@@ -138,9 +138,9 @@ Status MaildirMailbox::add(const OutgoingMail& mail) {
             return written;
         }
         if (Status written = out.write("\n", 1); !written) return written;
-        if (Status written = mail.body(false, [&out](std::string_view bytes) {
-                return out.write(bytes.data(), bytes.size());
-            });
+        if (Status written = mail.body(
+                false,
+                [&out](std::string_view bytes) { return out.write(bytes.data(), bytes.size()); });
             !written) {
             return written;
         }
@@ -164,8 +164,7 @@ Status MaildirMailbox::place() {
         // link() fails where a file of that name is: nothing is replaced.
         if (FaultInjector::shouldFail(FaultPoint::Rename) ||
             (::link(p.written.c_str(), p.target.c_str()) != 0 && errno != EEXIST)) {
-            return Status::IoFail("cannot write " + p.target.string(),
-                                  FaultInjector::error(errno));
+            return Status::IoFail("cannot write " + p.target.string(), FaultInjector::error(errno));
         }
         ::unlink(p.written.c_str());
     }

@@ -24,7 +24,7 @@ constexpr std::size_t kMaxHead = std::size_t{256} << 10;
 constexpr std::string_view kNoDate = "Thu Jan  1 00:00:00 1970";
 
 bool LockWhole(int fd) {
-    struct flock lock{};
+    struct flock lock {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
     return ::fcntl(fd, F_SETLK, &lock) == 0;
@@ -45,7 +45,7 @@ Status MboxMailbox::open(const std::filesystem::path& folder, const std::string&
     path_ = folder / name;
     fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd_ < 0) return failure("cannot open", errno);
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd_, &st) != 0) return failure("cannot read", errno);
     if (!S_ISREG(st.st_mode)) return Status::Fail(path_.string() + " is no mbox file");
     if (::flock(fd_, LOCK_EX | LOCK_NB) != 0 || !LockWhole(fd_)) {
@@ -60,7 +60,7 @@ Status MboxMailbox::CutBack(const std::filesystem::path& path, std::uint64_t len
         if (errno == ENOENT) return Status::Ok();
         return Status::IoFail("cannot open " + path.string(), errno);
     }
-    struct stat st{};
+    struct stat st {};
     bool cut = ::fstat(fd, &st) == 0;
     if (cut && static_cast<std::uint64_t>(st.st_size) > length) {
         cut = ::ftruncate(fd, static_cast<off_t>(length)) == 0 && ::fsync(fd) == 0;
@@ -128,8 +128,8 @@ Status MboxMailbox::scan() {
     if (at > 0) {
         char last[2] = {};
         const std::uint64_t from = at >= 2 ? at - 2 : 0;
-        const ssize_t got = ::pread(fd_, last, static_cast<std::size_t>(at - from),
-                                    static_cast<off_t>(from));
+        const ssize_t got =
+            ::pread(fd_, last, static_cast<std::size_t>(at - from), static_cast<off_t>(from));
         if (got > 0) tail_.assign(last, static_cast<std::size_t>(got));
     }
     return Status::Ok();
@@ -177,9 +177,9 @@ Status MboxMailbox::add(const OutgoingMail& mail) {
             if (Status written = write("\n"); !written) return written;
         }
     }
-    std::string head = "From " + std::string(mail.envelopeSender) + " " +
-                       (mail.date && *mail.date ? MboxLineDate(**mail.date) : std::string(kNoDate)) +
-                       "\n";
+    std::string head =
+        "From " + std::string(mail.envelopeSender) + " " +
+        (mail.date && *mail.date ? MboxLineDate(**mail.date) : std::string(kNoDate)) + "\n";
     head += mail.headers;
     if (mail.flags.read) head += "Status: RO\n";
     std::string xStatus;

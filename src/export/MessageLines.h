@@ -53,10 +53,10 @@ private:
 
     std::size_t maxPiece_;
     std::string line_;
-    bool first_ = true;        // no byte seen yet
-    bool afterCr_ = false;     // an LF now belongs to the CR before it
-    bool afterSoft_ = false;   // a 0x8D waits to see whether an LF follows
-    bool continued_ = false;   // line_ goes on a piece already handed out
+    bool first_ = true;       // no byte seen yet
+    bool afterCr_ = false;    // an LF now belongs to the CR before it
+    bool afterSoft_ = false;  // a 0x8D waits to see whether an LF follows
+    bool continued_ = false;  // line_ goes on a piece already handed out
 };
 
 template <typename Sink>

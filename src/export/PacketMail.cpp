@@ -11,12 +11,12 @@
 #include <system_error>
 #include <vector>
 
-#include "zip/ArchiveControl.h"
 #include "base/FaultInjector.h"
 #include "base/Interruption.h"
 #include "export/MailHeaders.h"
 #include "packet/RecordIo.h"
 #include "staging/PacketNames.h"
+#include "zip/ArchiveControl.h"
 
 namespace velmora {
 namespace {
@@ -56,9 +56,8 @@ Status PacketMail::open(const std::filesystem::path& archive, const std::filesys
     control.setArchive(archive);
     control.setFolder(folder);
     control.setFileSpec("*.*");
-    const std::vector<std::string> names{packetId_ + ".inf", packetId_ + ".mix",
-                                         packetId_ + ".fti", packetId_ + ".xti",
-                                         packetId_ + ".dat"};
+    const std::vector<std::string> names{packetId_ + ".inf", packetId_ + ".mix", packetId_ + ".fti",
+                                         packetId_ + ".xti", packetId_ + ".dat"};
     if (Status done = control.extractNamed(names); !done) return done;
 
     const PacketCheckResult check = CheckPacket(folder, packetId_);
@@ -90,7 +89,7 @@ Status PacketMail::openCopy(const PacketMail& other) {
 Status PacketMail::openFiles() {
     if (Status opened = fti_.open(*members_.fti); !opened) return opened;
     dat_ = ::open(members_.dat->c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat st{};
+    struct stat st {};
     if (dat_ < 0 || ::fstat(dat_, &st) != 0) {
         const int error = errno;
         return Status::IoFail("cannot read " + members_.dat->string(), error);
@@ -167,7 +166,8 @@ Status PacketMail::readText(const FtiRecord& record,
     std::uint64_t left = static_cast<std::uint64_t>(record.textLength());
     if (offset + left > datSize_) return failure("a text runs past the end of its .dat");
     while (left > 0) {
-        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(left, kTextPiece));
+        const std::size_t want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(left, kTextPiece));
         std::size_t got = 0;
         const char* bytes = datBytes(offset, want, got);
         if (!bytes || got == 0) {

@@ -59,11 +59,12 @@ test::PacketSpec MailPacket() {
     area.tag = "FIDO.ITA";
     area.title = "Fidonet Italia, caff\x8a";
     area.messages = {
-        Message(1, "Ren\x8a M\x81ller", "Benvenuti", "05 Aug 96  12:00:00",
-                " \x01MSGID: 2:332/100 1a2b3c4d\r\x01PID: Velmora 1.0\rCiao a tutti, perch\x82 no?\r"
-                "\xc9\xcd\xbb\r\xb3 pi\x97 \xb3\r\r * Origin: Velmora (2:332/100)\r"
-                "SEEN-BY: 332/100\r\x01PATH: 332/100\r",
-                {kRead, 0}),
+        Message(
+            1, "Ren\x8a M\x81ller", "Benvenuti", "05 Aug 96  12:00:00",
+            " \x01MSGID: 2:332/100 1a2b3c4d\r\x01PID: Velmora 1.0\rCiao a tutti, perch\x82 no?\r"
+            "\xc9\xcd\xbb\r\xb3 pi\x97 \xb3\r\r * Origin: Velmora (2:332/100)\r"
+            "SEEN-BY: 332/100\r\x01PATH: 332/100\r",
+            {kRead, 0}),
         Message(2, "Anna Bianchi", "Re: Benvenuti", "Mon 05 Aug 96 13:00",
                 "\x01MSGID: 2:332/200 00000002\r\x01REPLY: 2:332/100 1a2b3c4d\rRispondo.\r",
                 {kRead | kReplied, 0}),
@@ -100,8 +101,7 @@ TEST(CliExport, MboxReadBackByPythonsMailbox) {
     test::WritePacketArchive(MailPacket(), dir / "kestrove.999");
     const auto run = RunCli(Export("mbox", dir / "mail", Quoted(dir / "kestrove.999")));
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.out.find("FIDO.ITA: 7 written, 0 already there."), std::string::npos)
-        << run.out;
+    EXPECT_NE(run.out.find("FIDO.ITA: 7 written, 0 already there."), std::string::npos) << run.out;
     EXPECT_EQ(Python("mbox " + Quoted(dir / "mail" / "FIDO.ITA")), 0);
     // No record of an unfinished append is left.
     for (const auto& entry : fs::directory_iterator(dir / "mail")) {
@@ -125,8 +125,8 @@ TEST(CliExport, MaildirCheckedFileByFile) {
                          (info == std::string::npos ? "" : name.substr(info + 3)));
         }
     }
-    EXPECT_EQ(flags, (std::multiset<std::string>{"cur S", "cur RS", "cur F", "new ", "new ",
-                                                 "new ", "new "}));
+    EXPECT_EQ(flags, (std::multiset<std::string>{"cur S", "cur RS", "cur F", "new ", "new ", "new ",
+                                                 "new "}));
     EXPECT_TRUE(fs::is_empty(dir / "mail" / "FIDO.ITA" / "tmp"));
 }
 
@@ -146,8 +146,8 @@ TEST(CliExport, ExportsAgainOnlyWhatIsNew) {
             return total;
         };
         const auto before = size();
-        const auto again = RunCli(Export(format, dir / "mail", Quoted(dir / "kestrove.999")) +
-                                  " --json");
+        const auto again =
+            RunCli(Export(format, dir / "mail", Quoted(dir / "kestrove.999")) + " --json");
         ASSERT_EQ(again.status, 0) << again.err;
         const auto json = ParsedOrFail(again.out);
         EXPECT_EQ(Integer(json.at("format_version")), 1);
@@ -159,17 +159,17 @@ TEST(CliExport, ExportsAgainOnlyWhatIsNew) {
         auto source = MailPacket();
         auto& messages = source.areas[0].messages;
         messages.erase(messages.begin() + 2, messages.end());
-        messages.push_back(Message(8, "Hugo Nuovo", "Nuovo", "09 Aug 96  10:00:00", "Nuovo.\r",
-                                   {0, 0}));
-        messages.push_back(Message(9, "Ida Nuova", "Nuova", "10 Aug 96  10:00:00", "Nuova.\r",
-                                   {0, 0}));
+        messages.push_back(
+            Message(8, "Hugo Nuovo", "Nuovo", "09 Aug 96  10:00:00", "Nuovo.\r", {0, 0}));
+        messages.push_back(
+            Message(9, "Ida Nuova", "Nuova", "10 Aug 96  10:00:00", "Nuova.\r", {0, 0}));
         fs::create_directory(dir / "in");
         test::WritePacketArchive(source, dir / "in" / "kestrove.mo1");
         const auto merged = RunCli("merge --quiet " + Quoted(dir / "kestrove.999") + " " +
                                    Quoted(dir / "in" / "kestrove.mo1"));
         ASSERT_EQ(merged.status, 0) << merged.err;
-        const auto after = RunCli(Export(format, dir / "mail", Quoted(dir / "kestrove.999")) +
-                                  " --json");
+        const auto after =
+            RunCli(Export(format, dir / "mail", Quoted(dir / "kestrove.999")) + " --json");
         ASSERT_EQ(after.status, 0) << after.err;
         const auto counts = ParsedOrFail(after.out);
         EXPECT_EQ(Integer(counts.at("written")), 2);
@@ -222,7 +222,8 @@ TEST(CliExport, KilledExportRunAgainHoldsEveryMessageOnce) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            ::execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(), static_cast<char*>(nullptr));
+            ::execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(),
+                    static_cast<char*>(nullptr));
             ::_exit(127);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
@@ -269,8 +270,9 @@ TEST(CliExport, RefusesWhatItCannotUse) {
         {"export --mbox a --maildir b " + Quoted(dir / "kestrove.999"), 2},
         {"export --mbox " + Quoted(dir / "mail"), 2},
         {Export("mbox", dir / "mail", Quoted(dir / "not-a-zip.999")), 1},
-        {Export("mbox", dir / "mail", Quoted(dir / "kestrove.999") + " " +
-                                          Quoted(dir / "not-a-zip.999")), 3},
+        {Export("mbox", dir / "mail",
+                Quoted(dir / "kestrove.999") + " " + Quoted(dir / "not-a-zip.999")),
+         3},
         {Export("mbox", dir / "kestrove.999", Quoted(dir / "kestrove.999")), 1},
     };
     for (const auto& c : cases) {
@@ -342,7 +344,6 @@ TEST(CliSearch, ShowsTextAndLinesAndRefusesBadPatterns) {
     }
 }
 
-
 // Kludges found wherever the text is cut into pieces to be read, and only at a line's start.
 TEST(CliExport, KludgesAnywhereInALongText) {
     test::TempDir dir;
@@ -356,7 +357,9 @@ TEST(CliExport, KludgesAnywhereInALongText) {
         Message(2, "B", "lead", "05 Aug 96", " \x01MSGID: 1:2/3 abc\rbody\r", {0, 0}),
         Message(3, "C", "not at a start", "05 Aug 96", "a \x01PID: no\r\x8d\x01X: no\r", {0, 0}),
         Message(4, "D", "after a soft return", "05 Aug 96", "a\x8d\n\x01TID: yes\r", {0, 0}),
-        Message(5, "E", "crlf", "05 Aug 96", std::string(65535, 'y') + "\r\n\x01" "FLAGS: DIR\r\n",
+        Message(5, "E", "crlf", "05 Aug 96",
+                std::string(65535, 'y') + "\r\n\x01"
+                                          "FLAGS: DIR\r\n",
                 {0, 0}),
     };
     spec.areas = {area};
@@ -364,15 +367,17 @@ TEST(CliExport, KludgesAnywhereInALongText) {
     ASSERT_EQ(RunCli(Export("mbox", dir / "mail", Quoted(dir / "kestrove.999"))).status, 0);
     const std::string mbox = test::ReadBytes(dir / "mail" / "LONG");
     for (const char* header : {"\nX-FTN-PATH: 1/2\n", "\nX-FTN-MSGID: 1:2/3 abc\n",
-                               "\nMessage-ID: <abc@f3.n2.z1.fidonet.org>\n",
-                               "\nX-FTN-TID: yes\n", "\nX-FTN-FLAGS: DIR\n"}) {
+                               "\nMessage-ID: <abc@f3.n2.z1.fidonet.org>\n", "\nX-FTN-TID: yes\n",
+                               "\nX-FTN-FLAGS: DIR\n"}) {
         EXPECT_NE(mbox.find(header), std::string::npos) << header;
     }
     EXPECT_EQ(mbox.find("X-FTN-PID"), std::string::npos);
     EXPECT_EQ(mbox.find("X-FTN-X"), std::string::npos);
     EXPECT_NE(mbox.find("a \x01PID: no\n"), std::string::npos);
     EXPECT_EQ(mbox.find("\x01PATH"), std::string::npos);
-    EXPECT_EQ(mbox.find("\x01" "FLAGS"), std::string::npos);
+    EXPECT_EQ(mbox.find("\x01"
+                        "FLAGS"),
+              std::string::npos);
     EXPECT_NE(mbox.find("\nend\n"), std::string::npos);
 }
 
@@ -381,9 +386,8 @@ TEST(CliInfo, JsonGivesFlagsAndWithTextTheTexts) {
     test::WritePacketArchive(MailPacket(), dir / "kestrove.999");
     for (const bool texts : {false, true}) {
         SCOPED_TRACE(texts);
-        const auto run =
-            RunCli(std::string("info --json ") + (texts ? "--text " : "") +
-                   Quoted(dir / "kestrove.999"));
+        const auto run = RunCli(std::string("info --json ") + (texts ? "--text " : "") +
+                                Quoted(dir / "kestrove.999"));
         ASSERT_EQ(run.status, 0) << run.err;
         const auto json = ParsedOrFail(run.out);
         const auto& messages = Items(json.at("messages"));
@@ -419,8 +423,9 @@ TEST(CliExport, PurgeExportsWhatItDrops) {
     fs::create_directory(dir / "archive");
     const auto purge = [&](const std::string& today) {
         return "purge --yes --today " + today + " --save-dropped " +
-                              Quoted(dir / "archive" / "kestrove.999") + " --export-dropped mbox:" +
-               Quoted(dir / "mail") + " " + Quoted(dir / "kestrove.999");
+               Quoted(dir / "archive" / "kestrove.999") +
+               " --export-dropped mbox:" + Quoted(dir / "mail") + " " +
+               Quoted(dir / "kestrove.999");
     };
     // Dated on 08-05 (two) and 08-06 (two): three days old and more on 08-08.
     const auto first = RunCli(purge("1996-08-08") + " 3");
@@ -430,11 +435,12 @@ TEST(CliExport, PurgeExportsWhatItDrops) {
     // Later, what is left goes too (as far as the purge reads its dates): only that is written.
     const auto second = RunCli(purge("2030-01-01") + " 1");
     ASSERT_EQ(second.status, 0) << second.err;
-    EXPECT_TRUE(std::regex_search(second.out, std::regex("\nFIDO\\.ITA: [1-3] written, 4 already there\\.\n")))
+    EXPECT_TRUE(std::regex_search(second.out,
+                                  std::regex("\nFIDO\\.ITA: [1-3] written, 4 already there\\.\n")))
         << second.out;
-    EXPECT_EQ(RunCli("purge --yes --export-dropped mbox:x " + Quoted(dir / "kestrove.999") + " 3")
-                  .status,
-              2);
+    EXPECT_EQ(
+        RunCli("purge --yes --export-dropped mbox:x " + Quoted(dir / "kestrove.999") + " 3").status,
+        2);
     EXPECT_EQ(RunCli("purge --yes --save-dropped " + Quoted(dir / "archive" / "kestrove.999") +
                      " --export-dropped mail:x " + Quoted(dir / "kestrove.999") + " 3")
                   .status,

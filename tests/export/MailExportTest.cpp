@@ -64,8 +64,8 @@ TEST(MailExport, AFailureAtAnyWriteLeavesTheMailboxAsItWas) {
         const fs::path mail = dir / (format == MailboxFormat::Mbox ? "mbox" : "maildir");
         std::int64_t written = 0;
         // Three of the six are there before.
-        const Status first = ExportOnce(dir / "old" / "kestrove.999", dir / "scratch", mail, format,
-                                        written);
+        const Status first =
+            ExportOnce(dir / "old" / "kestrove.999", dir / "scratch", mail, format, written);
         ASSERT_TRUE(first) << first.detail();
         ASSERT_EQ(written, 3);
         const Files before = Look(mail, format);
@@ -104,8 +104,8 @@ TEST(MailExport, AFailureAtAnyWriteLeavesTheMailboxAsItWas) {
         const Files end = Look(mail, format);
         if (format == MailboxFormat::Mbox) {
             std::size_t messages = 0;
-            for (std::size_t at = 0; (at = end.mbox.find("\nMessage-ID: ", at)) != std::string::npos;
-                 ++at) {
+            for (std::size_t at = 0;
+                 (at = end.mbox.find("\nMessage-ID: ", at)) != std::string::npos; ++at) {
                 ++messages;
             }
             EXPECT_EQ(messages, 6u);

@@ -41,10 +41,10 @@ TEST(MessageLines, EndsLinesAsTheReadersDo) {
         {"one\rtwo\r", {"one", "two"}},
         {"one\r\ntwo\r\n", {"one", "two"}},
         {"one\ntwo", {"one", "two"}},
-        {" lead\r", {"lead"}},                      // the host's blank before the text
+        {" lead\r", {"lead"}},  // the host's blank before the text
         {"  two\r", {" two"}},
         {"soft\x8d\nreturn\r", {"soft", "return"}},  // 0x8D before LF: a soft return
-        {"cos\x8d\r", {"cos\x8d"}},                 // else the letter it stands for
+        {"cos\x8d\r", {"cos\x8d"}},                  // else the letter it stands for
         {"end\x8d", {"end\x8d"}},
         {std::string("a\0b\r", 4), {"a b"}},
         {"\r\r", {"", ""}},
