@@ -290,9 +290,28 @@ Status MailExport::exportPacket(PacketMail& packet, const Progress& progress) {
         count.written += lane.written;
         count.alreadyThere += lane.alreadyThere;
     }
-    for (auto& [name, mailbox] : open_) {
-        if (Status committed = mailbox->commit(); !committed) return fail(committed);
+    // The syncs of the mailboxes on the same threads: the disk takes them together.
+    std::vector<Mailbox*> toCommit;
+    for (auto& entry : open_) toCommit.push_back(entry.second.get());
+    next = 0;
+    const auto commit = [&]() {
+        for (std::size_t k; (k = next++) < toCommit.size();) {
+            Status status = toCommit[k]->commit();
+            if (!status) {
+                const std::lock_guard<std::mutex> hold(mutex);
+                if (failure) failure = std::move(status);
+            }
+        }
+    };
+    helpers.clear();
+    try {
+        for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(commit);
+    } catch (const std::system_error&) {
+        // This thread commits what the others do not.
     }
+    commit();
+    for (auto& helper : helpers) helper.join();
+    if (!failure) return fail(failure);
     removeJournal();
     if (open_.size() > kMaxOpenMailboxes) open_.clear();
     return Status::Ok();

@@ -200,6 +200,12 @@ Status MboxMailbox::add(const OutgoingMail& mail) {
 Status MboxMailbox::pause() {
     Status flushed = flush();
     buffer_.shrink_to_fit();
+    // The disk starts on what this area wrote while the others are written: the sync of the
+    // commit then waits for less.
+    if (flushed && position_ > end_) {
+        ::sync_file_range(fd_, static_cast<off_t>(end_), static_cast<off_t>(position_ - end_),
+                          SYNC_FILE_RANGE_WRITE);
+    }
     return flushed;
 }
 
