@@ -43,7 +43,8 @@ class MergeRunner {
 public:
     MergeRunner(const MergeRequest& request, FrontEnd& ui)
         : request_(request),
-          session_{request.programFolder, request.language, ui, request.hollowTexts},
+          session_{request.programFolder, request.language, ui, request.hollowTexts,
+                   request.textsChecks},
           s_(session_),
           run_(session_, request.destination),
           areas_(run_.areas()) {
@@ -168,10 +169,9 @@ private:
         // stops another run from rebuilding it, or us from deleting what it wrote.
         PacketLockResult sourceLocked = TryLockPacket(archivePath(entry));
         if (!sourceLocked) {
-            return refuse(i, Text::SourceBusy,
-                          sourceLocked.error() == RunLock::Outcome::Busy
-                              ? Status::Ok()
-                              : Status::IoFail("cannot lock " + source.string()));
+            const bool busy = sourceLocked.error() == RunLock::Outcome::Busy;
+            return refuse(i, busy ? Text::SourceBusy : Text::SourceLockFailed,
+                          busy ? Status::Ok() : Status::IoFail("cannot lock " + source.string()));
         }
         RunLock sourceLock = std::move(sourceLocked).value();
         const auto sourceBefore = StateOf(source);
@@ -288,7 +288,13 @@ private:
             return failPass(i, FailureText(unpacked, Text::MemberNotWritten), unpacked);
         }
         if (!WorkAreas::checkPacketFiles(areas_.sourceArea(), packetId)) {
-            return refuse(i, Text::SourceInvalid, unpacked);
+            // An archive that could not be read says why; one read whole is most often a
+            // packet of another system, whose files bear another name.
+            if (!unpacked) return refuse(i, Text::SourceInvalid, unpacked);
+            return refuse(i, Text::SourceInvalid,
+                          Status::Fail(source.string() + ": holds no " + packetId +
+                                       ".inf, .mix, .fti and .dat, as a packet of " + packetId +
+                                       " does (a packet of another system, or no packet)"));
         }
         if (!areas_.destinationPresent()) {
             s_.ui.notice({Text::ReselectDestination, destinationName()});

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/IsoDate.h"
 #include "app/Texts.h"
 #include "cli/JsonWriter.h"
 #include "cli/TerminalText.h"
@@ -19,16 +20,18 @@ namespace {
 constexpr std::string_view kGap = "  ";
 
 std::string DateText(std::chrono::year_month_day date) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
-                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
-    return text;
+    return IsoDate(date);
 }
 
-// The age as the purge counts it; an age that could not be told from the date (counted as 0)
-// is marked.
+// The age as the purge counts it; "?" for a date that could not be read.
 std::string AgeText(const KeepVerdict& verdict) {
-    return std::to_string(verdict.countedAge) + (verdict.age ? "" : "?");
+    return verdict.age ? std::to_string(*verdict.age) : std::string("?");
+}
+
+// Listed: the messages dropped, and apart from them those kept because their date cannot be
+// read, so that the user sees which dates the purge does not know.
+bool KeptUnread(const KeepVerdict& verdict) {
+    return verdict.keep && !verdict.age;
 }
 
 // The first walk: what is dropped in each area, and how wide the list's columns are.
@@ -38,6 +41,7 @@ struct Tally {
     // Kept by an option, not for their age; by index into the areas, and in all.
     std::vector<std::int64_t> marked, unread;
     std::int64_t markedTotal = 0, unreadTotal = 0;
+    std::int64_t keptUnreadDate = 0;  // kept whatever their age, for a date that cannot be read
     std::size_t areaWidth = std::string_view("Area").size();
     std::size_t numberWidth = std::string_view("Number").size();
     std::size_t dateWidth = std::string_view("Date").size();
@@ -63,9 +67,14 @@ Status Count(const PurgeForecast& preview, const DryRunRequest& request, Tally& 
                 ++tally.unread[area];
                 ++tally.unreadTotal;
             }
-            if (m.verdict().keep) return;
-            ++tally.dropped[area];
-            ++tally.droppedTotal;
+            if (KeptUnread(m.verdict())) {
+                ++tally.keptUnreadDate;
+            } else if (m.verdict().keep) {
+                return;
+            } else {
+                ++tally.dropped[area];
+                ++tally.droppedTotal;
+            }
             const MessageSummary shown = m.shown();
             tally.areaWidth = std::max(tally.areaWidth, Columns(shown.area));
             tally.numberWidth = std::max(tally.numberWidth, std::to_string(shown.number).size());
@@ -114,28 +123,38 @@ Status WriteDryRunText(std::ostream& out, const PurgePreview& purgePreview,
             << say(Text::DryRunOf) << info.totalMessages() << say(Text::DryRunAfter) << "\n\n";
     }
 
-    if (tally.droppedTotal > 0) {
-        const auto row = [&](const std::string& area, const std::string& number,
-                             const std::string& date, const std::string& age,
-                             const std::string& from, const std::string& subject) {
-            out << PadRight(Printable(area), tally.areaWidth) << kGap
-                << PadLeft(number, tally.numberWidth) << kGap
-                << PadRight(Printable(date), tally.dateWidth) << kGap
-                << PadLeft(age, tally.ageWidth) << kGap
-                << PadRight(Printable(from), tally.fromWidth) << kGap << Printable(subject) << '\n';
-        };
-        row("Area", "Number", "Date", "Age", "From", "Subject");
+    const auto messageRow = [&](const std::string& area, const std::string& number,
+                                const std::string& date, const std::string& age,
+                                const std::string& from, const std::string& subject) {
+        out << PadRight(Printable(area), tally.areaWidth) << kGap
+            << PadLeft(number, tally.numberWidth) << kGap
+            << PadRight(Printable(date), tally.dateWidth) << kGap
+            << PadLeft(age, tally.ageWidth) << kGap << PadRight(Printable(from), tally.fromWidth)
+            << kGap << Printable(subject) << '\n';
+    };
+    // The messages the test picks, one table; the dropped, then those kept for their date.
+    const auto list = [&](bool (*picked)(const KeepVerdict&)) {
+        messageRow("Area", "Number", "Date", "Age", "From", "Subject");
         const Status listed = preview.walk(
             request.keepDays, request.today,
             [&](const PurgeForecast::Message& m) {
-                if (m.verdict().keep) return;
+                if (!picked(m.verdict())) return;
                 const MessageSummary shown = m.shown();
-                row(shown.area, std::to_string(shown.number), shown.date, AgeText(m.verdict()),
-                    shown.from, shown.subject);
+                messageRow(shown.area, std::to_string(shown.number), shown.date,
+                           AgeText(m.verdict()), shown.from, shown.subject);
             },
             request.keep);
-        if (!listed) return listed;
-        out << '\n';
+        if (listed) out << '\n';
+        return listed;
+    };
+    if (tally.droppedTotal > 0) {
+        if (Status listed = list(+[](const KeepVerdict& v) { return !v.keep; }); !listed) {
+            return listed;
+        }
+    }
+    if (tally.keptUnreadDate > 0) {
+        if (!request.quiet) out << Tr(Text::DryRunKeptUnreadDates, request.language) << '\n';
+        if (Status listed = list(&KeptUnread); !listed) return listed;
     }
 
     const std::string total = std::to_string(info.totalMessages());
@@ -190,6 +209,8 @@ Status WriteDryRunJson(std::ostream& out, const PurgePreview& purgePreview,
         }
     };
     json.beginObject();
+    json.key("format_version");
+    json.number(kJsonFormatVersion);
     json.key("days");
     json.numberText(PurgeForecast::DaysText(request.keepDays));
     json.key("today");
@@ -200,6 +221,8 @@ Status WriteDryRunJson(std::ostream& out, const PurgePreview& purgePreview,
         const auto& area = info.areas()[a];
         json.beginObject(JsonWriter::Layout::Inline);
         json.key("number");
+        json.leadingNumber(area.number);
+        json.key("numberText");
         json.string(area.number);
         json.key("tag");
         json.string(area.tag);
@@ -224,21 +247,31 @@ Status WriteDryRunJson(std::ostream& out, const PurgePreview& purgePreview,
     writeSplit(info.totalMessages() - tally.droppedTotal, tally.markedTotal, tally.unreadTotal);
     json.endObject();
 
-    json.key("dropped");
-    json.beginArray();
-    if (tally.droppedTotal > 0) {
+    // The dropped messages, then those kept for a date that cannot be read.
+    const auto list = [&](std::string_view key, std::int64_t count,
+                          bool (*picked)(const KeepVerdict&)) {
+        json.key(key);
+        json.beginArray();
+        if (count == 0) {
+            json.endArray();
+            return Status::Ok();
+        }
         const Status listed = preview.walk(
             request.keepDays, request.today,
             [&](const PurgeForecast::Message& m) {
-                if (m.verdict().keep) return;
+                if (!picked(m.verdict())) return;
                 const MessageSummary shown = m.shown();
                 json.beginObject(JsonWriter::Layout::Inline);
                 json.key("area");
+                json.leadingNumber(shown.area);
+                json.key("areaText");
                 json.string(shown.area);
                 json.key("number");
                 json.number(shown.number);
                 json.key("date");
                 json.string(shown.date);
+                json.key("isoDate");
+                json.dateOrNull(IsoMessageDate(shown.date, request.today));
                 json.key("age");
                 json.number(m.verdict().countedAge);
                 json.key("dateRead");
@@ -250,9 +283,17 @@ Status WriteDryRunJson(std::ostream& out, const PurgePreview& purgePreview,
                 json.endObject();
             },
             request.keep);
-        if (!listed) return listed;
+        json.endArray();
+        return listed;
+    };
+    if (Status listed = list("dropped", tally.droppedTotal,
+                             +[](const KeepVerdict& v) { return !v.keep; });
+        !listed) {
+        return listed;
     }
-    json.endArray();
+    if (Status listed = list("keptDateNotRead", tally.keptUnreadDate, &KeptUnread); !listed) {
+        return listed;
+    }
     json.endObject();
     json.finish();
     return Status::Ok();

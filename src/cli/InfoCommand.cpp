@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <iostream>
 
+#include "app/Clock.h"
 #include "app/PacketInfoReader.h"
 #include "cli/Commands.h"
 #include "cli/InfoReport.h"
@@ -52,9 +53,9 @@ int InfoCommand(const std::vector<std::string>& args) {
                     return 1;
                 }
                 const InfoTexts source{operands[0], scratch.path() / "packet"};
-                status = WriteInfoJson(std::cout, packet, &source);
+                status = WriteInfoJson(std::cout, packet, SystemClock().today(), &source);
             } else {
-                status = WriteInfoJson(std::cout, packet);
+                status = WriteInfoJson(std::cout, packet, SystemClock().today());
             }
         } else {
             WriteInfoText(std::cout, packet);

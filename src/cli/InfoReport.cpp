@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "app/IsoDate.h"
 #include "app/SearchRun.h"
 #include "cli/JsonWriter.h"
 #include "cli/TerminalText.h"
@@ -49,6 +50,8 @@ void WriteJsonAreas(JsonWriter& json, const PacketInfo& info) {
     for (const auto& area : info.areas()) {
         json.beginObject(JsonWriter::Layout::Inline);
         json.key("number");
+        json.leadingNumber(area.number);
+        json.key("numberText");
         json.string(area.number);
         json.key("tag");
         json.string(area.tag);
@@ -100,12 +103,15 @@ void WriteJsonFlags(JsonWriter& json, bool read, bool replied, bool marked) {
 
 // One entry per message, read from the .fti as it goes; a failed reading leaves the array
 // open and is returned.
-Status WriteJsonMessages(JsonWriter& json, const PacketInfoReader& packet) {
+Status WriteJsonMessages(JsonWriter& json, const PacketInfoReader& packet,
+                         std::chrono::year_month_day today) {
     json.key("messages");
     json.beginArray();
-    const Status walked = packet.forEachMessage([&json](const MessageSummary& m) {
+    const Status walked = packet.forEachMessage([&json, today](const MessageSummary& m) {
         json.beginObject(JsonWriter::Layout::Inline);
         json.key("area");
+        json.leadingNumber(m.area);
+        json.key("areaText");
         json.string(m.area);
         json.key("number");
         json.number(m.number);
@@ -117,6 +123,8 @@ Status WriteJsonMessages(JsonWriter& json, const PacketInfoReader& packet) {
         json.string(m.subject);
         json.key("date");
         json.string(m.date);
+        json.key("isoDate");
+        json.dateOrNull(IsoMessageDate(m.date, today));
         json.key("textLength");
         json.number(m.textLength);
         WriteJsonFlags(json, m.read, m.replied, m.marked);
@@ -129,13 +137,14 @@ Status WriteJsonMessages(JsonWriter& json, const PacketInfoReader& packet) {
 
 // The same with each message's text, read from the packet unpacked into a scratch folder one
 // message at a time.
-Status WriteJsonMessagesWithTexts(JsonWriter& json, const InfoTexts& texts) {
+Status WriteJsonMessagesWithTexts(JsonWriter& json, const InfoTexts& texts,
+                                  std::chrono::year_month_day today) {
     json.key("messages");
     json.beginArray();
     SearchRequest request;
     request.packets = {texts.archive};
     request.scratch = texts.scratch;
-    const SearchReport report = RunSearch(request, [&json](const SearchHit& m) {
+    const SearchReport report = RunSearch(request, [&json, today](const SearchHit& m) {
         std::string text;
         if (Status read = m.textLines([&text](std::string_view line) {
                 text.append(line);
@@ -146,6 +155,8 @@ Status WriteJsonMessagesWithTexts(JsonWriter& json, const InfoTexts& texts) {
         }
         json.beginObject(JsonWriter::Layout::Inline);
         json.key("area");
+        json.leadingNumber(m.areaNumber);
+        json.key("areaText");
         json.string(m.areaNumber);
         json.key("number");
         json.number(m.number);
@@ -157,6 +168,8 @@ Status WriteJsonMessagesWithTexts(JsonWriter& json, const InfoTexts& texts) {
         json.string(m.subject);
         json.key("date");
         json.string(m.rawDate);
+        json.key("isoDate");
+        json.dateOrNull(IsoMessageDate(m.rawDate, today));
         json.key("textLength");
         json.number(m.textLength);
         WriteJsonFlags(json, m.read, m.replied, m.marked);
@@ -221,15 +234,18 @@ void WriteInfoText(std::ostream& out, const PacketInfoReader& packet) {
     }
 }
 
-Status WriteInfoJson(std::ostream& out, const PacketInfoReader& packet, const InfoTexts* texts) {
+Status WriteInfoJson(std::ostream& out, const PacketInfoReader& packet,
+                     std::chrono::year_month_day today, const InfoTexts* texts) {
     if (Status readable = packet.verifyIndex(); !readable) return readable;
     JsonWriter json(out);
     json.beginObject();
+    json.key("format_version");
+    json.number(kJsonFormatVersion);
     WriteJsonHeader(json, packet);
     WriteJsonAreas(json, packet.info());
     WriteJsonMembers(json, packet);
-    if (Status walked =
-            texts ? WriteJsonMessagesWithTexts(json, *texts) : WriteJsonMessages(json, packet);
+    if (Status walked = texts ? WriteJsonMessagesWithTexts(json, *texts, today)
+                              : WriteJsonMessages(json, packet, today);
         !walked) {
         return walked;
     }

@@ -2,6 +2,7 @@
 #pragma once
 // The two forms of `velmora-cli info`: a table for people, one JSON document for scripts.
 
+#include <chrono>
 #include <filesystem>
 #include <iosfwd>
 
@@ -22,7 +23,8 @@ struct InfoTexts {
 // The same and one entry per message, with the reader's flags and, when texts are given, the
 // message's text in UTF-8. Writes nothing when the .fti cannot be read through; fails then,
 // and also should the .fti fail on the second reading (the document is then cut).
+// today: what a two-digit year in a message's date is counted from.
 Status WriteInfoJson(std::ostream& out, const PacketInfoReader& packet,
-                     const InfoTexts* texts = nullptr);
+                     std::chrono::year_month_day today, const InfoTexts* texts = nullptr);
 
 }  // namespace velmora

@@ -18,7 +18,8 @@ namespace {
 const OptionSpec kMergeOptions[] = {
     {"delete-sources", 0, "",
      "Deletes the merged sources once DEST has been rebuilt (the window's final question "
-     "answered Yes); without it they are kept."},
+     "answered Yes, which the report says); without it they are kept, and the report says "
+     "so."},
     kQuietOption,
     kNoWaitOption,
     kLangOption,
@@ -36,9 +37,10 @@ const CommandSpec kMergeSpec{
     "as merged. Once DEST is rebuilt, a stop signal no longer stops the run: it deletes and "
     "reports, and exits with the status of what it did.\n"
     "Exit status 0 when DEST was rebuilt with every SOURCE merged (a SOURCE named twice is "
-    "merged once); 3 when DEST was rebuilt but one or more sources were refused, or a merged "
-    "source could not be deleted; 1 when the merge stopped or changed nothing; 2 for a usage "
-    "error.",
+    "merged once); 3 when DEST was rebuilt but one or more sources were refused, a merged "
+    "source could not be deleted, or the report could not be written to standard output (the "
+    "write failure on standard error); 1 when the merge stopped or changed nothing; 2 for a "
+    "usage error.",
     kMergeOptions,
 };
 
@@ -57,7 +59,9 @@ int MergeCommand(const std::vector<std::string>& args) {
     ui.setWaitForPacket(wait);
     ui.setQuiet(quiet);
     ui.setLanguage(language);
+    ui.setAnsweringOption("--delete-sources");
     CliSession cli(operands[0], language, ui, HollowTexts::Checked);
+    ui.nameAs(cli.destination().filename().string(), operands[0]);
     if (!cli.stage()) return 1;
     const fs::path& dest = cli.destination();
 
@@ -74,14 +78,16 @@ int MergeCommand(const std::vector<std::string>& args) {
         const fs::path& source = *resolved;
         entries.push_back(source.parent_path() == dest.parent_path() ? source.filename().string()
                                                                      : source.string());
+        ui.nameAs(entries.back(), operands[i]);
     }
-    const MergeRequest request{cli.session().programFolder, language, dest, std::move(entries),
-                               cli.session().hollowTexts};
+    const MergeRequest request{
+        cli.session().programFolder, language, dest, std::move(entries), cli.session().hollowTexts,
+        cli.session().textsChecks};
     switch (RunMerge(request, ui).outcome) {
         case MergeRunOutcome::Rebuilt:
-            return 0;
+            return ui.rebuiltStatus(0);
         case MergeRunOutcome::RebuiltWithRefusals:
-            return kExitSomeRefused;
+            return ui.rebuiltStatus(kExitSomeRefused);
         case MergeRunOutcome::NothingMerged:
         case MergeRunOutcome::Stopped:
             break;

@@ -17,6 +17,7 @@
 #include "app/Texts.h"
 #include "cli/CliFrontEnd.h"
 #include "cli/CliSession.h"
+#include "cli/CliTexts.h"
 #include "cli/Commands.h"
 #include "cli/DryRunReport.h"
 #include "cli/ScratchFolder.h"
@@ -137,8 +138,9 @@ const OptionSpec kPurgeOptions[] = {
      "per area how many stay for their age, for a mark, for being unread."},
     {"save-dropped", 0, "ARCHIVE",
      "Merges the dropped messages into the packet ARCHIVE (created with DEST's header and the "
-     "areas that received mail when missing), which must bear DEST's packet name. ARCHIVE is "
-     "written before DEST is replaced; when it cannot be, neither changes."},
+     "areas that received mail when missing), which must bear DEST's packet name and not be "
+     "DEST by any name. ARCHIVE is written before DEST is replaced; when it cannot be, neither "
+     "changes. A run killed in between is finished or undone by the next one saving there."},
     {"export-dropped", 0, "mbox:DIR|maildir:DIR",
      "With --save-dropped: once DEST is rebuilt, exports ARCHIVE's mail into the mailboxes of "
      "DIR as velmora-cli export does (what is there already is not written again), so that the "
@@ -164,11 +166,13 @@ const CommandSpec kPurgeSpec{
     "--dry-run [--json] [--quiet] [--today YYYY-MM-DD] [--no-wait] [--keep-marked] "
     "[--keep-unread] DEST DAYS",
     "Drops from DEST every message DAYS days old or older and rebuilds DEST. DAYS is a whole "
-    "number, 0 or more; 0 changes nothing. The confirmation is answered by --yes, or asked on "
-    "the terminal; without a terminal and without --yes it is refused.\n"
-    "Exit status 0 when DEST was rebuilt, 1 when the purge stopped or changed nothing, 2 for a "
-    "usage error, 3 when DEST was rebuilt but the dropped mail could not be exported (it is in "
-    "ARCHIVE all the same).",
+    "number, 0 or more; 0 changes nothing, and says so. The confirmation is answered by --yes "
+    "(the report says so), or asked on the terminal; without a terminal and without --yes it "
+    "is refused.\n"
+    "Exit status 0 when DEST was rebuilt; 3 when DEST was rebuilt but the report could not be "
+    "written to standard output (the write failure on standard error) or, with "
+    "--export-dropped, the dropped mail could not be exported (it is in ARCHIVE all the same); "
+    "1 when the purge stopped or changed nothing; 2 for a usage error.",
     kPurgeOptions,
 };
 
@@ -227,6 +231,7 @@ int PurgeCommand(const std::vector<std::string>& args) {
     // A dry run's output is its report alone.
     ui.setQuiet(quiet || dryRun);
     ui.setLanguage(language);
+    ui.setAnsweringOption("--yes");
     std::unique_ptr<Clock> clock;
     if (today) {
         clock = std::make_unique<FixedClock>(*today);
@@ -239,6 +244,12 @@ int PurgeCommand(const std::vector<std::string>& args) {
         return DryRun(cli, ui, operands[1], *clock, json, quiet,
                       KeepOptions{choices.keepMarked, choices.keepUnread});
     }
+    if (KeepDaysFromAnswer(operands[1]) == 0) {
+        // The purge would stop before touching DEST: say so, rather than end without a word.
+        ui.showMessage(std::string(Tr(CliText::NothingToPurge, language)));
+        return 1;
+    }
+    ui.nameAs(cli.destination().filename().string(), operands[0]);
     if (!cli.stage()) return 1;
     PurgeRequest request{cli.session().programFolder,
                          language,
@@ -248,7 +259,8 @@ int PurgeCommand(const std::vector<std::string>& args) {
                          choices.keepMarked,
                          choices.keepUnread,
                          std::nullopt,
-                         cli.session().hollowTexts};
+                         cli.session().hollowTexts,
+                         cli.session().textsChecks};
     if (choices.saveDropped) request.saveDroppedIn = cli.settings().purgeArchive();
     ui.holdClosingStatus();
     const PurgeReport report = RunPurge(request, ui);
@@ -256,9 +268,10 @@ int PurgeCommand(const std::vector<std::string>& args) {
     ui.showResult(PurgeReportText(report, language));
     if (exportDropped) {
         exportDropped->packets = {*request.saveDroppedIn};
-        return ExportDropped(*exportDropped, quiet, language);
+        const int exported = ExportDropped(*exportDropped, quiet, language);
+        return ui.rebuiltStatus(exported);
     }
-    return 0;
+    return ui.rebuiltStatus(0);
 }
 
 }  // namespace velmora

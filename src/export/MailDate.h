@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The date of a message as mail tools want it, read from the 20-byte date field of its .fti
-// record. Hosts write that field as their message base holds it: FidoNet's "DD Mon YY
-// HH:MM:SS", its weekday-first "Www DD Mon YY HH:MM", month first with the month's name
-// ("Aug 05 1996  12:00", as readers write their replies), all digits ("MM-DD-YY HH:MM",
-// ISO's "YYYY-MM-DD HH:MM:SS"), with English or Italian month and weekday names in any case.
+// record by the packet's one reader of dates (packet/MessageDate.h: every form the purge
+// reads), with its time of day when the text gives one.
 
 #include <compare>
 #include <optional>
@@ -24,9 +22,8 @@ struct MailDateTime {
     auto operator<=>(const MailDateTime&) const = default;
 };
 
-// The date and time the field holds; nullopt when it holds no valid date. A year of one or two
-// digits lies between thisYear - 80 and thisYear + 19, of three digits it counts from 1900, of
-// four it is taken as written. A time that is missing reads as midnight.
+// The date and time the field holds; nullopt when it holds no date (empty or unreadable). A
+// time that is missing reads as midnight.
 std::optional<MailDateTime> ReadMessageDate(std::string_view field, int thisYear);
 
 // "Mon, 05 Aug 1996 12:00:00 -0000": RFC 5322's form; the zone is unknown (the packets give

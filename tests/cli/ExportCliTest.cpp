@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -72,8 +71,7 @@ test::PacketSpec MailPacket() {
                 "From the desk of Carlo\r\n>From here on\r\nplain line\r\n", {0, 0x01}),
         Message(4, "Dora Neri", "Italiano", "06 ago 96 10:00", "Data italiana.\r", {0, 0}),
         Message(5, "Elio Gialli", "Senza data", "sometime", "Nessuna data.\r", {0, 0}),
-        Message(6, "Fabio Rossi", "Month first", "Aug 07 1996  08:15", "Reply style date.\r",
-                {0, 0}),
+        Message(6, "Fabio Rossi", "Points", "07.08.96 08:15", "Day first with points.\r", {0, 0}),
         Message(7, "Gina Blu", "Digits", "08-08-96 12:00", "Month, day, year.\r", {0, 0}),
     };
     area.messages[0].from = "Ren\x82 M\x81ller";
@@ -427,16 +425,15 @@ TEST(CliExport, PurgeExportsWhatItDrops) {
                " --export-dropped mbox:" + Quoted(dir / "mail") + " " +
                Quoted(dir / "kestrove.999");
     };
-    // Dated on 08-05 (two) and 08-06 (two): three days old and more on 08-08.
+    // Two are dated 08-05: three days old on 08-08.
     const auto first = RunCli(purge("1996-08-08") + " 3");
     ASSERT_EQ(first.status, 0) << first.err;
-    EXPECT_NE(first.out.find("FIDO.ITA: 4 written, 0 already there."), std::string::npos)
+    EXPECT_NE(first.out.find("FIDO.ITA: 2 written, 0 already there."), std::string::npos)
         << first.out;
-    // Later, what is left goes too (as far as the purge reads its dates): only that is written.
+    // Later, the other four dated ones go too (the undated one stays): only they are written.
     const auto second = RunCli(purge("2030-01-01") + " 1");
     ASSERT_EQ(second.status, 0) << second.err;
-    EXPECT_TRUE(std::regex_search(second.out,
-                                  std::regex("\nFIDO\\.ITA: [1-3] written, 4 already there\\.\n")))
+    EXPECT_NE(second.out.find("FIDO.ITA: 4 written, 2 already there."), std::string::npos)
         << second.out;
     EXPECT_EQ(
         RunCli("purge --yes --export-dropped mbox:x " + Quoted(dir / "kestrove.999") + " 3").status,

@@ -42,8 +42,8 @@ EXPECTED = {
                      holds=["Data italiana."]),
     "Senza data": dict(sender="Elio Gialli", date=None, raw_date="sometime", mbox="", maildir="",
                        holds=["Nessuna data."]),
-    "Month first": dict(sender="Fabio Rossi", date=(1996, 8, 7, 8, 15, 0), mbox="", maildir="",
-                        holds=["Reply style date."]),
+    "Points": dict(sender="Fabio Rossi", date=(1996, 8, 7, 8, 15, 0), mbox="", maildir="",
+                   holds=["Day first with points."]),
     "Digits": dict(sender="Gina Blu", date=(1996, 8, 8, 12, 0, 0), mbox="", maildir="",
                    holds=["Month, day, year."]),
 }

@@ -156,8 +156,9 @@ TEST(MessageFilter, KeepsTheMessagesYoungerThanTheDaysAsked) {
     const Case cases[] = {
         {30, {"future", "today", "week", "eight", "month-1", "baddate"}},
         {7.5, {"future", "today", "week", "baddate"}},
-        {-0.5, {"future"}},
-        {-5, {}},
+        // A date that cannot be read keeps its message even when the days asked drop all else.
+        {-0.5, {"future", "baddate"}},
+        {-5, {"baddate"}},
         {600, {"future", "today", "week", "eight", "month-1", "month", "baddate"}},
         {601, {"future", "today", "week", "eight", "month-1", "month", "undated", "baddate"}},
     };
