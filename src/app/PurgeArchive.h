@@ -20,6 +20,7 @@
 #include "app/Texts.h"
 #include "base/Status.h"
 #include "base/TransferBuffer.h"
+#include "merge/AlreadyMerged.h"
 #include "staging/RunLock.h"
 #include "staging/WorkAreas.h"
 
@@ -68,6 +69,9 @@ public:
 private:
     std::optional<Refusal> mergeIntoArchive(TransferBuffer& buffer);
     std::optional<Refusal> finishInterrupted();
+    // Whether the destination holds every message of the saved packet still.
+    AlreadyMergedResult DestinationHolds(const std::filesystem::path& destination,
+                                         const std::filesystem::path& saved);
 
     Session& s_;
     std::filesystem::path archive_;
