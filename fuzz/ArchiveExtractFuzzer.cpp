@@ -12,6 +12,7 @@
 #include "Scratch.h"
 #include "packet/PacketCheck.h"
 #include "zip/ArchiveControl.h"
+#include "zip/InflateBound.h"
 #include "base/AreaFiles.h"
 #include "zip/MemberManifest.h"
 #include "base/Wildcard.h"

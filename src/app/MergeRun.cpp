@@ -43,7 +43,8 @@ class MergeRunner {
 public:
     MergeRunner(const MergeRequest& request, FrontEnd& ui)
         : request_(request),
-          session_{request.programFolder, request.language, ui, request.hollowTexts},
+          session_{request.programFolder, request.language, ui, request.hollowTexts,
+                   request.textsChecks},
           s_(session_),
           run_(session_, request.destination),
           areas_(run_.areas()) {
@@ -168,10 +169,9 @@ private:
         // stops another run from rebuilding it, or us from deleting what it wrote.
         PacketLockResult sourceLocked = TryLockPacket(archivePath(entry));
         if (!sourceLocked) {
-            return refuse(i, Text::SourceBusy,
-                          sourceLocked.error() == RunLock::Outcome::Busy
-                              ? Status::Ok()
-                              : Status::IoFail("cannot lock " + source.string()));
+            const bool busy = sourceLocked.error() == RunLock::Outcome::Busy;
+            return refuse(i, busy ? Text::SourceBusy : Text::SourceLockFailed,
+                          busy ? Status::Ok() : Status::IoFail("cannot lock " + source.string()));
         }
         RunLock sourceLock = std::move(sourceLocked).value();
         const auto sourceBefore = StateOf(source);

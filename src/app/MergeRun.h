@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,13 +18,16 @@
 
 namespace velmora {
 
+class TextsChecks;
+
 struct MergeRequest {
     std::filesystem::path programFolder;  // where the work areas lie
     std::string language;                 // of the texts told
     std::filesystem::path destination;    // the destination archive; empty when none is chosen
     // The sources in order: names of files in the destination's folder, or paths.
     std::vector<std::string> sources;
-    HollowTexts hollowTexts = HollowTexts::None;  // work2 lasts only for this run (Session)
+    HollowTexts hollowTexts = HollowTexts::None;         // work2 lasts only for this run (Session)
+    std::shared_ptr<TextsChecks> textsChecks = nullptr;  // the session's (Session)
 };
 
 // Rebuilt: every source merged (one given twice is merged once). RebuiltWithRefusals: the

@@ -67,6 +67,7 @@ enum class Text {
     WaitingForPacket,
     PacketLockFailed,
     SourceBusy,
+    SourceLockFailed,
     ProgramFolderBusy,
     DestinationNotWhole,
     // The command line.
@@ -90,6 +91,9 @@ enum class Text {
     ArchiveInvalid,
     ArchiveBusy,
     ArchiveNotSaved,
+    NoSpaceBesideArchive,
+    ArchiveChangedAfterStop,
+    WaitingForArchive,
     // The window's Purge dialog.
     PurgeDaysLabel,
     KeepMarkedOption,

@@ -80,8 +80,9 @@ int MergeCommand(const std::vector<std::string>& args) {
                                                                      : source.string());
         ui.nameAs(entries.back(), operands[i]);
     }
-    const MergeRequest request{cli.session().programFolder, language, dest, std::move(entries),
-                               cli.session().hollowTexts};
+    const MergeRequest request{
+        cli.session().programFolder, language, dest, std::move(entries), cli.session().hollowTexts,
+        cli.session().textsChecks};
     switch (RunMerge(request, ui).outcome) {
         case MergeRunOutcome::Rebuilt:
             return ui.rebuiltStatus(0);

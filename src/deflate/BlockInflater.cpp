@@ -5,8 +5,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 #include <utility>
+
+#include "base/WorkerThread.h"
 
 namespace velmora {
 namespace {
@@ -248,7 +249,7 @@ BlockInflater::Outcome BlockInflater::run(const Read& read, const Sink& sink, bo
 
     Handoff handoff;
     handoff_ = &handoff;
-    std::thread walking([this, &read, &handoff] {
+    WorkerThread walking(Work::WalkAhead, [this, &read, &handoff] {
         std::optional<Outcome> outcome;
         try {
             outcome = walk(read);

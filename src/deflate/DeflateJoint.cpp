@@ -3,8 +3,6 @@
 
 #include <algorithm>
 
-#include "deflate/DeflateScanner.h"
-
 namespace velmora {
 namespace {
 
@@ -31,10 +29,6 @@ bool JoinPoint::fits(std::uint64_t length) const {
     const unsigned bit = finalHeaderBit;
     return compressed == length && endByte > 0 && endByte <= length && finalHeaderByte < endByte &&
            bit != 0 && (bit & (bit - 1)) == 0 && unusedBits < kBitsPerByte;
-}
-
-DeflateJoint DeflateJoint::FromScan(const DeflateScanner& scan) {
-    return FromPoint(JoinPoint::Of(scan, scan.endByte()));
 }
 
 DeflateJoint DeflateJoint::FromPoint(const JoinPoint& point) {

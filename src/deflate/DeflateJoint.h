@@ -14,8 +14,6 @@
 
 namespace velmora {
 
-class DeflateScanner;
-
 // An empty stored block that is not the last, when the stream is already on a byte boundary:
 // its header bits (all zero) fill the byte, then the length 0 and its complement.
 inline constexpr std::array<std::uint8_t, 4> kEmptyStoredLengths = {0x00, 0x00, 0xff, 0xff};
@@ -60,8 +58,7 @@ struct DeflateJoint {
     static DeflateJoint Whole(std::uint64_t size);
     // A stream that ends with kClosingBlock: cut before it.
     static DeflateJoint BeforeClosingBlock(std::uint64_t size);
-    // Any stream, from a scan that reached its end.
-    static DeflateJoint FromScan(const DeflateScanner& scan);
+    // Any stream, from where a scan found its final block and its end.
     static DeflateJoint FromPoint(const JoinPoint& point);
 
     std::uint64_t length() const { return keep + tail.size(); }

@@ -10,7 +10,6 @@
 
 #include "deflate/DeflateBlockWalker.h"
 #include "deflate/DeflateJoint.h"
-#include "base/UsableCores.h"
 
 namespace velmora {
 namespace {
@@ -20,10 +19,6 @@ struct CompressorDeleter {
 };
 
 }  // namespace
-
-unsigned DeflateThreads() {
-    return std::min(UsableCores(), kMaxDeflateThreads);
-}
 
 std::vector<std::uint8_t> DeflateLikeZip(const std::vector<std::uint8_t>& input, bool joinable) {
     std::vector<std::uint8_t> out;
@@ -75,46 +70,6 @@ Piece DeflatePiece(std::vector<std::uint8_t> input) {
     piece.crc = libdeflate_crc32(0, input.data(), input.size());
     piece.good = true;
     return piece;
-}
-
-PiecePool::PiecePool(unsigned threads) {
-    for (unsigned i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
-}
-
-PiecePool::~PiecePool() {
-    {
-        const std::lock_guard lock(mutex_);
-        stopping_ = true;
-        queue_.clear();
-    }
-    wake_.notify_all();
-    for (auto& thread : threads_) thread.join();
-}
-
-std::future<Piece> PiecePool::submit(std::vector<std::uint8_t> input) {
-    std::packaged_task<Piece()> task(
-        [input = std::move(input)]() mutable { return DeflatePiece(std::move(input)); });
-    auto result = task.get_future();
-    {
-        const std::lock_guard lock(mutex_);
-        queue_.push_back(std::move(task));
-    }
-    wake_.notify_one();
-    return result;
-}
-
-void PiecePool::work() {
-    for (;;) {
-        std::packaged_task<Piece()> task;
-        {
-            std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-            if (stopping_) return;
-            task = std::move(queue_.front());
-            queue_.pop_front();
-        }
-        task();  // a failure (no memory) reaches the future as its exception
-    }
 }
 
 }  // namespace velmora

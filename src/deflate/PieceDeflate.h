@@ -3,15 +3,10 @@
 // The pieces a big file is deflated in: each about kDeflatePieceSize bytes, deflated by
 // libdeflate on its own (no dictionary from the piece before) into a stream that ends on a byte
 // boundary without a final block, so that the pieces, one after another and closed by
-// kClosingBlock, are one deflate stream. A few threads deflate them, one per core.
+// kClosingBlock, are one deflate stream. A WorkerPool deflates them on a few cores.
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
-#include <future>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 namespace velmora {
@@ -32,14 +27,6 @@ static_assert(kFastDeflateLevel >= 1 && kFastDeflateLevel <= 12);
 inline constexpr int kSmallFileDeflateLevel = 6;
 static_assert(kSmallFileDeflateLevel >= 1 && kSmallFileDeflateLevel <= 9);
 
-// Each thread holds its compressor and about two pieces in memory, so the threads are capped
-// whatever the machine's cores: with more, the peak would grow with them.
-inline constexpr unsigned kMaxDeflateThreads = 4;
-static_assert(kMaxDeflateThreads >= 1);
-
-// The threads a pool gets: one per core the process may use, within kMaxDeflateThreads.
-unsigned DeflateThreads();
-
 struct Piece {
     std::vector<std::uint8_t> bytes;  // deflated, ending on a byte boundary, not final
     std::uint64_t size = 0;           // inflated
@@ -54,26 +41,5 @@ Piece DeflatePiece(std::vector<std::uint8_t> input);
 // that is no shorter than input), or, for a stream to be joined later, ending instead on a
 // byte boundary after a sync flush, without a final block (empty on failure).
 std::vector<std::uint8_t> DeflateLikeZip(const std::vector<std::uint8_t>& input, bool joinable);
-
-// A few threads that deflate the pieces handed to them, in any order; each piece's result
-// comes back through its future. Pieces still queued when the pool ends are dropped.
-class PiecePool {
-public:
-    explicit PiecePool(unsigned threads);
-    ~PiecePool();
-    PiecePool(const PiecePool&) = delete;
-    PiecePool& operator=(const PiecePool&) = delete;
-
-    std::future<Piece> submit(std::vector<std::uint8_t> input);
-
-private:
-    void work();
-
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<std::packaged_task<Piece()>> queue_;
-    bool stopping_ = false;
-    std::vector<std::thread> threads_;
-};
 
 }  // namespace velmora

@@ -31,24 +31,17 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "zip/ArchiveStamp.h"
 #include "base/Status.h"
+#include "zip/ArchiveStamp.h"
 
 namespace velmora {
 
-// Members declaring more than this are refused (a packet never comes near it).
-inline constexpr std::uint64_t kMaxMemberSize = std::uint64_t{2} << 30;
-static_assert(kMaxMemberSize == 2147483648u);
-// What the members taken from one archive may unpack to: the allowance whatever the archive,
-// and beyond it kMaxInflateRatio times what they take in the archive. Mail texts deflate to
-// about a third, indexes to a tenth or so; only crafted data comes near a hundredth.
-inline constexpr std::uint64_t kInflateAllowance = std::uint64_t{16} << 20;
-inline constexpr std::uint64_t kMaxInflateRatio = 100;
-static_assert(kInflateAllowance == 16777216u && kMaxInflateRatio >= 20);
+class TextsChecks;
 
 class ArchiveControl {
 public:
@@ -57,6 +50,7 @@ public:
     using WriteProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
 
     explicit ArchiveControl(Progress progress = {});
+    ~ArchiveControl();  // waits for the texts checks it keeps
 
     void setWriteProgress(WriteProgress written) { written_ = std::move(written); }
     void setUnpackProgress(WriteProgress unpacked) { unpacked_ = std::move(unpacked); }
@@ -73,6 +67,11 @@ public:
         hollow_ = std::move(pattern);
         checkHollow_ = checked;
     }
+    // The run's checks of texts left in the archive: those Extract starts and Add waits for.
+    // Until set, the control keeps its own.
+    void setTextsChecks(TextsChecks* checks) { checks_ = checks ? checks : ownChecks_.get(); }
+    // Waits for the checks of archive's texts still running: the first failure, if any.
+    Status settleTexts(const std::filesystem::path& archive);
     // Runs the action on the current settings; None does nothing and succeeds.
     Status setAction(Action action);
     // Extract, of the members matching the file specification only those whose bare names
@@ -95,6 +94,8 @@ private:
     bool checkHollow_ = true;
     Action action_ = Action::None;
     ArchiveInPlace inPlace_ = ArchiveInPlace::Anything();
+    std::unique_ptr<TextsChecks> ownChecks_;
+    TextsChecks* checks_;
 };
 
 }  // namespace velmora

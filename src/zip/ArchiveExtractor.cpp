@@ -8,27 +8,22 @@
 #include <unordered_set>
 #include <utility>
 
-#include "zip/ArchiveControl.h"
-#include "zip/ArchiveEntries.h"
-#include "zip/ArchiveReader.h"
-#include "deflate/BlockInflater.h"
-#include "deflate/DeflateScanner.h"
-#include "zip/HollowFiles.h"
-#include "zip/InflateBound.h"
-#include "zip/MemberManifest.h"
-#include "zip/TextsCheck.h"
-#include "zip/WriteBehind.h"
 #include "base/AreaFiles.h"
 #include "base/FileIdentity.h"
 #include "base/OutputFile.h"
 #include "base/Wildcard.h"
+#include "deflate/Inflate.h"
+#include "zip/ArchiveEntries.h"
+#include "zip/ArchiveReader.h"
+#include "zip/HollowFiles.h"
+#include "zip/InflateBound.h"
+#include "zip/MemberManifest.h"
+#include "zip/TextsChecks.h"
+#include "zip/WriteBehind.h"
 
 namespace velmora {
 namespace {
 
-// Deflated members from this size on (compressed) are inflated by libdeflate, a run of blocks
-// at a time; smaller ones by zlib, which is as fast for them.
-constexpr std::uint64_t kBlockInflateFrom = std::uint64_t{256} << 10;
 // Members from this size on are written by a thread of their own as they are inflated.
 constexpr std::uint64_t kWriteBehindFrom = std::uint64_t{4} << 20;
 
@@ -181,82 +176,31 @@ bool ArchiveExtractor::copyMember(zip_t* archive, const Member& member, OutputFi
     return good && zip_fread(in.get(), &extra, 1) == 0;
 }
 
-std::optional<bool> ArchiveExtractor::inflateInBlocks(zip_t* archive, const Member& member,
-                                                      OutputFile& out, bool& written,
-                                                      std::optional<JoinPoint>& join) {
-    std::unique_ptr<zip_file_t, MemberCloser> in(
-        zip_fopen_index(archive, member.index, ZIP_FL_COMPRESSED));
-    if (!in) return false;
-    InflatedOutput output(
-        out, member.size, [this](std::uint64_t bytes) { advance(bytes); }, member.hollow);
-    const BlockInflater::Sink sink = [&](const std::uint8_t* bytes, std::size_t size) {
-        return output.put(bytes, size, written);
-    };
-    std::uint64_t left = member.compressed;
-    const BlockInflater::Read read = [&](std::uint8_t* buffer, std::size_t size) -> std::int64_t {
-        if (left == 0) return 0;
-        const auto piece = static_cast<zip_uint64_t>(std::min<std::uint64_t>(left, size));
-        const zip_int64_t got = zip_fread(in.get(), buffer, piece);
-        if (got <= 0) return -1;  // the archive does not hold what it declares
-        left -= static_cast<std::uint64_t>(got);
-        return got;
-    };
-    auto inflater = std::make_unique<BlockInflater>();
-    const BlockInflater::Outcome outcome =
-        inflater->run(read, sink, member.compressed >= kWalkAheadFrom);
-    written = output.finish() && written;
-    if (!written) return false;
-    switch (outcome) {
-        case BlockInflater::Outcome::Done:
-            // Not what the archive declares: zlib's verdict is the one to go by.
-            if (inflater->inflatedSize() != member.size || inflater->crc() != member.crc) {
-                return std::nullopt;
-            }
-            join = JoinPoint::Of(*inflater, member.compressed);
-            return true;
-        case BlockInflater::Outcome::Damaged:
-        case BlockInflater::Outcome::Refused:
-            return false;
-        case BlockInflater::Outcome::Unusual:
-            break;
-    }
-    return std::nullopt;
-}
-
 bool ArchiveExtractor::inflateMember(zip_t* archive, const Member& member, OutputFile& out,
                                      bool& written, std::optional<JoinPoint>& join) {
-    if (member.compressed >= kBlockInflateFrom) {
-        if (const auto inflated = inflateInBlocks(archive, member, out, written, join)) {
-            return *inflated;
-        }
-        // Beyond what the block inflater takes: zlib starts again from the beginning.
-        const std::filesystem::path path = out.path();
-        written = out.close() && out.open(path, OutputFile::Mode::Create);
-        if (!written) return false;
-    }
-    std::unique_ptr<zip_file_t, MemberCloser> in(
-        zip_fopen_index(archive, member.index, ZIP_FL_COMPRESSED));
-    if (!in) return false;
-    auto scan = std::make_unique<DeflateScanner>();
+    std::unique_ptr<zip_file_t, MemberCloser> in;
+    InflateStream stream;
+    stream.compressed = member.compressed;
+    stream.read = [&](std::uint8_t* buffer, std::size_t size) -> std::int64_t {
+        const zip_int64_t got = zip_fread(in.get(), buffer, size);
+        return got > 0 ? got : -1;  // no more than declared is read: 0 is a short archive
+    };
+    stream.rewind = [&] {
+        in.reset(zip_fopen_index(archive, member.index, ZIP_FL_COMPRESSED));
+        return in != nullptr;
+    };
+    if (!stream.rewind()) return false;
     InflatedOutput output(
         out, member.size, [this](std::uint64_t bytes) { advance(bytes); }, member.hollow);
-    const DeflateScanner::Sink sink = [&](const std::uint8_t* bytes, std::size_t size) {
+    const Inflated inflated = Inflate(stream, [&](const std::uint8_t* bytes, std::size_t size) {
         return output.put(bytes, size, written);
-    };
-    bool whole = true;
-    std::uint64_t left = member.compressed;
-    while (whole && left > 0 && !scan->finished()) {
-        const auto piece = static_cast<zip_uint64_t>(left < buffer_.size() ? left : buffer_.size());
-        const zip_int64_t got = zip_fread(in.get(), buffer_.data(), piece);
-        whole = got > 0 && scan->feed(buffer_.data(), static_cast<std::size_t>(got), sink);
-        if (whole) left -= static_cast<std::uint64_t>(got);
-    }
+    });
     written = output.finish() && written;
-    if (!whole || !written || !scan->finished() || scan->inflatedSize() != member.size ||
-        scan->crc() != member.crc) {
+    if (!written || inflated.outcome != InflateOutcome::Done || inflated.size != member.size ||
+        inflated.crc != member.crc) {
         return false;
     }
-    join = JoinPoint::Of(*scan, member.compressed);
+    join = inflated.join;
     return true;
 }
 
@@ -269,8 +213,8 @@ Status ArchiveExtractor::extractMember(zip_t* archive, const Member& member,
     OutputFile out(*scratch, OutputFile::Mode::Create);
     // Hollow texts to be checked are checked behind the rest of the run (TextsCheck): the
     // pack waits for what it needs of them.
-    if (member.hollow && checkHollow_) {
-        TextsCheck::Start(archivePath_, member.stored, member.size, member.crc);
+    if (member.hollow && checks_) {
+        checks_->start(archivePath_, member.stored, member.size, member.crc);
     }
     bool good = member.hollow     ? true
                 : member.deflated ? inflateMember(archive, member, out, written, join)

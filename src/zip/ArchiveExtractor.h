@@ -13,12 +13,14 @@
 #include <string_view>
 #include <vector>
 
-#include "deflate/DeflateJoint.h"
 #include "base/AreaIndex.h"
 #include "base/Status.h"
 #include "base/TransferBuffer.h"
+#include "deflate/DeflateJoint.h"
 
 namespace velmora {
+
+class TextsChecks;
 
 class ArchiveReader;
 
@@ -40,11 +42,11 @@ public:
     // Deflated members matching pattern are left hollow (HollowFiles): a run that reads no
     // byte of them needs only their length. Checked, they are inflated all the same on a
     // thread of their own (TextsCheck), which checks them and finds where their stream can be
-    // joined, while the run goes on; unchecked, not read at all, for a run that reads them
-    // later straight from the archive and checks them then.
-    void setHollow(std::string pattern, bool checked) {
+    // joined, while the run goes on, kept by checks (the run's); unchecked, not read at all,
+    // for a run that reads them later straight from the archive and checks them then.
+    void setHollow(std::string pattern, TextsChecks* checks) {
         hollow_ = std::move(pattern);
-        checkHollow_ = checked;
+        checks_ = checks;
     }
 
 private:
@@ -69,16 +71,12 @@ private:
     bool copyMember(zip_t* archive, const Member& member, OutputFile& out, bool& written);
     bool inflateMember(zip_t* archive, const Member& member, OutputFile& out, bool& written,
                        std::optional<JoinPoint>& join);
-    // The same with a BlockInflater; nothing when the member is beyond what it takes (then
-    // out has to be started again).
-    std::optional<bool> inflateInBlocks(zip_t* archive, const Member& member, OutputFile& out,
-                                        bool& written, std::optional<JoinPoint>& join);
 
     std::filesystem::path folder_;
-    std::string hollow_;       // pattern of the members left hollow; none when empty
-    bool checkHollow_ = true;  // inflated all the same
-    std::string archivePath_;  // the archive being extracted, absolute
-    AreaIndex present_;        // the folder's files, read once
+    std::string hollow_;             // pattern of the members left hollow; none when empty
+    TextsChecks* checks_ = nullptr;  // hollow members are inflated all the same, and kept here
+    std::string archivePath_;        // the archive being extracted, absolute
+    AreaIndex present_;              // the folder's files, read once
     // So many bytes of the member now extracting are out (a member inflated again by zlib
     // counts again from 0; the count told does not go back).
     void advance(std::uint64_t withinMember);

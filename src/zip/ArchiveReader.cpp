@@ -7,10 +7,10 @@
 #include <system_error>
 #include <unordered_set>
 
-#include "zip/ArchiveEntries.h"
 #include "base/AreaFiles.h"
 #include "base/AreaIndex.h"
 #include "base/NameCase.h"
+#include "zip/ArchiveEntries.h"
 
 namespace velmora {
 

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "zip/MemberStream.h"
 #include "base/Status.h"
+#include "zip/MemberStream.h"
 
 struct zip;  // libzip's archive, kept out of the layers above
 

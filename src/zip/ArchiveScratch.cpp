@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "base/AreaFiles.h"
 
@@ -24,7 +25,6 @@ constexpr int kNameAttempts = 100;
 constexpr mode_t kWhileReplacing = 0600;
 constexpr mode_t kNewFileMode = 0666;  // the umask takes off what it takes off
 constexpr mode_t kPermissionBits = 07777;
-constexpr mode_t kGroupBits = 0070;
 
 std::string ScratchStem(const fs::path& archive) {
     return std::string(kScratchPrefix) + archive.filename().string() + "-";
@@ -65,18 +65,40 @@ std::optional<ArchiveScratchFile> CreateArchiveScratch(const fs::path& archive) 
     return std::nullopt;
 }
 
+Status CanKeepArchiveOwnership(const fs::path& archive) {
+    struct stat old {};
+    if (::stat(archive.c_str(), &old) != 0) return Status::Ok();  // a new archive: as created
+    const uid_t me = ::geteuid();
+    if (me == 0) return Status::Ok();
+    // Only root may give a file away; any owner may pass it to a group of their own.
+    bool inGroup = old.st_gid == ::getegid();
+    const int count = ::getgroups(0, nullptr);
+    if (!inGroup && count > 0) {
+        std::vector<gid_t> groups(static_cast<std::size_t>(count));
+        const int got = ::getgroups(count, groups.data());
+        for (int i = 0; i < got && !inGroup; ++i) inGroup = groups[static_cast<std::size_t>(i)] == old.st_gid;
+    }
+    if (old.st_uid == me && inGroup) return Status::Ok();
+    return Status::IoFail(archive.string() + " belongs to user " + std::to_string(old.st_uid) +
+                              ", group " + std::to_string(old.st_gid) +
+                              ", which a new archive written by user " + std::to_string(me) +
+                              " could not keep: it is left as it is",
+                          EPERM);
+}
+
 Status TakeArchiveOwnership(int fd, const fs::path& archive) {
     struct stat old {};
     if (::stat(archive.c_str(), &old) != 0) return Status::Ok();  // a new archive: as created
     struct stat mine {};
     if (::fstat(fd, &mine) != 0) return Status::IoFail("cannot stat the new archive", errno);
-    mode_t mode = old.st_mode & kPermissionBits;
-    if (mine.st_uid != old.st_uid || mine.st_gid != old.st_gid) {
-        // Only root may give a file away; any owner may pass it to a group of their own.
-        if (::fchown(fd, old.st_uid, old.st_gid) != 0 &&
-            ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
-            mode &= ~kGroupBits;
-        }
+    const mode_t mode = old.st_mode & kPermissionBits;
+    // Not kept, the packet would change hands, or its group would lose rights ("604" for
+    // "644"): refused rather than written so.
+    if ((mine.st_uid != old.st_uid || mine.st_gid != old.st_gid) &&
+        ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+        return Status::IoFail("cannot give the new archive the owner and group of " +
+                                  archive.string(),
+                              errno);
     }
     if (::fchmod(fd, mode) != 0) {
         return Status::IoFail("cannot give the new archive the permissions of " + archive.string(),

@@ -24,10 +24,14 @@ struct ArchiveScratchFile {
 // permissions of any new file under the umask.
 std::optional<ArchiveScratchFile> CreateArchiveScratch(const std::filesystem::path& archive);
 
+// Whether a new archive written by this user can take the owner and group of the archive it
+// replaces (root can; anyone else only their own file in a group of theirs). A failure naming
+// both when not: the packet is never handed to another owner or left with rights it lacked.
+Status CanKeepArchiveOwnership(const std::filesystem::path& archive);
+
 // Gives the complete scratch file the owner, group and permission bits of the archive it
-// will replace, if that is there. Group and owner are kept as far as this user may set them;
-// when the group cannot be kept, the group gets no access rather than another group.
-// A failure (Io, with the system's words) when the permissions cannot be set.
+// will replace, if that is there. A failure (Io, with the system's words) when the owner, the
+// group or the permissions cannot be set.
 Status TakeArchiveOwnership(int fd, const std::filesystem::path& archive);
 
 // Removes the archive's scratch files left behind by runs that ended before they could.

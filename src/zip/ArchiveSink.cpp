@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <utility>
 
+#include "base/AreaFiles.h"
 #include "base/FaultInjector.h"
 #include "zip/ArchiveScratch.h"
-#include "base/AreaFiles.h"
 #include "zip/ZipCallbackGuard.h"
 
 namespace velmora {
@@ -51,8 +51,7 @@ Status ArchiveSink::moveTo(const std::filesystem::path& target) {
 zip_int64_t ArchiveSink::Callback(void* state, void* data, zip_uint64_t length,
                                   zip_source_cmd_t command) {
     auto* sink = static_cast<ArchiveSink*>(state);
-    return GuardedZipCallback(&sink->error_,
-                              [&] { return sink->handle(data, length, command); });
+    return GuardedZipCallback(&sink->error_, [&] { return sink->handle(data, length, command); });
 }
 
 zip_int64_t ArchiveSink::fail(int code, int system) {

@@ -5,8 +5,8 @@
 
 #include <system_error>
 
-#include "zip/ArchiveEntries.h"
 #include "base/FileIdentity.h"
+#include "zip/ArchiveEntries.h"
 
 namespace fs = std::filesystem;
 

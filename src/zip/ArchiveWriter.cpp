@@ -10,18 +10,18 @@
 #include <utility>
 #include <vector>
 
-#include "zip/ArchiveControl.h"
+#include "base/AreaFiles.h"
+#include "base/AreaIndex.h"
+#include "base/FileIdentity.h"
+#include "base/NameCase.h"
+#include "base/Wildcard.h"
+#include "zip/ArchiveScratch.h"
 #include "zip/ArchiveSink.h"
 #include "zip/HollowFiles.h"
 #include "zip/MemberManifest.h"
 #include "zip/ParallelDeflateSource.h"
 #include "zip/PreparedStreamSource.h"
 #include "zip/ReusedMemberSource.h"
-#include "base/AreaFiles.h"
-#include "base/AreaIndex.h"
-#include "base/FileIdentity.h"
-#include "base/NameCase.h"
-#include "base/Wildcard.h"
 
 namespace velmora {
 namespace {
@@ -54,8 +54,9 @@ bool JoinedLater(std::string_view name) {
 
 }  // namespace
 
-ArchiveWriter::ArchiveWriter(std::function<void()> progress, WriteProgress written)
-    : progress_(std::move(progress)), written_(std::move(written)) {}
+ArchiveWriter::ArchiveWriter(std::function<void()> progress, WriteProgress written,
+                             TextsChecks* checks)
+    : progress_(std::move(progress)), written_(std::move(written)), checks_(checks) {}
 
 void ArchiveWriter::advance(std::uint64_t bytes) {
     done_ += bytes;
@@ -198,6 +199,8 @@ Status ArchiveWriter::run(const std::filesystem::path& givenPath,
     const auto names = FilesToAdd(folder, pattern);
     // An archive without members is no packet; keep the old one rather than lose it.
     if (names.empty()) return Status::Fail("no file to add from " + folder.string());
+    // Told before anything is written: a packet this user may not rewrite as it is.
+    if (Status keeps = CanKeepArchiveOwnership(archivePath); !keeps) return keeps;
 
     ArchiveSink sink(archivePath);
 
@@ -218,7 +221,7 @@ Status ArchiveWriter::run(const std::filesystem::path& givenPath,
                                               nullptr, this);
 
     // Opened before the old archive can be replaced, and kept open until the new one is closed.
-    MemberReuse reuse(folder, archivePath);
+    MemberReuse reuse(folder, archivePath, checks_);
     std::vector<Planned> planned;
     Status added = plan(archivePath, folder, names, reuse, planned);
     for (auto& entry : planned) {

@@ -16,12 +16,12 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Status.h"
 #include "zip/ArchiveStamp.h"
 #include "zip/DeflateAhead.h"
 #include "zip/MemberManifest.h"
 #include "zip/MemberReuse.h"
 #include "zip/ParallelDeflateSource.h"
-#include "base/Status.h"
 
 namespace velmora {
 
@@ -30,7 +30,10 @@ public:
     // Bytes of the new archive's data written so far, of all there are to write.
     using WriteProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
 
-    explicit ArchiveWriter(std::function<void()> progress, WriteProgress written = {});
+    // checks: the run's checks of texts left in the archive, which a pack that copies those
+    // texts waits for (none: no texts are being checked).
+    explicit ArchiveWriter(std::function<void()> progress, WriteProgress written = {},
+                           TextsChecks* checks = nullptr);
 
     // Writes every plain file of folder whose name matches pattern into archive (see
     // ArchiveControl). On failure archive is exactly as before and no scratch file is left.
@@ -61,6 +64,7 @@ private:
 
     std::function<void()> progress_;
     WriteProgress written_;
+    TextsChecks* checks_ = nullptr;
     std::uint64_t done_ = 0;
     std::uint64_t total_ = 0;
 };

@@ -8,12 +8,13 @@
 #include <sstream>
 #include <utility>
 
+#include "base/AreaFiles.h"
+#include "base/RecordFile.h"
+#include "base/WorkerPool.h"
 #include "deflate/Crc32.h"
 #include "deflate/DeflateJoint.h"
 #include "zip/MemberManifest.h"
 #include "zip/ParallelDeflateSource.h"
-#include "base/AreaFiles.h"
-#include "base/RecordFile.h"
 
 namespace fs = std::filesystem;
 
@@ -36,8 +37,8 @@ DeflateAhead::DeflateAhead(const fs::path& folder) {
         failure_ = opened;
         return;
     }
-    const unsigned threads = DeflateThreads();
-    pool_ = std::make_unique<PiecePool>(threads);
+    const unsigned threads = PoolThreads();
+    pool_ = std::make_unique<WorkerPool>(Work::Deflate, threads);
     inFlight_ = threads + 1;
 }
 
@@ -65,7 +66,8 @@ void DeflateAhead::put(const std::uint8_t* bytes, std::size_t size) {
 
 void DeflateAhead::submit() {
     if (filling_.empty()) return;
-    pending_.push_back(pool_->submit(std::move(filling_)));
+    pending_.push_back(pool_->submit(
+        [input = std::move(filling_)]() mutable { return DeflatePiece(std::move(input)); }));
     filling_ = {};
     drain(inFlight_ - 1);
 }

@@ -2,7 +2,7 @@
 #pragma once
 // A file's member deflated while the file is being written, not after: the bytes are handed
 // over as they are written, cut into the pieces ParallelDeflateSource would cut, deflated by
-// the piece pool on the other cores and written, in order and closed by kClosingBlock, into a
+// a WorkerPool on the other cores and written, in order and closed by kClosingBlock, into a
 // stream file beside it. Once the file is whole and recorded (Record), the archive writer takes
 // the stream as it is (Find) instead of deflating the file again; a file that is not the one
 // recorded (its inode, size or time differ) is deflated as any other.
@@ -19,9 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "deflate/PieceDeflate.h"
 #include "base/OutputFile.h"
 #include "base/Status.h"
+#include "base/WorkerPool.h"
+#include "deflate/PieceDeflate.h"
 
 namespace velmora {
 
@@ -59,7 +60,7 @@ private:
     void submit();
     void drain(std::size_t keep);
 
-    std::unique_ptr<PiecePool> pool_;
+    std::unique_ptr<WorkerPool> pool_;
     std::deque<std::future<Piece>> pending_;
     std::vector<std::uint8_t> filling_;
     OutputFile out_;

@@ -9,13 +9,13 @@
 #include <sstream>
 #include <system_error>
 
-#include "zip/ArchiveReader.h"
 #include "base/AreaFiles.h"
 #include "base/FaultInjector.h"
 #include "base/FileIdentity.h"
 #include "base/NameCase.h"
 #include "base/RecordFile.h"
 #include "base/TransferBuffer.h"
+#include "zip/ArchiveReader.h"
 
 namespace fs = std::filesystem;
 

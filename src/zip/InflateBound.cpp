@@ -5,7 +5,6 @@
 #include <limits>
 #include <string>
 
-#include "zip/ArchiveControl.h"
 
 namespace velmora {
 namespace {

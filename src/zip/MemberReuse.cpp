@@ -6,16 +6,14 @@
 #include <memory>
 #include <utility>
 
-#include "deflate/Crc32.h"
-#include "deflate/DeflateScanner.h"
 #include "base/FaultInjector.h"
+#include "deflate/Crc32.h"
+#include "deflate/Inflate.h"
 
 namespace fs = std::filesystem;
 
 namespace velmora {
 namespace {
-
-constexpr std::size_t kScanChunk = 64 * 1024;
 
 struct MemberCloser {
     void operator()(zip_file_t* file) const { zip_fclose(file); }
@@ -24,8 +22,10 @@ using RawFile = std::unique_ptr<zip_file_t, MemberCloser>;
 
 }  // namespace
 
-MemberReuse::MemberReuse(const fs::path& folder, fs::path replaced)
-    : origins_(MemberManifest::CurrentAll(folder)), replaced_(std::move(replaced)) {}
+MemberReuse::MemberReuse(const fs::path& folder, fs::path replaced, TextsChecks* checks)
+    : origins_(MemberManifest::CurrentAll(folder)),
+      replaced_(std::move(replaced)),
+      runChecks_(checks) {}
 
 zip_t* MemberReuse::archive(const std::string& path) {
     auto found = archives_.find(path);
@@ -62,12 +62,16 @@ std::optional<MemberReuse::Located> MemberReuse::locate(const ArchivedPiece& pie
             found->ours = piece.ours;
             found->join = piece.join;
         }
-        found->check = TextsCheck::Find(piece.archive, piece.member, piece.size, piece.crc);
+        if (runChecks_) {
+            found->check = runChecks_->find(piece.archive, piece.member, piece.size, piece.crc);
+        }
     } else {
         // Another archive's member of the same name and contents may have been written by
         // anyone.
         found = locateIn(archive(replaced_.string()), piece);
-        if (found) found->check = TextsCheck::Find(replaced_, piece.member, piece.size, piece.crc);
+        if (found && runChecks_) {
+            found->check = runChecks_->find(replaced_, piece.member, piece.size, piece.crc);
+        }
     }
     if (found && found->check) checks_.push_back(found->check);
     return found;
@@ -81,7 +85,7 @@ Status MemberReuse::settle() {
 }
 
 void MemberReuse::forgetChecks() {
-    for (const auto& check : checks_) TextsCheck::Forget(check);
+    for (const auto& check : checks_) runChecks_->forget(check);
     checks_.clear();
 }
 
@@ -114,27 +118,29 @@ Status MemberReuse::cutPoint(const Located& member, DeflateJoint& joint) {
         joint = DeflateJoint::FromPoint(*join);
         return Status::Ok();
     }
-    file.reset(zip_fopen_index(member.archive, member.index, ZIP_FL_COMPRESSED));
-    if (!file) return Status::Fail("cannot read member " + std::string(member.stat.name));
-    auto scan = std::make_unique<DeflateScanner>();
-    std::vector<std::uint8_t> chunk(kScanChunk);
-    std::uint64_t left = size;
-    while (left > 0 && !scan->finished() && !scan->damaged()) {
-        if (FaultInjector::shouldFail(FaultPoint::Read)) {
-            return Status::IoFail("cannot read member " + std::string(member.stat.name));
-        }
-        const auto want = static_cast<zip_uint64_t>(std::min<std::uint64_t>(left, chunk.size()));
-        const zip_int64_t got = zip_fread(file.get(), chunk.data(), want);
-        if (got <= 0) break;
-        scan->feed(chunk.data(), static_cast<std::size_t>(got));
-        left -= static_cast<std::uint64_t>(got);
-    }
-    if (!scan->finished() || scan->damaged() || scan->inflatedSize() != member.stat.size ||
-        scan->crc() != member.stat.crc) {
+    bool readFailed = false;
+    InflateStream stream;
+    stream.compressed = size;
+    stream.read = [&](std::uint8_t* buffer, std::size_t n) -> std::int64_t {
+        readFailed = FaultInjector::shouldFail(FaultPoint::Read);
+        const zip_int64_t got = readFailed ? -1 : zip_fread(file.get(), buffer, n);
+        return got > 0 ? got : -1;
+    };
+    stream.rewind = [&] {
+        file.reset(zip_fopen_index(member.archive, member.index, ZIP_FL_COMPRESSED));
+        return file != nullptr;
+    };
+    if (!stream.rewind())
+        return Status::Fail("cannot read member " + std::string(member.stat.name));
+    const Inflated inflated =
+        Inflate(stream, [](const std::uint8_t*, std::size_t) { return true; });
+    if (readFailed) return Status::IoFail("cannot read member " + std::string(member.stat.name));
+    if (inflated.outcome != InflateOutcome::Done || inflated.size != member.stat.size ||
+        inflated.crc != member.stat.crc) {
         return Status::Fail("the deflate stream of " + std::string(member.stat.name) +
                             " is damaged");
     }
-    joint = DeflateJoint::FromScan(*scan);
+    joint = DeflateJoint::FromPoint(inflated.join);
     return Status::Ok();
 }
 

@@ -24,11 +24,11 @@
 #include <string>
 #include <vector>
 
+#include "base/Status.h"
 #include "zip/ArchiveEntries.h"
 #include "zip/MemberManifest.h"
 #include "zip/ReusedMemberSource.h"
-#include "zip/TextsCheck.h"
-#include "base/Status.h"
+#include "zip/TextsChecks.h"
 
 namespace velmora {
 
@@ -52,7 +52,8 @@ class MemberReuse {
 public:
     // folder: the folder being packed; replaced: the archive being written over, where
     // unpacked files are looked for when their recorded archive is gone.
-    MemberReuse(const std::filesystem::path& folder, std::filesystem::path replaced);
+    MemberReuse(const std::filesystem::path& folder, std::filesystem::path replaced,
+                TextsChecks* checks = nullptr);
 
     // For a file of the folder, by its exact name. plan is left empty when the file must be
     // deflated. Fails only when a stream to be joined turns out damaged (wrong CRC or length,
@@ -82,7 +83,8 @@ private:
 
     std::map<std::string, FileOrigin> origins_;
     std::filesystem::path replaced_;
-    std::map<std::string, ReadArchive> archives_;      // a null entry: could not be opened
+    TextsChecks* runChecks_;                       // the run's, where checks of members are found
+    std::map<std::string, ReadArchive> archives_;  // a null entry: could not be opened
     std::vector<std::shared_ptr<TextsCheck>> checks_;  // of the members planned
 };
 

@@ -5,10 +5,10 @@
 #include <memory>
 #include <utility>
 
-#include "zip/ArchiveReader.h"
-#include "deflate/Crc32.h"
-#include "deflate/BlockInflater.h"
 #include "base/FaultInjector.h"
+#include "deflate/Crc32.h"
+#include "deflate/Inflate.h"
+#include "zip/ArchiveReader.h"
 
 namespace velmora {
 
@@ -22,7 +22,7 @@ MemberTexts::MemberTexts(std::filesystem::path archive, std::string member, std:
     for (std::size_t i = 0; i < kMemberTextsPieces; ++i) {
         spare_.emplace_back(kMemberTextsPiece);
     }
-    producer_ = std::thread([this] { produce(); });
+    producer_ = WorkerThread(Work::MemberTexts, [this] { produce(); });
 }
 
 MemberTexts::~MemberTexts() {
@@ -88,51 +88,46 @@ void MemberTexts::produce() {
         return end(
             Status::Changed(archive_.string() + " no longer holds the " + member_ + " it held"));
     }
-    // libdeflate, a run of blocks at a time, is about twice as fast as zlib; what it does not
-    // take is read again by zlib, which skips what was handed on already.
     if (member->deflated) {
-        MemberStream raw = reader.openMember(*member, true);
-        std::uint64_t left = *member->compressed;
-        const BlockInflater::Read read = [&](std::uint8_t* buffer, std::size_t n) -> std::int64_t {
+        MemberStream raw;
+        InflateStream stream;
+        stream.compressed = *member->compressed;
+        stream.read = [&](std::uint8_t* buffer, std::size_t n) -> std::int64_t {
             if (FaultInjector::shouldFail(FaultPoint::Read)) return -1;
-            const std::size_t got = raw.read(buffer, std::min<std::uint64_t>(n, left));
-            if (raw.failed()) return -1;
-            left -= got;
-            return static_cast<std::int64_t>(got);
+            const std::size_t got = raw.read(buffer, n);
+            return raw.failed() ? -1 : static_cast<std::int64_t>(got);
         };
-        const BlockInflater::Sink sink = [&](const std::uint8_t* bytes, std::size_t n) {
+        stream.rewind = [&] {
+            raw = reader.openMember(*member, true);
+            return !raw.failed();
+        };
+        stream.blockInput = inflateInput_;
+        if (!stream.rewind()) return end(damaged());
+        const Inflated inflated = Inflate(stream, [&](const std::uint8_t* bytes, std::size_t n) {
             return produced_ + n <= size_ && put(bytes, n);
-        };
-        auto inflater = std::make_unique<BlockInflater>(inflateInput_);
-        switch (inflater->run(read, sink, *member->compressed >= kWalkAheadFrom)) {
-            case BlockInflater::Outcome::Done:
-                return end(inflater->inflatedSize() == size_ && inflater->crc() == crc_
-                               ? Status::Ok()
-                               : damaged());
-            case BlockInflater::Outcome::Damaged:
+        });
+        switch (inflated.outcome) {
+            case InflateOutcome::Done:
+                return end(inflated.size == size_ && inflated.crc == crc_ ? Status::Ok()
+                                                                          : damaged());
+            case InflateOutcome::Damaged:
                 return end(damaged());
-            case BlockInflater::Outcome::Refused:
+            case InflateOutcome::Refused:
                 return end(stopped() ? Status::Ok() : damaged());
-            case BlockInflater::Outcome::Unusual:
-                break;
         }
     }
+    // Stored: the bytes as they are.
     MemberStream in = reader.openMember(*member);
     std::vector<std::uint8_t> bytes(kMemberTextsPiece);
-    std::uint64_t total = 0;
     for (;;) {
         // Reading on past the declared length makes the archive check the CRC at the end.
         const std::size_t got = FaultInjector::shouldFail(FaultPoint::Read)
                                     ? (in = MemberStream(), 0)
                                     : in.read(bytes.data(), bytes.size());
         if (in.failed()) return end(damaged());
-        if (got == 0) return end(total == size_ ? Status::Ok() : damaged());
-        // The bytes libdeflate handed on already are not handed on again.
-        const std::uint64_t skip =
-            total < produced_ ? std::min<std::uint64_t>(produced_ - total, got) : 0;
-        total += got;
-        if (total > size_) return end(damaged());
-        if (!put(bytes.data() + skip, got - skip)) return end(Status::Ok());
+        if (got == 0) return end(produced_ == size_ ? Status::Ok() : damaged());
+        if (produced_ + got > size_) return end(damaged());
+        if (!put(bytes.data(), got)) return end(Status::Ok());
     }
 }
 

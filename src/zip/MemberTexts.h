@@ -12,12 +12,12 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "deflate/BlockInflater.h"
 #include "base/Status.h"
 #include "base/TextSource.h"
+#include "base/WorkerThread.h"
+#include "deflate/BlockInflater.h"
 
 namespace velmora {
 
@@ -29,7 +29,8 @@ static_assert(kMemberTextsPiece * kMemberTextsPieces <= std::size_t{8} << 20);
 class MemberTexts final : public TextSource {
 public:
     // member: its name as stored; size and crc: what it must still be (else a Changed failure).
-    // inflateInput: what BlockInflater reads at a time (a block must lie within it).
+    // inflateInput: the compressed bytes read at a time by the block inflater (a block must lie
+    // within them).
     MemberTexts(std::filesystem::path archive, std::string member, std::uint64_t size,
                 std::uint32_t crc, std::size_t inflateInput = kInflateInput);
     ~MemberTexts() override;
@@ -79,7 +80,7 @@ private:
     std::vector<std::uint8_t> filling_;  // the producer's piece being filled
     std::uint64_t produced_ = 0;         // bytes put, by the producer
     std::uint32_t handedCrc_ = 0;        // their CRC
-    std::thread producer_;
+    WorkerThread producer_;
 };
 
 }  // namespace velmora

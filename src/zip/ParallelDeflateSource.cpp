@@ -13,12 +13,13 @@
 #include <utility>
 #include <vector>
 
+#include "base/InputFile.h"
+#include "base/WorkerPool.h"
 #include "deflate/Crc32.h"
 #include "deflate/DeflateBlockWalker.h"
 #include "deflate/DeflateJoint.h"
 #include "deflate/PieceDeflate.h"
 #include "zip/ZipCallbackGuard.h"
-#include "base/InputFile.h"
 
 namespace velmora {
 namespace {
@@ -48,7 +49,7 @@ struct State {
     MemberForm form = MemberForm::Joinable;
     unsigned threads = 1;
     unsigned inFlight = 2;
-    std::unique_ptr<PiecePool> pool;  // made on the first piece of a file of several
+    std::unique_ptr<WorkerPool> pool;  // made on the first piece of a file of several
 
     InputFile file;
     bool inputDone = false;
@@ -96,8 +97,9 @@ struct State {
             pending.push_back(std::async(std::launch::deferred, LonePiece, std::move(input), form));
             return true;
         }
-        if (!pool) pool = std::make_unique<PiecePool>(threads);
-        pending.push_back(pool->submit(std::move(input)));
+        if (!pool) pool = std::make_unique<WorkerPool>(Work::Deflate, threads);
+        pending.push_back(pool->submit(
+            [input = std::move(input)]() mutable { return DeflatePiece(std::move(input)); }));
         return true;
     }
 
@@ -187,7 +189,7 @@ zip_source_t* ParallelDeflateSource::Create(zip_t* archive, const std::filesyste
     state->modified = modified;
     state->taking = std::move(read);
     state->done = std::move(done);
-    state->threads = DeflateThreads();
+    state->threads = PoolThreads();
     state->inFlight = state->threads + 1;
     return ReadSource<State>::Create(archive, std::move(state));
 }

@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <utility>
 
-#include "zip/ZipCallbackGuard.h"
 #include "base/InputFile.h"
+#include "zip/ZipCallbackGuard.h"
 
 namespace velmora {
 namespace {

@@ -7,9 +7,7 @@
 // its own from the moment the texts are staged. The pack waits for the join point only where it
 // must follow the stream to find it (a stream we wrote ends in a way that tells it), and the new
 // archive takes the old one's place only once the check has found the texts sound.
-//
-// A check is found again by the member it checks (its name, length and CRC) in the very file
-// it was started on: once that file is replaced, its checks are never found for the new one.
+// The run that starts checks keeps them (TextsChecks).
 
 #include <condition_variable>
 #include <cstdint>
@@ -18,31 +16,17 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
-#include "zip/ArchiveReader.h"
-#include "deflate/DeflateJoint.h"
+#include "base/FileIdentity.h"
 #include "base/Status.h"
+#include "base/WorkerThread.h"
+#include "deflate/DeflateJoint.h"
+#include "zip/ArchiveReader.h"
 
 namespace velmora {
 
 class TextsCheck {
 public:
-    // Starts checking the member stored as member (inflated size and CRC as the archive
-    // declares them) of archive.
-    static void Start(const std::filesystem::path& archive, std::string member, std::uint64_t size,
-                      std::uint32_t crc);
-    // The newest check of that member of the file now at archive; nothing when none was
-    // started on this very file.
-    static std::shared_ptr<TextsCheck> Find(const std::filesystem::path& archive,
-                                            const std::string& member, std::uint64_t size,
-                                            std::uint32_t crc);
-    // Waits for every check of the file now at archive and forgets them: the first failure,
-    // if any. For a run that ends without packing, and one whose pack failed.
-    static Status Settle(const std::filesystem::path& archive);
-    // Forgets a check whose archive was replaced.
-    static void Forget(const std::shared_ptr<TextsCheck>& check);
-
     TextsCheck(std::filesystem::path archive, std::string member, std::uint64_t size,
                std::uint32_t crc);
     ~TextsCheck();  // waits for the check
@@ -56,17 +40,13 @@ public:
     // Changed: the archive no longer holds them).
     Status verdict();
 
-private:
-    // The file, as it was when the check started: a file put in its place later differs.
-    struct Identity {
-        std::uint64_t device = 0;
-        std::uint64_t inode = 0;
-        std::uint64_t size = 0;
-        std::int64_t modifiedNs = 0;
-        bool operator==(const Identity&) const = default;
-    };
-    static std::optional<Identity> IdentityOf(const std::filesystem::path& archive);
+    // Whether the check was started on that file (not one put in its place since), and on
+    // that member of it.
+    bool startedOn(const FileState& archive) const;
+    bool checks(const FileState& archive, const std::string& member, std::uint64_t size,
+                std::uint32_t crc) const;
 
+private:
     // The archive opened, and the member checked in it while it is still the one meant;
     // nullptr when it is not (failed says why).
     const ArchiveReader::Member* open(ArchiveReader& reader, Status& failed) const;
@@ -81,7 +61,7 @@ private:
     const std::string member_;
     const std::uint64_t size_;
     const std::uint32_t crc_;
-    std::optional<Identity> identity_;
+    std::optional<FileState> state_;  // the file when the check started: another differs
 
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -89,8 +69,8 @@ private:
     std::optional<JoinPoint> join_;
     bool done_ = false;
     Status verdict_ = Status::Ok();
-    std::thread thread_;
-    std::thread walker_;
+    WorkerThread thread_;
+    WorkerThread walker_;
 };
 
 }  // namespace velmora

@@ -6,7 +6,8 @@
 
 namespace velmora {
 
-WriteBehind::WriteBehind(OutputFile& out) : out_(out), writer_([this] { run(); }) {
+WriteBehind::WriteBehind(OutputFile& out)
+    : out_(out), writer_(Work::WriteBehind, [this] { run(); }) {
     filling_.reserve(kWriteBehindBuffer);
 }
 
@@ -53,7 +54,7 @@ bool WriteBehind::finish() {
         closing_ = true;
     }
     changed_.notify_all();
-    if (writer_.joinable()) writer_.join();
+    writer_.join();
     return !failed_;
 }
 

@@ -15,10 +15,10 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "base/OutputFile.h"
+#include "base/WorkerThread.h"
 
 namespace velmora {
 
@@ -51,7 +51,7 @@ private:
     bool closing_ = false;
     std::atomic<bool> failed_ = false;  // set by the writing thread, under mutex_
     bool finished_ = false;
-    std::thread writer_;
+    WorkerThread writer_;
 };
 
 }  // namespace velmora

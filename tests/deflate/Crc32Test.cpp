@@ -22,7 +22,8 @@ TEST(Crc32, CombinedIsTheCrcOfTheRunsJoined) {
     const std::string big(100000, 'x');
     const struct {
         std::string first, second;
-    } cases[] = {{"", ""}, {"", "abc"}, {"abc", ""}, {"1234", "56789"}, {big, "tail"}, {"head", big}};
+    } cases[] = {{"", ""},          {"", "abc"},   {"abc", ""},
+                 {"1234", "56789"}, {big, "tail"}, {"head", big}};
     for (const auto& c : cases) {
         EXPECT_EQ(Crc32Combine(Of(c.first), Of(c.second), c.second.size()), Of(c.first + c.second))
             << c.first.size() << " + " << c.second.size();

@@ -18,16 +18,15 @@
 #include <vector>
 
 #include "deflate/DeflateBlockWalker.h"
-#include "support/DeflateStreams.h"
 #include "deflate/DeflateJoint.h"
 #include "deflate/DeflateScanner.h"
 #include "deflate/PieceDeflate.h"
+#include "support/DeflateStreams.h"
 
 namespace velmora {
 namespace {
 
 using namespace deflate_streams;  // NOLINT: the test's vocabulary
-
 
 // What the walker or the scanner says of a stream.
 struct Verdict {

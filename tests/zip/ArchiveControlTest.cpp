@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -13,12 +16,13 @@
 
 #include "base/FaultInjector.h"
 #include "base/OutputFile.h"
-#include "zip/ArchiveControl.h"
 #include "support/DeflateStreams.h"
-#include "zip/MemberManifest.h"
 #include "support/PacketBuilder.h"
 #include "support/TempDir.h"
 #include "support/TinyTmpfs.h"
+#include "zip/ArchiveControl.h"
+#include "zip/InflateBound.h"
+#include "zip/MemberManifest.h"
 
 namespace velmora {
 namespace {
@@ -150,18 +154,19 @@ struct FaultGuard {
 TEST(ArchiveControlExtract, WritesNothingOutsideTheFolder) {
     TempDir dir;
     const auto outside = (dir / "outside.txt").string();
-    WriteBytes(dir / "evil.zip", RawZip({
-                                     {"../../x", "up"},
-                                     {"/tmp/x", "root"},  // same bare name as the first: the last counts
-                                     {"a/b/c.txt", "deep"},
-                                     {"C:\\evil.txt", "drive"},
-                                     {"sub\\..\\..\\win.txt", "back"},
-                                     {outside, "absolute"},
-                                     {"dir/", "", {}, {}, kMadeByUnix, 040755u << 16},
-                                     {"folder", "", {}, {}, kMadeByDos, 0x10},
-                                     {"link", "/etc/passwd", {}, {}, kMadeByUnix, 0120777u << 16},
-                                     {"..", "dots"},
-                                 }));
+    WriteBytes(dir / "evil.zip",
+               RawZip({
+                   {"../../x", "up"},
+                   {"/tmp/x", "root"},  // same bare name as the first: the last counts
+                   {"a/b/c.txt", "deep"},
+                   {"C:\\evil.txt", "drive"},
+                   {"sub\\..\\..\\win.txt", "back"},
+                   {outside, "absolute"},
+                   {"dir/", "", {}, {}, kMadeByUnix, 040755u << 16},
+                   {"folder", "", {}, {}, kMadeByDos, 0x10},
+                   {"link", "/etc/passwd", {}, {}, kMadeByUnix, 0120777u << 16},
+                   {"..", "dots"},
+               }));
     int events = 0;
     EXPECT_TRUE(Extract(dir / "evil.zip", dir / "area", "*.*", &events));
 
@@ -497,6 +502,40 @@ TEST(ArchiveControlAdd, KeepsTheOwnerGroupAndModeOrFollowsTheUmask) {
         EXPECT_EQ(after.st_uid, c.otherOwner ? kOtherUser : ::geteuid());
         EXPECT_EQ(after.st_gid, c.otherOwner ? kOtherGroup : before.st_gid);
     }
+}
+
+// Another user rewriting root's packet in a shared 0777 folder could not give the new archive
+// root's owner or group: the packet is left as it is (owner, group, 0644, bytes), never made
+// the user's and 0604.
+TEST(ArchiveControlAdd, APacketWhoseOwnerCannotBeKeptIsLeftAsItIs) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to write a packet of another user";
+    constexpr uid_t kNobody = 65534;
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+    FillFolder(dir / "work2");
+    const auto archive = dir / "kestrove.999";
+    WriteBytes(archive, "root's archive");
+    ASSERT_EQ(::chmod(archive.c_str(), 0644), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const bool asNobody = ::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 &&
+                              ::setuid(kNobody) == 0;
+        const Status added = asNobody ? Add(archive, dir / "work2") : Status::Fail("setuid");
+        const bool told = added.detail().find("belongs to user 0") != std::string::npos;
+        ::_exit(!asNobody ? 2 : added ? 3 : told ? 0 : 4);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "2: no setuid, 3: rewritten, 4: not told why";
+    struct stat after {};
+    ASSERT_EQ(::stat(archive.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, 0644u);
+    EXPECT_EQ(after.st_uid, 0u);
+    EXPECT_EQ(ReadBytes(archive), "root's archive");
+    EXPECT_EQ(std::count_if(fs::directory_iterator(dir.path()), fs::directory_iterator(),
+                            [](const auto& e) { return e.path().filename() != "work2"; }),
+              1);
 }
 
 TEST(ArchiveControlAdd, AnyFailureLeavesTheOldArchiveByteForByte) {

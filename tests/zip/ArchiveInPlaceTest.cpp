@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "zip/ArchiveControl.h"
-#include "zip/ArchiveStamp.h"
 #include "support/PacketBuilder.h"
 #include "support/TempDir.h"
+#include "zip/ArchiveControl.h"
+#include "zip/ArchiveStamp.h"
 
 namespace velmora {
 namespace {

@@ -19,15 +19,15 @@
 #include <string>
 #include <vector>
 
-#include "zip/ArchiveControl.h"
+#include "base/FaultInjector.h"
 #include "deflate/DeflateJoint.h"
 #include "support/DeflateStreams.h"
+#include "support/TempDir.h"
+#include "zip/ArchiveControl.h"
 #include "zip/HollowFiles.h"
 #include "zip/MemberManifest.h"
 #include "zip/ParallelDeflateSource.h"
-#include "zip/TextsCheck.h"
-#include "base/FaultInjector.h"
-#include "support/TempDir.h"
+#include "zip/TextsChecks.h"
 
 namespace velmora {
 namespace {
@@ -161,6 +161,10 @@ struct Scene {
         fs::remove_all(loose);
     }
 
+    // The checks of texts left in the archive, kept from the staging to the pack as a run
+    // keeps them.
+    TextsChecks checks;
+
     // hollow: the texts left in the archive, as the command line stages a destination.
     Status extract(const fs::path& archive, const fs::path& area, bool hollow = false) {
         fs::remove_all(area);
@@ -168,6 +172,7 @@ struct Scene {
         control.setArchive(archive);
         control.setFolder(area);
         control.setFileSpec("*.*");
+        control.setTextsChecks(&checks);
         if (hollow) control.setHollow("*.dat");
         return control.setAction(ArchiveControl::Action::Extract);
     }
@@ -184,6 +189,7 @@ struct Scene {
 
     Status pack() {
         ArchiveControl control;
+        control.setTextsChecks(&checks);
         control.setArchive(destination);
         control.setFolder(work2);
         control.setFileSpec("*.*");
@@ -374,7 +380,7 @@ TEST(ArchiveReuse, ADamagedDestinationStreamRefusesThePackAndLeavesTheArchive) {
             EXPECT_FALSE(scene.pack());
             EXPECT_EQ(ReadBytes(scene.destination), bytes);
             if (hollow) {
-                EXPECT_FALSE(TextsCheck::Settle(scene.destination));
+                EXPECT_FALSE(scene.checks.settle(scene.destination));
             }
             std::vector<std::string> left;
             for (const auto& entry : fs::directory_iterator(scene.dir.path())) {
@@ -427,7 +433,7 @@ TEST(ArchiveReuse, TextsCheckedBehindTheRunGateTheRenameAndHoldOnlyForTheirFile)
     const auto origin = MemberManifest::Current(scene.work2, kDat);
     ASSERT_TRUE(origin && !origin->pieces.empty());
     const ArchivedPiece& texts = origin->pieces.front();
-    EXPECT_EQ(TextsCheck::Find(scene.destination, texts.member, texts.size, texts.crc), nullptr);
+    EXPECT_EQ(scene.checks.find(scene.destination, texts.member, texts.size, texts.crc), nullptr);
     ASSERT_TRUE(scene.pack());
     EXPECT_EQ(Inflated(scene.destination, kDat), Text(200000, 1) + Text(1000, 2));
     EXPECT_TRUE(UnzipTests(scene.destination));

@@ -12,11 +12,11 @@
 #include <fstream>
 #include <string>
 
-#include "zip/ArchiveControl.h"
-#include "support/DeflateStreams.h"
 #include "base/FaultInjector.h"
+#include "support/DeflateStreams.h"
 #include "support/PacketBuilder.h"
 #include "support/TempDir.h"
+#include "zip/ArchiveControl.h"
 
 namespace velmora {
 namespace {

@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "zip/ArchiveReader.h"
 #include "support/DeflateStreams.h"
 #include "support/PacketBuilder.h"
 #include "support/TempDir.h"
+#include "zip/ArchiveReader.h"
 
 namespace velmora {
 namespace {
