@@ -82,7 +82,8 @@ int MergeCommand(const std::vector<std::string>& args) {
     }
     const MergeRequest request{
         cli.session().programFolder, language, dest, std::move(entries), cli.session().hollowTexts,
-        cli.session().textsChecks};
+        cli.session().textsChecks,
+                               cli.session().stateFolder};
     switch (RunMerge(request, ui).outcome) {
         case MergeRunOutcome::Rebuilt:
             return ui.rebuiltStatus(0);

@@ -44,7 +44,8 @@ int DryRun(CliSession& cli, CliFrontEnd& ui, const std::string& days, const Cloc
     Session& s = cli.session();
     PurgePreview preview;
     const PurgeDestination checked =
-        OpenStagedPreview(s.programFolder, cli.settings().destinationPacket, preview);
+        OpenStagedPreview(s.programFolder, cli.settings().destinationPacket, preview, s.stateFolder,
+                          cli.destination());
     if (checked.refusal) {
         ui.showMessage(s.text(*checked.refusal));
         if (!checked.failure.detail().empty()) {
@@ -260,7 +261,8 @@ int PurgeCommand(const std::vector<std::string>& args) {
                          choices.keepUnread,
                          std::nullopt,
                          cli.session().hollowTexts,
-                         cli.session().textsChecks};
+                         cli.session().textsChecks,
+                         cli.session().stateFolder};
     if (choices.saveDropped) request.saveDroppedIn = cli.settings().purgeArchive();
     ui.holdClosingStatus();
     const PurgeReport report = RunPurge(request, ui);
