@@ -19,9 +19,11 @@
 #include "base/Interruption.h"
 #include "base/TransferBuffer.h"
 #include "merge/AlreadyMerged.h"
+#include "merge/JoinReaderFlags.h"
 #include "merge/MergePass.h"
 #include "merge/TakeSourcePacket.h"
 #include "packet/PacketCheck.h"
+#include "staging/AreaTransaction.h"
 #include "staging/DestinationStage.h"
 #include "staging/PacketNames.h"
 #include "staging/WorkAreas.h"
@@ -185,8 +187,9 @@ private:
             return refuse(i, Text::SourceChangedWhileRead,
                           Status::Changed(source.string() + " changed while it was read"));
         }
-        if (const auto passedOver = passOver(i, entry, packetId)) {
-            if (!*passedOver) return false;  // a read failed: the run stopped
+        SourceOverlap overlap;
+        if (const auto passedOver = passOver(i, entry, packetId, overlap)) {
+            if (!*passedOver) return false;  // a read or write failed: the run stopped
             merged(i, entry, sourceBefore, std::move(sourceLock),
                    MergeSourceReport::Outcome::AlreadyMerged);
             return true;
@@ -200,12 +203,14 @@ private:
         const auto textsAppended = TextsOrigin(areas_.sourceArea(), packetId);
         const MergePassResult result =
             RunMergePass(areas_.sourceArea(), areas_.destinationArea(), areas_.outputArea(),
-                         packetId, buffer, progressHooks());
+                         packetId, buffer, progressHooks(), overlap);
         if (auto ended = judgePass(i, result)) return *ended;
         if (const Status installed = areas_.installMergeResults(packetId); !installed) {
             return failPass(i, FailureText(installed, Text::WriteFailed), installed);
         }
-        if (textsBefore && textsAppended) {
+        sourceReport(i).leftOut = overlap.count();
+        // Texts cut out of the source's: what was appended is no longer its member's stream.
+        if (textsBefore && textsAppended && overlap.cuts().empty()) {
             MemberManifest::RecordAppended(areas_.destinationArea(), *textsBefore, *textsAppended);
         }
         areas_.clear();
@@ -216,9 +221,12 @@ private:
 
     // A source whose every message is in the destination already (merged by an earlier run
     // that could not delete it, or chosen again) is not merged twice: it counts as merged
-    // (true). Packets the pass would refuse are left to it, to say what is wrong (nullopt);
-    // a read that fails stops the run, as in the pass (false).
-    std::optional<bool> passOver(int i, const std::string& entry, const std::string& packetId) {
+    // (true), and what its reader flags and marks add is added to the destination's copies.
+    // Otherwise overlap gets the messages the destination holds already, which the pass leaves
+    // out (nullopt); packets the pass would refuse are left to it, to say what is wrong. A read
+    // or write that fails stops the run, as in the pass (false).
+    std::optional<bool> passOver(int i, const std::string& entry, const std::string& packetId,
+                                 SourceOverlap& overlap) {
         for (const auto& area : {areas_.sourceArea(), areas_.destinationArea()}) {
             const PacketCheckResult check = CheckPacket(area, packetId);
             if (check.has(PacketFaultKind::UnreadableMember)) {
@@ -235,9 +243,28 @@ private:
         if (!already.status) {
             return failPass(i, FailureText(already.status, Text::WriteFailed), already.status);
         }
-        if (!already.merged) return std::nullopt;
+        if (!already.merged) {
+            overlap = already.overlap;
+            return std::nullopt;
+        }
+        const JoinedFlags flags =
+            JoinReaderFlags(areas_.destinationArea(), areas_.outputArea(), packetId,
+                            already.destinationMessages, already.overlap);
+        if (!flags.status) {
+            return failPass(i, FailureText(flags.status, Text::WriteFailed), flags.status);
+        }
+        if (flags.written) {
+            // From here on work2 is no longer what the archive holds, until it is packed.
+            run_.markChanging();
+            AreaTransaction transaction(areas_.destinationArea());
+            Status installed = transaction.stageCopy(areas_.outputArea() / *flags.written,
+                                                     areas_.destinationArea() / *flags.written);
+            if (installed) installed = transaction.commit();
+            if (!installed) return failPass(i, FailureText(installed, Text::WriteFailed), installed);
+        }
         areas_.clear();
         s_.ui.notice({Text::SourceAlreadyMergedBefore, entry});
+        sourceReport(i).leftOut = already.overlap.count();
         reportedCount_ = static_cast<std::int32_t>(already.destinationMessages);
         return true;
     }
@@ -392,7 +419,12 @@ private:
                 areas_.clear();
                 return MergeRunOutcome::Stopped;
             }
-            const bool remove = s_.ui.ask(Question::DeleteMerged(reportedCount_));
+            std::vector<std::pair<std::string, std::int64_t>> leftOut;
+            for (const auto& source : report_.sources) {
+                if (source.leftOut > 0) leftOut.emplace_back(source.entry, source.leftOut);
+            }
+            const bool remove =
+                s_.ui.ask(Question::DeleteMerged(reportedCount_, std::move(leftOut)));
             s_.ui.progress({Step::Done});
             report_.sourcesDeleted = remove;
             if (remove) deleteMergedSources();

@@ -49,6 +49,9 @@ struct MergeSourceReport {
 
     std::string entry;
     Outcome outcome = Outcome::NotReached;
+    // Merged or passed over: its messages the destination held already, which were left out
+    // (their reader flags and marks added to the destination's copies).
+    std::int64_t leftOut = 0;
     std::optional<Text> refusal;
     Status why = Status::Ok();
     Deletion deletion = Deletion::Kept;

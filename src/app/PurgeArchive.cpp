@@ -6,6 +6,7 @@
 #include "app/FailureText.h"
 #include "app/PacketLock.h"
 #include "base/NameCase.h"
+#include "merge/AlreadyMerged.h"
 #include "merge/MergePass.h"
 #include "staging/PacketNames.h"
 
@@ -129,9 +130,16 @@ std::optional<PurgeArchive::Refusal> PurgeArchive::mergeIntoArchive(TransferBuff
         return Refusal{FailureText(created, Text::ArchiveNotSaved), created};
     }
     // The dropped mail joins the archive as a source packet joins a destination: the same
-    // order rules, the same checks.
-    const MergePassResult merged =
-        RunMergePass(areas_.sourceArea(), archiveArea, areas_.outputArea(), packetId_, buffer, {});
+    // order rules, the same checks, and what the archive holds already (mail saved before,
+    // merged back and purged again) left out, its reader flags and marks added to the copy.
+    const AlreadyMergedResult already =
+        SourceAlreadyMerged(areas_.sourceArea(), archiveArea, packetId_);
+    if (!already.status) {
+        return Refusal{FailureText(already.status, Text::ArchiveNotSaved), already.status};
+    }
+    const MergePassResult merged = RunMergePass(areas_.sourceArea(), archiveArea,
+                                                areas_.outputArea(), packetId_, buffer, {},
+                                                already.overlap);
     switch (merged.outcome) {
         case MergePassOutcome::Merged:
             break;
@@ -148,6 +156,7 @@ std::optional<PurgeArchive::Refusal> PurgeArchive::mergeIntoArchive(TransferBuff
     if (Status installed = areas_.installMergeResults(packetId_); !installed) {
         return Refusal{FailureText(installed, Text::ArchiveNotSaved), installed};
     }
+    alreadyThere_ = already.overlap.count();
     return std::nullopt;
 }
 

@@ -52,6 +52,8 @@ public:
     void undo();
 
     const std::filesystem::path& path() const { return archive_; }
+    // Of the dropped mail saved, the messages the archive held already: not saved twice.
+    std::int64_t alreadyThere() const { return alreadyThere_; }
 
 private:
     std::optional<Refusal> mergeIntoArchive(TransferBuffer& buffer);
@@ -68,6 +70,7 @@ private:
     bool saved_ = false;  // save() replaced or created the archive
     std::filesystem::path droppedArea_;
     std::filesystem::path previous_;  // the archive as it was, while save() may be undone
+    std::int64_t alreadyThere_ = 0;
 };
 
 }  // namespace velmora

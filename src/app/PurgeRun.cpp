@@ -182,6 +182,7 @@ private:
         report_.dropped = totalBefore - filtered.keptTotal;
         if (saved) {
             report_.saved = filtered.droppedTotal;
+            report_.savedBefore = saved->alreadyThere();
             report_.savedIn = saved->path();
         }
         s_.ui.progress({Step::Done});
@@ -235,6 +236,9 @@ std::string PurgeReportText(const PurgeReport& report, std::string_view language
     if (!report.savedIn.empty()) {
         said += text(Text::PurgeSavedBefore) + std::to_string(report.saved) +
                 text(Text::PurgeSavedMiddle) + report.savedIn.string() + ".";
+        if (report.savedBefore > 0) {
+            said += text(Text::PurgeSavedAlready) + std::to_string(report.savedBefore) + ".";
+        }
     }
     return said;
 }

@@ -156,6 +156,8 @@ constexpr std::array kCatalogue{
     Pair{Text::PurgeSavesInAfter, ".", "."},
     Pair{Text::PurgeSavedBefore, " Salvati: ", " Saved: "},
     Pair{Text::PurgeSavedMiddle, " messaggi in ", " messages in "},
+    Pair{Text::PurgeSavedAlready, " Di questi, gia' presenti nell'archivio e non salvati di nuovo: ",
+         " Of those, already in the archive and not saved again: "},
     Pair{Text::ArchiveMisnamed,
          "Il pacchetto per i messaggi eliminati deve avere il nome del pacchetto di "
          "destinazione (prima del punto) ed essere un altro file: nessun pacchetto e' stato "
@@ -226,6 +228,9 @@ constexpr std::array kCatalogue{
     Pair{Text::SourceAlreadyMergedAfter,
          " sono gia' nel pacchetto di destinazione: non viene unito di nuovo.",
          " is already in the destination packet: it is not merged again."},
+    Pair{Text::MessagesLeftOut,
+         "Messaggi gia' presenti nel pacchetto di destinazione e lasciati fuori: ",
+         "Messages already in the destination packet and left out: "},
     Pair{Text::SourceChangedWhileRead,
          "Il pacchetto sorgente e' stato modificato da un altro programma mentre veniva letto: "
          "non e' stato unito nulla di esso.",

@@ -85,6 +85,7 @@ enum class Text {
     PurgeSavesInAfter,
     PurgeSavedBefore,  // after the report: + count + PurgeSavedMiddle + archive + "."
     PurgeSavedMiddle,
+    PurgeSavedAlready,  // + count + "." (of the saved, those the archive held already)
     ArchiveMisnamed,
     ArchiveInvalid,
     ArchiveBusy,
@@ -115,6 +116,7 @@ enum class Text {
     SourceOtherNamesAfter,
     SourceAlreadyMergedBefore, // + file + SourceAlreadyMergedAfter
     SourceAlreadyMergedAfter,
+    MessagesLeftOut,           // + per source: file + ": " + count, joined by ", ", then ". "
     SourceChangedWhileRead,
     StoppedBySignal,
     NoSpaceBesidePacket,

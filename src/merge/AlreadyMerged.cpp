@@ -12,7 +12,9 @@
 #include "packet/FtiRecord.h"
 #include "packet/InfAreaRecord.h"
 #include "packet/MixRecord.h"
+#include "packet/PacketUser.h"
 #include "packet/RecordIo.h"
+#include "packet/XtiRecord.h"
 
 namespace fs = std::filesystem;
 
@@ -25,8 +27,10 @@ constexpr std::size_t kKeySize = kAreaNumberWidth + kFtiRecordSize;
 
 struct Message {
     std::string key;  // area number and .fti record with its text offset blanked
+    std::int64_t record = 0;  // its place in the .fti, counted from 0
     std::int64_t textOffset = 0;
     std::int64_t textLength = 0;
+    bool personal = false;
 };
 
 std::optional<fs::path> PacketFile(const fs::path& area, const std::string& packetId,
@@ -37,33 +41,38 @@ std::optional<fs::path> PacketFile(const fs::path& area, const std::string& pack
 }
 
 // Hands every message of the packet to take, area by area as the .mix lists them, as the
-// merge reads them; read as it is walked, so that a big packet costs no memory.
+// merge reads them; read as it is walked, so that a big packet costs no memory. user, when
+// given, tells the personal ones.
 template <typename Take>
-Status ForEachMessage(const fs::path& area, const std::string& packetId, Take take) {
+Status ForEachMessage(const fs::path& area, const std::string& packetId, Take take,
+                      const PacketUser* user = nullptr) {
     const auto mixPath = PacketFile(area, packetId, ".mix");
     const auto ftiPath = PacketFile(area, packetId, ".fti");
     if (!mixPath || !ftiPath) return Status::Fail("no .mix or .fti in " + area.string());
     InputFile mix(*mixPath);
     InputFile fti(*ftiPath);
     MixRecord group;
+    std::int64_t next = 0;
     for (;;) {
         const ReadResult read = ReadMixRecord(mix, group);
         if (read == ReadResult::EndOfFile) return Status::Ok();
         if (read == ReadResult::Failed) return Status::IoFail("cannot read " + mixPath->string());
         for (int i = 0; i < group.totalMessages(); ++i) {
-            FtiRecord record;
-            const ReadResult got = ReadFtiRecord(fti, record);
+            FtiRecord entry;
+            const ReadResult got = ReadFtiRecord(fti, entry);
             if (got == ReadResult::Failed) {
                 return Status::IoFail("cannot read " + ftiPath->string());
             }
             if (got == ReadResult::EndOfFile) return Status::Ok();  // the merge's check judges
             Message m;
-            m.textOffset = record.textOffsetOverflows() ? -1 : record.textOffset();
-            m.textLength = record.textLengthOverflows() ? -1 : record.textLength();
-            record.setTextOffset(0);
+            m.record = next++;
+            m.personal = user && user->addressedTo(entry);
+            m.textOffset = entry.textOffsetOverflows() ? -1 : entry.textOffset();
+            m.textLength = entry.textLengthOverflows() ? -1 : entry.textLength();
+            entry.setTextOffset(0);
             m.key.reserve(kKeySize);
             m.key.append(group.areaNumber());
-            m.key.append(reinterpret_cast<const char*>(record.bytes().data()), kFtiRecordSize);
+            m.key.append(reinterpret_cast<const char*>(entry.bytes().data()), kFtiRecordSize);
             take(std::move(m));
         }
     }
@@ -97,31 +106,62 @@ bool SameText(InputFile& sourceDat, const Message& source, InputFile& destinatio
     return true;
 }
 
+// The source's reader pairs of the messages found (in .fti order), read from its .xti; two
+// zero bytes where it holds none.
+Status ReadSourcePairs(const fs::path& area, const std::string& packetId,
+                       std::vector<std::pair<std::int64_t, XtiRecord>>& pairs) {
+    const auto xtiPath = PacketFile(area, packetId, ".xti");
+    if (!xtiPath) return Status::Ok();
+    InputFile xti(*xtiPath);
+    for (auto& [record, pair] : pairs) {
+        const auto at = static_cast<std::uint64_t>(record) * kXtiRecordSize;
+        if (at + kXtiRecordSize > xti.size()) break;
+        if (!xti.seek(at) || ReadXtiRecord(xti, pair) == ReadResult::Failed) {
+            return Status::IoFail("cannot read " + xtiPath->string());
+        }
+    }
+    return Status::Ok();
+}
+
+// A message's text as a span of its .dat; none when its offset or length cannot be told.
+std::optional<SourceOverlap::Span> TextSpan(const Message& m) {
+    if (m.textOffset < 0 || m.textLength < 0) return std::nullopt;
+    return SourceOverlap::Span{static_cast<std::uint64_t>(m.textOffset),
+                               static_cast<std::uint64_t>(m.textLength)};
+}
+
 }  // namespace
 
 AlreadyMergedResult SourceAlreadyMerged(const fs::path& sourceArea, const fs::path& destinationArea,
                                         const std::string& packetId,
                                         const std::function<Status()>& beforeTexts) {
     AlreadyMergedResult result;
+    // The source's user tells which of its messages count as personal in its areas' counts.
+    PacketUser user;
+    if (const auto inf = PacketFile(sourceArea, packetId, ".inf")) {
+        result.status = user.read(*inf);
+        if (!result.status) return result;
+    }
     // The source is held (its keys), the destination only walked: it is the big one.
     std::vector<Message> source;
-    result.status = ForEachMessage(sourceArea, packetId,
-                                   [&source](Message&& m) { source.push_back(std::move(m)); });
-    if (!result.status || source.empty()) return result;
+    result.status = ForEachMessage(
+        sourceArea, packetId, [&source](Message&& m) { source.push_back(std::move(m)); }, &user);
+    if (!result.status) return result;
+    result.sourceMessages = static_cast<std::int64_t>(source.size());
     // The source's messages by key, each to be matched by a message of its own.
     std::unordered_map<std::string_view, std::vector<const Message*>> waiting;
     for (const auto& m : source) waiting[m.key].push_back(&m);
-    // By the records alone first: most sources fail here, without a text read.
-    std::unordered_map<std::string_view, std::size_t> offered;
+    // By the records alone first: most sources share none with the destination, and are told
+    // apart without a text read.
+    bool anyRecordMatches = false;
     std::int64_t destinationMessages = 0;
     result.status = ForEachMessage(destinationArea, packetId, [&](Message&& m) {
         ++destinationMessages;
-        if (const auto it = waiting.find(m.key); it != waiting.end()) ++offered[it->first];
+        if (waiting.contains(m.key)) anyRecordMatches = true;
     });
     if (!result.status) return result;
-    for (const auto& [key, list] : waiting) {
-        if (offered[key] < list.size()) return result;
-    }
+    result.destinationMessages = destinationMessages;
+    if (!anyRecordMatches) return result;
     const auto sourceDat = PacketFile(sourceArea, packetId, ".dat");
     const auto destinationDat = PacketFile(destinationArea, packetId, ".dat");
     if (!sourceDat || !destinationDat) return result;
@@ -131,7 +171,7 @@ AlreadyMergedResult SourceAlreadyMerged(const fs::path& sourceArea, const fs::pa
     }
     InputFile sourceTexts(*sourceDat);
     InputFile destinationTexts(*destinationDat);
-    std::size_t matched = 0;
+    std::vector<std::pair<const Message*, std::int64_t>> found;  // and the destination's record
     result.status = ForEachMessage(destinationArea, packetId, [&](Message&& m) {
         const auto it = waiting.find(m.key);
         if (it == waiting.end()) return;
@@ -140,8 +180,8 @@ AlreadyMergedResult SourceAlreadyMerged(const fs::path& sourceArea, const fs::pa
             return SameText(sourceTexts, *s, destinationTexts, m);
         });
         if (same == list.end()) return;
+        found.emplace_back(*same, m.record);
         list.erase(same);
-        ++matched;
     });
     if (!result.status) return result;
     if (sourceTexts.failed() || destinationTexts.failed()) {
@@ -149,8 +189,30 @@ AlreadyMergedResult SourceAlreadyMerged(const fs::path& sourceArea, const fs::pa
                                        destinationArea.string());
         return result;
     }
-    result.merged = matched == source.size();
-    result.destinationMessages = destinationMessages;
+    if (found.empty()) return result;
+
+    // In the source's order, as the pass meets them.
+    std::sort(found.begin(), found.end(),
+              [](const auto& a, const auto& b) { return a.first->record < b.first->record; });
+    std::vector<std::pair<std::int64_t, XtiRecord>> pairs;
+    for (const auto& [s, d] : found) pairs.emplace_back(s->record, XtiRecord{});
+    result.status = ReadSourcePairs(sourceArea, packetId, pairs);
+    if (!result.status) return result;
+    std::vector<bool> leftOut(source.size(), false);
+    std::vector<SourceOverlap::Span> leftOutTexts, keptTexts;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        const Message& s = *found[i].first;
+        leftOut[static_cast<std::size_t>(s.record)] = true;
+        if (const auto span = TextSpan(s)) leftOutTexts.push_back(*span);
+        result.overlap.add({s.record, found[i].second, pairs[i].second, s.personal,
+                            s.key.substr(0, kAreaNumberWidth)});
+    }
+    for (const auto& m : source) {
+        if (leftOut[static_cast<std::size_t>(m.record)]) continue;
+        if (const auto span = TextSpan(m)) keptTexts.push_back(*span);
+    }
+    result.overlap.finish(std::move(leftOutTexts), std::move(keptTexts));
+    result.merged = found.size() == source.size() && !source.empty();
     return result;
 }
 

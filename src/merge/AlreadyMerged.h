@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Whether a source packet has been merged into the destination already: every one of its
-// messages is there, in the same area, with every .fti field but the text offset the same and
-// the same text bytes. A source without messages is never taken as merged (its header, areas,
-// bulletins and new-files list still count), nor one that only overlaps the destination.
+// Which messages of a source packet the destination holds already: a message is there when the
+// destination holds, in the same area, one with every .fti field but the text offset the same
+// and the same text bytes. Each message of the destination stands for one of the source's at
+// most, so that a message the source holds twice (its host sent it so) is kept twice unless
+// the destination holds it twice as well. The source is merged already when every one of its
+// messages is there; a source without messages never is (its header, areas, bulletins and
+// new-files list still count).
 
 #include <cstdint>
 #include <filesystem>
@@ -11,18 +14,23 @@
 #include <string>
 
 #include "base/Status.h"
+#include "merge/SourceOverlap.h"
 
 namespace velmora {
 
 struct AlreadyMergedResult {
     Status status = Status::Ok();  // a file that could not be read: then merged is false
-    bool merged = false;
-    std::int64_t destinationMessages = 0;  // the destination's messages, when merged
+    bool merged = false;                   // every message of the source is there
+    std::int64_t sourceMessages = 0;       // the source's messages
+    std::int64_t destinationMessages = 0;  // the destination's messages
+    SourceOverlap overlap;                 // the source's messages there already
 };
 
-// Compares the packet files packetId.* of the two work areas. Only the indexes are read,
-// and the texts of messages whose index records match; beforeTexts (when given) is called
-// first, to make the destination's texts readable, and its failure is the result's.
+// Compares the packet files packetId.* of the two work areas. The source's index is held, the
+// destination's only walked (twice at most), so that memory follows the source alone. Texts
+// are read only for messages whose index records match, 64 KiB at a time; beforeTexts (when
+// given) is called before the first, to make the destination's texts readable, and its failure
+// is the result's.
 AlreadyMergedResult SourceAlreadyMerged(const std::filesystem::path& sourceArea,
                                         const std::filesystem::path& destinationArea,
                                         const std::string& packetId,
