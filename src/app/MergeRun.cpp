@@ -40,6 +40,15 @@ std::optional<FileOrigin> TextsOrigin(const fs::path& area, const std::string& p
     return MemberManifest::Current(area, packetId + ".dat");
 }
 
+// Per area of the source's .mix, in its order: what the pass adds and what it leaves out.
+std::vector<MergeSourceReport::Area> AreaCounts(const AlreadyMergedResult& already) {
+    std::vector<MergeSourceReport::Area> areas;
+    for (const auto& area : already.areas) {
+        areas.push_back({area.number, area.messages - area.leftOut, area.leftOut});
+    }
+    return areas;
+}
+
 // The state of one press of the Merge button.
 class MergeRunner {
 public:
@@ -187,8 +196,8 @@ private:
             return refuse(i, Text::SourceChangedWhileRead,
                           Status::Changed(source.string() + " changed while it was read"));
         }
-        SourceOverlap overlap;
-        if (const auto passedOver = passOver(i, entry, packetId, overlap)) {
+        AlreadyMergedResult already;
+        if (const auto passedOver = passOver(i, entry, packetId, already)) {
             if (!*passedOver) return false;  // a read or write failed: the run stopped
             merged(i, entry, sourceBefore, std::move(sourceLock),
                    MergeSourceReport::Outcome::AlreadyMerged);
@@ -203,14 +212,15 @@ private:
         const auto textsAppended = TextsOrigin(areas_.sourceArea(), packetId);
         const MergePassResult result =
             RunMergePass(areas_.sourceArea(), areas_.destinationArea(), areas_.outputArea(),
-                         packetId, buffer, progressHooks(), overlap);
+                         packetId, buffer, progressHooks(), already.overlap);
         if (auto ended = judgePass(i, result)) return *ended;
         if (const Status installed = areas_.installMergeResults(packetId); !installed) {
             return failPass(i, FailureText(installed, Text::WriteFailed), installed);
         }
-        sourceReport(i).leftOut = overlap.count();
+        sourceReport(i).leftOut = already.overlap.count();
+        sourceReport(i).areas = AreaCounts(already);
         // Texts cut out of the source's: what was appended is no longer its member's stream.
-        if (textsBefore && textsAppended && overlap.cuts().empty()) {
+        if (textsBefore && textsAppended && already.overlap.cuts().empty()) {
             MemberManifest::RecordAppended(areas_.destinationArea(), *textsBefore, *textsAppended);
         }
         areas_.clear();
@@ -222,11 +232,11 @@ private:
     // A source whose every message is in the destination already (merged by an earlier run
     // that could not delete it, or chosen again) is not merged twice: it counts as merged
     // (true), and what its reader flags and marks add is added to the destination's copies.
-    // Otherwise overlap gets the messages the destination holds already, which the pass leaves
+    // Otherwise already gets the messages the destination holds already, which the pass leaves
     // out (nullopt); packets the pass would refuse are left to it, to say what is wrong. A read
     // or write that fails stops the run, as in the pass (false).
     std::optional<bool> passOver(int i, const std::string& entry, const std::string& packetId,
-                                 SourceOverlap& overlap) {
+                                 AlreadyMergedResult& already) {
         for (const auto& area : {areas_.sourceArea(), areas_.destinationArea()}) {
             const PacketCheckResult check = CheckPacket(area, packetId);
             if (check.has(PacketFaultKind::UnreadableMember)) {
@@ -237,16 +247,12 @@ private:
         }
         // The destination's texts may still be in the archive (a hollow work2): they are
         // unpacked only when a comparison needs them.
-        const AlreadyMergedResult already =
-            SourceAlreadyMerged(areas_.sourceArea(), areas_.destinationArea(), packetId,
-                                [this] { return areas_.fillHollow(); });
+        already = SourceAlreadyMerged(areas_.sourceArea(), areas_.destinationArea(), packetId,
+                                      [this] { return areas_.fillHollow(); });
         if (!already.status) {
             return failPass(i, FailureText(already.status, Text::WriteFailed), already.status);
         }
-        if (!already.merged) {
-            overlap = already.overlap;
-            return std::nullopt;
-        }
+        if (!already.merged) return std::nullopt;
         const JoinedFlags flags =
             JoinReaderFlags(areas_.destinationArea(), areas_.outputArea(), packetId,
                             already.destinationMessages, already.overlap);
@@ -262,6 +268,7 @@ private:
             if (installed) installed = transaction.commit();
             if (!installed) return failPass(i, FailureText(installed, Text::WriteFailed), installed);
         }
+        sourceReport(i).areas = AreaCounts(already);
         areas_.clear();
         s_.ui.notice({Text::SourceAlreadyMergedBefore, entry});
         sourceReport(i).leftOut = already.overlap.count();
@@ -403,6 +410,16 @@ private:
                 areas_.clear();
                 return MergeRunOutcome::Stopped;
             }
+        } else if (request_.dryRun) {
+            // What the run would tell at its end: the destination's texts found damaged.
+            if (const Status texts = run_.settleTexts(); !texts) {
+                tell(Text::DestinationNotWhole, texts);
+                areas_.clear();
+                return MergeRunOutcome::Stopped;
+            }
+            s_.ui.progress({Step::Done});
+            outcome =
+                refused_ > 0 ? MergeRunOutcome::RebuiltWithRefusals : MergeRunOutcome::Rebuilt;
         } else {
             // Every source passed over as merged already, and the archive holds work2: nothing
             // is written. Once the packet is rebuilt a stop asked would only leave the merged

@@ -231,6 +231,13 @@ constexpr std::array kCatalogue{
     Pair{Text::MessagesLeftOut,
          "Messaggi gia' presenti nel pacchetto di destinazione e lasciati fuori: ",
          "Messages already in the destination packet and left out: "},
+    Pair{Text::MergeTableSource, "Sorgente", "Source"},
+    Pair{Text::MergeTableOutcome, "Esito", "Outcome"},
+    Pair{Text::MergeTableAdded, "Aggiunti", "Added"},
+    Pair{Text::MergeTableLeftOut, "Gia' c'erano", "Left out"},
+    Pair{Text::MergeTableArea, "area ", "area "},
+    Pair{Text::MergeTableTotal, "Messaggi nel pacchetto di destinazione: ",
+         "Messages in the destination packet: "},
     Pair{Text::SourceChangedWhileRead,
          "Il pacchetto sorgente e' stato modificato da un altro programma mentre veniva letto: "
          "non e' stato unito nulla di esso.",

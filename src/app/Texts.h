@@ -117,6 +117,12 @@ enum class Text {
     SourceAlreadyMergedBefore, // + file + SourceAlreadyMergedAfter
     SourceAlreadyMergedAfter,
     MessagesLeftOut,           // + per source: file + ": " + count, joined by ", ", then ". "
+    MergeTableSource,          // the merge's dry-run table: its headings
+    MergeTableOutcome,
+    MergeTableAdded,
+    MergeTableLeftOut,
+    MergeTableArea,            // + the area number
+    MergeTableTotal,           // + the messages the packet would hold
     SourceChangedWhileRead,
     StoppedBySignal,
     NoSpaceBesidePacket,

@@ -130,6 +130,22 @@ std::optional<SourceOverlap::Span> TextSpan(const Message& m) {
                                static_cast<std::uint64_t>(m.textLength)};
 }
 
+// The source's areas in .mix order, each counted with the messages of it left out.
+std::vector<SourceAreaCount> CountAreas(const std::vector<Message>& source,
+                                        const std::vector<bool>& leftOut) {
+    std::vector<SourceAreaCount> areas;
+    for (const auto& m : source) {
+        const std::string_view padded(m.key.data(), kAreaNumberWidth);
+        const std::string number(padded.substr(0, padded.find('\0')));
+        auto it = std::find_if(areas.begin(), areas.end(),
+                               [&](const SourceAreaCount& a) { return a.number == number; });
+        if (it == areas.end()) it = areas.insert(areas.end(), SourceAreaCount{number, 0, 0});
+        ++it->messages;
+        if (!leftOut.empty() && leftOut[static_cast<std::size_t>(m.record)]) ++it->leftOut;
+    }
+    return areas;
+}
+
 }  // namespace
 
 AlreadyMergedResult SourceAlreadyMerged(const fs::path& sourceArea, const fs::path& destinationArea,
@@ -161,6 +177,7 @@ AlreadyMergedResult SourceAlreadyMerged(const fs::path& sourceArea, const fs::pa
     });
     if (!result.status) return result;
     result.destinationMessages = destinationMessages;
+    result.areas = CountAreas(source, {});
     if (!anyRecordMatches) return result;
     const auto sourceDat = PacketFile(sourceArea, packetId, ".dat");
     const auto destinationDat = PacketFile(destinationArea, packetId, ".dat");
@@ -212,6 +229,7 @@ AlreadyMergedResult SourceAlreadyMerged(const fs::path& sourceArea, const fs::pa
         if (const auto span = TextSpan(m)) keptTexts.push_back(*span);
     }
     result.overlap.finish(std::move(leftOutTexts), std::move(keptTexts));
+    result.areas = CountAreas(source, leftOut);
     result.merged = found.size() == source.size() && !source.empty();
     return result;
 }

@@ -12,11 +12,19 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "base/Status.h"
 #include "merge/SourceOverlap.h"
 
 namespace velmora {
+
+// One area of the source, as its .mix lists it (its groups of one number together).
+struct SourceAreaCount {
+    std::string number;  // the area number text, without its padding
+    std::int64_t messages = 0;
+    std::int64_t leftOut = 0;  // of those, there already
+};
 
 struct AlreadyMergedResult {
     Status status = Status::Ok();  // a file that could not be read: then merged is false
@@ -24,6 +32,7 @@ struct AlreadyMergedResult {
     std::int64_t sourceMessages = 0;       // the source's messages
     std::int64_t destinationMessages = 0;  // the destination's messages
     SourceOverlap overlap;                 // the source's messages there already
+    std::vector<SourceAreaCount> areas;    // in the order of the source's .mix
 };
 
 // Compares the packet files packetId.* of the two work areas. The source's index is held, the
