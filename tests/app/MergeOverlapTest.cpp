@@ -251,6 +251,31 @@ TEST(MergeOverlap, TheLeftOutCopysFlagsAndMarksAreAddedNeverTaken) {
     }
 }
 
+// An area's count of personal mail loses what is left out of it, and counts the rest.
+TEST(MergeOverlap, ThePersonalCountLosesTheMailLeftOut) {
+    test::DriverFixture fx;
+    const fs::path dest = fx.work / "kestrove.999";
+    auto mine = test::Area("1", 3);
+    for (auto& m : mine.messages) m.to = "John Doe";
+    mine.personal = 3;
+    test::WritePacketArchive(Packet({mine}), dest);
+    auto source = Packet({test::Area("1", 3, "p")});
+    for (auto& m : source.areas[0].messages) m.to = "John Doe";
+    source.areas[0].messages[0] = mine.messages[0];
+    source.areas[0].messages[1] = mine.messages[1];
+    source.areas[0].personal = 3;
+    test::WritePacketArchive(source, fx.work / "kestrove.mo1");
+    ASSERT_TRUE(fx.choose("kestrove.999", false).accepted);
+    fx.select({"kestrove.mo1"});
+    const MergeReport report = fx.merge();
+    ASSERT_EQ(report.outcome, MergeRunOutcome::Rebuilt);
+    EXPECT_EQ(report.sources[0].leftOut, 2);
+    const auto after = test::ReadPacketArchive(dest, "kestrove");
+    ASSERT_EQ(after.groups.size(), 1u);
+    EXPECT_EQ(after.groups[0].record.totalMessages(), 4);
+    EXPECT_EQ(after.groups[0].record.personalMessages(), 4);
+}
+
 TEST(MergeOverlap, NothingToAddLeavesTheArchiveAsItWas) {
     test::DriverFixture fx;
     const fs::path dest = fx.work / "kestrove.999";
