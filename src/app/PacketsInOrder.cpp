@@ -94,4 +94,25 @@ std::vector<PacketInOrder> PacketsInOrderMade(const fs::path& destination,
     return ordered;
 }
 
+std::vector<ListedSource> SourceListInOrderMade(const fs::path& folder, const std::string& pattern,
+                                                const std::string& destination,
+                                                const std::vector<fs::path>& leftAside,
+                                                std::chrono::year_month_day today) {
+    std::vector<ListedSource> listed;
+    std::vector<std::string> rest = ListSourcePackets(folder.string(), pattern);
+    if (!destination.empty() && destination != "*") {
+        for (const auto& packet : PacketsInOrderMade(folder / destination, leftAside, today)) {
+            if (!packet.newest) continue;
+            const auto it = std::find(rest.begin(), rest.end(), packet.name);
+            if (it == rest.end()) continue;  // not one the pattern lists
+            rest.erase(it);
+            std::string date = *packet.newest;
+            while (!date.empty() && (date.back() == ' ' || date.back() == '\0')) date.pop_back();
+            listed.push_back({packet.name, date + " (" + std::to_string(packet.messages) + ")"});
+        }
+    }
+    for (auto& name : rest) listed.push_back({std::move(name), {}});
+    return listed;
+}
+
 }  // namespace velmora

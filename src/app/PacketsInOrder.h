@@ -30,4 +30,20 @@ std::vector<PacketInOrder> PacketsInOrderMade(const std::filesystem::path& desti
                                               const std::vector<std::filesystem::path>& leftAside,
                                               std::chrono::year_month_day today);
 
+// One entry of the window's source list: the file's name, and its newest message's date and
+// message count (as "DATE (COUNT)") when it is a packet of the destination's system.
+struct ListedSource {
+    std::string name;
+    std::string label;  // empty when the packet's dates cannot be read, or it is none
+};
+
+// The source list for the destination (its file name in folder): first the packets
+// PacketsInOrderMade finds with a readable date, in that order, each with its label; then every
+// other file the pattern lists (the destination too), by name, as the list has always been.
+std::vector<ListedSource> SourceListInOrderMade(const std::filesystem::path& folder,
+                                                const std::string& pattern,
+                                                const std::string& destination,
+                                                const std::vector<std::filesystem::path>& leftAside,
+                                                std::chrono::year_month_day today);
+
 }  // namespace velmora
