@@ -24,27 +24,27 @@ for f in "$BIG" "$SMALL" "$SRC" "$CLI"; do
 done
 
 rm -rf "$WORK"
-mkdir -p "$WORK"/{half,tmp,run}
+mkdir -p "$WORK"/{half,tmp,run,dest,small}
 export TMPDIR=$WORK/tmp
 # The newer half of the source (its dates spread evenly over 90 days), merged into the big
 # destination: the whole source then overlaps it by half. The small destination, another
 # packet of the same id, is a source that overlaps nothing.
 cp "$SRC" "$WORK/half/bench.mo1"
 "$CLI" purge --yes --today "$TODAY" "$WORK/half/bench.mo1" 45 >/dev/null
-prepare_dest() { # destination-archive output
+prepare_dest() { # destination-archive output (named bench.999: the packet id is the name's)
     cp "$1" "$2"
     "$CLI" merge "$2" "$WORK/half/bench.mo1" >/dev/null
 }
-prepare_dest "$BIG" "$WORK/dest.999"
+prepare_dest "$BIG" "$WORK/dest/bench.999"
 cp "$SRC" "$WORK/run/bench.mo1"
 cp "$SMALL" "$WORK/run/bench.mo2"
-left=$("$CLI" merge --dry-run --json "$WORK/dest.999" "$WORK/run/bench.mo1" |
+left=$("$CLI" merge --dry-run --json "$WORK/dest/bench.999" "$WORK/run/bench.mo1" |
     python3 -c 'import json,sys; s=json.load(sys.stdin)["sources"][0]; print(s["left_out"], s["added"])')
 log "the overlapping source: left out, added = $left"
 
 OVER="'$CLI' merge '$WORK/run/bench.999' '$WORK/run/bench.mo1' >/dev/null"
 NONE="'$CLI' merge '$WORK/run/bench.999' '$WORK/run/bench.mo2' >/dev/null"
-PREP="cp '$WORK/dest.999' '$WORK/run/bench.999'"
+PREP="cp '$WORK/dest/bench.999' '$WORK/run/bench.999'"
 for ((i = 1; i <= RUNS; i++)); do
     log "round $i of $RUNS"
     if (( i % 2 )); then a=("none" "$NONE" "half" "$OVER"); else a=("half" "$OVER" "none" "$NONE"); fi
@@ -56,10 +56,10 @@ peak() {
     /usr/bin/time -v -o "$WORK/time.txt" "$@" >/dev/null || { echo "failed: $*" >&2; return 1; }
     awk -F': ' '/Maximum resident set size/ {print $2}' "$WORK/time.txt"
 }
-prepare_dest "$SMALL" "$WORK/small.999"
-cp "$WORK/small.999" "$WORK/run/bench.999"
+prepare_dest "$SMALL" "$WORK/small/bench.999"
+cp "$WORK/small/bench.999" "$WORK/run/bench.999"
 mem_small=$(peak "$CLI" merge "$WORK/run/bench.999" "$WORK/run/bench.mo1")
-cp "$WORK/dest.999" "$WORK/run/bench.999"
+cp "$WORK/dest/bench.999" "$WORK/run/bench.999"
 mem_big=$(peak "$CLI" merge "$WORK/run/bench.999" "$WORK/run/bench.mo1")
 
 python3 - "$WORK" "$RUNS" "$mem_small" "$mem_big" "$(cut -d' ' -f1-3 /proc/loadavg)" <<'PY'

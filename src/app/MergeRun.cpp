@@ -12,10 +12,12 @@
 #include "app/DestinationRun.h"
 #include "app/FailureText.h"
 #include "app/PacketLock.h"
+#include "app/TrimmedTexts.h"
 #include "archive/ArchiveStamp.h"
 #include "archive/MemberManifest.h"
 #include "base/AreaFiles.h"
 #include "base/FileIdentity.h"
+#include "base/FolderFiles.h"
 #include "base/Interruption.h"
 #include "base/TransferBuffer.h"
 #include "merge/AlreadyMerged.h"
@@ -209,7 +211,15 @@ private:
         // What the destination's and the source's texts were unpacked from, so that packing can
         // join their compressed streams rather than deflate the merged texts again.
         const auto textsBefore = TextsOrigin(areas_.destinationArea(), packetId);
-        const auto textsAppended = TextsOrigin(areas_.sourceArea(), packetId);
+        auto textsAppended = TextsOrigin(areas_.sourceArea(), packetId);
+        // Texts cut out of the source's: what is appended is no longer its member's stream,
+        // but one deflated here, once.
+        if (textsBefore && textsAppended && !already.overlap.cuts().empty()) {
+            const auto dat = FindAreaFile(areas_.sourceArea(), packetId + ".dat");
+            textsAppended = dat ? trimmed_.pack(areas_.sourceArea() / *dat, *dat, already.overlap,
+                                                buffer, [this] { s_.ui.stillWorking(); })
+                                : std::nullopt;
+        }
         const MergePassResult result =
             RunMergePass(areas_.sourceArea(), areas_.destinationArea(), areas_.outputArea(),
                          packetId, buffer, progressHooks(), already.overlap);
@@ -219,8 +229,7 @@ private:
         }
         sourceReport(i).leftOut = already.overlap.count();
         sourceReport(i).areas = AreaCounts(already);
-        // Texts cut out of the source's: what was appended is no longer its member's stream.
-        if (textsBefore && textsAppended && already.overlap.cuts().empty()) {
+        if (textsBefore && textsAppended) {
             MemberManifest::RecordAppended(areas_.destinationArea(), *textsBefore, *textsAppended);
         }
         areas_.clear();
@@ -539,6 +548,7 @@ private:
     Progress merging_;          // of the pass under way
     std::string currentEntry_;  // the source of the pass under way
     std::vector<Merged> merged_;
+    TrimmedTexts trimmed_{request_.programFolder / "trimmed"};  // until the pack has read them
 };
 
 }  // namespace
