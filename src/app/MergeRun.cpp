@@ -42,6 +42,21 @@ std::optional<FileOrigin> TextsOrigin(const fs::path& area, const std::string& p
     return MemberManifest::Current(area, packetId + ".dat");
 }
 
+// The destination's texts filled from the archive where they were left (a hollow work2): they
+// hold what they stood for, so their record is kept, under the file's new identity, and the
+// pack still joins their stream rather than deflating them again.
+Status FillKeepingOrigin(WorkAreas& areas, const std::string& packetId) {
+    const auto before = TextsOrigin(areas.destinationArea(), packetId);
+    Status filled = areas.fillHollow();
+    if (!filled || !before) return filled;
+    if (auto now = MemberManifest::Identify(areas.destinationArea() / before->file)) {
+        now->file = before->file;
+        now->pieces = before->pieces;
+        if (now->size == before->size) MemberManifest::Record(areas.destinationArea(), {*now});
+    }
+    return filled;
+}
+
 // Per area of the source's .mix, in its order: what the pass adds and what it leaves out.
 std::vector<MergeSourceReport::Area> AreaCounts(const AlreadyMergedResult& already) {
     std::vector<MergeSourceReport::Area> areas;
@@ -257,7 +272,9 @@ private:
         // The destination's texts may still be in the archive (a hollow work2): they are
         // unpacked only when a comparison needs them.
         already = SourceAlreadyMerged(areas_.sourceArea(), areas_.destinationArea(), packetId,
-                                      [this] { return areas_.fillHollow(); });
+                                      [this, &packetId] {
+                                          return FillKeepingOrigin(areas_, packetId);
+                                      });
         if (!already.status) {
             return failPass(i, FailureText(already.status, Text::WriteFailed), already.status);
         }
