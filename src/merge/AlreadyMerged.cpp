@@ -137,8 +137,11 @@ std::vector<SourceAreaCount> CountAreas(const std::vector<Message>& source,
     for (const auto& m : source) {
         const std::string_view padded(m.key.data(), kAreaNumberWidth);
         const std::string number(padded.substr(0, padded.find('\0')));
-        auto it = std::find_if(areas.begin(), areas.end(),
-                               [&](const SourceAreaCount& a) { return a.number == number; });
+        // The messages come area by area: the last area is nearly always the one.
+        auto it = !areas.empty() && areas.back().number == number
+                      ? areas.end() - 1
+                      : std::find_if(areas.begin(), areas.end(),
+                                     [&](const SourceAreaCount& a) { return a.number == number; });
         if (it == areas.end()) it = areas.insert(areas.end(), SourceAreaCount{number, 0, 0});
         ++it->messages;
         if (!leftOut.empty() && leftOut[static_cast<std::size_t>(m.record)]) ++it->leftOut;
