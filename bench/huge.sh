@@ -24,6 +24,9 @@ if [[ ! -f $HUGE ]]; then
     python3 "$HERE/make_packets.py" --out "$HUGE" --dat-mb 1024 --seed 4 --today "$TODAY" >&2
 fi
 
+FLOOR=$DATA/floor   # reads the inputs once, writes the result's bytes once, fsyncs (floor.c)
+if [[ ! -x $FLOOR || $HERE/floor.c -nt $FLOOR ]]; then cc -O2 -o "$FLOOR" "$HERE/floor.c"; fi
+
 rm -rf "$WORK" && mkdir -p "$WORK/tmp"
 export TMPDIR=$WORK/tmp
 one() { # label command...: prints label wall cpu peak-KiB
@@ -38,6 +41,12 @@ for ((i = 1; i <= RUNS; i++)); do
         packet=$BIG; [[ $size == 1024 ]] && packet=$HUGE
         cp "$packet" "$WORK/bench.999" && cp "$SRC" "$WORK/bench.mo1"
         one "merge-$size" "$CLI" merge --quiet "$WORK/bench.999" "$WORK/bench.mo1"
+        merged=$(stat -c %s "$WORK/bench.999")
+        # A clean cp + fsync of the destination, and the merge's floor, each after a sync.
+        one "cp-$size" sh -c "cp '$packet' '$WORK/copy.999' && sync '$WORK/copy.999'"
+        rm -f "$WORK/copy.999"
+        one "floor-$size" "$FLOOR" "$WORK/floor.999" "$merged" "$packet" "$SRC"
+        rm -f "$WORK/floor.999"
         unzip -tqq "$WORK/bench.999" >/dev/null && "$CLI" check "$WORK/bench.999" >/dev/null
         cp "$packet" "$WORK/bench.999"
         one "purge-$size" "$CLI" purge --yes --quiet --today "$TODAY" "$WORK/bench.999" "$KEEP_DAYS"
@@ -57,4 +66,10 @@ for what in ("merge", "purge"):
     print(f"{what}: 200 MB {m['200'][0]:.2f} s (CPU {m['200'][1]:.2f}), 1 GiB {m['1024'][0]:.2f} s "
           f"(CPU {m['1024'][1]:.2f}); ratio {ratio:.2f} (target <= 5.5: {'ok' if ratio <= 5.5 else 'MISSED'}); "
           f"peak {m['200'][2]:.1f} / {m['1024'][2]:.1f} MiB (target <= 64: {'ok' if m['1024'][2] <= 64 else 'MISSED'})")
+for s in ("200", "1024"):
+    cp = statistics.median(x[0] for x in runs[f"cp-{s}"])
+    floor = statistics.median(x[0] for x in runs[f"floor-{s}"])
+    merge = statistics.median(x[0] for x in runs[f"merge-{s}"])
+    print(f"{s} MB: clean cp + fsync {cp:.2f} s, merge floor {floor:.2f} s; "
+          f"merge {merge / cp:.1f} x cp, {merge / floor:.1f} x floor")
 PY

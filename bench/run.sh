@@ -54,6 +54,12 @@ if [[ -z ${VELMORA_CLI:-} ]]; then
 fi
 "$CLI" --help | grep merge >/dev/null || { echo "$CLI has no merge command" >&2; exit 1; }
 
+# The floor program: reads the inputs once, writes the result's bytes once, fsyncs.
+FLOOR=$DATA/floor
+if [[ ! -x $FLOOR || $HERE/floor.c -nt $FLOOR ]]; then
+    mkdir -p "$DATA" && cc -O2 -o "$FLOOR" "$HERE/floor.c"
+fi
+
 # --- packets (made once, deterministic) --------------------------------------------------------
 make_packet() { # archive MB seed
     [[ -f $1 && -f ${1%.*}.json ]] && return
@@ -132,19 +138,25 @@ purged_size=$(stat -c %s "$WORK/purge/bench.999")
 dropped=$(python3 -c "import json; m = json.load(open('${BIG%.999}.json'))
 print(round(100 * sum(m['messages_by_age'][$KEEP_DAYS:]) / m['messages']))")
 
-# --- timing: the two commands alternate, one run each per round ---------------------------------
+# --- timing: the commands alternate, one run each per round -------------------------------------
+# Every timed run starts with nothing dirty in the page cache: its preparation ends with a sync,
+# so no run pays for writing back what the one before it (or its own preparation) wrote.
 V_MERGE="'$CLI' merge '$WORK/merge/bench.999' '$WORK/merge/bench.mo1' >/dev/null"
-P_V_MERGE="cp '$MERGE_DEST' '$WORK/merge/bench.999'"
+P_V_MERGE="cp '$MERGE_DEST' '$WORK/merge/bench.999' && sync"
 R_MERGE="unzip -qq -d '$WORK/ref-src' '$WORK/merge/bench.mo1' && zip -q -j -6 '$WORK/ref-merged.zip' '$WORK/merged/'*"
-P_R_MERGE="rm -rf '$WORK/ref-src' '$WORK/ref-merged.zip'"
+P_R_MERGE="rm -rf '$WORK/ref-src' '$WORK/ref-merged.zip' && sync"
 V_PURGE="'$CLI' purge --yes --today $TODAY '$WORK/purge/bench.999' $KEEP_DAYS >/dev/null"
-P_V_PURGE="cp '$BIG' '$WORK/purge/bench.999'"
+P_V_PURGE="cp '$BIG' '$WORK/purge/bench.999' && sync"
 R_PURGE="unzip -qq -d '$WORK/ref-big' '$BIG' && zip -q -j -6 '$WORK/ref-purged.zip' '$WORK/purged/'*"
-P_R_PURGE="rm -rf '$WORK/ref-big' '$WORK/ref-purged.zip'"
+P_R_PURGE="rm -rf '$WORK/ref-big' '$WORK/ref-purged.zip' && sync"
 
-# The floor: reading and writing the destination archive's bytes once.
-C_COPY="cp '$MERGE_DEST' '$WORK/copy.999' && sync -f '$WORK/copy.999'"
-P_C_COPY="rm -f '$WORK/copy.999'"
+# A clean copy: cp of the destination archive and an fsync of the copy alone (sync FILE), with
+# nothing else dirty. The floor: read the inputs once, write the result's bytes once, fsync.
+C_COPY="cp '$MERGE_DEST' '$WORK/copy.999' && sync '$WORK/copy.999'"
+P_C_COPY="rm -f '$WORK/copy.999' && sync"
+F_MERGE="'$FLOOR' '$WORK/floor.999' $merged_size '$MERGE_DEST' '$SRC'"
+F_PURGE="'$FLOOR' '$WORK/floor.999' $purged_size '$BIG'"
+P_FLOOR="rm -f '$WORK/floor.999' && sync"
 
 round() { # json name-a cmd-a prep-a name-b cmd-b prep-b
     hyperfine --runs 1 --style none --export-json "$1" -n "$2" -n "$5" \
@@ -156,12 +168,16 @@ for ((i = 1; i <= RUNS; i++)); do
     if (( i % 2 )); then
         round "$WORK/merge-$i.json" velmora "$V_MERGE" "$P_V_MERGE" reference "$R_MERGE" "$P_R_MERGE"
         round "$WORK/purge-$i.json" velmora "$V_PURGE" "$P_V_PURGE" reference "$R_PURGE" "$P_R_PURGE"
+        round "$WORK/copy-$i.json" cp "$C_COPY" "$P_C_COPY" floor-merge "$F_MERGE" "$P_FLOOR"
+        hyperfine --runs 1 --style none --export-json "$WORK/floor-$i.json" -n floor-purge \
+            --prepare "$P_FLOOR" "$F_PURGE" >/dev/null
     else
         round "$WORK/merge-$i.json" reference "$R_MERGE" "$P_R_MERGE" velmora "$V_MERGE" "$P_V_MERGE"
         round "$WORK/purge-$i.json" reference "$R_PURGE" "$P_R_PURGE" velmora "$V_PURGE" "$P_V_PURGE"
+        hyperfine --runs 1 --style none --export-json "$WORK/floor-$i.json" -n floor-purge \
+            --prepare "$P_FLOOR" "$F_PURGE" >/dev/null
+        round "$WORK/copy-$i.json" floor-merge "$F_MERGE" "$P_FLOOR" cp "$C_COPY" "$P_C_COPY"
     fi
-    hyperfine --runs 1 --style none --export-json "$WORK/copy-$i.json" -n cp \
-        --prepare "$P_C_COPY" "$C_COPY" >/dev/null
 done
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 ref_merged_size=$(stat -c %s "$WORK/ref-merged.zip")
@@ -195,10 +211,18 @@ def times(what):
             t[r["command"]][1].append(r["user"] + r["system"])
     return t
 
-copies = [json.load(open(f"{work}/copy-{i}.json"))["results"][0]["mean"] for i in range(1, runs + 1)]
-copy = statistics.median(copies)
+def medians(what):
+    """The median wall time of each command of these rounds, by name."""
+    walls = {}
+    for i in range(1, runs + 1):
+        for r in json.load(open(f"{work}/{what}-{i}.json"))["results"]:
+            walls.setdefault(r["command"], []).append(r["mean"])
+    return {name: statistics.median(w) for name, w in walls.items()}
 
-def line(label, t, target):
+copy = medians("copy")["cp"]
+floors = {"merge": medians("copy")["floor-merge"], "purge": medians("floor")["floor-purge"]}
+
+def line(label, t, target, floor):
     (vw, vc), (rw, rc) = t["velmora"], t["reference"]
     v, r = statistics.median(vw), statistics.median(rw)
     cpu = statistics.median(vc) / statistics.median(rc)
@@ -207,16 +231,17 @@ def line(label, t, target):
     print(f"{label:<12} velmora {v:6.2f} s  reference {r:6.2f} s  ratio {v / r:5.3f}  "
           f"(medians of {runs}; ranges {spread(vw)} / {spread(rw)} s; target <= {target:.2f}: "
           f"{ok}); CPU {statistics.median(vc):.2f} / {statistics.median(rc):.2f} s, ratio {cpu:5.3f}; "
-          f"{v / copy:.1f} x cp of the destination archive ({copy:.2f} s)")
+          f"{v / copy:.1f} x clean cp + fsync of the destination archive ({copy:.2f} s), "
+          f"{v / floor:.1f} x the floor ({floor:.2f} s)")
     return v / r, ok
 
 mib = lambda kib: int(kib) / 1024
-merge_ratio, m_ok = line("merge time", times("merge"), 0.10)
+merge_ratio, m_ok = line("merge time", times("merge"), 0.10, floors["merge"])
 size_ratio = $merged_size / $ref_merged_size
 s_ok = "ok" if size_ratio <= 1.02 else "MISSED"
 print(f"{'merge size':<12} velmora {$merged_size / 1e6:6.2f} MB reference {$ref_merged_size / 1e6:6.2f} MB "
       f"ratio {size_ratio:5.3f}  (target <= 1.02: {s_ok})")
-purge_ratio, p_ok = line("purge time", times("purge"), 0.30)
+purge_ratio, p_ok = line("purge time", times("purge"), 0.30, floors["purge"])
 print(f"{'purge size':<12} velmora {$purged_size / 1e6:6.2f} MB reference {$ref_purged_size / 1e6:6.2f} MB "
       f"ratio {$purged_size / $ref_purged_size:5.3f}  (no target; purge dropped $dropped% of the messages)")
 mems = {}

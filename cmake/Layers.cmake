@@ -1,6 +1,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The layers of src/, lowest first, each linking only the layers below it:
-#   base -> packet -> archive -> staging -> merge, purge -> app -> the front ends gui/, cli/.
+#   base -> packet -> deflate -> zip -> staging -> merge, purge -> app -> the front ends gui/, cli/.
+# deflate/ is the codec alone (bytes in, bytes out); zip/ is the archive: reading, unpacking and
+# writing members, through deflate/ for every stream.
 # Read by src/CMakeLists.txt (one library per layer), fuzz/CMakeLists.txt (the core) and
 # scripts/check-layers.sh (which includes may cross which folder). Keep each layer on one line
 # that starts with "velmora_layer(": the check reads this file line by line.
@@ -23,8 +25,9 @@ endfunction()
 velmora_layer(version KIND generated)
 velmora_layer(base    EXTERNAL Threads::Threads)
 velmora_layer(packet  LINKS base)
-velmora_layer(archive LINKS packet EXTERNAL PkgConfig::LIBZIP PkgConfig::ZLIB PkgConfig::LIBDEFLATE Threads::Threads HEADERS zip.h zipconf.h zlib.h zconf.h libdeflate.h)
-velmora_layer(staging LINKS archive)
+velmora_layer(deflate LINKS packet EXTERNAL PkgConfig::ZLIB PkgConfig::LIBDEFLATE Threads::Threads HEADERS zlib.h zconf.h libdeflate.h)
+velmora_layer(zip     LINKS deflate EXTERNAL PkgConfig::LIBZIP HEADERS zip.h zipconf.h)
+velmora_layer(staging LINKS zip)
 velmora_layer(merge   LINKS staging)
 velmora_layer(purge   LINKS staging)
 velmora_layer(app     LINKS merge purge)

@@ -11,9 +11,10 @@
 #include "Expect.h"
 #include "Scratch.h"
 #include "packet/PacketCheck.h"
-#include "archive/ArchiveControl.h"
+#include "zip/ArchiveControl.h"
+#include "zip/InflateBound.h"
 #include "base/AreaFiles.h"
-#include "archive/MemberManifest.h"
+#include "zip/MemberManifest.h"
 #include "base/Wildcard.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

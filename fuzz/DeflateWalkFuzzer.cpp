@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "Expect.h"
-#include "archive/BlockInflater.h"
-#include "archive/DeflateBlockWalker.h"
-#include "archive/DeflateScanner.h"
+#include "deflate/BlockInflater.h"
+#include "deflate/DeflateBlockWalker.h"
+#include "deflate/DeflateScanner.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace velmora;

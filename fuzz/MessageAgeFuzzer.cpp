@@ -36,11 +36,11 @@ unsigned MonthOf(std::string_view name) {
     return 0;
 }
 
-// A plain reading of "DD Mon YY" followed by something that is no digit: the age it gives, or
+// A plain reading of "DD Mon YY" followed by a blank or a zero byte: the age it gives, or
 // nullopt when the text is not in that form (then there is nothing to compare).
 std::optional<std::optional<int>> PlainAge(std::string_view text, year_month_day today) {
     if (text.size() < 10 || !Digit(text[0]) || !Digit(text[1]) || text[2] != ' ' ||
-        text[6] != ' ' || !Digit(text[7]) || !Digit(text[8]) || Digit(text[9])) {
+        text[6] != ' ' || !Digit(text[7]) || !Digit(text[8]) || (text[9] != ' ' && text[9] != '\0')) {
         return std::nullopt;
     }
     const unsigned month = MonthOf(text.substr(3, 3));

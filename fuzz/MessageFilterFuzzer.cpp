@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Purge's message filter on a fuzzed packet, a fuzzed number of days and a fuzzed today.
 // The inputs are never written. On a packet the check would pass, the filter keeps exactly the
-// messages younger than the days asked (by differenza), in order and unchanged but for their
+// messages younger than the days asked (by differenza) or of a date it cannot read, in order and unchanged but for their
 // text offset, lays their texts back to back and counts them right in every .mix record; the
 // dry run's preview drops exactly the messages the filter drops.
 
@@ -61,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t g = 0; g < in.groups().size(); ++g) {
         for (int i = 0; i < in.groups()[g].second; ++i, ++k) {
             const auto& m = in.messages()[k];
-            young.push_back(differenza(m.date(), today).value_or(0) < keepDays);
+            const auto age = differenza(m.date(), today);
+            young.push_back(!age || *age < keepDays);  // a date not read always keeps
             if (young.back()) {
                 kept.push_back(m);
                 ++keptPerGroup[g];

@@ -4,7 +4,8 @@
 # layers: from their own folder and from the layers below, never from a layer above or from
 # a sibling on the same step; a layer with ONLY includes no other layer than those; a system
 # header that a layer names under HEADERS (libzip, zlib, libdeflate, Qt) is included by that
-# layer alone. Each offence is printed as FILE:LINE: reason; the status is 1 if any.
+# layer alone. It prints the layers, lowest first, with what each links, then each offence as
+# FILE:LINE: reason; the status is 1 if any.
 #   scripts/check-layers.sh [SRC_DIR [LAYERS_FILE]]
 set -euo pipefail
 here=$(dirname "$0")
@@ -14,7 +15,8 @@ cd "$src"
 
 # The layer list: one "velmora_layer(NAME KEYWORD value... ...)" per line. A layer's step is
 # one above the highest layer it links.
-declare -A layer=() only=() owner=()
+declare -A layer=() only=() owner=() links=()
+order=()
 while IFS= read -r text; do
   [[ "$text" =~ ^velmora_layer\(([^\)]*)\) ]] || continue
   read -r -a words <<<"${BASH_REMATCH[1]}"
@@ -26,16 +28,33 @@ while IFS= read -r text; do
         case $section in
           LINKS)
             [[ -n "${layer[$word]+set}" ]] || { echo "${layers_file##*/}: $name links $word, not listed above it" >&2; exit 2; }
-            ((layer[$word] + 1 > step)) && step=$((layer[$word] + 1)) ;;
+            ((layer[$word] + 1 > step)) && step=$((layer[$word] + 1))
+            links[$name]+="${links[$name]:+, }$word" ;;
           HEADERS) owner[$word]=$name ;;
           ONLY) list+=" $word/" ;;
         esac ;;
     esac
   done
   layer[$name]=$step
+  order+=("$name")
   [[ -z "$list" ]] || only[$name]="$list "
 done <"$layers_file"
 ((${#layer[@]} > 0)) || { echo "no layers in $layers_file" >&2; exit 2; }
+
+# The layers as steps, siblings side by side, and each layer's arrows to what it links.
+chain=
+for ((step = 0; ; step++)); do
+  names=
+  for name in "${order[@]}"; do
+    ((layer[$name] == step)) && [[ -n "${links[$name]:-}" || $step == 0 ]] && names+="${names:+, }$name"
+  done
+  [[ -n "$names" ]] || break
+  chain+="${chain:+ -> }$names"
+done
+echo "layers: $chain"
+for name in "${order[@]}"; do
+  [[ -n "${links[$name]:-}" ]] && echo "  $name -> ${links[$name]}"
+done
 
 # Known crossings, "FILE HEADER" with FILE under src/, each to be justified here. An entry
 # whose include is gone fails the check too: delete it, so that the crossing cannot come back

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/ArchiveCheck.h"
 
-#include "archive/ArchiveControl.h"
-#include "archive/ArchiveReader.h"
+#include "zip/ArchiveControl.h"
+#include "zip/ArchiveReader.h"
 #include "staging/PacketNames.h"
 
 namespace velmora {

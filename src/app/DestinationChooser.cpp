@@ -73,10 +73,12 @@ void PrepareDestinationChooser(const fs::path& programFolder) {
 }
 
 DestinationReport ConfirmDestination(const DestinationRequest& request, FrontEnd& ui) {
-    Session s{request.programFolder, request.language, ui};
+    Session s{request.programFolder, request.language, ui, request.hollowTexts,
+              request.textsChecks};
     const std::string& chosenName = request.chosen;
     const fs::path& folder = request.folder;
     WorkAreas areas(s.programFolder, [&s] { s.ui.stillWorking(); });
+    areas.setTextsChecks(request.textsChecks.get());
     s.ui.progress({Step::Validating});
 
     // Another run working on the chosen packet: it stays where it is, and so does the choice.

@@ -4,6 +4,7 @@
 // rename to PacketPrefix + "999", and make it the destination packet.
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "app/FrontEnd.h"
@@ -11,13 +12,16 @@
 
 namespace velmora {
 
+class TextsChecks;
+
 struct DestinationRequest {
     std::filesystem::path programFolder;  // where the work areas lie
     std::string language;                 // of the texts told
     std::filesystem::path folder;         // the work directory
     std::string chosen;                   // the chosen file's name; empty when none is chosen
     bool offerRename = true;              // false: the packet is staged as it is (the command line)
-    HollowTexts hollowTexts = HollowTexts::None;  // work2 lasts only for this run (Session)
+    HollowTexts hollowTexts = HollowTexts::None;         // work2 lasts only for this run (Session)
+    std::shared_ptr<TextsChecks> textsChecks = nullptr;  // the session's (Session)
 };
 
 struct DestinationReport {

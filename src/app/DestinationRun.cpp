@@ -4,7 +4,6 @@
 #include <system_error>
 
 #include "app/PacketLock.h"
-#include "archive/TextsCheck.h"
 #include "base/Interruption.h"
 
 namespace velmora {
@@ -18,6 +17,7 @@ DestinationRun::DestinationRun(Session& s, fs::path archive)
     areas_.setUnpackProgress(
         [&s](std::uint64_t done, std::uint64_t total) { s.ui.unpackProgress(done, total); });
     stage_.setHollowTexts(s.hollowTexts);
+    areas_.setTextsChecks(s.textsChecks.get());
 }
 
 bool DestinationRun::lock() {
@@ -64,7 +64,7 @@ Status DestinationRun::pack() {
 }
 
 Status DestinationRun::settleTexts() {
-    return TextsCheck::Settle(archive_);
+    return areas_.settleTexts(archive_);
 }
 
 }  // namespace velmora

@@ -10,8 +10,11 @@ Text FailureText(const Status& failure, Text otherwise) {
     if (!failure && Interruption::requested()) return Text::StoppedBySignal;
     switch (failure.cause()) {
         case Status::Cause::NoSpace:
-            // The new archive is written beside the packet, not in the work folder.
-            return otherwise == Text::PackFailed ? Text::NoSpaceBesidePacket : Text::NoSpace;
+            // The new archive is written beside the packet, not in the work folder; a text that
+            // names the full place already stands.
+            if (otherwise == Text::PackFailed) return Text::NoSpaceBesidePacket;
+            if (otherwise == Text::NoSpaceBesideArchive) return otherwise;
+            return Text::NoSpace;
         case Status::Cause::Bound:
             return Text::UnpackTooLarge;
         case Status::Cause::Changed:

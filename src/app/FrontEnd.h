@@ -32,10 +32,11 @@ public:
     virtual void stillWorking() {}
 
     // Another run of the program holds the packet archive an operation needs. True to wait
-    // until it lets go (saying so, Text::WaitingForPacket); false to give up (the operation
-    // then says so).
-    virtual bool waitForPacket(const std::filesystem::path& archive) {
+    // until it lets go (saying so: `waiting`, Text::WaitingForPacket for the destination);
+    // false to give up (the operation then says so).
+    virtual bool waitForPacket(const std::filesystem::path& archive, Text waiting) {
         (void)archive;
+        (void)waiting;
         return false;
     }
 

@@ -13,8 +13,8 @@
 #include "app/FailureText.h"
 #include "app/PacketLock.h"
 #include "app/TrimmedTexts.h"
-#include "archive/ArchiveStamp.h"
-#include "archive/MemberManifest.h"
+#include "zip/ArchiveStamp.h"
+#include "zip/MemberManifest.h"
 #include "base/AreaFiles.h"
 #include "base/FileIdentity.h"
 #include "base/FolderFiles.h"
@@ -71,7 +71,8 @@ class MergeRunner {
 public:
     MergeRunner(const MergeRequest& request, FrontEnd& ui)
         : request_(request),
-          session_{request.programFolder, request.language, ui, request.hollowTexts},
+          session_{request.programFolder, request.language, ui, request.hollowTexts,
+                   request.textsChecks},
           s_(session_),
           run_(session_, request.destination),
           areas_(run_.areas()) {
@@ -196,10 +197,9 @@ private:
         // stops another run from rebuilding it, or us from deleting what it wrote.
         PacketLockResult sourceLocked = TryLockPacket(archivePath(entry));
         if (!sourceLocked) {
-            return refuse(i, Text::SourceBusy,
-                          sourceLocked.error() == RunLock::Outcome::Busy
-                              ? Status::Ok()
-                              : Status::IoFail("cannot lock " + source.string()));
+            const bool busy = sourceLocked.error() == RunLock::Outcome::Busy;
+            return refuse(i, busy ? Text::SourceBusy : Text::SourceLockFailed,
+                          busy ? Status::Ok() : Status::IoFail("cannot lock " + source.string()));
         }
         RunLock sourceLock = std::move(sourceLocked).value();
         const auto sourceBefore = StateOf(source);

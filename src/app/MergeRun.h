@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,13 +18,16 @@
 
 namespace velmora {
 
+class TextsChecks;
+
 struct MergeRequest {
     std::filesystem::path programFolder;  // where the work areas lie
     std::string language;                 // of the texts told
     std::filesystem::path destination;    // the destination archive; empty when none is chosen
     // The sources in order: names of files in the destination's folder, or paths.
     std::vector<std::string> sources;
-    HollowTexts hollowTexts = HollowTexts::None;  // work2 lasts only for this run (Session)
+    HollowTexts hollowTexts = HollowTexts::None;         // work2 lasts only for this run (Session)
+    std::shared_ptr<TextsChecks> textsChecks = nullptr;  // the session's (Session)
     // Every pass made in the work areas, but the packet not rebuilt, nothing asked and no
     // source deleted: the report tells what the run would do (all but a deletion that fails).
     bool dryRun = false;

@@ -1,7 +1,29 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Notice.h"
 
+#include <csignal>
+
+#include "base/Interruption.h"
+
 namespace velmora {
+namespace {
+
+// What stopped the run, as the system names it; every file step failed after it, so the
+// failure's own words ("Input/output error") would tell of a fault there was not.
+std::string StopDetail() {
+    switch (Interruption::signal()) {
+        case SIGINT:
+            return "stopped by SIGINT";
+        case SIGTERM:
+            return "stopped by SIGTERM";
+        case SIGHUP:
+            return "stopped by SIGHUP";
+        default:
+            return "stopped by signal " + std::to_string(Interruption::signal());
+    }
+}
+
+}  // namespace
 
 std::string NoticeText(const Notice& n, std::string_view language) {
     const auto text = [language](Text id) { return std::string(Tr(id, language)); };
@@ -22,6 +44,7 @@ std::string NoticeText(const Notice& n, std::string_view language) {
 
 std::string NoticeDetail(const Notice& n, std::string_view language) {
     if (n.explanation) return std::string(Tr(*n.explanation, language));
+    if (!n.failure && Interruption::requested()) return StopDetail();
     return n.failure ? std::string() : n.failure.detail();
 }
 

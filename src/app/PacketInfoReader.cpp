@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/PacketInfoReader.h"
 
+#include "packet/RecordIo.h"
 #include "staging/PacketNames.h"
 
 namespace velmora {
@@ -38,7 +39,7 @@ Status PacketInfoReader::read(const std::filesystem::path& path) {
 Status PacketInfoReader::readInf(const ArchiveReader::Member& inf) {
     MemberStream in = archive_.openMember(inf);
     InfHeader header;
-    switch (in.readRecord(header)) {
+    switch (ReadRecord(in, header)) {
         case ReadResult::Failed:
             return damaged(inf);
         case ReadResult::EndOfFile:
@@ -51,7 +52,7 @@ Status PacketInfoReader::readInf(const ArchiveReader::Member& inf) {
     info_.setHeader(header);
     InfAreaRecord area;
     for (;;) {
-        const auto got = in.readRecord(area);
+        const auto got = ReadRecord(in, area);
         if (got == ReadResult::Failed) return damaged(inf);
         if (got == ReadResult::EndOfFile) break;
         info_.addArea(area);
@@ -63,7 +64,7 @@ Status PacketInfoReader::readMix(const ArchiveReader::Member& mix) {
     MemberStream in = archive_.openMember(mix);
     MixRecord group;
     for (;;) {
-        const auto got = in.readRecord(group);
+        const auto got = ReadRecord(in, group);
         if (got == ReadResult::Failed) return damaged(mix);
         if (got == ReadResult::EndOfFile) break;
         info_.addGroup(group);
@@ -87,7 +88,7 @@ Status PacketInfoReader::forEachMessage(
     for (const auto& group : info_.groups()) {
         const std::string& area = info_.areas()[group.area].number;
         for (std::int64_t k = 0; k < group.messages; ++k) {
-            const auto got = in.readRecord(record);
+            const auto got = ReadRecord(in, record);
             if (got == ReadResult::Failed) return damaged(*fti);
             if (got == ReadResult::EndOfFile) return Status::Ok();
             visit(PacketInfo::Describe(area, record));

@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "archive/ArchiveReader.h"
+#include "zip/ArchiveReader.h"
 #include "base/Status.h"
 #include "packet/PacketInfo.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/PacketLock.h"
 
-#include "archive/ArchiveScratch.h"
+#include "zip/ArchiveScratch.h"
 #include "base/FileIdentity.h"
 #include "base/Interruption.h"
 
@@ -28,15 +28,14 @@ PacketLockResult TryLockPacket(const fs::path& given) {
     return Lock(ResolvedPacketPath(given), RunLock::Wait::No);
 }
 
-PacketLockResult LockPacket(Session& s, const fs::path& given) {
+PacketLockResult LockPacket(Session& s, const fs::path& given, Text busyText, Text waiting) {
     const fs::path archive = ResolvedPacketPath(given);
     PacketLockResult lock = Lock(archive, RunLock::Wait::No);
     const auto busy = [&lock] { return !lock && lock.error() == RunLock::Outcome::Busy; };
-    if (busy() && s.ui.waitForPacket(archive)) {
+    if (busy() && s.ui.waitForPacket(archive, waiting)) {
         lock = Lock(archive, RunLock::Wait::Yes);
     }
-    if (busy() && !Interruption::requested())
-        s.ui.notice({Text::PacketBusy, archive.filename().string()});
+    if (busy() && !Interruption::requested()) s.ui.notice({busyText, archive.filename().string()});
     return lock;
 }
 

@@ -16,9 +16,11 @@ namespace velmora {
 using PacketLockResult = Result<RunLock, RunLock::Outcome>;
 
 // Locks the archive for the session's operation. When another run holds it, the front end
-// decides whether to wait; if it gives up, the user has been told (Text::PacketBusy) and the
-// error is Busy. Once held, scratch archives left beside it by a run that died are removed.
-PacketLockResult LockPacket(Session& s, const std::filesystem::path& archive);
+// decides whether to wait (telling `waiting`); if it gives up, the user has been told (`busy`)
+// and the error is Busy. Once held, scratch archives left beside it by a run that died are
+// removed.
+PacketLockResult LockPacket(Session& s, const std::filesystem::path& archive,
+                            Text busy = Text::PacketBusy, Text waiting = Text::WaitingForPacket);
 
 // LockPacket for an operation that cannot go on without the lock: when it is not held, the
 // user has been told why (another run, Text::PacketBusy; the lock file itself,

@@ -2,9 +2,13 @@
 #include "app/PurgeArchive.h"
 
 #include <system_error>
+#include <vector>
 
 #include "app/FailureText.h"
 #include "app/PacketLock.h"
+#include "app/PurgeSaveRecord.h"
+#include "base/AreaFiles.h"
+#include "base/FileIdentity.h"
 #include "base/NameCase.h"
 #include "merge/AlreadyMerged.h"
 #include "merge/MergePass.h"
@@ -19,18 +23,33 @@ namespace {
 // The scratch folder of the archive's work areas, in the program folder.
 constexpr const char* kArchiveWork = "archive-work";
 
-// The name of the archive's scratch files (".velmora-" name "-" six characters ".tmp"), which
-// the next holder of its lock removes when a run left one behind.
-fs::path PreviousArchive(const fs::path& archive) {
-    return archive.parent_path() / (".velmora-" + archive.filename().string() + "-before.tmp");
+// A failure to write the archive itself: space is lacking beside it, not in the work folder.
+Text ArchivePackText(const Status& packed) {
+    if (packed.cause() == Status::Cause::NoSpace) return Text::NoSpaceBesideArchive;
+    return FailureText(packed, Text::ArchiveNotSaved);
 }
 
-bool SameFile(const fs::path& a, const fs::path& b) {
+// The archive is the destination by any name: the same file (a hard link, a symbolic one), or,
+// while its folder does not exist yet, the same path once ".." and links are resolved.
+bool IsTheDestination(const fs::path& archive, const fs::path& destination) {
+    if (SameFile(archive, destination)) return true;
     std::error_code ec;
-    const auto left = fs::weakly_canonical(fs::absolute(a, ec), ec);
+    const auto left = fs::weakly_canonical(fs::absolute(archive, ec), ec);
     if (ec) return false;
-    const auto right = fs::weakly_canonical(fs::absolute(b, ec), ec);
+    const auto right = fs::weakly_canonical(fs::absolute(destination, ec), ec);
     return !ec && left == right;
+}
+
+// The folders create_directories(folder) would create: the missing ones, deepest first.
+std::vector<fs::path> MissingFolders(fs::path folder) {
+    std::vector<fs::path> missing;
+    std::error_code ec;
+    while (!folder.empty() && !fs::exists(folder, ec) && !ec) {
+        missing.push_back(folder);
+        if (folder == folder.parent_path()) break;
+        folder = folder.parent_path();
+    }
+    return missing;
 }
 
 }  // namespace
@@ -45,40 +64,65 @@ PurgeArchive::PurgeArchive(Session& s, fs::path archive, fs::path destination, s
 PurgeArchive::~PurgeArchive() {
     std::error_code ec;
     fs::remove_all(areas_.programFolder(), ec);
-    if (!previous_.empty()) fs::remove(previous_, ec);
+    // Saved and neither undone nor finished (an undo that failed): the record and the kept
+    // copy stay, for the next run to put the archive back.
+    if (!saved_ && recorded_) {
+        RemoveQuietly(PurgeSaveRecord::KeptPathFor(archive_));
+        static_cast<void>(PurgeSaveRecord::Remove(archive_));
+    }
+    // The folders made for an archive that was never written go again (its lock file first).
+    lock_.release();
+    if (!fs::exists(archive_, ec)) {
+        for (const auto& folder : createdFolders_) {
+            if (!fs::remove(folder, ec)) break;  // not empty, or not ours to remove
+        }
+    }
 }
 
 void PurgeArchive::undo() {
     if (!saved_) return;
     std::error_code ec;
-    if (archiveExists_) {
-        fs::rename(previous_, archive_, ec);
-        if (!ec) previous_.clear();
-    } else {
-        fs::remove(archive_, ec);
-    }
+    const fs::path kept = PurgeSaveRecord::KeptPathFor(archive_);
+    const bool undone = archiveExists_ ? RenameFile(kept, archive_, ec) : RemoveFile(archive_, ec);
+    // Not undone: the record stays, and the next run that saves here puts the archive back.
+    if (!undone) return;
     saved_ = false;
 }
 
+void PurgeArchive::finish() {
+    if (!saved_) return;
+    // The record first: a kept copy without a record is one the next run just removes.
+    if (!PurgeSaveRecord::Remove(archive_)) return;
+    RemoveQuietly(PurgeSaveRecord::KeptPathFor(archive_));
+    saved_ = false;
+    recorded_ = false;
+}
+
 std::optional<PurgeArchive::Refusal> PurgeArchive::prepare() {
+    // The destination by any name (a hard link, a symbolic one, another spelling) is refused.
     if (!EqualsIgnoreCase(PacketId(archive_.filename().string()), packetId_) ||
-        SameFile(archive_, destination_)) {
+        IsTheDestination(archive_, destination_)) {
         return Refusal{Text::ArchiveMisnamed};
     }
     std::error_code ec;
-    if (archive_.has_parent_path()) fs::create_directories(archive_.parent_path(), ec);
+    if (archive_.has_parent_path()) {
+        createdFolders_ = MissingFolders(archive_.parent_path());
+        fs::create_directories(archive_.parent_path(), ec);
+    }
     if (ec) {
         return Refusal{
             Text::ArchiveNotSaved,
             Status::IoFail("cannot create " + archive_.parent_path().string(), ec.value())};
     }
-    PacketLockResult locked = TryLockPacket(archive_);
+    // Held by another run, it is waited for as a busy destination is.
+    PacketLockResult locked = LockPacket(s_, archive_, Text::ArchiveBusy, Text::WaitingForArchive);
     if (!locked) {
-        return Refusal{
-            locked.error() == RunLock::Outcome::Busy ? Text::ArchiveBusy : Text::ArchiveNotSaved,
-            Status::IoFail("cannot lock " + archive_.string())};
+        if (locked.error() == RunLock::Outcome::Busy)
+            return Refusal{Text::ArchiveBusy, Status::Ok(), true};
+        return Refusal{Text::ArchiveNotSaved, Status::IoFail("cannot lock " + archive_.string())};
     }
     lock_ = std::move(locked).value();
+    if (auto refused = finishInterrupted()) return refused;
     archiveExists_ = fs::exists(archive_, ec);
     // What a run that died left here is of no use.
     fs::remove_all(areas_.programFolder(), ec);
@@ -91,31 +135,89 @@ std::optional<PurgeArchive::Refusal> PurgeArchive::prepare() {
     return std::nullopt;
 }
 
+std::optional<PurgeArchive::Refusal> PurgeArchive::finishInterrupted() {
+    const fs::path kept = PurgeSaveRecord::KeptPathFor(archive_);
+    const auto record = PurgeSaveRecord::Read(archive_);
+    // No record: the archive was not replaced, and a kept copy is of no use.
+    if (!record) {
+        RemoveQuietly(kept);
+        return std::nullopt;
+    }
+    const auto archiveNow = StateOf(archive_);
+    if (archiveNow != record->archiveBefore) {
+        const auto changed = [&] {
+            const std::string why = archive_.string() +
+                                    " is not the archive a stopped purge wrote; the copy from "
+                                    "before is " +
+                                    kept.string();
+            return Refusal{Text::ArchiveChangedAfterStop, Status::Fail(why)};
+        };
+        // Rewritten since by another run: neither ours to undo nor to keep as done.
+        if (record->archiveAfter && archiveNow != record->archiveAfter) return changed();
+        // The destination rebuilt too: the purge was complete. Still the one it was: it stopped
+        // between the two, with the dropped mail in both, and the archive goes back.
+        RunLock destinationLock;
+        if (!SameFile(record->destination, destination_)) {
+            PacketLockResult locked = TryLockPacket(record->destination);
+            if (!locked) return Refusal{Text::ArchiveBusy};
+            destinationLock = std::move(locked).value();
+        }
+        if (StateOf(record->destination) == record->destinationBefore) {
+            std::error_code ec;
+            const bool undone =
+                record->archiveBefore ? RenameFile(kept, archive_, ec) : RemoveFile(archive_, ec);
+            if (!undone) {
+                return Refusal{Text::ArchiveNotSaved,
+                               Status::IoFail("cannot put back " + archive_.string(), ec.value())};
+            }
+        }
+    }
+    if (Status removed = PurgeSaveRecord::Remove(archive_); !removed) {
+        return Refusal{Text::ArchiveNotSaved, removed};
+    }
+    RemoveQuietly(kept);
+    return std::nullopt;
+}
+
 std::optional<PurgeArchive::Refusal> PurgeArchive::save(std::int64_t dropped,
                                                         TransferBuffer& buffer) {
     if (dropped == 0) return std::nullopt;
+    const fs::path kept = PurgeSaveRecord::KeptPathFor(archive_);
     if (archiveExists_) {
         if (auto refused = mergeIntoArchive(buffer)) return refused;
         // A second name for the archive as it is, for undo().
-        previous_ = PreviousArchive(archive_);
         std::error_code ec;
-        fs::remove(previous_, ec);
-        fs::create_hard_link(archive_, previous_, ec);
+        fs::remove(kept, ec);
+        fs::create_hard_link(archive_, kept, ec);
         if (ec) {
             // A file system without links: a copy does as well, slower.
             ec.clear();
-            fs::copy_file(archive_, previous_, ec);
+            fs::copy_file(archive_, kept, ec);
         }
         if (ec) {
-            previous_.clear();
+            RemoveQuietly(kept);
             return Refusal{Text::ArchiveNotSaved,
                            Status::IoFail("cannot link " + archive_.string(), ec.value())};
         }
     }
+    // What is about to happen, before the first rename: a run killed from here on is finished
+    // or undone by the next one.
+    PurgeSaveRecord record{ResolvedPacketPath(destination_), StateOf(destination_),
+                           archiveExists_ ? StateOf(archive_) : std::nullopt, std::nullopt};
+    recorded_ = true;
+    if (Status written = record.write(archive_); !written) {
+        return Refusal{ArchivePackText(written), written};
+    }
     if (Status packed = areas_.pack(archive_); !packed) {
-        return Refusal{FailureText(packed, Text::ArchiveNotSaved), packed};
+        return Refusal{ArchivePackText(packed), packed};
     }
     saved_ = true;
+    // The archive now in place is this run's: one another run rewrites later is not undone.
+    record.archiveAfter = StateOf(archive_);
+    if (Status written = record.write(archive_); !written) {
+        undo();
+        return Refusal{ArchivePackText(written), written};
+    }
     return std::nullopt;
 }
 

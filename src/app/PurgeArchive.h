@@ -5,14 +5,16 @@
 // none, or merges it into the archive by the Merge's own pass. The archive is rebuilt beside
 // itself and renamed into place, locked like any packet, before the purge touches the
 // destination: when saving fails, neither packet has changed. Until the destination is
-// rebuilt the archive as it was is kept (a link beside it, named as the archive's scratch
-// files are, so that a run that dies leaves nothing the next one does not clear), and undo()
-// puts it back: a purge that fails later leaves both packets as they were.
+// rebuilt the archive as it was is kept under a second name, and undo() puts it back: a purge
+// that fails later leaves both packets as they were. Before the archive is replaced a record
+// of the run is written beside it (PurgeSaveRecord); a run killed before finish() leaves it,
+// and the next one that saves into the archive first finishes or undoes what it tells.
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/Session.h"
 #include "app/Texts.h"
@@ -28,6 +30,7 @@ public:
     struct Refusal {
         Text text;
         Status failure = Status::Ok();
+        bool told = false;  // the user has been told already (a wait given up)
     };
 
     // archive: the packet to save into; destination: the archive being purged; packetId: the
@@ -39,7 +42,9 @@ public:
     PurgeArchive& operator=(const PurgeArchive&) = delete;
 
     // Refuses an archive not named after the destination's packet id (its members could not
-    // be found) or that is the destination itself; locks it; creates its folder and an empty
+    // be found) or that is the destination itself by any name; creates its folder (removed
+    // again when no archive is written) and locks it, waiting as for a busy destination;
+    // finishes or undoes what a run killed while saving into it left; creates an empty
     // droppedArea().
     std::optional<Refusal> prepare();
     // The folder the filter writes the dropped mail into.
@@ -50,6 +55,8 @@ public:
 
     // The archive back as it was before save() (no archive, when there was none).
     void undo();
+    // The destination is rebuilt: the archive as it was, and the record, are let go.
+    void finish();
 
     const std::filesystem::path& path() const { return archive_; }
     // Of the dropped mail saved, the messages the archive held already: not saved twice.
@@ -57,6 +64,7 @@ public:
 
 private:
     std::optional<Refusal> mergeIntoArchive(TransferBuffer& buffer);
+    std::optional<Refusal> finishInterrupted();
 
     Session& s_;
     std::filesystem::path archive_;
@@ -67,10 +75,11 @@ private:
     WorkAreas areas_;
     RunLock lock_;
     bool archiveExists_ = false;
-    bool saved_ = false;  // save() replaced or created the archive
+    bool saved_ = false;     // save() replaced or created the archive, not yet undone or finished
+    bool recorded_ = false;  // this run wrote the record beside the archive
     std::filesystem::path droppedArea_;
-    std::filesystem::path previous_;  // the archive as it was, while save() may be undone
     std::int64_t alreadyThere_ = 0;
+    std::vector<std::filesystem::path> createdFolders_;  // deepest first
 };
 
 }  // namespace velmora

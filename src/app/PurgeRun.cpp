@@ -8,9 +8,9 @@
 #include "app/FailureText.h"
 #include "app/PacketLock.h"
 #include "app/PurgeArchive.h"
-#include "archive/DeflateAhead.h"
-#include "archive/HollowFiles.h"
-#include "archive/MemberTexts.h"
+#include "zip/DeflateAhead.h"
+#include "zip/HollowFiles.h"
+#include "zip/MemberTexts.h"
 #include "base/AreaFiles.h"
 #include "base/Interruption.h"
 #include "base/TransferBuffer.h"
@@ -33,7 +33,8 @@ class PurgeRunner {
 public:
     PurgeRunner(const PurgeRequest& request, FrontEnd& ui)
         : r_(request),
-          session_{request.programFolder, request.language, ui, request.hollowTexts},
+          session_{request.programFolder, request.language, ui, request.hollowTexts,
+                   request.textsChecks},
           s_(session_),
           run_(session_, request.destination),
           areas_(run_.areas()) {}
@@ -89,7 +90,10 @@ private:
         std::optional<PurgeArchive> saved;
         if (r_.saveDroppedIn) {
             saved.emplace(s_, *r_.saveDroppedIn, archive(), packetId);
-            if (auto refused = saved->prepare()) return stop(refused->text, refused->failure);
+            if (auto refused = saved->prepare()) {
+                if (refused->told) return PurgeRunOutcome::Stopped;
+                return stop(refused->text, refused->failure);
+            }
         }
 
         // Texts still in the archive are read straight from it when they lie in order, else
@@ -177,10 +181,12 @@ private:
             if (saved) saved->undo();
             return stop(Text::PackFailed, packed);
         }
+        if (saved) saved->finish();
         areas_.clear();
         report_.kept = filtered.keptTotal;
         report_.dropped = totalBefore - filtered.keptTotal;
-        if (saved) {
+        // Nothing dropped, nothing saved: no archive is named that may not be there.
+        if (saved && filtered.droppedTotal > 0) {
             report_.saved = filtered.droppedTotal;
             report_.savedBefore = saved->alreadyThere();
             report_.savedIn = saved->path();

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,8 @@
 
 namespace velmora {
 
+class TextsChecks;
+
 enum class PurgeRunOutcome { Rebuilt, Declined, Stopped };
 
 struct PurgeRequest {
@@ -32,6 +35,7 @@ struct PurgeRequest {
     bool keepUnread = false;              // keep what the reader has not read
     std::optional<std::filesystem::path> saveDroppedIn;  // the archive packet, when asked for
     HollowTexts hollowTexts = HollowTexts::None;         // work2 lasts only for this run (Session)
+    std::shared_ptr<TextsChecks> textsChecks = nullptr;  // the session's (Session)
 };
 
 struct PurgeReport {
@@ -40,7 +44,7 @@ struct PurgeReport {
     std::int32_t dropped = 0;       // messages it lost
     std::int64_t saved = 0;         // of those, merged into the archive packet
     std::int64_t savedBefore = 0;   // of those, in the archive already: left out
-    std::filesystem::path savedIn;  // that packet; empty when none was asked for
+    std::filesystem::path savedIn;  // that packet; empty when none was asked for or none dropped
 };
 
 // What a rebuilt Purge tells the user: kept and dropped, and where the dropped mail went.

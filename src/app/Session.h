@@ -4,6 +4,7 @@
 // language of its texts and the user's side.
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "app/FrontEnd.h"
@@ -12,6 +13,11 @@
 
 namespace velmora {
 
+class TextsChecks;
+
+// A set of checks for a session to keep.
+std::shared_ptr<TextsChecks> MakeTextsChecks();
+
 struct Session {
     std::filesystem::path programFolder;
     std::string language;
@@ -19,6 +25,10 @@ struct Session {
     // How work2 is staged when the work areas last only as long as the run (the command
     // line's scratch folder): its texts stay in the archive until something reads them.
     HollowTexts hollowTexts = HollowTexts::None;
+    // The checks of the destination's texts left in the archive, which go on behind the run
+    // that stages them: kept by whoever holds the session from the staging to the pack (the
+    // command line's), ended with it. None: the work areas keep their own.
+    std::shared_ptr<TextsChecks> textsChecks;
 
     std::string text(Text id) const { return std::string(Tr(id, language)); }
 };

@@ -123,6 +123,11 @@ constexpr std::array kCatalogue{
          "Il pacchetto sorgente e' in uso da parte di un'altra esecuzione di Velmora: non e' "
          "stato unito.",
          "The source packet is in use by another run of Velmora: it was not merged."},
+    Pair{Text::SourceLockFailed,
+         "Impossibile bloccare il pacchetto sorgente (la sua cartella e' di sola lettura, o il "
+         "file di blocco non si puo' creare): non e' stato unito.",
+         "The source packet cannot be locked (its folder is read-only, or the lock file cannot "
+         "be created): it was not merged."},
     Pair{Text::ProgramFolderBusy,
          "Velmora e' gia' aperto su questa cartella del programma: usa la finestra gia' "
          "aperta.",
@@ -147,6 +152,9 @@ constexpr std::array kCatalogue{
     Pair{Text::DryRunWouldDrop, ", eliminerebbe ", ", would drop "},
     Pair{Text::DryRunOf, " messaggi su ", " of "},
     Pair{Text::DryRunAfter, ".", " messages."},
+    Pair{Text::DryRunKeptUnreadDates,
+         "Tenuti qualunque sia l'eta', perche' la loro data non si legge (eta' ?):",
+         "Kept whatever their age, as their date cannot be read (age ?):"},
     Pair{Text::PurgeKeepsMarked, " Verranno tenuti i messaggi marcati nel lettore.",
          " Messages marked in the reader will be kept."},
     Pair{Text::PurgeKeepsUnread, " Verranno tenuti i messaggi non letti.",
@@ -176,6 +184,23 @@ constexpr std::array kCatalogue{
     Pair{Text::ArchiveNotSaved,
          "Impossibile salvare i messaggi eliminati: nessun pacchetto e' stato modificato.",
          "Could not save the purged messages: no packet was changed."},
+    Pair{Text::NoSpaceBesideArchive,
+         "Spazio insufficiente nella cartella del pacchetto per i messaggi eliminati: nessun "
+         "pacchetto e' stato modificato.",
+         "Not enough free space in the folder of the packet for the purged messages: no packet "
+         "was changed."},
+    Pair{Text::ArchiveChangedAfterStop,
+         "Il pacchetto per i messaggi eliminati e' stato modificato da altri dopo una pulizia "
+         "interrotta: Velmora lo lascia com'e', con la copia di prima accanto. Nessun pacchetto "
+         "e' stato modificato.",
+         "The packet for the purged messages was changed by someone else after a purge that "
+         "was stopped: Velmora leaves it as it is, with the copy from before beside it. No "
+         "packet was changed."},
+    Pair{Text::WaitingForArchive,
+         "Attendo che un'altra esecuzione di Velmora finisca di usare il pacchetto per i "
+         "messaggi eliminati...",
+         "Waiting for another run of Velmora to finish with the packet for the purged "
+         "messages..."},
     Pair{Text::PurgeDaysLabel,
          "Tenere i messaggi degli ultimi giorni:", "Keep messages of last days:"},
     Pair{Text::KeepMarkedOption, "Tenere i messaggi marcati nel lettore",

@@ -67,6 +67,7 @@ enum class Text {
     WaitingForPacket,
     PacketLockFailed,
     SourceBusy,
+    SourceLockFailed,
     ProgramFolderBusy,
     DestinationNotWhole,
     // The command line.
@@ -78,6 +79,7 @@ enum class Text {
     DryRunWouldDrop,
     DryRunOf,
     DryRunAfter,
+    DryRunKeptUnreadDates,  // above the list of the messages kept for a date not read
     // The Purge's keep options and the archive of the purged mail.
     PurgeKeepsMarked,  // after the question, when the option is on
     PurgeKeepsUnread,
@@ -90,6 +92,9 @@ enum class Text {
     ArchiveInvalid,
     ArchiveBusy,
     ArchiveNotSaved,
+    NoSpaceBesideArchive,
+    ArchiveChangedAfterStop,
+    WaitingForArchive,
     // The window's Purge dialog.
     PurgeDaysLabel,
     KeepMarkedOption,

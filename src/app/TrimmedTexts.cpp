@@ -3,7 +3,7 @@
 
 #include <system_error>
 
-#include "archive/ArchiveWriter.h"
+#include "zip/ArchiveWriter.h"
 #include "merge/AppendMessageTexts.h"
 
 namespace velmora {

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "archive/MemberManifest.h"
+#include "zip/MemberManifest.h"
 #include "base/TransferBuffer.h"
 #include "merge/SourceOverlap.h"
 

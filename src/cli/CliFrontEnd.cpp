@@ -85,10 +85,10 @@ bool CliFrontEnd::askResultYesNo(const std::string& text) {
     return questions_ == Answer::Yes;
 }
 
-bool CliFrontEnd::waitForPacket(const std::filesystem::path&) {
+bool CliFrontEnd::waitForPacket(const std::filesystem::path&, Text waiting) {
     if (!waitForPacket_) return false;
     // A notice, not the report: on standard error, even under --quiet.
-    err_ << "velmora-cli: " << Tr(Text::WaitingForPacket, language_) << '\n' << std::flush;
+    err_ << "velmora-cli: " << Tr(waiting, language_) << '\n' << std::flush;
     return true;
 }
 

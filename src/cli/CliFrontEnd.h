@@ -43,7 +43,7 @@ public:
     void holdClosingStatus() { holdDone_ = true; }
     // On standard error, after the message it explains.
     void showDetail(const std::string& detail);
-    bool waitForPacket(const std::filesystem::path& archive) override;
+    bool waitForPacket(const std::filesystem::path& archive, Text waiting) override;
 
 private:
     void status(const std::string& text);

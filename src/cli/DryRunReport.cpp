@@ -25,10 +25,15 @@ std::string DateText(std::chrono::year_month_day date) {
     return text;
 }
 
-// The age as the purge counts it; an age that could not be told from the date (counted as 0)
-// is marked.
+// The age as the purge counts it; "?" for a date that could not be read.
 std::string AgeText(const KeepVerdict& verdict) {
-    return std::to_string(verdict.countedAge) + (verdict.age ? "" : "?");
+    return verdict.age ? std::to_string(*verdict.age) : std::string("?");
+}
+
+// Listed: the messages dropped, and apart from them those kept because their date cannot be
+// read, so that the user sees which dates the purge does not know.
+bool KeptUnread(const KeepVerdict& verdict) {
+    return verdict.keep && !verdict.age;
 }
 
 // The first walk: what is dropped in each area, and how wide the list's columns are.
@@ -38,6 +43,7 @@ struct Tally {
     // Kept by an option, not for their age; by index into the areas, and in all.
     std::vector<std::int64_t> marked, unread;
     std::int64_t markedTotal = 0, unreadTotal = 0;
+    std::int64_t keptUnreadDate = 0;  // kept whatever their age, for a date that cannot be read
     std::size_t areaWidth = std::string_view("Area").size();
     std::size_t numberWidth = std::string_view("Number").size();
     std::size_t dateWidth = std::string_view("Date").size();
@@ -63,9 +69,14 @@ Status Count(const PurgeForecast& preview, const DryRunRequest& request, Tally& 
                 ++tally.unread[area];
                 ++tally.unreadTotal;
             }
-            if (m.verdict().keep) return;
-            ++tally.dropped[area];
-            ++tally.droppedTotal;
+            if (KeptUnread(m.verdict())) {
+                ++tally.keptUnreadDate;
+            } else if (m.verdict().keep) {
+                return;
+            } else {
+                ++tally.dropped[area];
+                ++tally.droppedTotal;
+            }
             const MessageSummary shown = m.shown();
             tally.areaWidth = std::max(tally.areaWidth, Columns(shown.area));
             tally.numberWidth = std::max(tally.numberWidth, std::to_string(shown.number).size());
@@ -114,28 +125,38 @@ Status WriteDryRunText(std::ostream& out, const PurgePreview& purgePreview,
             << say(Text::DryRunOf) << info.totalMessages() << say(Text::DryRunAfter) << "\n\n";
     }
 
-    if (tally.droppedTotal > 0) {
-        const auto row = [&](const std::string& area, const std::string& number,
-                             const std::string& date, const std::string& age,
-                             const std::string& from, const std::string& subject) {
-            out << PadRight(Printable(area), tally.areaWidth) << kGap
-                << PadLeft(number, tally.numberWidth) << kGap
-                << PadRight(Printable(date), tally.dateWidth) << kGap
-                << PadLeft(age, tally.ageWidth) << kGap
-                << PadRight(Printable(from), tally.fromWidth) << kGap << Printable(subject) << '\n';
-        };
-        row("Area", "Number", "Date", "Age", "From", "Subject");
+    const auto messageRow = [&](const std::string& area, const std::string& number,
+                                const std::string& date, const std::string& age,
+                                const std::string& from, const std::string& subject) {
+        out << PadRight(Printable(area), tally.areaWidth) << kGap
+            << PadLeft(number, tally.numberWidth) << kGap
+            << PadRight(Printable(date), tally.dateWidth) << kGap
+            << PadLeft(age, tally.ageWidth) << kGap << PadRight(Printable(from), tally.fromWidth)
+            << kGap << Printable(subject) << '\n';
+    };
+    // The messages the test picks, one table; the dropped, then those kept for their date.
+    const auto list = [&](bool (*picked)(const KeepVerdict&)) {
+        messageRow("Area", "Number", "Date", "Age", "From", "Subject");
         const Status listed = preview.walk(
             request.keepDays, request.today,
             [&](const PurgeForecast::Message& m) {
-                if (m.verdict().keep) return;
+                if (!picked(m.verdict())) return;
                 const MessageSummary shown = m.shown();
-                row(shown.area, std::to_string(shown.number), shown.date, AgeText(m.verdict()),
-                    shown.from, shown.subject);
+                messageRow(shown.area, std::to_string(shown.number), shown.date,
+                           AgeText(m.verdict()), shown.from, shown.subject);
             },
             request.keep);
-        if (!listed) return listed;
-        out << '\n';
+        if (listed) out << '\n';
+        return listed;
+    };
+    if (tally.droppedTotal > 0) {
+        if (Status listed = list(+[](const KeepVerdict& v) { return !v.keep; }); !listed) {
+            return listed;
+        }
+    }
+    if (tally.keptUnreadDate > 0) {
+        if (!request.quiet) out << Tr(Text::DryRunKeptUnreadDates, request.language) << '\n';
+        if (Status listed = list(&KeptUnread); !listed) return listed;
     }
 
     const std::string total = std::to_string(info.totalMessages());
@@ -224,13 +245,19 @@ Status WriteDryRunJson(std::ostream& out, const PurgePreview& purgePreview,
     writeSplit(info.totalMessages() - tally.droppedTotal, tally.markedTotal, tally.unreadTotal);
     json.endObject();
 
-    json.key("dropped");
-    json.beginArray();
-    if (tally.droppedTotal > 0) {
+    // The dropped messages, then those kept for a date that cannot be read.
+    const auto list = [&](std::string_view key, std::int64_t count,
+                          bool (*picked)(const KeepVerdict&)) {
+        json.key(key);
+        json.beginArray();
+        if (count == 0) {
+            json.endArray();
+            return Status::Ok();
+        }
         const Status listed = preview.walk(
             request.keepDays, request.today,
             [&](const PurgeForecast::Message& m) {
-                if (m.verdict().keep) return;
+                if (!picked(m.verdict())) return;
                 const MessageSummary shown = m.shown();
                 json.beginObject(JsonWriter::Layout::Inline);
                 json.key("area");
@@ -250,9 +277,17 @@ Status WriteDryRunJson(std::ostream& out, const PurgePreview& purgePreview,
                 json.endObject();
             },
             request.keep);
-        if (!listed) return listed;
+        json.endArray();
+        return listed;
+    };
+    if (Status listed = list("dropped", tally.droppedTotal,
+                             +[](const KeepVerdict& v) { return !v.keep; });
+        !listed) {
+        return listed;
     }
-    json.endArray();
+    if (Status listed = list("keptDateNotRead", tally.keptUnreadDate, &KeptUnread); !listed) {
+        return listed;
+    }
     json.endObject();
     json.finish();
     return Status::Ok();

@@ -125,7 +125,7 @@ int MergeCommand(const std::vector<std::string>& args) {
                                                                      : source.string());
     }
     MergeRequest request{cli.session().programFolder, language, dest, std::move(entries),
-                         cli.session().hollowTexts};
+                         cli.session().hollowTexts, cli.session().textsChecks};
     request.dryRun = dryRun;
     const MergeReport report = RunMerge(request, ui);
     if (json) {

@@ -92,8 +92,9 @@ const OptionSpec kPurgeOptions[] = {
      "per area how many stay for their age, for a mark, for being unread."},
     {"save-dropped", 0, "ARCHIVE",
      "Merges the dropped messages into the packet ARCHIVE (created with DEST's header and the "
-     "areas that received mail when missing), which must bear DEST's packet name. ARCHIVE is "
-     "written before DEST is replaced; when it cannot be, neither changes."},
+     "areas that received mail when missing), which must bear DEST's packet name and not be "
+     "DEST by any name. ARCHIVE is written before DEST is replaced; when it cannot be, neither "
+     "changes. A run killed in between is finished or undone by the next one saving there."},
 };
 
 // DAYS as typed on the command line: digits only, so that a sign or a fraction is refused
@@ -188,7 +189,8 @@ int PurgeCommand(const std::vector<std::string>& args) {
                          choices.keepMarked,
                          choices.keepUnread,
                          std::nullopt,
-                         cli.session().hollowTexts};
+                         cli.session().hollowTexts,
+                         cli.session().textsChecks};
     if (choices.saveDropped) request.saveDroppedIn = cli.settings().purgeArchive();
     ui.holdClosingStatus();
     const PurgeReport report = RunPurge(request, ui);

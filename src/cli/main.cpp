@@ -32,7 +32,10 @@ const char* const kNotes[] = {
     "DEST is replaced only by a complete new archive; on any failure it stays as it was. One "
     "run at a time works on a packet: merge and purge wait (saying so) while another run holds "
     "DEST, and a source that another run holds is not merged. SIGINT, SIGTERM and SIGHUP stop a "
-    "run at its next file step: DEST stays as it was and nothing is left behind.",
+    "run at its next file step: DEST stays as it was, nothing is left behind, and the run ends "
+    "by that signal (status 130, 143 or 129 in the shell), so that a script or loop running it "
+    "stops too. A signal that comes once DEST is rebuilt is disregarded: the status is that of "
+    "what was done.",
     "Every command exits with status 2 for a usage error. What a failure is owed to (the file, "
     "the member, the system's error) follows its message on standard error.",
 };

@@ -9,7 +9,25 @@ ThreadedFrontEnd::ThreadedFrontEnd(FrontEnd& target, QObject& context,
 
 ThreadedFrontEnd::~ThreadedFrontEnd() = default;
 
+namespace {
+
+// A count on the way to a counting step's last: the only progress that need not wait.
+bool IsPassingCount(const Progress& p) {
+    return (p.step == Step::Merging || p.step == Step::Purging) && p.done > 0 && p.done < p.total;
+}
+
+}  // namespace
+
 void ThreadedFrontEnd::progress(const Progress& progress) {
+    if (QThread::currentThread() != context_.thread() && IsPassingCount(progress)) {
+        leaveCount(progress);
+        return;
+    }
+    {
+        // A count left undrawn is older than this step: it must not be drawn after it.
+        const std::lock_guard lock(count_->mutex);
+        count_->count.reset();
+    }
     call([&] { target_.progress(progress); });
 }
 
@@ -22,7 +40,46 @@ bool ThreadedFrontEnd::ask(const Question& question) {
 }
 
 void ThreadedFrontEnd::stillWorking() {
-    if (yielded_) relay([&] { yielded_(); });
+    if (!yielded_) return;
+    if (QThread::currentThread() == context_.thread()) {
+        yielded_();
+        return;
+    }
+    leaveCount(std::nullopt);
+}
+
+void ThreadedFrontEnd::leaveCount(std::optional<Progress> count) {
+    const auto now = std::chrono::steady_clock::now();
+    {
+        const std::lock_guard lock(count_->mutex);
+        if (count) {
+            count_->count = count;
+        } else {
+            ++count_->signs;
+        }
+        if (count_->posted || now - count_->lastPosted < kDrawInterval) return;
+        count_->posted = true;
+        count_->lastPosted = now;
+    }
+    // The update holds what it draws with, not this front end: the target (the window) lives on
+    // context's thread, and so does the update.
+    QMetaObject::invokeMethod(
+        &context_,
+        [pending = count_, &target = target_, yielded = yielded_] {
+            std::optional<Progress> latest;
+            int signs = 0;
+            {
+                const std::lock_guard lock(pending->mutex);
+                pending->posted = false;
+                latest = pending->count;
+                pending->count.reset();
+                signs = pending->signs;
+                pending->signs = 0;
+            }
+            if (latest) target.progress(*latest);
+            for (int i = 0; i < signs; ++i) yielded();
+        },
+        Qt::QueuedConnection);
 }
 
 void ThreadedFrontEnd::setPackProgress(PackProgress packed) {

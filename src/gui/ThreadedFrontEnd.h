@@ -4,13 +4,17 @@
 // and the worker waits for it, so a question holds the operation until it is answered. Called
 // on the window's own thread it simply forwards.
 //
-// Packing and unpacking progress are the exception to the waiting: the worker only leaves the
-// latest count for the window's thread and goes on; counts that come faster than the window
-// takes them are merged into the newest.
+// What only counts never waits: packing and unpacking progress, a counting step's counts on
+// their way to the last one, and the signs of life. The worker leaves the latest of them for the
+// window's thread and goes on; counts that come faster than the window takes them are merged
+// into the newest, and the window is handed one at most every kDrawInterval. A step that begins
+// or ends, a notice and a question still wait for the window, and since every update travels
+// the window's one queue in order, the window never shows a count after the step that follows.
 
 #include <QMetaObject>
 #include <QObject>
 #include <QThread>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -43,7 +47,24 @@ public:
     void packProgress(std::uint64_t done, std::uint64_t total) override;
     void unpackProgress(std::uint64_t done, std::uint64_t total) override;
 
+    // The least time between two counts or signs of life handed to the window: a window that
+    // drew every one of them spent 0.9 s of a 1.7 s merge drawing, and the worker waited for it.
+    static constexpr std::chrono::milliseconds kDrawInterval{50};
+
 private:
+    // The newest count of a counting step, and the signs of life, not yet taken by the window's
+    // thread; shared with the update posted there, which may run after this front end is gone.
+    struct PendingCount {
+        std::mutex mutex;
+        std::optional<Progress> count;  // the newest count not yet drawn
+        int signs = 0;                  // signs of life not yet handed on
+        bool posted = false;            // an update is on its way to context's thread
+        std::chrono::steady_clock::time_point lastPosted{};
+    };
+    // Leaves a count or a sign of life for context's thread; posts an update when none is on
+    // its way and the last left at least kDrawInterval ago.
+    void leaveCount(std::optional<Progress> count);
+
     // The latest count not yet taken by the window's thread. Shared with the update posted
     // there, which may run after this front end is gone.
     struct PendingPack {
@@ -80,6 +101,7 @@ private:
     void leave(const std::shared_ptr<PendingPack>& pending, std::uint64_t done,
                std::uint64_t total) const;
 
+    std::shared_ptr<PendingCount> count_ = std::make_shared<PendingCount>();
     std::shared_ptr<PendingPack> pack_ = std::make_shared<PendingPack>();
     std::shared_ptr<PendingPack> unpack_ = std::make_shared<PendingPack>();
 };

@@ -11,7 +11,9 @@ KeepVerdict JudgeMessage(std::string_view dateField, double keepDays,
     KeepVerdict verdict;
     verdict.age = differenza(dateField, today);
     verdict.countedAge = verdict.age.value_or(0);
-    if (verdict.countedAge < keepDays) {
+    // A date that cannot be read keeps its message whatever the number of days: better a week's
+    // mail kept too long than dropped for a form of date the purge does not know.
+    if (!verdict.age || verdict.countedAge < keepDays) {
         verdict.reason = KeepReason::Age;
     } else if (options.marked && (marks.marks() & kKeepingMarks) != 0) {
         verdict.reason = KeepReason::Marked;

@@ -30,8 +30,8 @@ enum class KeepReason : std::uint8_t { Dropped, Age, Marked, Unread };
 
 struct KeepVerdict {
     std::optional<std::int16_t> age;  // differenza's answer; nullopt when the date cannot be told
-    int countedAge = 0;               // the age the rule uses: age, or 0 when it cannot be told
-    bool keep = false;                // young enough, or kept by an option
+    int countedAge = 0;               // the age shown: age, or 0 when it cannot be told
+    bool keep = false;                // young enough, of an age not told, or kept by an option
     KeepReason reason = KeepReason::Dropped;
 };
 

@@ -41,7 +41,7 @@ struct FilterExtras {
 
 // Reads packetId's .mix, .fti, .dat and (optional) .xti from destinationArea, names matched
 // without regard to case, and writes the four files under the same names into outputArea,
-// keeping the messages whose age (differenza; an age that cannot be told counts as 0) is below
+// keeping the messages whose age (differenza; one that cannot be told always keeps) is below
 // keepDays, or kept by extras.keep (JudgeMessage). Every .mix record is written, with its count
 // of kept messages and the .fti offset of its first one; the kept texts are laid back to back from
 // offset 0; the .xti gets one pair per kept message, two zero bytes where the input has none. An

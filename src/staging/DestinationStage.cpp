@@ -12,9 +12,9 @@
 #include <system_error>
 #include <vector>
 
-#include "archive/ArchiveEntries.h"
-#include "archive/HollowFiles.h"
-#include "archive/MemberManifest.h"
+#include "zip/ArchiveEntries.h"
+#include "zip/HollowFiles.h"
+#include "zip/MemberManifest.h"
 #include "base/AreaFiles.h"
 #include "base/FileIdentity.h"
 #include "base/RecordFile.h"

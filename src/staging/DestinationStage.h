@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "archive/ArchiveStamp.h"
+#include "zip/ArchiveStamp.h"
 #include "staging/HollowTexts.h"
 #include "staging/WorkAreas.h"
 

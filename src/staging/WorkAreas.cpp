@@ -6,7 +6,7 @@
 #include <system_error>
 #include <utility>
 
-#include "archive/HollowFiles.h"
+#include "zip/HollowFiles.h"
 #include "base/AreaFiles.h"
 #include "base/NameCase.h"
 #include "base/Wildcard.h"

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "archive/ArchiveControl.h"
+#include "zip/ArchiveControl.h"
 #include "base/Status.h"
 
 namespace velmora {
@@ -71,6 +71,13 @@ public:
     // Told, while unpack() and unpackNamed() extract, how many bytes have come out of all.
     void setUnpackProgress(ArchiveControl::WriteProgress progress) {
         control_.setUnpackProgress(std::move(progress));
+    }
+    // The run's checks of texts left in the archive (TextsChecks): started by unpack(), waited
+    // for by pack(). Until set, the work areas keep their own.
+    void setTextsChecks(TextsChecks* checks) { control_.setTextsChecks(checks); }
+    // Waits for the checks of archive's texts still running: the first failure, if any.
+    Status settleTexts(const std::filesystem::path& archive) {
+        return control_.settleTexts(archive);
     }
 
     // Merge: replace work2's .mix, .inf, .fti, .xti and newfiles.bw by work3's (copies).

@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include "app/Notice.h"
 #include "base/Interruption.h"
 
 #include <cerrno>
 #include <csignal>
 #include <string>
+#include <utility>
 
 namespace velmora {
 namespace {
@@ -52,6 +54,21 @@ TEST(FailureText, WhatHappenedIsTold) {
     Interruption::reset();
     EXPECT_EQ(FailureText(Status::IoFail("cannot read", EIO), Text::WriteFailed),
               Text::WriteFailed);
+}
+
+// What follows the message names the stop, not the error every step after it reports.
+TEST(FailureText, AStopIsToldByItsSignalNotAsAnInputOutputError) {
+    const Notice notice{Text::StoppedBySignal, "kestrove.999",
+                        Status::IoFail("cannot write kestrove.dat", EIO)};
+    EXPECT_NE(NoticeDetail(notice, "English").find("Input/output error"), std::string::npos);
+    for (const auto& [signal, name] : {std::pair{SIGINT, "stopped by SIGINT"},
+                                       std::pair{SIGTERM, "stopped by SIGTERM"},
+                                       std::pair{SIGHUP, "stopped by SIGHUP"}}) {
+        Interruption::request(signal);
+        EXPECT_EQ(NoticeDetail(notice, "English"), name);
+        EXPECT_EQ(NoticeDetail(Notice{Text::StoppedBySignal}, "English"), "");
+        Interruption::reset();
+    }
 }
 
 TEST(FailureText, AStagingThatFailedIsToldByWhatFailed) {

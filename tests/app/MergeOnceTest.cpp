@@ -11,7 +11,7 @@
 
 #include "app/DestinationChooser.h"
 #include "app/MergeRun.h"
-#include "archive/HollowFiles.h"
+#include "zip/HollowFiles.h"
 #include "base/FaultInjector.h"
 #include "base/Interruption.h"
 #include "support/DriverFixture.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/MergeRun.h"
-#include "archive/HollowFiles.h"
+#include "zip/HollowFiles.h"
 #include "packet/PacketCheck.h"
 #include "support/DriverFixture.h"
 #include "support/PacketReader.h"

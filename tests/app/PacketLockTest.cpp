@@ -143,9 +143,9 @@ TEST_F(PacketLockTest, ASourceHeldByAnotherRunIsNotMerged) {
     EXPECT_EQ(test::ReadPacketArchive(f.work / "kestrove.999", "kestrove").groups.size(), 2u);
 }
 
-// A source whose lock cannot be taken at all (a link where its file goes) could be rebuilt by
-// another run while it is merged and deleted: it is refused as one in use, never merged
-// unlocked.
+// A source whose lock cannot be taken at all (a link where its file goes, a read-only folder)
+// could be rebuilt by another run while it is merged and deleted: it is refused, never merged
+// unlocked, and told as what it is, not as one in use by another run.
 TEST_F(PacketLockTest, ASourceThatCannotBeLockedIsNotMerged) {
     fs::create_symlink(f.root.path() / "nowhere", RunLock::ForPacket(f.work / "kestrove.mo1"));
     f.select({"kestrove.mo1", "kestrove.tu1"});
@@ -153,10 +153,10 @@ TEST_F(PacketLockTest, ASourceThatCannotBeLockedIsNotMerged) {
     const MergeReport report = f.merge();
     EXPECT_EQ(report.outcome, MergeRunOutcome::RebuiltWithRefusals);
     EXPECT_EQ(report.sources[0].outcome, MergeSourceReport::Outcome::Refused);
-    EXPECT_EQ(report.sources[0].refusal, Text::SourceBusy);
+    EXPECT_EQ(report.sources[0].refusal, Text::SourceLockFailed);
     EXPECT_TRUE(report.sources[0].why.ioFailure());
     ASSERT_EQ(f.ui.notices.size(), 1u);
-    EXPECT_EQ(f.ui.notices[0].text, Text::SourceBusy);
+    EXPECT_EQ(f.ui.notices[0].text, Text::SourceLockFailed);
     EXPECT_EQ(f.ui.notices[0].file, "kestrove.mo1");
     EXPECT_TRUE(fs::exists(f.work / "kestrove.mo1"));
     EXPECT_FALSE(fs::exists(f.work / "kestrove.tu1"));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "packet/PacketCheck.h"
 #include "support/DriverFixture.h"
 #include "support/PacketReader.h"
+#include "support/TinyTmpfs.h"
 
 namespace velmora {
 namespace {
@@ -164,7 +166,29 @@ TEST_F(PurgeArchiveTest, NothingDroppedLeavesTheArchiveAlone) {
     ASSERT_EQ(purge("1000", {false, false, true, ""}), PurgeRunOutcome::Rebuilt);
     EXPECT_FALSE(fs::exists(archive()));
     EXPECT_EQ(last.saved, 0);
-    EXPECT_EQ(last.savedIn, archive());
+    // Nothing saved, no archive named: "Saved: 0 messages in" a packet that is not there misled.
+    EXPECT_TRUE(last.savedIn.empty());
+    EXPECT_EQ(PurgeReportText(last, "English").find("Saved"), std::string::npos);
+    // Nor is the folder made for it left behind.
+    EXPECT_FALSE(fs::exists(archive().parent_path()));
+}
+
+// The archive's own folder full is told as that folder, not as the work folder.
+TEST_F(PurgeArchiveTest, AFullArchiveFolderIsToldAsSuch) {
+    test::TinyTmpfs full(64u << 10);
+    if (!full.ok()) GTEST_SKIP() << "needs root to mount a small tmpfs";
+    {
+        std::ofstream filler(full.path() / "filler", std::ios::binary);
+        const std::string block(4096, 'x');
+        while (filler.write(block.data(), block.size())) {
+        }
+    }
+    const fs::path archive = full.path() / "kestrove.999";
+    EXPECT_EQ(purge("30", {false, false, true, archive.string()}), PurgeRunOutcome::Stopped);
+    ASSERT_EQ(f.ui.notices.size(), 1u);
+    EXPECT_EQ(f.ui.notices[0].text, Text::NoSpaceBesideArchive) << f.ui.notices[0].failure.detail();
+    EXPECT_EQ(ReadBytes(destination()), before);
+    EXPECT_FALSE(fs::exists(archive));
 }
 
 TEST_F(PurgeArchiveTest, AnArchiveThatCannotTakeTheMailStopsThePurge) {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "base/FileIdentity.h"
-#include "archive/MemberManifest.h"
+#include "zip/MemberManifest.h"
 #include "support/TempDir.h"
 
 namespace velmora {

@@ -4,6 +4,7 @@
 // status of a merge that refused some sources.
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -84,6 +85,28 @@ TEST(CliOddInput, ExitStatusTellsWhetherEverySourceWasMerged) {
         EXPECT_EQ(run.status, c.status) << run.out << run.err;
         EXPECT_EQ(MessagesIn(dir / "kestrove.999"), c.messages);
     }
+}
+
+// A source on a read-only mount cannot be locked: refused and told as such, never as one that
+// another run holds.
+TEST(CliOddInput, ASourceOnAReadOnlyMountIsToldAsOneThatCannotBeLocked) {
+    test::TinyTmpfs mount(1u << 20);
+    if (!mount.ok()) GTEST_SKIP() << "needs root to mount a tmpfs";
+    test::TempDir dir;
+    test::WritePacketArchive(Packet({test::Area("1", 3)}), dir / "kestrove.999");
+    test::WritePacketArchive(Packet({test::Area("2", 2)}), mount.path() / "kestrove.mo1");
+    ASSERT_EQ(::mount("velmora-test", mount.path().c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY,
+                      nullptr),
+              0);
+    const auto run = RunCli("merge --delete-sources " + Quoted(dir / "kestrove.999") + " " +
+                            Quoted(mount.path() / "kestrove.mo1"));
+    EXPECT_EQ(run.status, 1) << run.out << run.err;
+    EXPECT_NE(run.err.find("The source packet cannot be locked (its folder is read-only"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("in use by another run"), std::string::npos) << run.err;
+    EXPECT_EQ(MessagesIn(dir / "kestrove.999"), 3);
+    EXPECT_TRUE(fs::exists(mount.path() / "kestrove.mo1"));
 }
 
 // The destination's texts stay in the archive and are checked while the merge goes on; damaged

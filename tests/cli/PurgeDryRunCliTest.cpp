@@ -189,9 +189,18 @@ TEST(CliPurgeDryRun, ShowsEachMessageAsWrittenWithItsAge) {
     const auto quiet = RunCli("purge --dry-run --quiet --today 2026-12-14 " + dest + " 30");
     EXPECT_EQ(quiet.out.rfind("Area  Number", 0), 0u) << quiet.out;
 
-    // A date that cannot be read counts as age 0, which no DAYS the command line takes reaches:
-    // the message is kept.
-    EXPECT_EQ(text.out.find("31 Apr 26"), std::string::npos) << text.out;
+    // A date that cannot be read keeps its message whatever DAYS is; it is listed apart, with
+    // "?" for its age.
+    EXPECT_NE(text.out.find("\n\nKept whatever their age, as their date cannot be read (age ?):\n"
+                            "Area  Number  Date                 Age  From          Subject\n"
+                            "1          9  31 Apr 26  10:00:00    ?  Alice Sender  Hello\n\n"
+                            "Area   Tag"),
+              std::string::npos)
+        << text.out;
+    const auto italian = RunCli("purge --dry-run --lang=Italiano --today 2026-12-14 " + dest + " 30");
+    EXPECT_NE(italian.out.find("\nTenuti qualunque sia l'eta', perche' la loro data non si legge"),
+              std::string::npos)
+        << italian.out;
     const auto json =
         ParsedOrFail(RunCli("purge --dry-run --json --today 2026-12-14 " + dest + " 30").out);
     ASSERT_EQ(Items(json.at("dropped")).size(), 2u);
@@ -201,6 +210,9 @@ TEST(CliPurgeDryRun, ShowsEachMessageAsWrittenWithItsAge) {
     EXPECT_EQ(String(first.at("date")), "01 Nov 26  10:00:00");
     EXPECT_EQ(Integer(first.at("age")), 43);
     EXPECT_TRUE(first.at("dateRead").get<bool>());
+    ASSERT_EQ(Items(json.at("keptDateNotRead")).size(), 1u);
+    EXPECT_EQ(String(json.at("keptDateNotRead").at(0).at("date")), "31 Apr 26  10:00:00");
+    EXPECT_FALSE(json.at("keptDateNotRead").at(0).at("dateRead").get<bool>());
     EXPECT_EQ(json.at("days").get<double>(), 30);
 
     // DAYS is a whole number, 0 or more: a sign or a fraction is refused before anything.

@@ -41,14 +41,27 @@ if ! out=$(bash "$check" "$work/src" "$root/cmake/Layers.cmake" 2>&1); then
     echo "$out"
     failures=$((failures + 1))
 fi
+# It shows the layers it holds the tree to: the steps, then each layer's arrows.
+for want in "layers: version, base -> packet -> deflate -> zip -> staging -> merge, purge -> app -> gui, cli" \
+    "  zip -> deflate" "  app -> merge, purge"; do
+    if [[ $out != *"$want"* ]]; then
+        echo "FAIL: the check does not print '$want'; it printed:"
+        echo "$out"
+        failures=$((failures + 1))
+    fi
+done
 
 # Upward and sideways.
 expect_offence base/Status.h '#include "packet/RecordIo.h"' \
     "base includes packet/RecordIo.h from packet, a layer above it"
-expect_offence packet/RecordIo.h '#include <archive/ArchiveEntries.h>' \
-    "packet includes archive/ArchiveEntries.h from archive, a layer above it"
-expect_offence archive/ArchiveEntries.h '  #  include "staging/WorkAreas.h"  // spaced' \
-    "archive includes staging/WorkAreas.h from staging, a layer above it"
+expect_offence packet/RecordIo.h '#include <zip/ArchiveEntries.h>' \
+    "packet includes zip/ArchiveEntries.h from zip, a layer above it"
+expect_offence packet/RecordIo.h '#include "deflate/DeflateJoint.h"' \
+    "packet includes deflate/DeflateJoint.h from deflate, a layer above it"
+expect_offence deflate/DeflateJoint.h '#include "zip/ArchiveReader.h"' \
+    "deflate includes zip/ArchiveReader.h from zip, a layer above it"
+expect_offence zip/ArchiveEntries.h '  #  include "staging/WorkAreas.h"  // spaced' \
+    "zip includes staging/WorkAreas.h from staging, a layer above it"
 expect_offence staging/WorkAreas.cpp '#include "app/Texts.h"' \
     "staging includes app/Texts.h from app, a layer above it"
 expect_offence merge/MergePass.cpp '#include "purge/KeepDays.h"' \
@@ -66,17 +79,19 @@ expect_offence cli/InfoReport.cpp '#include "packet/PacketInfo.h"' \
     "cli includes packet/PacketInfo.h from packet; it may include only app/ base/ version/"
 expect_offence cli/CommandLine.h '#include <staging/RunLock.h>' \
     "cli includes staging/RunLock.h from staging; it may include only app/ base/ version/"
-expect_offence gui/Gauge.h '#include "archive/ArchiveEntries.h"' \
-    "gui includes archive/ArchiveEntries.h from archive; it may include only app/ base/ version/"
-# libzip, zlib and libdeflate in archive/ alone; Qt in gui/ alone.
-expect_offence staging/WorkAreas.cpp '#include <zip.h>' "staging includes <zip.h>, which belongs to archive/ alone"
-expect_offence cli/InfoReport.h '#include <zlib.h>' "cli includes <zlib.h>, which belongs to archive/ alone"
+expect_offence gui/Gauge.h '#include "zip/ArchiveEntries.h"' \
+    "gui includes zip/ArchiveEntries.h from zip; it may include only app/ base/ version/"
+# libzip in zip/ alone, zlib and libdeflate in deflate/ alone; Qt in gui/ alone.
+expect_offence staging/WorkAreas.cpp '#include <zip.h>' "staging includes <zip.h>, which belongs to zip/ alone"
+expect_offence deflate/DeflateJoint.cpp '#include <zip.h>' "deflate includes <zip.h>, which belongs to zip/ alone"
+expect_offence zip/ArchiveReader.cpp '#include <zlib.h>' "zip includes <zlib.h>, which belongs to deflate/ alone"
+expect_offence cli/InfoReport.h '#include <zlib.h>' "cli includes <zlib.h>, which belongs to deflate/ alone"
 expect_offence base/InputFile.cpp '#include <libdeflate.h>' \
-    "base includes <libdeflate.h>, which belongs to archive/ alone"
+    "base includes <libdeflate.h>, which belongs to deflate/ alone"
 expect_offence app/Texts.cpp '#include <QString>' "app includes <QString>, which belongs to gui/ alone"
 expect_offence base/Status.h '#include <QtCore/QString>' \
     "base includes <QtCore/QString>, which belongs to gui/ alone"
-expect_offence archive/ArchiveEntries.h '#include "utility/Strings.h"' \
+expect_offence zip/ArchiveEntries.h '#include "utility/Strings.h"' \
     "includes utility/Strings.h from utility, a folder with no layer"
 
 # A folder the layer list does not know; once listed, it is held to its place in the list.

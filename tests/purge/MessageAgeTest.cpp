@@ -40,8 +40,9 @@ TEST(MessageAge, FidoNetDates) {
         {"tomorrow", "05 Aug 96  12:00:00", year{1996} / 8 / 4, -1},
         {"one-digit day then a blank", "5  Aug 96  12:00:00", kAug15th96, 10},
         {"blank then a one-digit day", " 5 Aug 96  12:00:00", kAug15th96, 10},
-        {"misspelt month is January", "10 Agu 96  12:00:00", kAug15th96, 218},
-        {"unreadable month is January", std::string("10 \0\0\0 96", 9), kAug15th96, 218},
+        // A month that is none, or no year, forms no date: the purge keeps the message.
+        {"misspelt month", "10 Agu 96  12:00:00", kAug15th96, std::nullopt},
+        {"zero bytes for a month", std::string("10 \0\0\0 96", 9), kAug15th96, std::nullopt},
         {"month name in capitals", "05 AUG 96  12:00:00", kAug15th96, 10},
         {"month name in small letters", "05 aug 96  12:00:00", kAug15th96, 10},
         {"29 Feb of a leap year", "29 Feb 96  00:00:00", year{1996} / 3 / 1, 1},
@@ -49,7 +50,8 @@ TEST(MessageAge, FidoNetDates) {
         {"31 Apr", "31 Apr 96  00:00:00", kAug15th96, std::nullopt},
         {"day 0, year not 0", "00 Aug 96  12:00:00", kAug15th96, std::nullopt},
         {"year 00, day not 0", "10 Jan 00  12:00:00", kAug15th96, -1243},
-        {"no year at all", "10 Jan", kAug15th96, -1243},
+        {"no year at all", "10 Jan", kAug15th96, std::nullopt},
+        {"words, not a date", "yesterday evening", kAug15th96, std::nullopt},
         {"blank then a one-digit year", "24 Dec  6", kDec24th26, 7305},
     };
     for (const auto& c : cases) {
@@ -76,6 +78,28 @@ TEST(MessageAge, DatesOtherPackersWrite) {
         {"age just inside 16 bits", "31 Dec 1936", year{2026} / 9 / 17, 32767},
         {"age just outside 16 bits", "30 Dec 1936", year{2026} / 9 / 17, std::nullopt},
         {"negative age beyond 16 bits", "01 Jan 9999", kDec24th26, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(AgeOf(c.date, c.today), c.age) << c.what;
+    }
+}
+
+// The forms the reports of lost mail came with: a week old, none of them may read as undated,
+// as another year or as January.
+TEST(MessageAge, WeekdayFirstIsoAndItalianDates) {
+    const AgeCase cases[] = {
+        {"weekday first", "Mon  7 Dec 26 10:24", kDec24th26, 17},
+        {"weekday first, two-digit day", "Mon 14 Dec 26 10:24", kDec24th26, 10},
+        {"Italian weekday first", "Lun 14 Dic 26 10:24", kDec24th26, 10},
+        {"ISO", "2026-12-14", kDec24th26, 10},
+        {"ISO with a time", "2026-12-14 10:24:00", kDec24th26, 10},
+        {"Italian month", "14 Dic 26  10:24:00", kDec24th26, 10},
+        {"Italian month, August", "14 Ago 26", kDec24th26, 132},
+        {"month in full", "14 dicembre 2026", kDec24th26, 10},
+        {"day first with points", "14.12.26 10:24", kDec24th26, 10},
+        {"ISO zero-filled", "0000-00-00", kDec24th26, 600},
+        {"ISO, 31 Nov", "2026-11-31", kDec24th26, std::nullopt},
+        {"a weekday that is none", "Xyz 14 Dec 26 10:24", kDec24th26, std::nullopt},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(AgeOf(c.date, c.today), c.age) << c.what;

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "archive/ArchiveReader.h"
-#include "archive/MemberTexts.h"
+#include "zip/ArchiveReader.h"
+#include "zip/MemberTexts.h"
 #include "base/FaultInjector.h"
 #include "packet/PacketCheck.h"
 #include "purge/MessageFilter.h"
@@ -156,8 +156,9 @@ TEST(MessageFilter, KeepsTheMessagesYoungerThanTheDaysAsked) {
     const Case cases[] = {
         {30, {"future", "today", "week", "eight", "month-1", "baddate"}},
         {7.5, {"future", "today", "week", "baddate"}},
-        {-0.5, {"future"}},
-        {-5, {}},
+        // A date that cannot be read keeps its message even when the days asked drop all else.
+        {-0.5, {"future", "baddate"}},
+        {-5, {"baddate"}},
         {600, {"future", "today", "week", "eight", "month-1", "month", "baddate"}},
         {601, {"future", "today", "week", "eight", "month-1", "month", "undated", "baddate"}},
     };

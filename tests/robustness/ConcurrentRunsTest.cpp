@@ -153,6 +153,60 @@ TEST_F(ConcurrentRuns, ARunWaitsForTheHolderOrWithNoWaitGivesUp) {
               (std::map<std::string, int>{{"1", 3}, {"2", 2}}));
 }
 
+// The packet for the purged mail, held by another run, is waited for as the destination is
+// (or, with --no-wait, given up at once), and a purge that gives up leaves no folder of its own.
+TEST_F(ConcurrentRuns, APurgeWaitsForItsArchiveAsForItsDestination) {
+    Arrange();
+    const auto before = ReadBytes(work / "kestrove.999");
+    const fs::path archive = dir / "saved" / "deeper" / "kestrove.999";
+    const auto purge = [&](bool wait) {
+        std::vector<std::string> args = {"purge",      "--yes",          "--today",
+                                         "1996-08-15", "--save-dropped", archive.string()};
+        if (!wait) args.push_back("--no-wait");
+        args.push_back(at("kestrove.999"));
+        args.push_back("30");
+        return args;
+    };
+    fs::create_directories(archive.parent_path());
+    RunLock::Outcome outcome = RunLock::Outcome::Failed;
+    RunLock held = RunLock::Acquire(RunLock::ForPacket(archive), RunLock::Wait::No, outcome);
+    ASSERT_TRUE(held.held());
+
+    const auto gaveUp = test::CliProcess::Run(purge(false));
+    EXPECT_EQ(gaveUp.exitStatus, 1) << gaveUp.output;
+    EXPECT_NE(gaveUp.output.find("The packet for the purged messages is in use by another run"),
+              std::string::npos)
+        << gaveUp.output;
+    EXPECT_EQ(ReadBytes(work / "kestrove.999"), before);
+
+    test::CliProcess waiting(purge(true), dir.path());
+    const auto outputFile = dir.path() / ("cli-output-" + std::to_string(::getpid()) + ".txt");
+    const std::string waitingText =
+        "Waiting for another run of Velmora to finish with the packet for the purged messages";
+    while (!waiting.finished() && ReadBytes(outputFile).find(waitingText) == std::string::npos) {
+        std::this_thread::yield();
+    }
+    EXPECT_FALSE(waiting.finished()) << ReadBytes(outputFile);
+    EXPECT_EQ(ReadBytes(work / "kestrove.999"), before);
+    held.release();
+    const auto done = waiting.wait();
+    EXPECT_EQ(done.exitStatus, 0) << done.output;
+    EXPECT_EQ(MessagesByArea(work / "kestrove.999"), (std::map<std::string, int>{{"1", 1}}));
+    EXPECT_EQ(MessagesByArea(archive), (std::map<std::string, int>{{"1", 2}}));
+
+    // Nothing dropped, nothing saved: the folders made for the archive go again, and no
+    // "Saved: 0 messages in" names an archive that is not there.
+    Arrange();
+    fs::create_directories(work / "sub");
+    const auto nothing = test::CliProcess::Run(
+        {"purge", "--yes", "--today", "1996-08-15", "--save-dropped",
+         (work / "sub" / "new" / "kestrove.999").string(), at("kestrove.999"), "1000"});
+    EXPECT_EQ(nothing.exitStatus, 0) << nothing.output;
+    EXPECT_EQ(nothing.output.find("Saved:"), std::string::npos) << nothing.output;
+    EXPECT_FALSE(fs::exists(work / "sub" / "new"));
+    EXPECT_TRUE(fs::exists(work / "sub"));
+}
+
 // A run that died leaves its lock file and its scratch archive; the next run takes over the
 // lock and removes the scratch archives of that packet only.
 TEST_F(ConcurrentRuns, WhatADeadRunLeftIsTakenOverAndCleared) {

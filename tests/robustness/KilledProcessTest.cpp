@@ -260,6 +260,13 @@ TEST_F(KilledProcess, AStopSignalLeavesNothingBehind) {
             held.reset();
             if (result.signal == stop) {
                 ++stoppedEarly;
+                // Told as the stop it was, not as the error every later step reports.
+                EXPECT_EQ(result.output.find("Input/output error"), std::string::npos)
+                    << result.output;
+                if (result.output.find("stopped on request") != std::string::npos) {
+                    EXPECT_NE(result.output.find("stopped by SIG"), std::string::npos)
+                        << result.output;
+                }
             } else {
                 EXPECT_EQ(result.exitStatus, 0) << result.output;
             }

@@ -12,7 +12,7 @@
 
 #include "base/FaultInjector.h"
 #include "base/FolderFiles.h"
-#include "archive/MemberManifest.h"
+#include "zip/MemberManifest.h"
 #include "support/PacketBuilder.h"
 #include "support/TempDir.h"
 

@@ -17,8 +17,10 @@ fs::path DriverFixture::destination() const {
 
 DestinationReport DriverFixture::choose(const std::string& name, bool offerRename) {
     ui.language = settings.language;
-    const DestinationReport report = ConfirmDestination(
-        {program, settings.language, settings.workDirectory, name, offerRename, hollowTexts}, ui);
+    const DestinationReport report =
+        ConfirmDestination({program, settings.language, settings.workDirectory, name, offerRename,
+                            hollowTexts, textsChecks},
+                           ui);
     if (report.accepted) settings.setDestinationPacket(report.name);
     listedFor = settings.destinationPacket;
     selection.clear();
@@ -42,7 +44,7 @@ std::string DriverFixture::label4() const {
 }
 
 MergeRequest DriverFixture::mergeRequest() const {
-    return {program, settings.language, destination(), selection, hollowTexts};
+    return {program, settings.language, destination(), selection, hollowTexts, textsChecks};
 }
 
 MergeReport DriverFixture::merge() {
@@ -78,7 +80,8 @@ PurgeRequest DriverFixture::purgeRequest(double keepDays) const {
                          settings.purge.keepMarked,
                          settings.purge.keepUnread,
                          std::nullopt,
-                         hollowTexts};
+                         hollowTexts,
+                         textsChecks};
     if (settings.purge.saveDropped) request.saveDroppedIn = settings.purgeArchive();
     return request;
 }

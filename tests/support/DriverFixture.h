@@ -9,6 +9,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "app/DestinationChooser.h"
 #include "app/MergeRun.h"
 #include "app/PurgeRun.h"
+#include "app/Session.h"
 #include "app/Settings.h"
 #include "base/FaultInjector.h"
 #include "support/PacketBuilder.h"
@@ -40,6 +42,9 @@ public:
     // Staging and runs as the command line makes them: the destination's texts left in the
     // archive (Checked as for a merge, Unchecked as for a purge).
     HollowTexts hollowTexts = HollowTexts::None;
+    // The checks of those texts, kept from the staging to the pack as the command line keeps
+    // them.
+    std::shared_ptr<TextsChecks> textsChecks = MakeTextsChecks();
 
     // The destination archive as the settings name it; empty when none is chosen.
     std::filesystem::path destination() const;

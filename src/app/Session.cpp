@@ -1,0 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/Session.h"
+
+#include "zip/TextsChecks.h"
+
+namespace velmora {
+
+std::shared_ptr<TextsChecks> MakeTextsChecks() {
+    return std::make_shared<TextsChecks>();
+}
+
+}  // namespace velmora

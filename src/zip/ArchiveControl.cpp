@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "zip/ArchiveControl.h"
+
+#include <utility>
+
+#include "zip/ArchiveExtractor.h"
+#include "zip/ArchiveWriter.h"
+#include "zip/TextsChecks.h"
+
+namespace velmora {
+
+ArchiveControl::ArchiveControl(Progress progress)
+    : progress_(std::move(progress)),
+      ownChecks_(std::make_unique<TextsChecks>()),
+      checks_(ownChecks_.get()) {}
+
+ArchiveControl::~ArchiveControl() = default;
+
+Status ArchiveControl::settleTexts(const std::filesystem::path& archive) {
+    return checks_->settle(archive);
+}
+
+Status ArchiveControl::setAction(Action action) {
+    action_ = action;
+    switch (action) {
+        case Action::Extract: {
+            ArchiveExtractor extractor(folder_, progress_, unpacked_);
+            extractor.setHollow(hollow_, checkHollow_ ? checks_ : nullptr);
+            return extractor.run(archive_, fileSpec_);
+        }
+        case Action::Add:
+            return ArchiveWriter(progress_, written_, checks_)
+                .run(archive_, folder_, fileSpec_, inPlace_);
+        case Action::None:
+            break;
+    }
+    return Status::Ok();
+}
+
+Status ArchiveControl::extractNamed(const std::vector<std::string>& names) {
+    action_ = Action::Extract;
+    ArchiveExtractor extractor(folder_, progress_, unpacked_);
+    extractor.setHollow(hollow_, checkHollow_ ? checks_ : nullptr);
+    return extractor.run(archive_, fileSpec_, &names);
+}
+
+}  // namespace velmora
