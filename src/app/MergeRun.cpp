@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -14,7 +15,9 @@
 #include "app/PacketLock.h"
 #include "app/TrimmedTexts.h"
 #include "zip/ArchiveStamp.h"
+#include "zip/HollowFiles.h"
 #include "zip/MemberManifest.h"
+#include "zip/MemberTexts.h"
 #include "base/AreaFiles.h"
 #include "base/FileIdentity.h"
 #include "base/FolderFiles.h"
@@ -55,6 +58,16 @@ Status FillKeepingOrigin(WorkAreas& areas, const std::string& packetId) {
         if (now->size == before->size) MemberManifest::Record(areas.destinationArea(), {*now});
     }
     return filled;
+}
+
+// The destination's texts read straight from the archive for the comparison, when work2's
+// are hollow (what this run appended behind them is read from the file); nothing otherwise.
+std::unique_ptr<TextSource> TextsFromTheArchive(const WorkAreas& areas,
+                                                const std::string& packetId) {
+    const auto hollow = HollowFiles::Find(areas.destinationArea(), packetId + ".dat");
+    if (!hollow || hollow->size != hollow->memberSize) return nullptr;
+    return std::make_unique<MemberTexts>(hollow->archive, hollow->member, hollow->memberSize,
+                                         hollow->crc);
 }
 
 // Per area of the source's .mix, in its order: what the pass adds and what it leaves out.
@@ -274,6 +287,9 @@ private:
         already = SourceAlreadyMerged(areas_.sourceArea(), areas_.destinationArea(), packetId,
                                       [this, &packetId] {
                                           return FillKeepingOrigin(areas_, packetId);
+                                      },
+                                      [this, &packetId] {
+                                          return TextsFromTheArchive(areas_, packetId);
                                       });
         if (!already.status) {
             return failPass(i, FailureText(already.status, Text::WriteFailed), already.status);

@@ -11,10 +11,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/Status.h"
+#include "base/TextSource.h"
 #include "merge/SourceOverlap.h"
 
 namespace velmora {
@@ -39,10 +41,14 @@ struct AlreadyMergedResult {
 // destination's only walked (twice at most), so that memory follows the source alone. Texts
 // are read only for messages whose index records match, 64 KiB at a time; beforeTexts (when
 // given) is called before the first, to make the destination's texts readable, and its failure
-// is the result's.
+// is the result's. streamedTexts (when given) is asked first: a source that only goes forward
+// of the destination's texts (the .dat's first size() bytes), read in the order the texts lie,
+// in place of the .dat; when it gives none, beforeTexts and the .dat are used.
+using StreamedTexts = std::function<std::unique_ptr<TextSource>()>;
 AlreadyMergedResult SourceAlreadyMerged(const std::filesystem::path& sourceArea,
                                         const std::filesystem::path& destinationArea,
                                         const std::string& packetId,
-                                        const std::function<Status()>& beforeTexts = {});
+                                        const std::function<Status()>& beforeTexts = {},
+                                        const StreamedTexts& streamedTexts = {});
 
 }  // namespace velmora

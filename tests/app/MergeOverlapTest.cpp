@@ -251,6 +251,36 @@ TEST(MergeOverlap, TheLeftOutCopysFlagsAndMarksAreAddedNeverTaken) {
     }
 }
 
+// In one run the second source overlaps the first and the destination: the texts compared lie
+// in the archive and behind it, in what the run appended.
+TEST(MergeOverlap, ASourceOverlapsTheOneMergedBeforeItInTheSameRun) {
+    for (const bool hollow : {false, true}) {
+        SCOPED_TRACE(hollow ? "texts in the archive" : "texts unpacked");
+        test::DriverFixture fx;
+        fx.hollowTexts = hollow ? HollowTexts::Checked : HollowTexts::None;
+        const fs::path dest = fx.work / "kestrove.999";
+        test::WritePacketArchive(Destination(), dest);
+        test::WritePacketArchive(FirstSource(), fx.work / "kestrove.mo1");
+        auto second = FirstSource();
+        second.areas[0].messages.push_back(Destination().areas[0].messages[2]);
+        second.areas[1].messages.push_back(test::Msg("One more.\r"));
+        test::WritePacketArchive(second, fx.work / "kestrove.tu1");
+        ASSERT_TRUE(fx.choose("kestrove.999", false).accepted);
+        fx.select({"kestrove.mo1", "kestrove.tu1"});
+        const MergeReport report = fx.merge();
+        ASSERT_EQ(report.outcome, MergeRunOutcome::Rebuilt);
+        ASSERT_EQ(report.sources.size(), 2u);
+        EXPECT_EQ(report.sources[0].leftOut, 0);
+        EXPECT_EQ(report.sources[1].outcome, Outcome::Merged);
+        EXPECT_EQ(report.sources[1].leftOut, 8);
+        EXPECT_EQ(report.messageCount, 11);
+        ExpectSound(dest, "one run");
+        for (const auto& [message, n] : Held(test::ReadPacketArchive(dest, "kestrove"))) {
+            EXPECT_EQ(n, 1) << message;
+        }
+    }
+}
+
 // An area's count of personal mail loses what is left out of it, and counts the rest.
 TEST(MergeOverlap, ThePersonalCountLosesTheMailLeftOut) {
     test::DriverFixture fx;
