@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Takes the README's pictures of the window, in English and Italian, from the real program in
-# a virtual X server, on a sample work directory.
+# a virtual X server, on a sample work directory. They are drawn at twice the window's size
+# (786 x 674), as wide as software centres want the screenshot the metainfo names.
 #   scripts/screenshots.sh [PATH_TO_VELMORA]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,7 +24,7 @@ for language in Inglese:en Italiano:it; do
   printf '[Velmora]\nLingua=%s\nPercorso=%s\nDestinazione=kestrove.999\n' "${language%%:*}" "$work" \
     > "$folder/Velmora.ini"
   cp "$program" "$folder/velmora"
-  (cd "$folder" && env -u QT_QPA_PLATFORM VELMORA_SMOKE_EXIT_MS=1500 \
+  (cd "$folder" && env -u QT_QPA_PLATFORM QT_SCALE_FACTOR=2 VELMORA_SMOKE_EXIT_MS=1500 \
     VELMORA_SMOKE_SHOT="$here/docs/velmora-${language##*:}.png" \
     xvfb-run -a -n "$((100 + RANDOM % 800))" -s "-screen 0 1280x1024x24" ./velmora > /dev/null)
   echo "docs/velmora-${language##*:}.png"

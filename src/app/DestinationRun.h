@@ -5,13 +5,17 @@
 // put back in step after a failure, and the archive rebuilt from work2.
 
 #include <filesystem>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "app/FailureText.h"
+#include "app/LastRun.h"
 #include "app/Session.h"
 #include "app/Texts.h"
 #include "base/Status.h"
 #include "staging/DestinationStage.h"
+#include "staging/MessageMap.h"
 #include "staging/RunLock.h"
 #include "staging/WorkAreas.h"
 
@@ -46,6 +50,18 @@ public:
     // is that the destination must be chosen again).
     Status takeReaderMarks();
 
+    // The reader's marks in work2 as takeReaderMarks left them: of the messages as they stand
+    // now, even when a reader wrote them over the packet as it stood before the last run
+    // (LastRun::mend, told as Text::ReaderMarksMended); and the areas the packet holds before
+    // this run changes it, for the record of the run.
+    //
+    // Where a purge tells, message by message, which it keeps (nullptr when no map can be
+    // written): the record of the run is written with it once the archive is in place.
+    MessageMapWriter* purgeMap();
+    // After a pack that rewrote the packet: the record of the run for the next one (LastRun),
+    // a merge's map made from the areas before and after, a purge's from purgeMap().
+    void recordRun();
+
     // From here on work2 differs from the archive, until it is packed or restored.
     void markChanging();
     bool changed() const { return changed_; }
@@ -73,6 +89,10 @@ private:
     DestinationStage stage_{areas_};
     RunLock lock_;
     bool changed_ = false;
+    bool written_ = false;  // the last pack rewrote the archive
+    LastRun lastRun_;
+    std::optional<std::vector<AreaCount>> areasBefore_;
+    std::unique_ptr<MessageMapWriter> purgeMap_;
 };
 
 }  // namespace velmora

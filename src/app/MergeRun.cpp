@@ -21,13 +21,16 @@
 #include "base/AreaFiles.h"
 #include "base/FileIdentity.h"
 #include "base/FolderFiles.h"
+#include "base/InputFile.h"
 #include "base/Interruption.h"
 #include "base/TransferBuffer.h"
 #include "merge/AlreadyMerged.h"
+#include "merge/CarryOtherMembers.h"
 #include "merge/JoinReaderFlags.h"
 #include "merge/MergePass.h"
 #include "merge/TakeSourcePacket.h"
 #include "packet/PacketCheck.h"
+#include "packet/RecordIo.h"
 #include "staging/AreaTransaction.h"
 #include "staging/DestinationStage.h"
 #include "staging/PacketNames.h"
@@ -85,7 +88,7 @@ public:
     MergeRunner(const MergeRequest& request, FrontEnd& ui)
         : request_(request),
           session_{request.programFolder, request.language, ui, request.hollowTexts,
-                   request.textsChecks},
+                   request.textsChecks, request.stateFolder},
           s_(session_),
           run_(session_, request.destination),
           areas_(run_.areas()) {
@@ -192,10 +195,13 @@ private:
         merged_.push_back(Merged{i, entry, std::move(before)});
         sourceLocks_.push_back(std::move(lock));
         sourceReport(i).outcome = outcome;
+        sourceReport(i).leftInSource = std::move(leftInSource_);
+        leftInSource_.clear();
     }
 
     // One source packet. False when the run must stop.
     bool pass(int i, TransferBuffer& buffer) {
+        leftInSource_.clear();
         announcePass();
         if (auto ended = checkChoices(i)) return *ended;
         const std::string& entry = request_.sources[static_cast<std::size_t>(i)];
@@ -262,6 +268,7 @@ private:
         }
         areas_.clear();
         reportedCount_ = result.messageCount;
+        tellCarriedUnderNewNames(result.carried);
         merged(i, entry, sourceBefore, std::move(sourceLock), MergeSourceReport::Outcome::Merged);
         return true;
     }
@@ -295,6 +302,11 @@ private:
             return failPass(i, FailureText(already.status, Text::WriteFailed), already.status);
         }
         if (!already.merged) return std::nullopt;
+        // Its other files may not all be there (merged by an earlier version, or left behind
+        // by a pass that failed): they are carried all the same, so that it can be deleted.
+        if (const Status carried = carryOtherMembers(packetId); !carried) {
+            return failPass(i, FailureText(carried, Text::WriteFailed), carried);
+        }
         const JoinedFlags flags =
             JoinReaderFlags(areas_.destinationArea(), areas_.outputArea(), packetId,
                             already.destinationMessages, already.overlap);
@@ -355,7 +367,8 @@ private:
         // A damaged or foreign archive is judged by the check below. One that would unpack to
         // far more than a packet needs is refused; a failure to write what it holds into the
         // work area is not the packet's fault and stops the run.
-        const Status unpacked = TakeSourcePacket(areas_, source, areas_.sourceArea(), packetId);
+        SourceTaken taken = TakeSourcePacket(areas_, source, areas_.sourceArea(), packetId);
+        const Status& unpacked = taken.status;
         if (unpacked.cause() == Status::Cause::Bound) {
             areas_.clear();
             return refuse(i, Text::UnpackTooLarge, unpacked);
@@ -363,8 +376,26 @@ private:
         if (unpacked.ioFailure()) {
             return failPass(i, FailureText(unpacked, Text::MemberNotWritten), unpacked);
         }
+        // Merged without it, the member would be lost with the source: the source is refused
+        // as a destination with such a member is.
+        if (!taken.unreadable.empty()) {
+            areas_.clear();
+            const Status why = Status::Fail(taken.unreadable + ": " + taken.why);
+            s_.ui.notice(
+                {Text::SourceMemberUnreadableBefore, currentEntry_, why, taken.unreadable});
+            reject(i, MergeSourceReport::Outcome::Refused, Text::SourceMemberUnreadableBefore, why);
+            ++refused_;
+            return true;
+        }
+        leftInSource_ = std::move(taken.leftInSource);
         if (!WorkAreas::checkPacketFiles(areas_.sourceArea(), packetId)) {
-            return refuse(i, Text::SourceInvalid, unpacked);
+            // An archive that could not be read says why; one read whole is most often a
+            // packet of another system, whose files bear another name.
+            if (!unpacked) return refuse(i, Text::SourceInvalid, unpacked);
+            return refuse(i, Text::SourceInvalid,
+                          Status::Fail(source.string() + ": holds no " + packetId +
+                                       ".inf, .mix, .fti and .dat, as a packet of " + packetId +
+                                       " does (a packet of another system, or no packet)"));
         }
         if (!areas_.destinationPresent()) {
             s_.ui.notice({Text::ReselectDestination, destinationName()});
@@ -478,6 +509,7 @@ private:
                 areas_.clear();
                 return MergeRunOutcome::Stopped;
             }
+            run_.recordRun();
             std::vector<std::pair<std::string, std::int64_t>> leftOut;
             for (const auto& source : report_.sources) {
                 if (source.leftOut > 0) leftOut.emplace_back(source.entry, source.leftOut);
@@ -503,6 +535,16 @@ private:
             const std::string& entry = merged.entry;
             const fs::path source = archivePath(entry);
             if (SameFile(source, request_.destination)) continue;
+            // What no merge carries is still only there.
+            if (!report.leftInSource.empty()) {
+                report.deletion = MergeSourceReport::Deletion::HoldsUncarried;
+                std::string names;
+                for (const auto& name : report.leftInSource) {
+                    names += (names.empty() ? "" : ", ") + name;
+                }
+                tellNotDeleted(entry, s_.text(Text::SourceHoldsUncarried) + names);
+                continue;
+            }
             // Only the very file that was merged: one put in its place since is kept.
             const auto now = StateOf(source);
             if (!now) {  // already gone
@@ -529,6 +571,43 @@ private:
                 report.otherNames = others;
                 s_.ui.notice({Text::SourceOtherNamesBefore, entry, Status::Ok(), others});
             }
+        }
+    }
+
+    // The source's files that no step of the pass writes, from work1 into work2 (for a source
+    // passed over as merged already). work2 is marked as changing only when one is copied.
+    Status carryOtherMembers(const std::string& packetId) {
+        const auto infName = FindAreaFile(areas_.sourceArea(), packetId + ".inf");
+        if (!infName) return Status::Ok();
+        InputFile inf(areas_.sourceArea() / *infName);
+        InfHeader header;
+        if (ReadInfHeader(inf, header) != ReadResult::Record) {
+            return Status::IoFail("cannot read " + (areas_.sourceArea() / *infName).string());
+        }
+        std::vector<CarriedMember> plan;
+        if (Status planned =
+                PlanCarry(header, areas_.sourceArea(), areas_.destinationArea(), packetId, plan);
+            !planned || plan.empty()) {
+            return planned;
+        }
+        run_.markChanging();
+        std::vector<CarriedMember> carried;
+        Status copied = CarryOtherMembers(header, areas_.sourceArea(), areas_.destinationArea(),
+                                          packetId, &carried);
+        if (copied) tellCarriedUnderNewNames(carried);
+        return copied;
+    }
+
+    // The files carried beside the destination's own of the same name, told with their names.
+    void tellCarriedUnderNewNames(const std::vector<CarriedMember>& carried) {
+        std::string names;
+        for (const auto& member : carried) {
+            if (member.as == member.name) continue;
+            names +=
+                (names.empty() ? "" : ", ") + member.name + s_.text(Text::CarriedAs) + member.as;
+        }
+        if (!names.empty()) {
+            s_.ui.notice({Text::CarriedUnderNewNamesBefore, currentEntry_, Status::Ok(), names});
         }
     }
 
@@ -581,6 +660,7 @@ private:
     Progress merging_;          // of the pass under way
     std::string currentEntry_;  // the source of the pass under way
     std::vector<Merged> merged_;
+    std::vector<std::string> leftInSource_;  // of the source being staged
     TrimmedTexts trimmed_{request_.programFolder / "trimmed"};  // until the pack has read them
 };
 

@@ -28,6 +28,7 @@ struct MergeRequest {
     std::vector<std::string> sources;
     HollowTexts hollowTexts = HollowTexts::None;         // work2 lasts only for this run (Session)
     std::shared_ptr<TextsChecks> textsChecks = nullptr;  // the session's (Session)
+    std::filesystem::path stateFolder = {};  // where what outlives the run is kept (Session)
     // Every pass made in the work areas, but the packet not rebuilt, nothing asked and no
     // source deleted: the report tells what the run would do (all but a deletion that fails).
     bool dryRun = false;
@@ -52,6 +53,7 @@ struct MergeSourceReport {
         Deleted,             // gone; otherNames lists names that still lead to the file
         Failed,              // could not be deleted: failure says why
         ChangedSinceMerged,  // another file in its place since it was merged: kept
+        HoldsUncarried,      // it holds files no merge carries (replies): kept, leftInSource
     };
 
     std::string entry;
@@ -71,6 +73,7 @@ struct MergeSourceReport {
     Deletion deletion = Deletion::Kept;
     Status deletionFailure = Status::Ok();
     std::string otherNames;
+    std::vector<std::string> leftInSource;  // its files no merge carries (TakeSourcePacket)
 };
 
 struct MergeReport {

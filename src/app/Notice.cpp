@@ -37,6 +37,12 @@ std::string NoticeText(const Notice& n, std::string_view language) {
         case Text::SourceOtherNamesBefore:
             return text(Text::SourceOtherNamesBefore) + n.file + text(Text::SourceOtherNamesAfter) +
                    n.extra;
+        case Text::SourceMemberUnreadableBefore:
+            return text(Text::SourceMemberUnreadableBefore) + n.extra +
+                   text(Text::SourceMemberUnreadableAfter);
+        case Text::CarriedUnderNewNamesBefore:
+            return text(Text::CarriedUnderNewNamesBefore) + n.file +
+                   text(Text::CarriedUnderNewNamesAfter) + n.extra + ".";
         default:
             return text(n.text);
     }

@@ -6,6 +6,7 @@
 
 #include "app/DestinationRun.h"
 #include "app/FailureText.h"
+#include "app/LastRun.h"
 #include "app/PacketLock.h"
 #include "app/PurgeArchive.h"
 #include "zip/DeflateAhead.h"
@@ -33,8 +34,8 @@ class PurgeRunner {
 public:
     PurgeRunner(const PurgeRequest& request, FrontEnd& ui)
         : r_(request),
-          session_{request.programFolder, request.language, ui, request.hollowTexts,
-                   request.textsChecks},
+          session_{request.programFolder, request.language,    ui,
+                   request.hollowTexts,   request.textsChecks, request.stateFolder},
           s_(session_),
           run_(session_, request.destination),
           areas_(run_.areas()) {}
@@ -124,6 +125,9 @@ private:
         Progress purging{Step::Purging, 0, 0, 0, totalBefore};
         s_.ui.progress(purging);
         TransferBuffer buffer;
+        // Which messages it keeps, for a reader that writes its marks of the packet as it is now
+        // after the purge (LastRun).
+        MessageMapWriter* map = run_.purgeMap();
         const FilterResult filtered = FilterOldMessages(
             areas_.destinationArea(), areas_.outputArea(), packetId, keepDays, r_.today, buffer,
             [this, &purging] {
@@ -131,10 +135,11 @@ private:
                 s_.ui.progress(purging);
                 s_.ui.stillWorking();
             },
-            FilterExtras{KeepOptions{r_.keepMarked, r_.keepUnread},
-                         saved ? std::optional(saved->droppedArea()) : std::nullopt,
-                         streamed ? &*streamed : nullptr,
-                         ahead ? deflateAhead : FilterExtras::Tee{}});
+            FilterExtras{
+                KeepOptions{r_.keepMarked, r_.keepUnread},
+                saved ? std::optional(saved->droppedArea()) : std::nullopt,
+                streamed ? &*streamed : nullptr, ahead ? deflateAhead : FilterExtras::Tee{},
+                map ? [map](bool kept) { map->judged(kept); } : std::function<void(bool)>{}});
         if (!filtered.status) {
             // A member found damaged, or no longer the one staged, is told as such.
             if (Status read = streamed ? streamed->failure() : Status::Ok(); !read) {
@@ -182,6 +187,7 @@ private:
             return stop(Text::PackFailed, packed);
         }
         if (saved) saved->finish();
+        run_.recordRun();
         areas_.clear();
         report_.kept = filtered.keptTotal;
         report_.dropped = totalBefore - filtered.keptTotal;
@@ -219,11 +225,22 @@ PurgeDestination CheckPurgeDestination(const WorkAreas& areas, const std::string
 }
 
 PurgeDestination OpenStagedPreview(const std::filesystem::path& programFolder,
-                                   const std::string& destinationPacket, PurgePreview& preview) {
+                                   const std::string& destinationPacket, PurgePreview& preview,
+                                   const std::filesystem::path& stateFolder,
+                                   const std::filesystem::path& archive) {
     const WorkAreas areas(programFolder);
     const std::string packetId = PacketId(destinationPacket);
     PurgeDestination checked = CheckPurgeDestination(areas, packetId);
     if (checked.refusal) return checked;
+    if (!stateFolder.empty() && !archive.empty()) {
+        bool mended = false;
+        if (Status mending =
+                LastRun(stateFolder, archive).mend(areas.destinationArea(), packetId, mended);
+            !mending) {
+            checked.failure = std::move(mending);
+            return checked;
+        }
+    }
     if (Status opened = preview.open(areas.destinationArea(), packetId); !opened) {
         checked.failure = std::move(opened);
     }

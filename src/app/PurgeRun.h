@@ -36,6 +36,7 @@ struct PurgeRequest {
     std::optional<std::filesystem::path> saveDroppedIn;  // the archive packet, when asked for
     HollowTexts hollowTexts = HollowTexts::None;         // work2 lasts only for this run (Session)
     std::shared_ptr<TextsChecks> textsChecks = nullptr;  // the session's (Session)
+    std::filesystem::path stateFolder = {};  // where what outlives the run is kept (Session)
 };
 
 struct PurgeReport {
@@ -65,9 +66,13 @@ struct PurgeDestination {
 PurgeDestination CheckPurgeDestination(const WorkAreas& areas, const std::string& packetId);
 
 // The same checks of the destination packet staged in the program folder's work2, and, when
-// they pass, preview opened on it (its own failure in the result's failure).
+// they pass, preview opened on it (its own failure in the result's failure). Given the state
+// folder and the archive's path, the reader's marks in work2 are first mended as the purge
+// would mend them (LastRun), so that the keep options judge them on the right messages.
 PurgeDestination OpenStagedPreview(const std::filesystem::path& programFolder,
-                                   const std::string& destinationPacket, PurgePreview& preview);
+                                   const std::string& destinationPacket, PurgePreview& preview,
+                                   const std::filesystem::path& stateFolder = {},
+                                   const std::filesystem::path& archive = {});
 
 PurgeReport RunPurge(const PurgeRequest& request, FrontEnd& ui);
 

@@ -29,6 +29,9 @@ struct Session {
     // that stages them: kept by whoever holds the session from the staging to the pack (the
     // command line's), ended with it. None: the work areas keep their own.
     std::shared_ptr<TextsChecks> textsChecks;
+    // Where what outlives a run is kept (the record of the last run on each destination,
+    // LastRun); the program folder when empty.
+    std::filesystem::path stateFolder = {};
 
     std::string text(Text id) const { return std::string(Tr(id, language)); }
 };

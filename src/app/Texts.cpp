@@ -268,6 +268,31 @@ constexpr std::array kCatalogue{
          "non e' stato unito nulla di esso.",
          "The source packet was changed by another program while it was read: nothing of it "
          "was merged."},
+    Pair{Text::SourceMemberUnreadableBefore, "Il file ", "The file "},
+    Pair{Text::SourceMemberUnreadableAfter,
+         " del pacchetto sorgente non puo' essere estratto (e' danneggiato, cifrato o compresso "
+         "in un modo sconosciuto): il pacchetto sorgente non e' stato unito, ne' cancellato.",
+         " of the source packet cannot be unpacked (it is damaged, encrypted or stored in an "
+         "unknown way): the source packet was not merged, nor deleted."},
+    Pair{Text::SourceHoldsUncarried,
+         "contiene file che un'unione non porta nel pacchetto di destinazione (risposte, o i "
+         "segni del lettore sui suoi messaggi): ",
+         "it holds files a merge does not carry into the destination packet (replies, or the "
+         "reader's marks on its own messages): "},
+    Pair{Text::CarriedUnderNewNamesBefore,
+         "Il pacchetto di destinazione aveva gia' file con gli stessi nomi di quelli di ",
+         "The destination packet already held files named as those of "},
+    Pair{Text::CarriedUnderNewNamesAfter,
+         ", con un altro contenuto: i suoi restano com'erano, e quelli del pacchetto sorgente "
+         "sono stati aggiunti con un nome nuovo: ",
+         ", with other contents: its own stay as they were, and the source packet's were added "
+         "under new names: "},
+    Pair{Text::CarriedAs, " come ", " as "},
+    Pair{Text::ReaderMarksMended,
+         "Un lettore ha scritto nel pacchetto i segni dei messaggi com'erano prima dell'ultima "
+         "operazione di Velmora: sono stati rimessi sui messaggi su cui erano stati messi.",
+         "A reader wrote into the packet its marks of the messages as they were before "
+         "Velmora's last run: they were put back on the messages they were set on."},
     Pair{Text::StoppedBySignal,
          "Operazione interrotta su richiesta (segnale di arresto): nessun pacchetto e' stato "
          "modificato.",

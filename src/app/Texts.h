@@ -129,6 +129,15 @@ enum class Text {
     MergeTableArea,            // + the area number
     MergeTableTotal,           // + the messages the packet would hold
     SourceChangedWhileRead,
+    // Everything a source holds: carried, or the source kept.
+    SourceMemberUnreadableBefore,  // + member + SourceMemberUnreadableAfter
+    SourceMemberUnreadableAfter,
+    SourceHoldsUncarried,          // the reason it is not deleted, + the files' names
+    CarriedUnderNewNamesBefore,    // + file + CarriedUnderNewNamesAfter + name CarriedAs name, ...
+    CarriedUnderNewNamesAfter,
+    CarriedAs,
+    // A reader's marks written over the packet as it was before the last run.
+    ReaderMarksMended,
     StoppedBySignal,
     NoSpaceBesidePacket,
 };

@@ -10,6 +10,7 @@
 
 #include "app/ArchiveCheck.h"
 #include "cli/Commands.h"
+#include "cli/JsonWriter.h"
 #include "cli/ScratchFolder.h"
 
 namespace velmora {
@@ -60,72 +61,161 @@ std::string CheckDescription() {
         kinds += FaultKindName(kPacketFaultKinds[i]);
         kinds += i + 2 < count ? ", " : i + 1 < count ? " or " : "";
     }
-    return "Judges PACKET as merge and purge judge a packet before they write: its .inf, .mix, "
-           ".fti and .dat under the archive's own name (the part before the first dot, any "
-           "case), the record lengths its header declares, the .fti against the counts of the "
-           ".mix, every text inside the .dat, the length of the .xti, the areas of the .mix in "
-           "the order of the .inf, each area listed once, no more personal messages than "
+    return "Judges each PACKET as merge and purge judge a packet before they write: its .inf, "
+           ".mix, .fti and .dat under the archive's own name (the part before the first dot, "
+           "any case), the record lengths its header declares, the .fti against the counts of "
+           "the .mix, every text inside the .dat, the length of the .xti, the areas of the .mix "
+           "in the order of the .inf, each area listed once, no more personal messages than "
            "messages. Prints one line per fault, \"KIND: detail\", KIND one of " +
            kinds +
            "; a fault that merge and purge get past ends in \"(merge and purge go on)\". "
-           "Prints \"ok\" when the packet is sound.\n"
-           "Exit status 0 when sound, 1 when not, when PACKET is no readable archive, when it "
-           "would unpack to far more than any packet needs, or when it cannot be unpacked here "
-           "(no space, say: the reason on standard error).";
+           "Prints \"ok\" when the packet is sound. With several packets each line starts with "
+           "the packet's name and \": \".\n"
+           "Exit status 0 when every PACKET is sound, 1 when one is not, is no readable archive, "
+           "would unpack to far more than any packet needs, or cannot be unpacked here (no "
+           "space, say: the reason on standard error).";
 }
 
 const std::string kCheckDescription = CheckDescription();
 
+const OptionSpec kCheckOptions[] = {
+    {"json", 0, "",
+     "Prints one JSON document: \"format_version\", then per packet its name, \"sound\", the "
+     "faults (kind, detail, whether merge and purge go on) and, when it could not be judged, "
+     "why."},
+    {"quiet", 'q', "",
+     "Prints nothing on standard output: the exit status tells. Why a packet could not be "
+     "judged still goes to standard error."},
+};
+
+// What the check found of one packet.
+struct Verdict {
+    bool judged = false;  // false: not judged, reason says why
+    std::string reason;
+    std::vector<PacketFault> faults;
+    bool sound() const { return judged && faults.empty(); }
+};
+
+Verdict Judge(const fs::path& given, const fs::path& folder) {
+    // Read through one open file: a packet replaced while it is judged (a merge renaming its
+    // new archive into place) is judged whole, as the one that was opened.
+    const OpenedFile held(given);
+    const fs::path archive = held.path();
+    Verdict verdict;
+    // An archive that cannot be opened at all is no packet to judge.
+    if (Status opened = OpenableArchive(archive); !opened) {
+        verdict.reason = held.named(opened.detail());
+        return verdict;
+    }
+    const ArchiveCheck check = CheckArchive(archive, given.filename().string(), folder);
+    std::error_code ec;
+    fs::remove_all(folder, ec);  // one packet's files at a time
+    switch (check.outcome) {
+        case ArchiveCheck::Outcome::CannotJudge:
+            verdict.reason = "cannot judge the packet: " + held.named(check.detail);
+            return verdict;
+        case ArchiveCheck::Outcome::Refused:
+            verdict.reason = "refused, as merge and purge refuse it: " + held.named(check.detail);
+            return verdict;
+        case ArchiveCheck::Outcome::Judged:
+            break;
+    }
+    verdict.judged = true;
+    verdict.faults = check.faults;
+    for (auto& fault : verdict.faults) fault.detail = held.named(fault.detail);
+    return verdict;
+}
+
+void WriteText(const std::string& given, const Verdict& verdict, bool named) {
+    const std::string lead = named ? given + ": " : "";
+    if (!verdict.judged) {
+        std::cerr << "velmora-cli check: " << lead << verdict.reason << "\n";
+        return;
+    }
+    for (const auto& fault : verdict.faults) {
+        std::cout << lead << FaultKindName(fault.kind) << ": " << fault.detail;
+        if (!BlocksEngines(fault.kind)) std::cout << " (merge and purge go on)";
+        std::cout << '\n';
+    }
+    if (verdict.faults.empty()) std::cout << lead << "ok\n";
+}
+
+void WriteJson(JsonWriter& json, const std::string& given, const Verdict& verdict) {
+    json.beginObject();
+    json.key("packet");
+    json.string(given);
+    json.key("sound");
+    json.boolean(verdict.sound());
+    json.key("judged");
+    json.boolean(verdict.judged);
+    if (!verdict.judged) {
+        json.key("reason");
+        json.string(verdict.reason);
+    }
+    json.key("faults");
+    json.beginArray();
+    for (const auto& fault : verdict.faults) {
+        json.beginObject(JsonWriter::Layout::Inline);
+        json.key("kind");
+        json.string(FaultKindName(fault.kind));
+        json.key("detail");
+        json.string(fault.detail);
+        json.key("mergeAndPurgeGoOn");
+        json.boolean(!BlocksEngines(fault.kind));
+        json.endObject();
+    }
+    json.endArray();
+    json.endObject();
+}
+
 }  // namespace
 
-const CommandSpec kCheckSpec{"check", "PACKET", kCheckDescription, {}};
+const CommandSpec kCheckSpec{"check", "[--json | --quiet] PACKET...", kCheckDescription,
+                             kCheckOptions};
 
 int CheckCommand(const std::vector<std::string>& args) {
     const ParsedCommandLine line = ParseCommandLine(kCheckSpec, args);
     if (const auto answered = AnswerUsageOrHelp(kCheckSpec, line)) return *answered;
     const std::vector<std::string>& operands = line.operands();
-    if (operands.size() != 1) return UsageError(kCheckSpec, "needs one PACKET");
-    const fs::path given = operands[0];
-    // Read through one open file: a packet replaced while it is judged (a merge renaming its
-    // new archive into place) is judged whole, as the one that was opened.
-    const OpenedFile held(given);
-    const fs::path archive = held.path();
-
-    // An archive that cannot be opened at all is no packet to judge.
-    if (Status opened = OpenableArchive(archive); !opened) {
-        std::cerr << "velmora-cli check: " << held.named(opened.detail()) << "\n";
-        return 1;
-    }
+    const bool json = line.has("json");
+    const bool quiet = line.has("quiet");
+    if (operands.empty()) return UsageError(kCheckSpec, "needs at least one PACKET");
+    if (json && quiet) return UsageError(kCheckSpec, "--json and --quiet do not go together");
     ScratchFolder scratch;
     if (!scratch.ok()) {
         std::cerr << "velmora-cli: cannot create a temporary folder\n";
         return 1;
     }
 
-    const ArchiveCheck check =
-        CheckArchive(archive, given.filename().string(), scratch.path() / "packet");
-    switch (check.outcome) {
-        case ArchiveCheck::Outcome::CannotJudge:
-            std::cerr << "velmora-cli check: cannot judge the packet: " << held.named(check.detail)
-                      << "\n";
-            return 1;
-        case ArchiveCheck::Outcome::Refused:
-            std::cerr << "velmora-cli check: refused, as merge and purge refuse it: "
-                      << held.named(check.detail) << "\n";
-            return 1;
-        case ArchiveCheck::Outcome::Judged:
-            break;
+    JsonWriter writer(std::cout);
+    if (json) {
+        writer.beginObject();
+        writer.key("format_version");
+        writer.number(kJsonFormatVersion);
+        writer.key("packets");
+        writer.beginArray();
     }
-    std::vector<PacketFault> faults = check.faults;
-    for (auto& fault : faults) fault.detail = held.named(fault.detail);
-    for (const auto& fault : faults) {
-        std::cout << FaultKindName(fault.kind) << ": " << fault.detail;
-        if (!BlocksEngines(fault.kind)) std::cout << " (merge and purge go on)";
-        std::cout << '\n';
+    bool allSound = true;
+    for (std::size_t i = 0; i < operands.size(); ++i) {
+        const Verdict verdict = Judge(operands[i], scratch.path() / ("packet" + std::to_string(i)));
+        allSound = allSound && verdict.sound();
+        if (json) {
+            WriteJson(writer, operands[i], verdict);
+        } else if (!quiet) {
+            WriteText(operands[i], verdict, operands.size() > 1);
+        } else if (!verdict.judged) {
+            std::cerr << "velmora-cli check: " << operands[i] << ": " << verdict.reason << "\n";
+        }
     }
-    if (faults.empty()) std::cout << "ok\n";
+    if (json) {
+        writer.endArray();
+        writer.key("sound");
+        writer.boolean(allSound);
+        writer.endObject();
+        writer.finish();
+    }
     std::cout << std::flush;
-    return faults.empty() ? 0 : 1;
+    return allSound ? 0 : 1;
 }
 
 }  // namespace velmora

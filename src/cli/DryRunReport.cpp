@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/IsoDate.h"
 #include "app/Texts.h"
 #include "cli/JsonWriter.h"
 #include "cli/TerminalText.h"
@@ -19,10 +20,7 @@ namespace {
 constexpr std::string_view kGap = "  ";
 
 std::string DateText(std::chrono::year_month_day date) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()),
-                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()));
-    return text;
+    return IsoDate(date);
 }
 
 // The age as the purge counts it; "?" for a date that could not be read.
@@ -211,6 +209,8 @@ Status WriteDryRunJson(std::ostream& out, const PurgePreview& purgePreview,
         }
     };
     json.beginObject();
+    json.key("format_version");
+    json.number(kJsonFormatVersion);
     json.key("days");
     json.numberText(PurgeForecast::DaysText(request.keepDays));
     json.key("today");
@@ -221,6 +221,8 @@ Status WriteDryRunJson(std::ostream& out, const PurgePreview& purgePreview,
         const auto& area = info.areas()[a];
         json.beginObject(JsonWriter::Layout::Inline);
         json.key("number");
+        json.leadingNumber(area.number);
+        json.key("numberText");
         json.string(area.number);
         json.key("tag");
         json.string(area.tag);
@@ -261,11 +263,15 @@ Status WriteDryRunJson(std::ostream& out, const PurgePreview& purgePreview,
                 const MessageSummary shown = m.shown();
                 json.beginObject(JsonWriter::Layout::Inline);
                 json.key("area");
+                json.leadingNumber(shown.area);
+                json.key("areaText");
                 json.string(shown.area);
                 json.key("number");
                 json.number(shown.number);
                 json.key("date");
                 json.string(shown.date);
+                json.key("isoDate");
+                json.dateOrNull(IsoMessageDate(shown.date, request.today));
                 json.key("age");
                 json.number(m.verdict().countedAge);
                 json.key("dateRead");

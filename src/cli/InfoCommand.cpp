@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <iostream>
 
+#include "app/Clock.h"
 #include "app/PacketInfoReader.h"
 #include "cli/Commands.h"
 #include "cli/InfoReport.h"
@@ -39,7 +40,7 @@ int InfoCommand(const std::vector<std::string>& args) {
     Status status = packet.read(operands[0]);
     if (status) {
         if (json) {
-            status = WriteInfoJson(std::cout, packet);
+            status = WriteInfoJson(std::cout, packet, SystemClock().today());
         } else {
             WriteInfoText(std::cout, packet);
         }

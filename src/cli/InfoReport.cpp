@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "app/IsoDate.h"
 #include "cli/JsonWriter.h"
 #include "cli/TerminalText.h"
 
@@ -48,6 +49,8 @@ void WriteJsonAreas(JsonWriter& json, const PacketInfo& info) {
     for (const auto& area : info.areas()) {
         json.beginObject(JsonWriter::Layout::Inline);
         json.key("number");
+        json.leadingNumber(area.number);
+        json.key("numberText");
         json.string(area.number);
         json.key("tag");
         json.string(area.tag);
@@ -87,12 +90,15 @@ void WriteJsonMembers(JsonWriter& json, const PacketInfoReader& packet) {
 
 // One entry per message, read from the .fti as it goes; a failed reading leaves the array
 // open and is returned.
-Status WriteJsonMessages(JsonWriter& json, const PacketInfoReader& packet) {
+Status WriteJsonMessages(JsonWriter& json, const PacketInfoReader& packet,
+                         std::chrono::year_month_day today) {
     json.key("messages");
     json.beginArray();
-    const Status walked = packet.forEachMessage([&json](const MessageSummary& m) {
+    const Status walked = packet.forEachMessage([&json, today](const MessageSummary& m) {
         json.beginObject(JsonWriter::Layout::Inline);
         json.key("area");
+        json.leadingNumber(m.area);
+        json.key("areaText");
         json.string(m.area);
         json.key("number");
         json.number(m.number);
@@ -104,6 +110,8 @@ Status WriteJsonMessages(JsonWriter& json, const PacketInfoReader& packet) {
         json.string(m.subject);
         json.key("date");
         json.string(m.date);
+        json.key("isoDate");
+        json.dateOrNull(IsoMessageDate(m.date, today));
         json.key("textLength");
         json.number(m.textLength);
         json.endObject();
@@ -162,14 +170,17 @@ void WriteInfoText(std::ostream& out, const PacketInfoReader& packet) {
     }
 }
 
-Status WriteInfoJson(std::ostream& out, const PacketInfoReader& packet) {
+Status WriteInfoJson(std::ostream& out, const PacketInfoReader& packet,
+                     std::chrono::year_month_day today) {
     if (Status readable = packet.verifyIndex(); !readable) return readable;
     JsonWriter json(out);
     json.beginObject();
+    json.key("format_version");
+    json.number(kJsonFormatVersion);
     WriteJsonHeader(json, packet);
     WriteJsonAreas(json, packet.info());
     WriteJsonMembers(json, packet);
-    if (Status walked = WriteJsonMessages(json, packet); !walked) return walked;
+    if (Status walked = WriteJsonMessages(json, packet, today); !walked) return walked;
     json.endObject();
     json.finish();
     return Status::Ok();

@@ -2,6 +2,7 @@
 #pragma once
 // The two forms of `velmora-cli info`: a table for people, one JSON document for scripts.
 
+#include <chrono>
 #include <iosfwd>
 
 #include "app/PacketInfoReader.h"
@@ -13,6 +14,8 @@ namespace velmora {
 void WriteInfoText(std::ostream& out, const PacketInfoReader& packet);
 // The same and one entry per message. Writes nothing when the .fti cannot be read through;
 // fails then, and also should the .fti fail on the second reading (the document is then cut).
-Status WriteInfoJson(std::ostream& out, const PacketInfoReader& packet);
+// today: what a two-digit year in a message's date is counted from.
+Status WriteInfoJson(std::ostream& out, const PacketInfoReader& packet,
+                     std::chrono::year_month_day today);
 
 }  // namespace velmora

@@ -122,6 +122,30 @@ void JsonWriter::boolean(bool value) {
     out_ << (value ? "true" : "false");
 }
 
+void JsonWriter::null() {
+    beforeValue();
+    out_ << "null";
+}
+
+void JsonWriter::leadingNumber(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    std::int64_t value = 0;
+    // An area number is 6 bytes: its digits never overflow.
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9' && value < 100000000; ++i) {
+        value = value * 10 + (text[i] - '0');
+    }
+    number(value);
+}
+
+void JsonWriter::dateOrNull(std::string_view isoDate) {
+    if (isoDate.empty()) {
+        null();
+    } else {
+        string(isoDate);
+    }
+}
+
 void JsonWriter::finish() {
     out_ << '\n';
 }

@@ -11,6 +11,10 @@
 
 namespace velmora {
 
+// The version of the JSON documents velmora-cli writes, their first member "format_version":
+// raised when a member changes its meaning or goes, not when one is added.
+inline constexpr std::int64_t kJsonFormatVersion = 1;
+
 class JsonWriter {
 public:
     enum class Layout { Block, Inline };
@@ -28,6 +32,12 @@ public:
     // A number already written in JSON's form ("7.5", "-3").
     void numberText(std::string_view digits);
     void boolean(bool value);
+    void null();
+    // A text of digits (leading blanks skipped) as the number it starts with, as areas are
+    // ordered by it; 0 when it starts with no digit.
+    void leadingNumber(std::string_view text);
+    // An ISO 8601 date, or null when there is none (empty).
+    void dateOrNull(std::string_view isoDate);
     // Ends the document with a line end.
     void finish();
 

@@ -21,7 +21,8 @@ namespace {
 const OptionSpec kMergeOptions[] = {
     {"delete-sources", 0, "",
      "Deletes the merged sources once DEST has been rebuilt (the window's final question "
-     "answered Yes); without it they are kept."},
+     "answered Yes, which the report says); without it they are kept, and the report says "
+     "so."},
     {"dry-run", 0, "",
      "Changes nothing and asks nothing: merges in the scratch folder only and prints per "
      "SOURCE its outcome (merged, passed over, refused with why, given twice, not reached), "
@@ -60,9 +61,10 @@ const CommandSpec kMergeSpec{
     "Once DEST is rebuilt, a stop signal no longer stops the run: it deletes and "
     "reports, and exits with the status of what it did.\n"
     "Exit status 0 when DEST was rebuilt with every SOURCE merged (a SOURCE named twice is "
-    "merged once); 3 when DEST was rebuilt but one or more sources were refused, or a merged "
-    "source could not be deleted; 1 when the merge stopped or changed nothing; 2 for a usage "
-    "error.",
+    "merged once); 3 when DEST was rebuilt but one or more sources were refused, a merged "
+    "source could not be deleted, or the report could not be written to standard output (the "
+    "write failure on standard error); 1 when the merge stopped or changed nothing; 2 for a "
+    "usage error.",
     kMergeOptions,
 };
 
@@ -95,7 +97,9 @@ int MergeCommand(const std::vector<std::string>& args) {
     ui.setWaitForPacket(wait);
     ui.setQuiet(quiet || (dryRun && !json));
     ui.setLanguage(language);
+    ui.setAnsweringOption("--delete-sources");
     CliSession cli(operands[0], language, ui, HollowTexts::Checked);
+    ui.nameAs(cli.destination().filename().string(), operands[0]);
     if (!cli.stage()) return 1;
     const fs::path& dest = cli.destination();
 
@@ -123,9 +127,11 @@ int MergeCommand(const std::vector<std::string>& args) {
         const fs::path& source = *resolved;
         entries.push_back(source.parent_path() == dest.parent_path() ? source.filename().string()
                                                                      : source.string());
+        ui.nameAs(entries.back(), operands[i]);
     }
     MergeRequest request{cli.session().programFolder, language, dest, std::move(entries),
-                         cli.session().hollowTexts, cli.session().textsChecks};
+                         cli.session().hollowTexts, cli.session().textsChecks,
+                         cli.session().stateFolder};
     request.dryRun = dryRun;
     const MergeReport report = RunMerge(request, ui);
     if (json) {
@@ -135,9 +141,9 @@ int MergeCommand(const std::vector<std::string>& args) {
     }
     switch (report.outcome) {
         case MergeRunOutcome::Rebuilt:
-            return 0;
+            return ui.rebuiltStatus(0);
         case MergeRunOutcome::RebuiltWithRefusals:
-            return kExitSomeRefused;
+            return ui.rebuiltStatus(kExitSomeRefused);
         case MergeRunOutcome::NothingMerged:
         case MergeRunOutcome::Stopped:
             break;

@@ -15,6 +15,7 @@
 #include "app/Texts.h"
 #include "cli/CliFrontEnd.h"
 #include "cli/CliSession.h"
+#include "cli/CliTexts.h"
 #include "cli/Commands.h"
 #include "cli/DryRunReport.h"
 #include "cli/RunReportOutput.h"
@@ -41,7 +42,8 @@ int DryRun(CliSession& cli, CliFrontEnd& ui, const std::string& days, const Cloc
     Session& s = cli.session();
     PurgePreview preview;
     const PurgeDestination checked =
-        OpenStagedPreview(s.programFolder, cli.settings().destinationPacket, preview);
+        OpenStagedPreview(s.programFolder, cli.settings().destinationPacket, preview, s.stateFolder,
+                          cli.destination());
     if (checked.refusal) {
         ui.showMessage(s.text(*checked.refusal));
         if (!checked.failure.detail().empty()) {
@@ -115,10 +117,12 @@ const CommandSpec kPurgeSpec{
     "--dry-run [--json] [--quiet] [--today YYYY-MM-DD] [--no-wait] [--keep-marked] "
     "[--keep-unread] DEST DAYS",
     "Drops from DEST every message DAYS days old or older and rebuilds DEST. DAYS is a whole "
-    "number, 0 or more; 0 changes nothing. The confirmation is answered by --yes, or asked on "
-    "the terminal; without a terminal and without --yes it is refused.\n"
-    "Exit status 0 when DEST was rebuilt, 1 when the purge stopped or changed nothing, 2 for a "
-    "usage error.",
+    "number, 0 or more; 0 changes nothing, and says so. The confirmation is answered by --yes "
+    "(the report says so), or asked on the terminal; without a terminal and without --yes it "
+    "is refused.\n"
+    "Exit status 0 when DEST was rebuilt; 3 when DEST was rebuilt but the report could not be "
+    "written to standard output (the write failure on standard error); 1 when the purge "
+    "stopped or changed nothing; 2 for a usage error.",
     kPurgeOptions,
 };
 
@@ -168,6 +172,7 @@ int PurgeCommand(const std::vector<std::string>& args) {
     // A dry run's output is its report alone.
     ui.setQuiet(quiet || dryRun);
     ui.setLanguage(language);
+    ui.setAnsweringOption("--yes");
     std::unique_ptr<Clock> clock;
     if (today) {
         clock = std::make_unique<FixedClock>(*today);
@@ -180,6 +185,12 @@ int PurgeCommand(const std::vector<std::string>& args) {
         return DryRun(cli, ui, operands[1], *clock, json, quiet,
                       KeepOptions{choices.keepMarked, choices.keepUnread});
     }
+    if (KeepDaysFromAnswer(operands[1]) == 0) {
+        // The purge would stop before touching DEST: say so, rather than end without a word.
+        ui.showMessage(std::string(Tr(CliText::NothingToPurge, language)));
+        return 1;
+    }
+    ui.nameAs(cli.destination().filename().string(), operands[0]);
     if (!cli.stage()) return 1;
     PurgeRequest request{cli.session().programFolder,
                          language,
@@ -190,14 +201,15 @@ int PurgeCommand(const std::vector<std::string>& args) {
                          choices.keepUnread,
                          std::nullopt,
                          cli.session().hollowTexts,
-                         cli.session().textsChecks};
+                         cli.session().textsChecks,
+                         cli.session().stateFolder};
     if (choices.saveDropped) request.saveDroppedIn = cli.settings().purgeArchive();
     ui.holdClosingStatus();
     const PurgeReport report = RunPurge(request, ui);
     if (jsonResult) WritePurgeJson(std::cout, report, cli.destination());
     if (report.outcome != PurgeRunOutcome::Rebuilt) return 1;
     ui.showResult(PurgeReportText(report, language));
-    return 0;
+    return ui.rebuiltStatus(0);
 }
 
 }  // namespace velmora

@@ -35,6 +35,8 @@ std::string_view DeletionWord(MergeSourceReport::Deletion deletion) {
             return "deleted";
         case MergeSourceReport::Deletion::Failed:
             return "not deleted";
+        case MergeSourceReport::Deletion::HoldsUncarried:
+            return "kept for what it holds";
         case MergeSourceReport::Deletion::ChangedSinceMerged:
             break;
     }

@@ -26,8 +26,10 @@ const char* const kAbout =
 
 const char* const kNotes[] = {
     "The report (status texts, the result, info and check output) goes to standard output, one "
-    "line each; failures and refusals go to standard error. Nothing is coloured. A failed write "
-    "to standard output is told on standard error with exit status 1. The tool works in a "
+    "line each; failures and refusals go to standard error, each naming its file. Nothing is "
+    "coloured. A failed write to standard output is told on standard error; the exit status "
+    "follows what happened to the packets: 3 when merge or purge rebuilt DEST, else 1. The "
+    "tool works in a "
     "temporary folder of its own and never touches the window's settings or work areas.",
     "DEST is replaced only by a complete new archive; on any failure it stays as it was. One "
     "run at a time works on a packet: merge and purge wait (saying so) while another run holds "
@@ -54,7 +56,8 @@ std::string Help() {
                        velmora::Wrap(kAbout, 0, 0) + "\n";
     for (const CommandSpec* command : kCommands) help += velmora::CommandSection(*command) + "\n";
     for (const char* note : kNotes) help += velmora::Wrap(note, 0, 0);
-    return help;
+    return help + "\nReport bugs to: " + std::string(velmora::kBugReportAddress) +
+           "\nVelmora home page: <" + std::string(velmora::kHomePage) + ">\n";
 }
 
 int UnknownCommand(const std::string& command) {
@@ -88,7 +91,8 @@ int Run(std::vector<std::string> args) {
         return 0;
     }
     if (command == "--version") {
-        std::cout << "velmora-cli (Velmora) " << velmora::kVersion << '\n';
+        std::cout << "velmora-cli (Velmora) " << velmora::kVersion << '\n'
+                  << velmora::kCopyrightAndLicence;
         return 0;
     }
     // Every step reports its failures as values; this only keeps anything that slipped
@@ -108,6 +112,8 @@ int Run(std::vector<std::string> args) {
 // A report that did not reach standard output (a full disk, a closed pipe) is a failure, told
 // where it can still be read. The status of a run that failed already is kept.
 int CheckStandardOutput(int status) {
+    // 3: a packet was rebuilt, and the command has told whatever its report lost.
+    if (status == velmora::kExitSomeRefused) return status;
     errno = 0;
     const bool flushed = std::fflush(stdout) == 0;
     const int error = errno;
@@ -115,7 +121,7 @@ int CheckStandardOutput(int status) {
     std::cerr << "velmora-cli: cannot write to standard output";
     if (!flushed && error != 0) std::cerr << ": " << std::strerror(error);
     std::cerr << "\n";
-    return status == 0 || status == velmora::kExitSomeRefused ? 1 : status;
+    return status == 0 ? 1 : status;
 }
 
 }  // namespace

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/MountedVolumes.h"
 
+#include <mntent.h>
+
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 
 namespace velmora {
 namespace {
@@ -33,35 +33,21 @@ bool isOffered(std::string_view mountPoint, std::string_view type) {
 
 }  // namespace
 
-std::string MountedVolumes::Unescape(std::string_view field) {
-    std::string out;
-    for (std::size_t i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size()) {
-            const auto digits = field.substr(i + 1, 3);
-            const auto octal = [](char c) { return c >= '0' && c <= '7'; };
-            if (std::all_of(digits.begin(), digits.end(), octal)) {
-                out.push_back(static_cast<char>((digits[0] - '0') * 64 + (digits[1] - '0') * 8 +
-                                                (digits[2] - '0')));
-                i += 3;
+namespace {
+
+// The volumes of an open mount table, read entry by entry.
+std::vector<std::string> FromOpenTable(FILE* table, const std::string& home) {
+    std::vector<std::string> extra;
+    if (table) {
+        mntent entry{};
+        std::array<char, 4096> fields{};
+        while (::getmntent_r(table, &entry, fields.data(), static_cast<int>(fields.size()))) {
+            const std::string mountPoint = entry.mnt_dir;
+            if (mountPoint == "/" || mountPoint == home || !isOffered(mountPoint, entry.mnt_type)) {
                 continue;
             }
+            extra.push_back(mountPoint);
         }
-        out.push_back(field[i]);
-    }
-    return out;
-}
-
-std::vector<std::string> MountedVolumes::FromMountTable(std::string_view mountTable,
-                                                        const std::string& home) {
-    std::vector<std::string> extra;
-    std::istringstream lines{std::string(mountTable)};
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream fields(line);
-        std::string device, mountPoint, type;
-        if (!(fields >> device >> mountPoint >> type)) continue;
-        mountPoint = Unescape(mountPoint);
-        if (mountPoint == "/" || mountPoint == home || !isOffered(mountPoint, type)) continue;
-        extra.push_back(mountPoint);
     }
     std::sort(extra.begin(), extra.end());
     extra.erase(std::unique(extra.begin(), extra.end()), extra.end());
@@ -71,9 +57,18 @@ std::vector<std::string> MountedVolumes::FromMountTable(std::string_view mountTa
     return volumes;
 }
 
+}  // namespace
+
+std::vector<std::string> MountedVolumes::FromMountTable(std::string_view mountTable,
+                                                        const std::string& home) {
+    std::string text(mountTable);
+    FILE* table = text.empty() ? nullptr : ::fmemopen(text.data(), text.size(), "r");
+    auto volumes = FromOpenTable(table, home);
+    if (table) std::fclose(table);
+    return volumes;
+}
+
 std::vector<std::string> MountedVolumes::Current() {
-    std::ifstream in("/proc/self/mounts");
-    const std::string table{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     std::string home;
     if (const char* value = std::getenv("HOME"); value && *value == '/') {
         std::error_code ec;
@@ -82,7 +77,10 @@ std::vector<std::string> MountedVolumes::Current() {
             while (home.size() > 1 && home.back() == '/') home.pop_back();
         }
     }
-    return FromMountTable(table, home);
+    FILE* table = ::setmntent("/proc/self/mounts", "r");
+    auto volumes = FromOpenTable(table, home);
+    if (table) ::endmntent(table);
+    return volumes;
 }
 
 std::string MountedVolumes::VolumeOf(const std::string& path,

@@ -2,9 +2,10 @@
 #pragma once
 // The volumes a user picks a work directory from, standing in for drive letters: the root
 // folder, the home folder, and the mount points of removable and network volumes.
-// The mount table is read as it stands: QStorageInfo::mountedVolumes() asks every volume for
-// its size (a network share that no longer answers holds the window up) and leaves out
-// those that report none (a ramfs under /media), which this list offers.
+// The mount table is read by getmntent(3), which decodes its fields as the kernel escapes
+// them, and nothing more: QStorageInfo::mountedVolumes() asks every volume for its size (a
+// network share that no longer answers holds the window up) and leaves out those that report
+// none (a ramfs under /media), which this list offers.
 
 #include <string>
 #include <string_view>
@@ -14,8 +15,9 @@ namespace velmora {
 
 class MountedVolumes {
 public:
-    // From the text of /proc/self/mounts: "/", then home (when given), then the mount points
-    // under /media, /run/media or /mnt and those of network file systems, sorted, each once.
+    // From a mount table in the form of /proc/self/mounts: "/", then home (when given), then
+    // the mount points under /media, /run/media or /mnt and those of network file systems,
+    // sorted, each once.
     static std::vector<std::string> FromMountTable(std::string_view mountTable,
                                                    const std::string& home);
     // The running system's volumes ($HOME as the home folder).
@@ -23,8 +25,6 @@ public:
     // The volume that holds the path: the longest volume that is the path or one of its
     // parents; "/" when none is.
     static std::string VolumeOf(const std::string& path, const std::vector<std::string>& volumes);
-    // A mount table field with its octal escapes ("\040" for a blank) decoded.
-    static std::string Unescape(std::string_view field);
 };
 
 }  // namespace velmora

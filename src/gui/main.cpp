@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <span>
+#include <string>
 
 #include "app/Clock.h"
 #include "app/Language.h"
@@ -48,17 +50,79 @@ void armSmokeExit(velmora::Velmora& window) {
     });
 }
 
-// --help and --version are answered before Qt starts: no window system is needed for them.
-enum class Asked { Window, Help, Version };
+// --help and --version are answered before Qt starts: no window system is needed for them,
+// nor for telling that the command line is wrong.
+enum class Asked { Window, Help, Version, Wrong };
 
-Asked WhatIsAsked(int argc, char** argv) {
+// The options every Qt program takes (QGuiApplication and QApplication read them), those
+// followed by a value apart. Anything else is no option of the window's.
+constexpr const char* kQtOptionsWithValue[] = {
+    "-platform", "-platformpluginpath", "-platformtheme", "-plugin", "-qwindowgeometry",
+    "-qwindowicon", "-qwindowtitle", "-display", "-geometry", "-style", "-stylesheet",
+    "-session", "-name", "-title", "-visual", "-fn", "-font", "-bg", "-background", "-fg",
+    "-foreground", "-btn", "-button", "-ncols", "-cmap", "-im", "-inputstyle"};
+constexpr const char* kQtOptions[] = {"-reverse", "-widgetcount", "-nograb", "-dograb", "-sync"};
+
+bool IsOneOf(const char* argument, std::span<const char* const> options) {
+    for (const char* option : options) {
+        // Qt takes each with one dash or two, and a value after "=" as well.
+        const char* oneDash = argument[0] == '-' && argument[1] == '-' ? argument + 1 : "";
+        for (const char* given : {argument, oneDash}) {
+            const std::size_t length = std::strlen(option);
+            if (std::strncmp(given, option, length) == 0 &&
+                (given[length] == '\0' || given[length] == '=')) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// What the command line asks; wrong holds the first argument that is no option of ours.
+Asked WhatIsAsked(int argc, char** argv, std::string& wrong) {
     for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+        const char* argument = argv[i];
+        if (std::strcmp(argument, "--help") == 0 || std::strcmp(argument, "-h") == 0) {
             return Asked::Help;
         }
-        if (std::strcmp(argv[i], "--version") == 0) return Asked::Version;
+        if (std::strcmp(argument, "--version") == 0) return Asked::Version;
+    }
+    for (int i = 1; i < argc; ++i) {
+        const char* argument = argv[i];
+        if (std::strcmp(argument, "--") == 0) {
+            // Whatever follows is an operand, and the window takes none.
+            if (i + 1 == argc) break;
+            wrong = argv[i + 1];
+            return Asked::Wrong;
+        }
+        if (IsOneOf(argument, kQtOptionsWithValue)) {
+            if (std::strchr(argument, '=') == nullptr) ++i;  // its value
+            continue;
+        }
+        if (IsOneOf(argument, kQtOptions)) continue;
+        wrong = argument;
+        return Asked::Wrong;
     }
     return Asked::Window;
+}
+
+constexpr const char* kUsageLine = "usage: velmora [--help | --version]\n";
+constexpr const char* kUsageLineItalian = "uso: velmora [--help | --version]\n";
+
+// An unknown option or an operand: the usage on standard error, status 2, no window.
+int WrongCommandLine(const std::string& wrong) {
+    const bool italian = velmora::IsItalian(velmora::LanguageFromEnvironment());
+    const bool option = !wrong.empty() && wrong[0] == '-';
+    if (italian) {
+        std::cerr << "velmora: " << (option ? "opzione sconosciuta " : "argomento inatteso ")
+                  << wrong << "\n"
+                  << kUsageLineItalian << "Per saperne di piu': velmora --help\n";
+    } else {
+        std::cerr << "velmora: " << (option ? "unknown option " : "unexpected operand ") << wrong
+                  << "\n"
+                  << kUsageLine << "Try 'velmora --help' for more.\n";
+    }
+    return 2;
 }
 
 void PrintHelp() {
@@ -68,7 +132,8 @@ void PrintHelp() {
     const auto settings = portable ? exe : velmora::ProgramFolder::ConfigFolder();
     const auto state = portable ? exe : velmora::ProgramFolder::StateFolder();
     if (italian) {
-        std::cout << "uso: velmora [--help | --version]\n\n"
+        std::cout << kUsageLineItalian
+                  << "\n"
                      "Velmora unisce i pacchetti di posta Blue Wave e ne elimina i messaggi\n"
                      "vecchi, in una finestra. Le stesse operazioni da riga di comando:\n"
                      "velmora-cli.\n\n"
@@ -76,17 +141,24 @@ void PrintHelp() {
                   << (settings / velmora::kSettingsFileName).string()
                   << "\nAree di lavoro: " << state.string()
                   << "\n\n  --help, -h   mostra questo aiuto\n"
-                     "  --version    mostra la versione\n";
+                     "  --version    mostra la versione\n\n"
+                     "Segnalare i bug a: "
+                  << velmora::kBugReportAddress << "\nSito di Velmora: <" << velmora::kHomePage
+                  << ">\n";
         return;
     }
-    std::cout << "usage: velmora [--help | --version]\n\n"
+    std::cout << kUsageLine
+              << "\n"
                  "Velmora merges Blue Wave mail packets and purges old messages from them, in a\n"
                  "window. The same from the command line: velmora-cli.\n\n"
                  "Settings: "
               << (settings / velmora::kSettingsFileName).string()
               << "\nWork areas: " << state.string()
               << "\n\n  --help, -h   prints this help\n"
-                 "  --version    prints the version\n";
+                 "  --version    prints the version\n\n"
+                 "Report bugs to: "
+              << velmora::kBugReportAddress << "\nVelmora home page: <" << velmora::kHomePage
+              << ">\n";
 }
 
 // The exit status of --help and --version: 1, said on standard error, when standard output
@@ -141,18 +213,24 @@ void watchForInterruption(velmora::Velmora& window) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    switch (WhatIsAsked(argc, argv)) {
+    std::string wrong;
+    switch (WhatIsAsked(argc, argv, wrong)) {
+        case Asked::Wrong:
+            return WrongCommandLine(wrong);
         case Asked::Help:
             PrintHelp();
             return Written();
         case Asked::Version:
-            std::cout << "velmora (Velmora) " << velmora::kVersion << '\n';
+            std::cout << "velmora (Velmora) " << velmora::kVersion << '\n'
+                      << velmora::kCopyrightAndLicence;
             return Written();
         case Asked::Window:
             break;
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
+    // The desktop entry's name, the AppStream id: how a Wayland compositor finds the icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.velmora.Velmora"));
     QApplication::setQuitOnLastWindowClosed(false);  // Exit is the way out
     const velmora::ProgramPlaces places = velmora::ProgramFolder::Resolve();
     const auto& programFolder = places.state;

@@ -20,7 +20,8 @@ namespace {
 MergePassResult fail(MergePassOutcome outcome, std::string detail) {
     return MergePassResult{outcome, 0,
                            outcome == MergePassOutcome::Failed ? Status::IoFail(std::move(detail))
-                                                               : Status::Fail(std::move(detail))};
+                                                               : Status::Fail(std::move(detail)),
+                           {}};
 }
 
 // A read or write of ours that failed: told as our side's, a full file system apart.
@@ -30,7 +31,7 @@ Status OurSide(const Status& status, std::string detail) {
 }
 
 MergePassResult failed(const Status& status) {
-    return MergePassResult{MergePassOutcome::Failed, 0, OurSide(status, status.detail())};
+    return MergePassResult{MergePassOutcome::Failed, 0, OurSide(status, status.detail()), {}};
 }
 
 // Turns a packet's check into the pass's verdict; nullopt when the packet may be merged.
@@ -63,7 +64,8 @@ public:
         if (auto ended = mergeIndexes()) return *ended;
         if (auto ended = appendTexts()) return *ended;
         if (auto ended = copyReaderFiles()) return *ended;
-        return MergePassResult{MergePassOutcome::Merged, messageCount_, Status::Ok()};
+        return MergePassResult{MergePassOutcome::Merged, messageCount_, Status::Ok(),
+                               std::move(carried_)};
     }
 
 private:
@@ -167,11 +169,16 @@ private:
         return std::nullopt;
     }
 
-    // Reader files last, so a pass that fails before them leaves the destination's bulletins as
+    // Reader files and the source's other files last, so a pass that fails before them leaves the destination's bulletins as
     // they were; a copy that fails among them fails the pass (the bulletins copied before it
     // stay, until the failed run stages work2 afresh).
     std::optional<MergePassResult> copyReaderFiles() {
         if (auto s = CopyReaderFiles(sourceHeader_, sourceArea_, destinationArea_, packetId_); !s) {
+            return undo(s);
+        }
+        if (auto s = CarryOtherMembers(sourceHeader_, sourceArea_, destinationArea_, packetId_,
+                                       &carried_);
+            !s) {
             return undo(s);
         }
         return std::nullopt;
@@ -199,6 +206,7 @@ private:
     std::uintmax_t datLengthBefore_ = 0;
     InfHeader sourceHeader_;
     std::int32_t messageCount_ = 0;
+    std::vector<CarriedMember> carried_;
 };
 
 }  // namespace

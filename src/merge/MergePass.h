@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "base/Status.h"
 #include "base/TransferBuffer.h"
+#include "merge/CarryOtherMembers.h"
 #include "merge/SourceOverlap.h"
 
 namespace velmora {
@@ -34,6 +36,8 @@ struct MergePassResult {
     // Why the pass did not merge: the packet's fault (Input) for the refusals; for Failed, a
     // read or write of ours (Io, or NoSpace when our file system is full).
     Status status = Status::Ok();
+    // The source's other files copied into work2 (CarryOtherMembers).
+    std::vector<CarriedMember> carried;
 };
 
 // Merges the source packet in sourceArea (work1) into the destination packet in destinationArea
@@ -43,8 +47,8 @@ struct MergePassResult {
 // Both packets are checked and the merge's counts and lengths tested before anything is written:
 // a damaged source gives SourceInvalid, a damaged destination DestinationInvalid, a merge that
 // cannot be written SourceTooLarge, each with work2 untouched. Then the area lists, the count, the
-// indexes, the in-place .dat append, the new-files lists and, last, the reader files copied into
-// work2. A failed read or write gives Failed with work2's .dat cut back to its length before the
+// indexes, the in-place .dat append, the new-files lists and, last, the reader files and the
+// source's other files (CarryOtherMembers) copied into work2. A failed read or write gives Failed with work2's .dat cut back to its length before the
 // pass. The caller installs outputArea's files into work2. The .dat has then already grown: a
 // caller whose install fails cannot undo the pass from outputArea and must restore work2 whole (the
 // merge driver stages it afresh from the unchanged archive).

@@ -153,7 +153,10 @@ private:
                 return Status::Fail("cannot read " + names_[kXti]);
             }
             const bool isPersonal = personal(current_);
-            if (JudgeMessage(current_.date(), keepDays_, today_, marks, extras_.keep).keep) {
+            const bool keep =
+                JudgeMessage(current_.date(), keepDays_, today_, marks, extras_.keep).keep;
+            if (extras_.judged) extras_.judged(keep);
+            if (keep) {
                 if (auto status = copy(kept_, marks, isPersonal); !status) return status;
             } else {
                 if (isPersonal) ++personalDropped;

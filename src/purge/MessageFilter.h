@@ -37,6 +37,8 @@ struct FilterExtras {
     // When set, told every byte of the kept texts as they are written, in order.
     using Tee = std::function<void(const std::uint8_t*, std::size_t)>;
     Tee keptTexts = {};
+    // When set, told of every message in the order of the .fti whether it is kept.
+    std::function<void(bool kept)> judged = {};
 };
 
 // Reads packetId's .mix, .fti, .dat and (optional) .xti from destinationArea, names matched

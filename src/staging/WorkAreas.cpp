@@ -49,7 +49,10 @@ void RemoveFilesIn(const fs::path& folder) {
 }  // namespace
 
 WorkAreas::WorkAreas(fs::path programFolder, Yield yield)
-    : programFolder_(std::move(programFolder)), yield_(std::move(yield)), control_(yield_) {}
+    : programFolder_(std::move(programFolder)), yield_(std::move(yield)), control_(yield_) {
+    // The packet's texts: the one member a later merge appends another stream to.
+    control_.setJoinedLater("*.dat");
+}
 
 fs::path WorkAreas::sourceArea() const {
     return programFolder_ / kSourceFolder;

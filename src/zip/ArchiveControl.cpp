@@ -28,9 +28,11 @@ Status ArchiveControl::setAction(Action action) {
             extractor.setHollow(hollow_, checkHollow_ ? checks_ : nullptr);
             return extractor.run(archive_, fileSpec_);
         }
-        case Action::Add:
-            return ArchiveWriter(progress_, written_, checks_)
-                .run(archive_, folder_, fileSpec_, inPlace_);
+        case Action::Add: {
+            ArchiveWriter writer(progress_, written_, checks_);
+            writer.setJoinedLater(joinedLater_);
+            return writer.run(archive_, folder_, fileSpec_, inPlace_);
+        }
         case Action::None:
             break;
     }

@@ -67,6 +67,9 @@ public:
         hollow_ = std::move(pattern);
         checkHollow_ = checked;
     }
+    // Add writes the files matching pattern so that a later Add can append another stream to
+    // their member (ArchiveWriter::setJoinedLater); none until set.
+    void setJoinedLater(std::string pattern) { joinedLater_ = std::move(pattern); }
     // The run's checks of texts left in the archive: those Extract starts and Add waits for.
     // Until set, the control keeps its own.
     void setTextsChecks(TextsChecks* checks) { checks_ = checks ? checks : ownChecks_.get(); }
@@ -91,6 +94,7 @@ private:
     std::filesystem::path folder_;
     std::string fileSpec_ = "*.*";
     std::string hollow_;
+    std::string joinedLater_;
     bool checkHollow_ = true;
     Action action_ = Action::None;
     ArchiveInPlace inPlace_ = ArchiveInPlace::Anything();

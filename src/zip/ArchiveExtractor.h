@@ -77,8 +77,7 @@ private:
     TextsChecks* checks_ = nullptr;  // hollow members are inflated all the same, and kept here
     std::string archivePath_;        // the archive being extracted, absolute
     AreaIndex present_;              // the folder's files, read once
-    // So many bytes of the member now extracting are out (a member inflated again by zlib
-    // counts again from 0; the count told does not go back).
+    // So many bytes of the member now extracting are out (the count told does not go back).
     void advance(std::uint64_t withinMember);
 
     std::function<void()> progress_;

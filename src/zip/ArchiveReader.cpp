@@ -4,6 +4,8 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <array>
+#include <string>
 #include <system_error>
 #include <unordered_set>
 
@@ -47,6 +49,7 @@ Status ArchiveReader::open(const std::filesystem::path& path) {
         member.size = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
         if (st.valid & ZIP_STAT_COMP_SIZE) member.compressed = st.comp_size;
         member.crc = (st.valid & ZIP_STAT_CRC) ? st.crc : 0;
+        member.modified = (st.valid & ZIP_STAT_MTIME) ? static_cast<std::int64_t>(st.mtime) : 0;
         constexpr auto kRaw =
             ZIP_STAT_CRC | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD;
         member.deflated = (st.valid & kRaw) == kRaw && st.comp_method == ZIP_CM_DEFLATE &&
@@ -87,6 +90,51 @@ const ArchiveReader::Member* ArchiveReader::findUnchanged(const std::string& sto
         return nullptr;
     }
     return member;
+}
+
+std::string ArchiveReader::whyUnreadable(const Member& member) const {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (!archive_ || zip_stat_index(archive_.get(), member.index, 0, &st) != 0) {
+        return "its entry cannot be read";
+    }
+    if ((st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE) {
+        return "it is encrypted";
+    }
+    if ((st.valid & ZIP_STAT_COMP_METHOD) && !zip_compression_method_supported(st.comp_method, 0)) {
+        return "it is compressed by an unknown method (" + std::to_string(st.comp_method) + ")";
+    }
+    zip_file_t* file = zip_fopen_index(archive_.get(), member.index, 0);
+    if (!file) return zip_strerror(archive_.get());
+    std::array<char, 16 * 1024> piece{};
+    std::uint64_t got = 0;
+    zip_int64_t read = 0;
+    while ((read = zip_fread(file, piece.data(), piece.size())) > 0) {
+        got += static_cast<std::uint64_t>(read);
+    }
+    std::string why;
+    if (read < 0) {
+        zip_error_t* error = zip_file_get_error(file);
+        switch (zip_error_code_zip(error)) {
+            case ZIP_ER_CRC:
+                why = "its bytes do not match its CRC";
+                break;
+            case ZIP_ER_COMPRESSED_DATA:
+                why = "its compressed bytes are damaged";
+                break;
+            default:
+                why = zip_error_strerror(error);
+        }
+    } else if (got != member.size) {
+        why = "it holds " + std::to_string(got) + " bytes, not the " + std::to_string(member.size) +
+              " it declares";
+    } else {
+        // libzip reads it, but not as the archive declares it (our inflater stops at what the
+        // size or the CRC rules out).
+        why = "it does not hold what its size and CRC declare";
+    }
+    zip_fclose(file);
+    return why;
 }
 
 MemberStream ArchiveReader::openMember(const Member& member, bool raw) const {

@@ -28,6 +28,7 @@ public:
         std::uint64_t size = 0;
         std::optional<std::uint64_t> compressed;  // what it takes in the archive, if known
         std::uint32_t crc = 0;                    // 0 when not known
+        std::int64_t modified = 0;                // its time (seconds since 1970), 0 when not known
         // Deflated, unencrypted, with its CRC and compressed size known.
         bool deflated = false;
         bool plainFile = false;  // a file of its own: not a folder, link, device or scratch file
@@ -57,6 +58,11 @@ public:
     // it was taken: stored under that name, of that size and CRC. nullptr otherwise.
     const Member* findUnchanged(const std::string& stored, std::uint64_t size,
                                 std::uint32_t crc) const;
+
+    // Why the member's bytes cannot be taken as the archive declares them, in a few words
+    // ("it is encrypted", "its bytes do not match its CRC"); empty when they read whole. Reads
+    // the member through, so it is asked only of a member that did not come out.
+    std::string whyUnreadable(const Member& member) const;
 
     // Opens a member for reading its bytes (raw: as stored, still compressed); a failed
     // stream when it cannot be opened.

@@ -45,18 +45,15 @@ std::vector<std::string> FilesToAdd(const std::filesystem::path& folder, std::st
     return names;
 }
 
-// The packet's texts: the one member a later merge appends another stream to.
-bool JoinedLater(std::string_view name) {
-    constexpr std::string_view kTexts = ".dat";
-    return name.size() > kTexts.size() &&
-           EqualsIgnoreCase(name.substr(name.size() - kTexts.size()), kTexts);
-}
-
 }  // namespace
 
 ArchiveWriter::ArchiveWriter(std::function<void()> progress, WriteProgress written,
                              TextsChecks* checks)
     : progress_(std::move(progress)), written_(std::move(written)), checks_(checks) {}
+
+bool ArchiveWriter::joinedLater(std::string_view name) const {
+    return !joinedLater_.empty() && WildcardMatch(joinedLater_, name);
+}
 
 void ArchiveWriter::advance(std::uint64_t bytes) {
     done_ += bytes;
@@ -90,7 +87,7 @@ Status ArchiveWriter::plan(const std::filesystem::path& archivePath,
             }
         }
         // Deflated as it was written, and still that file: its stream is taken as it is.
-        if (!entry.reused && JoinedLater(name)) entry.ahead = DeflateAhead::Find(folder, name);
+        if (!entry.reused && joinedLater(name)) entry.ahead = DeflateAhead::Find(folder, name);
         total_ += entry.reused  ? entry.reused->member.compressedSize()
                   : entry.ahead ? entry.ahead->compressed
                                 : entry.file.size;
@@ -114,7 +111,7 @@ Status ArchiveWriter::addMember(zip_t* archive, const std::filesystem::path& fol
             PreparedStreamSource::Create(archive, *entry.ahead, modified, advance, entry.deflated);
     } else {
         entry.deflated = std::make_shared<DeflatedFile>();
-        const auto form = JoinedLater(name) ? MemberForm::Joinable
+        const auto form = joinedLater(name) ? MemberForm::Joinable
                                             : ParallelDeflateSource::FormOfLoneFile(
                                                   folder / name, entry.file.size);
         if (!form) return Status::IoFail("cannot read " + (folder / name).string());

@@ -40,11 +40,16 @@ public:
     // Right before the new archive takes its place, what is there must still be what inPlace
     // allows; when it is not, nothing is replaced (a Changed failure). A link is followed:
     // the file it leads to is replaced, the link stays.
+    // Files matching pattern (none until set) are written so that a later pack can append
+    // another stream to their member without inflating it.
+    void setJoinedLater(std::string pattern) { joinedLater_ = std::move(pattern); }
+
     Status run(const std::filesystem::path& archive, const std::filesystem::path& folder,
                std::string_view pattern,
                const ArchiveInPlace& inPlace = ArchiveInPlace::Anything());
 
 private:
+    bool joinedLater(std::string_view name) const;
     // One file of the folder to pack: what it is now, and where its bytes will come from.
     struct Planned {
         FileOrigin file;  // its identity when it was planned; the pieces once packed
@@ -65,6 +70,7 @@ private:
     std::function<void()> progress_;
     WriteProgress written_;
     TextsChecks* checks_ = nullptr;
+    std::string joinedLater_;
     std::uint64_t done_ = 0;
     std::uint64_t total_ = 0;
 };

@@ -216,8 +216,8 @@ TEST(CliCheck, UsageAndArchivesThatCannotBeOpened) {
         int status;
         std::string err;
     };
-    for (const auto& c : {Case{"check", 2, "usage:"}, Case{"check a.999 b.999", 2, "usage:"},
-                          Case{"check --json a.999", 2, "unknown option --json"},
+    for (const auto& c : {Case{"check", 2, "usage:"}, Case{"check -q --json a.999", 2, "usage:"},
+                          Case{"check --bogus a.999", 2, "unknown option --bogus"},
                           Case{"check " + Quoted(dir / "junk.999"), 1, "cannot open"},
                           Case{"check " + Quoted(dir / "absent.999"), 1, "cannot open"}}) {
         const auto run = RunCli(c.args);

@@ -22,7 +22,10 @@ using test::RunCli;
 TEST(CliStreams, VersionIsTheProjectsAsGnuToolsPrintIt) {
     const auto run = RunCli("--version");
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "velmora-cli (Velmora) " + std::string(kVersion) + "\n");
+    EXPECT_EQ(run.out, "velmora-cli (Velmora) " + std::string(kVersion) + "\n" +
+                           std::string(kCopyrightAndLicence));
+    EXPECT_NE(run.out.find("\nCopyright (C) " + std::string(kCopyrightYear) + " "),
+              std::string::npos);
     EXPECT_EQ(run.err, "");
     const auto help = RunCli("--help");
     EXPECT_EQ(help.status, 0);
@@ -30,6 +33,9 @@ TEST(CliStreams, VersionIsTheProjectsAsGnuToolsPrintIt) {
     EXPECT_NE(help.out.find("--version"), std::string::npos);
     EXPECT_NE(help.out.find("--dry-run"), std::string::npos);
     EXPECT_NE(help.out.find("--quiet"), std::string::npos);
+    // The help ends with where to report bugs, as GNU programs do.
+    EXPECT_NE(help.out.find("\nReport bugs to: " + std::string(kBugReportAddress) + "\n"),
+              std::string::npos);
 }
 
 TEST(CliStreams, ReportOnStandardOutputFailuresAndRefusalsOnStandardError) {
@@ -52,7 +58,7 @@ TEST(CliStreams, ReportOnStandardOutputFailuresAndRefusalsOnStandardError) {
         {"merge " + dest + " " + Quoted(dir / "kestrove.mo1") + " " + Quoted(dir / "kestrove.tu1"),
          3,  // rebuilt, one source refused
          {"Merging in progress", "Merge successfully. Now you have 4 messages"},
-         {"velmora-cli: Source file is invalid"}},
+         {"kestrove.tu1: Source file is invalid"}},
         {"purge " + dest + " 30",
          1,
          {},
@@ -64,7 +70,7 @@ TEST(CliStreams, ReportOnStandardOutputFailuresAndRefusalsOnStandardError) {
         {"purge --yes " + Quoted(dir / "missing.999") + " 30",
          1,
          {},
-         {"Specified File is invalid"}},
+         {"missing.999: no such file: no packet was changed."}},
         {"info " + Quoted(dir / "kestrove.tu1"), 1, {}, {"velmora-cli info: "}},
         {"merge --bogus a b", 2, {}, {"unknown option --bogus", "usage:"}},
     };
@@ -99,8 +105,8 @@ TEST(CliStreams, QuietPrintsOnlyTheResult) {
                                Quoted(dir / "kestrove.mo1"));
     EXPECT_EQ(merged.status, 0) << merged.err;
     EXPECT_EQ(merged.out,
-              "Merge successfully. Now you have 4 messages in the destination packet. Do you wont "
-              "delete old source(s) packet?\n");
+              "Merge successfully. Now you have 4 messages in the destination packet. The source "
+              "packets were kept (--delete-sources deletes them).\n");
     const auto purged = RunCli("purge -q --yes --lang italiano --today 2026-12-14 " +
                                Quoted(dir / "kestrove.999") + " 30");
     EXPECT_EQ(purged.status, 0) << purged.err;
@@ -122,7 +128,7 @@ TEST(CliStreams, PurgeTellsItsReportBeforeReady) {
     EXPECT_EQ(purged.out,
               "Validating destination fille....\n"
               "Ready\n"
-              "Do you wont delete messages written more than 30 days ago?\n"
+              "Do you wont delete messages written more than 30 days ago? Yes (--yes)\n"
               "Unpacking and checking files in progress\n"
               "Purging in progress, please wait...\n"
               "Writing destination file\n"
@@ -148,15 +154,13 @@ TEST(CliStreams, OwnLinesOfMergeAndPurgeFollowTheLanguage) {
     const Case cases[] = {
         // Standard input is no terminal: the purge's question cannot be answered.
         {"purge " + dest + " 30", false,
-         "velmora-cli: nessun terminale su cui rispondere: non confermato (--yes risponde si')\n",
-         "velmora-cli: no terminal to answer on: not confirmed (--yes answers yes)\n"},
+         "? nessun terminale su cui rispondere: non confermato (--yes risponde si')\n",
+         " days ago? no terminal to answer on: not confirmed (--yes answers yes)\n"},
         {"merge " + dest + " " + looped, false,
-         "velmora-cli: Impossibile seguire il percorso indicato: nessun pacchetto e' stato "
-         "modificato.\n",
-         "velmora-cli: The path given could not be followed: no packet was changed.\n"},
-        {"purge --yes " + looped + " 30", false,
-         "velmora-cli: Impossibile seguire il percorso indicato",
-         "velmora-cli: The path given could not be followed"},
+         ": Impossibile seguire il percorso indicato: nessun pacchetto e' stato modificato.\n",
+         ": The path given could not be followed: no packet was changed.\n"},
+        {"purge --yes " + looped + " 30", false, ": Impossibile seguire il percorso indicato",
+         ": The path given could not be followed"},
         {"purge --dry-run --today 2026-12-14 " + dest + " 30", true,
          "Prova, nulla viene modificato: una pulizia a 30 giorni, contati fino al 2026-12-14, "
          "eliminerebbe ",

@@ -129,7 +129,7 @@ TEST(CliInfo, CountsAreThoseOfTheIndex) {
 
         std::map<std::string, TableRow> fromJson;
         for (const auto& area : Items(doc.at("areas"))) {
-            fromJson[String(area.at("number"))] = {Integer(area.at("messages")),
+            fromJson[String(area.at("numberText"))] = {Integer(area.at("messages")),
                                                    Integer(area.at("personal"))};
         }
         std::map<std::string, TableRow> fromIndex;
@@ -199,7 +199,7 @@ TEST(CliInfo, JsonHasEveryMessageInIndexOrder) {
     }
     std::vector<std::string> listed;
     for (const auto& m : Items(doc.at("messages"))) {
-        listed.push_back(String(m.at("area")) + "|" + std::to_string(Integer(m.at("number"))) +
+        listed.push_back(String(m.at("areaText")) + "|" + std::to_string(Integer(m.at("number"))) +
                          "|" + String(m.at("from")) + "|" + String(m.at("to")) + "|" +
                          String(m.at("subject")) + "|" + String(m.at("date")) + "|" +
                          std::to_string(Integer(m.at("textLength"))));
@@ -229,11 +229,13 @@ TEST(CliInfo, AGroupOutsideTheAreaListStillCounts) {
     const auto doc = ParsedOrFail(json.out);
     ASSERT_EQ(Items(doc.at("areas")).size(), 4u);
     EXPECT_EQ(Integer(doc.at("areas").at(2).at("messages")), 0);  // 12, now without a group
-    EXPECT_EQ(String(doc.at("areas").at(3).at("number")), "77");
+    EXPECT_EQ(String(doc.at("areas").at(3).at("numberText")), "77");
+    EXPECT_EQ(Integer(doc.at("areas").at(3).at("number")), 77);
     EXPECT_EQ(Integer(doc.at("areas").at(3).at("messages")), 3);
     EXPECT_FALSE(doc.at("areas").at(3).at("listed").get<bool>());
     EXPECT_EQ(Integer(doc.at("total").at("messages")), 5);
-    EXPECT_EQ(String(doc.at("messages").at(4).at("area")), "77");
+    EXPECT_EQ(String(doc.at("messages").at(4).at("areaText")), "77");
+    EXPECT_EQ(Integer(doc.at("messages").at(4).at("area")), 77);
 
     const auto text = RunCli("info " + Quoted(dir / "kestrove.999"));
     EXPECT_NE(text.out.find("\n77   "), std::string::npos) << text.out;

@@ -81,7 +81,7 @@ TEST(CliInstall, InstalledTreeHoldsEveryFileAndRuns) {
             "velmora-cli"};
     const std::vector<fs::path> windowFiles = {
         bin / "velmora",
-        data / "applications" / "velmora.desktop",
+        data / "applications" / "org.velmora.Velmora.desktop",
         data / "icons" / "hicolor" / "scalable" / "apps" / "velmora.svg",
         data / "velmora" / "helpeng.html",
         data / "velmora" / "helpita.html",
@@ -99,15 +99,25 @@ TEST(CliInstall, InstalledTreeHoldsEveryFileAndRuns) {
         EXPECT_TRUE(fs::is_regular_file(root / file)) << file;
         EXPECT_GT(fs::file_size(root / file), 0u) << file;
     }
-    std::vector<std::pair<std::string, std::string>> manuals = {
-        {"velmora-cli.1", ".TH VELMORA-CLI 1"}};
-    if (withWindow) manuals.emplace_back("velmora.1", ".TH VELMORA 1");
-    for (const auto& [name, title] : manuals) {
+    struct Manual {
+        std::string name, title, other;  // other: the page SEE ALSO names
+    };
+    std::vector<Manual> manuals = {{"velmora-cli.1", ".TH VELMORA-CLI 1", ".BR velmora (1)"}};
+    if (withWindow) manuals.push_back({"velmora.1", ".TH VELMORA 1", ".BR velmora\\-cli (1)"});
+    for (const auto& [name, title, other] : manuals) {
         const auto manual = test::ReadBytes(root / man / "man1" / name);
-        EXPECT_NE(manual.find("\n" + title + " "), std::string::npos) << name;
-        EXPECT_EQ(manual.find('@'), std::string::npos) << name;  // every placeholder filled
-        EXPECT_NE(manual.find("\"Velmora " + std::string(kVersion) + "\""), std::string::npos)
+        // Dated with the release, and every placeholder filled.
+        EXPECT_NE(manual.find("\n" + title + " \"" + std::string(kReleaseDate) + "\" \"Velmora " +
+                              std::string(kVersion) + "\""),
+                  std::string::npos)
             << name;
+        EXPECT_EQ(manual.find("@PROJECT_"), std::string::npos) << name;
+        EXPECT_EQ(manual.find("@VELMORA_"), std::string::npos) << name;
+        for (const std::string section : {"\n.SH BUGS\n", "\n.SH SEE ALSO\n"}) {
+            EXPECT_NE(manual.find(section), std::string::npos) << name << section;
+        }
+        const auto seeAlso = manual.find("\n.SH SEE ALSO\n");
+        EXPECT_NE(manual.find(other, seeAlso), std::string::npos) << name;
     }
     if (withWindow) {
         const auto metainfo =
@@ -115,7 +125,13 @@ TEST(CliInstall, InstalledTreeHoldsEveryFileAndRuns) {
         EXPECT_NE(metainfo.find("<id>org.velmora.Velmora</id>"), std::string::npos);
         EXPECT_NE(metainfo.find("<release version=\"" + std::string(kVersion) + "\" date=\""),
                   std::string::npos);
-        EXPECT_EQ(metainfo.find('@'), std::string::npos);
+        EXPECT_NE(metainfo.find("<release version=\"" + std::string(kVersion) + "\" date=\"" +
+                                std::string(kReleaseDate) + "\"/>"),
+                  std::string::npos);
+        EXPECT_EQ(metainfo.find("@PROJECT_"), std::string::npos);
+        EXPECT_EQ(metainfo.find("@VELMORA_"), std::string::npos);
+        // A software centre shows a screenshot from 624 pixels wide on.
+        EXPECT_NE(metainfo.find("<image type=\"source\" width=\"786\""), std::string::npos);
         // The icons drawn at build time, each of its size (the PNG header's width and height).
         for (const unsigned size : {48u, 64u, 128u, 256u}) {
             const auto name = std::to_string(size) + "x" + std::to_string(size);
@@ -133,7 +149,8 @@ TEST(CliInstall, InstalledTreeHoldsEveryFileAndRuns) {
             EXPECT_EQ(be32(16), size) << name;  // IHDR's width
             EXPECT_EQ(be32(20), size) << name;  // and height
         }
-        const auto entry = test::ReadBytes(root / data / "applications" / "velmora.desktop");
+        const auto entry =
+            test::ReadBytes(root / data / "applications" / "org.velmora.Velmora.desktop");
         for (const char* line : {"[Desktop Entry]\n", "\nType=Application\n", "\nExec=velmora\n",
                                  "\nIcon=velmora\n", "\nCategories=Network;Email;\n"}) {
             EXPECT_NE(entry.find(line), std::string::npos) << line;
@@ -142,12 +159,14 @@ TEST(CliInstall, InstalledTreeHoldsEveryFileAndRuns) {
 
     // The installed velmora-cli, run from the prefix, on real packets.
     const fs::path cli = root / bin / "velmora-cli";
-    EXPECT_EQ(test::RunProgram(cli, "--version").out,
-              "velmora-cli (Velmora) " + std::string(kVersion) + "\n");
+    EXPECT_EQ(test::RunProgram(cli, "--version").out, "velmora-cli (Velmora) " +
+                                                          std::string(kVersion) + "\n" +
+                                                          std::string(kCopyrightAndLicence));
     if (withWindow) {
         const auto window = test::RunProgram(root / bin / "velmora", "--version");
         EXPECT_EQ(window.status, 0) << window.err;
-        EXPECT_EQ(window.out, "velmora (Velmora) " + std::string(kVersion) + "\n");
+        EXPECT_EQ(window.out, "velmora (Velmora) " + std::string(kVersion) + "\n" +
+                                  std::string(kCopyrightAndLicence));
     }
     const auto help = test::RunProgram(cli, "--help");
     EXPECT_EQ(help.status, 0) << help.err;

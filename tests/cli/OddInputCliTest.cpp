@@ -249,7 +249,7 @@ TEST(CliOddInput, AFullScratchFolderIsToldAsNoSpaceAndChangesNothing) {
             test::RunProgram("/usr/bin/env", "TMPDIR=" + Quoted(scratch.path()) + " " +
                                                  Quoted(test::CliBinary()) + " " + arguments);
         EXPECT_EQ(run.status, 1) << run.out << run.err;
-        EXPECT_NE(run.err.find("velmora-cli: Not enough free space in the work folder"),
+        EXPECT_NE(run.err.find(": Not enough free space in the work folder"),
                   std::string::npos)
             << run.err;
         EXPECT_EQ((run.out + run.err).find("invalid"), std::string::npos) << run.err;

@@ -109,7 +109,7 @@ TEST(CliPurgeDryRun, ListsExactlyWhatThePurgeDropsAndChangesNothing) {
         const auto doc = ParsedOrFail(run.out);
         std::set<std::pair<std::string, int>> listed;
         for (const auto& m : Items(doc.at("dropped"))) {
-            listed.emplace(String(m.at("area")), static_cast<int>(Integer(m.at("number"))));
+            listed.emplace(String(m.at("areaText")), static_cast<int>(Integer(m.at("number"))));
         }
         EXPECT_EQ(listed.size(), Items(doc.at("dropped")).size());  // each message once
 
@@ -131,8 +131,8 @@ TEST(CliPurgeDryRun, ListsExactlyWhatThePurgeDropsAndChangesNothing) {
         for (const auto& [area, number] : listed) ++perArea[area];
         std::int64_t total = 0;
         for (const auto& area : Items(doc.at("areas"))) {
-            EXPECT_EQ(Integer(area.at("dropped")), perArea[String(area.at("number"))])
-                << String(area.at("number"));
+            EXPECT_EQ(Integer(area.at("dropped")), perArea[String(area.at("numberText"))])
+                << String(area.at("numberText"));
             EXPECT_EQ(Integer(area.at("kept")),
                       Integer(area.at("messages")) - Integer(area.at("dropped")));
             total += Integer(area.at("dropped"));

@@ -49,7 +49,7 @@ expect "--no-wait" velmora-cli merge --n
 expect "--delete-sources" velmora-cli merge --de
 expect "--quiet" velmora-cli purge --dry-run --json --q
 expect "--help|--json" velmora-cli info --
-expect "--help" velmora-cli check --
+expect "--help|--json|--quiet" velmora-cli check --
 expect "--all|--archive|--delete-sources|--dry-run|--help|--json|--lang|--no-wait|--quiet" velmora-cli merge --
 expect "merge" velmora-cli help me
 expect "English|Italiano" velmora-cli merge --lang ""
@@ -66,7 +66,8 @@ expect "" velmora-cli purge --yes kestrove.999 ""  # DAYS
 expect "" velmora-cli merge -- --
 expect "kestrove.mo1" velmora-cli merge -- kestrove.999 kestrove.m
 expect "" velmora-cli purge -- kestrove.999 ""
-expect "" velmora-cli check kestrove.999 kes       # one PACKET only
+expect "" velmora-cli info kestrove.999 kes        # one PACKET only
+expect "kestrove.999|kestrove.mo1|kestrove.old" velmora-cli check kestrove.999 kes  # several
 expect "--keep-marked|--keep-unread" velmora-cli purge --keep
 expect "--save-dropped" velmora-cli purge --s
 expect "kestrove.999|kestrove.mo1|kestrove.old" velmora-cli purge --save-dropped kes

@@ -26,6 +26,23 @@ out=$(run LANG=it_IT.UTF-8 "$velmora" -h 2>&1)
 
 out=$(run LANG=C.UTF-8 "$velmora" --version 2>&1)
 [[ $out == "velmora (Velmora) "* ]] || fail "--version says: $out"
+[[ $out == *$'\nCopyright (C) '[0-9][0-9][0-9][0-9]$' Velmora developers\nLicense GPLv3+'* ]] ||
+    fail "--version has no copyright and licence: $out"
+out=$(run LANG=C.UTF-8 "$velmora" --help 2>&1)
+[[ $out == *$'\nReport bugs to: '* ]] || fail "--help has no bug-report line: $out"
+
+# A command line the window does not take is a usage error, told without a window system:
+# Qt would abort (status 134) if it were started. Qt's own options still pass to Qt.
+for args in "--bogus" "-x" "packet.999" "-- packet.999" "-platform offscreen --bogus"; do
+    # shellcheck disable=SC2086
+    err=$(run LANG=C.UTF-8 "$velmora" $args 2>&1 >/dev/null)
+    status=$?
+    ((status == 2)) || fail "velmora $args exits $status: $err"
+    [[ $err == *"usage: velmora [--help | --version]"* ]] || fail "velmora $args says: $err"
+done
+err=$(run LANG=it_IT.UTF-8 "$velmora" --bogus 2>&1 >/dev/null)
+[[ $err == "velmora: opzione sconosciuta --bogus"$'\n'"uso: velmora"* ]] ||
+    fail "LANG=it_IT.UTF-8 velmora --bogus says: $err"
 
 err=$(run LANG=C.UTF-8 "$velmora" --help 2>&1 >/dev/full)
 status=$?

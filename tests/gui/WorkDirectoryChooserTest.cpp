@@ -122,7 +122,9 @@ void WorkDirectoryChooserTest::volumesFromTheMountTable() {
         (std::vector<std::string>{"/", "/home/anna", "/home/anna/remote", "/media/anna/USB STICK",
                                   "/mnt", "/net/nas", "/run/media/anna/CARD", "/srv/mail"}));
     QCOMPARE(MountedVolumes::FromMountTable("", ""), std::vector<std::string>{"/"});
-    QCOMPARE(MountedVolumes::Unescape("a\\040b\\134c\\9"), std::string("a b\\c\\9"));
+    // The kernel's escapes decoded: a blank, a backslash; anything else as it stands.
+    QCOMPARE(MountedVolumes::FromMountTable("/dev/sdb1 /media/a\\040b\\134c\\9 vfat rw 0 0\n", ""),
+             (std::vector<std::string>{"/", "/media/a b\\c\\9"}));
     const auto current = MountedVolumes::Current();
     QVERIFY(!current.empty());
     QCOMPARE(current.front(), std::string("/"));

@@ -339,5 +339,62 @@ TEST(HostilePacket, ADestinationMemberThatCannotBeTakenWholeIsRefused) {
     }
 }
 
+// A source holding a member that cannot be taken whole, be it one of the packet's own or one
+// only carried, is not merged: merged without it, the member would go with the source. The
+// user is told which member, and why.
+TEST(HostilePacket, ASourceMemberThatCannotBeTakenWholeIsRefusedWithItsName) {
+    ASSERT_FALSE(test::CliProcess::Path().empty()) << "VELMORA_CLI is not set";
+    using Field = HostileArchive::Field;
+    struct Damage {
+        const char* what;
+        std::string member;
+        std::function<void(const fs::path&)> damage;
+        const char* why;
+    };
+    const auto patched = [](const std::string& member, Field field, std::uint32_t value) {
+        return [=](const fs::path& a) { HostileArchive::Patch(a, member, field, value); };
+    };
+    const Damage damages[] = {
+        {"a new-files list with a bad CRC", "newfiles.bw",
+         patched("newfiles.bw", Field::Crc, 0x12345678), "its bytes do not match its CRC"},
+        {"encrypted reader marks", "kestrove.xti", patched("kestrove.xti", Field::Flags, 1),
+         "it is encrypted"},
+        {"a file list stored by an unknown method", "NEWFILES.TXT",
+         patched("NEWFILES.TXT", Field::Method, 77), "it is compressed by an unknown method (77)"},
+        {"a bulletin the header does not name, declaring more than it holds", "BLT1.TXT",
+         [](const fs::path& a) { HostileArchive::DeclareSize(a, "BLT1.TXT", 4000); },
+         "it holds 45 bytes, not the 4000 it declares"},
+    };
+    test::PacketSpec source;
+    source.areas = {test::Area("2", 2)};
+    source.newFiles = std::vector<std::string>{"SOURCE.ZIP"};
+    source.extraFiles = {{"NEWFILES.TXT", "FILE1.ZIP  the files new on the board today\r\n"},
+                         {"BLT1.TXT", "Welcome to the board, this is bulletin one.\r\n"}};
+    const auto sourceMembers = Members(source);
+    for (const auto& damage : damages) {
+        SCOPED_TRACE(damage.what);
+        test::TempDir root;
+        const fs::path dest = root / "kestrove.999";
+        const fs::path src = root / "kestrove.mo1";
+        test::WritePacketArchive(test::PacketOf({test::Area("1", 3)}), dest);
+        HostileArchive::Write(src, sourceMembers);
+        damage.damage(src);
+        const auto destBefore = ReadBytes(dest);
+        const auto srcBefore = ReadBytes(src);
+        const auto run =
+            test::CliProcess::Run({"merge", "--delete-sources", dest.string(), src.string()});
+        EXPECT_EQ(run.exitStatus, 1) << run.output;
+        EXPECT_NE(run.output.find("The file " + damage.member +
+                                  " of the source packet cannot be unpacked"),
+                  std::string::npos)
+            << run.output;
+        EXPECT_NE(run.output.find(damage.member + ": " + damage.why), std::string::npos)
+            << run.output;
+        EXPECT_EQ(run.output.find("Merge successfully"), std::string::npos) << run.output;
+        EXPECT_TRUE(ReadBytes(dest) == destBefore) << "the destination archive changed";
+        EXPECT_TRUE(ReadBytes(src) == srcBefore) << "the source archive changed";
+    }
+}
+
 }  // namespace
 }  // namespace velmora

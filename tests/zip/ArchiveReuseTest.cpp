@@ -86,8 +86,10 @@ Packer Libzip(zip_int32_t method) {
     };
 }
 
+// As the work areas pack: the texts written so that a later pack can join them.
 void Ours(const fs::path& archive, const fs::path& files) {
     ArchiveControl control;
+    control.setJoinedLater("*.dat");
     control.setArchive(archive);
     control.setFolder(files);
     control.setFileSpec("*.*");
@@ -190,6 +192,7 @@ struct Scene {
     Status pack() {
         ArchiveControl control;
         control.setTextsChecks(&checks);
+        control.setJoinedLater("*.dat");
         control.setArchive(destination);
         control.setFolder(work2);
         control.setFileSpec("*.*");
