@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The layers of src/, lowest first, each linking only the layers below it:
-#   base -> packet -> deflate -> zip -> staging -> merge, purge -> app -> the front ends gui/, cli/.
+#   base -> packet -> deflate -> zip -> staging -> merge, purge, export -> app -> the front
+#   ends gui/, cli/.
 # deflate/ is the codec alone (bytes in, bytes out); zip/ is the archive: reading, unpacking and
 # writing members, through deflate/ for every stream.
 # Read by src/CMakeLists.txt (one library per layer), fuzz/CMakeLists.txt (the core) and
@@ -30,7 +31,8 @@ velmora_layer(zip     LINKS deflate EXTERNAL PkgConfig::LIBZIP HEADERS zip.h zip
 velmora_layer(staging LINKS zip)
 velmora_layer(merge   LINKS staging)
 velmora_layer(purge   LINKS staging)
-velmora_layer(app     LINKS merge purge)
+velmora_layer(export  LINKS staging)
+velmora_layer(app     LINKS merge purge export)
 velmora_layer(gui     LINKS app version KIND front-end HEADERS Q* qt* ONLY app base version)
 velmora_layer(cli     LINKS app version KIND front-end ONLY app base version)
 

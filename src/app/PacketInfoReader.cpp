@@ -84,14 +84,31 @@ Status PacketInfoReader::forEachMessage(
     const ArchiveReader::Member* fti = member(".fti");
     if (!fti) return missing(".fti");
     MemberStream in = archive_.openMember(*fti);
+    // The reader's marks beside the index, as long as the .xti lasts.
+    const ArchiveReader::Member* xti = member(".xti");
+    MemberStream marks;
+    bool withMarks = xti != nullptr;
+    if (withMarks) marks = archive_.openMember(*xti);
     FtiRecord record;
+    XtiRecord pair;
     for (const auto& group : info_.groups()) {
         const std::string& area = info_.areas()[group.area].number;
         for (std::int64_t k = 0; k < group.messages; ++k) {
             const auto got = ReadRecord(in, record);
             if (got == ReadResult::Failed) return damaged(*fti);
             if (got == ReadResult::EndOfFile) return Status::Ok();
-            visit(PacketInfo::Describe(area, record));
+            MessageSummary summary = PacketInfo::Describe(area, record);
+            if (withMarks) {
+                const auto read = ReadRecord(marks, pair);
+                if (read == ReadResult::Failed) return damaged(*xti);
+                withMarks = read == ReadResult::Record;
+                if (withMarks) {
+                    summary.read = (pair.flags() & XtiRecord::kRead) != 0;
+                    summary.replied = (pair.flags() & XtiRecord::kReplied) != 0;
+                    summary.marked = pair.marks() != 0;
+                }
+            }
+            visit(summary);
         }
     }
     return Status::Ok();

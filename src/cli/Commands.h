@@ -21,11 +21,17 @@ int PurgeCommand(const std::vector<std::string>& args);
 int InfoCommand(const std::vector<std::string>& args);
 // 0 when the packet is sound, 1 when it has a fault or cannot be read.
 int CheckCommand(const std::vector<std::string>& args);
+// 0 when every packet was exported, 3 when some were not, 1 when none was.
+int ExportCommand(const std::vector<std::string>& args);
+// 0 when a message matched, 1 when none did or a packet cannot be read.
+int SearchCommand(const std::vector<std::string>& args);
 
 extern const CommandSpec kMergeSpec;
 extern const CommandSpec kPurgeSpec;
 extern const CommandSpec kInfoSpec;
 extern const CommandSpec kCheckSpec;
+extern const CommandSpec kExportSpec;
+extern const CommandSpec kSearchSpec;
 
 // The options merge and purge share.
 inline constexpr OptionSpec kQuietOption{"quiet", 'q', "",

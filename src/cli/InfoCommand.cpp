@@ -5,6 +5,7 @@
 #include "app/PacketInfoReader.h"
 #include "cli/Commands.h"
 #include "cli/InfoReport.h"
+#include "cli/ScratchFolder.h"
 
 namespace velmora {
 
@@ -13,14 +14,17 @@ namespace {
 const OptionSpec kInfoOptions[] = {
     {"json", 0, "",
      "One JSON document with the same and one entry per message (area, number, from, to, "
-     "subject, date, textLength)."},
+     "subject, date, textLength, and the reader's flags: read, replied, marked)."},
+    {"text", 0, "",
+     "With --json: each message's text too, in UTF-8 as a reader shows it, without its kludge "
+     "lines (the packet's texts are unpacked into a temporary folder for it)."},
 };
 
 }  // namespace
 
 const CommandSpec kInfoSpec{
     "info",
-    "[--json] PACKET",
+    "[--json [--text]] PACKET",
     "Shows what PACKET holds, read from the archive in place: the packet id, the login name, "
     "system name, host address (zone:net/node.point) and packet version of its header; each "
     "area with its number, tag, title, message count and personal count (from the message "
@@ -33,6 +37,8 @@ int InfoCommand(const std::vector<std::string>& args) {
     const ParsedCommandLine line = ParseCommandLine(kInfoSpec, args);
     if (const auto answered = AnswerUsageOrHelp(kInfoSpec, line)) return *answered;
     const bool json = line.has("json");
+    const bool texts = line.has("text");
+    if (texts && !json) return UsageError(kInfoSpec, "--text goes with --json");
     const std::vector<std::string>& operands = line.operands();
     if (operands.size() != 1) return UsageError(kInfoSpec, "needs one PACKET");
 
@@ -40,7 +46,17 @@ int InfoCommand(const std::vector<std::string>& args) {
     Status status = packet.read(operands[0]);
     if (status) {
         if (json) {
-            status = WriteInfoJson(std::cout, packet, SystemClock().today());
+            if (texts) {
+                ScratchFolder scratch;
+                if (!scratch.ok()) {
+                    std::cerr << "velmora-cli: cannot create a temporary folder\n";
+                    return 1;
+                }
+                const InfoTexts source{operands[0], scratch.path() / "packet"};
+                status = WriteInfoJson(std::cout, packet, SystemClock().today(), &source);
+            } else {
+                status = WriteInfoJson(std::cout, packet, SystemClock().today());
+            }
         } else {
             WriteInfoText(std::cout, packet);
         }

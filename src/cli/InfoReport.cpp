@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "app/IsoDate.h"
+#include "app/SearchRun.h"
 #include "cli/JsonWriter.h"
 #include "cli/TerminalText.h"
 
@@ -88,6 +89,18 @@ void WriteJsonMembers(JsonWriter& json, const PacketInfoReader& packet) {
     json.endArray();
 }
 
+void WriteJsonFlags(JsonWriter& json, bool read, bool replied, bool marked) {
+    json.key("flags");
+    json.beginObject(JsonWriter::Layout::Inline);
+    json.key("read");
+    json.boolean(read);
+    json.key("replied");
+    json.boolean(replied);
+    json.key("marked");
+    json.boolean(marked);
+    json.endObject();
+}
+
 // One entry per message, read from the .fti as it goes; a failed reading leaves the array
 // open and is returned.
 Status WriteJsonMessages(JsonWriter& json, const PacketInfoReader& packet,
@@ -114,9 +127,60 @@ Status WriteJsonMessages(JsonWriter& json, const PacketInfoReader& packet,
         json.dateOrNull(IsoMessageDate(m.date, today));
         json.key("textLength");
         json.number(m.textLength);
+        WriteJsonFlags(json, m.read, m.replied, m.marked);
         json.endObject();
     });
     if (!walked) return walked;
+    json.endArray();
+    return Status::Ok();
+}
+
+// The same with each message's text, read from the packet unpacked into a scratch folder one
+// message at a time.
+Status WriteJsonMessagesWithTexts(JsonWriter& json, const InfoTexts& texts,
+                                  std::chrono::year_month_day today) {
+    json.key("messages");
+    json.beginArray();
+    SearchRequest request;
+    request.packets = {texts.archive};
+    request.scratch = texts.scratch;
+    const SearchReport report = RunSearch(request, [&json, today](const SearchHit& m) {
+        std::string text;
+        if (Status read = m.textLines([&text](std::string_view line) {
+                text.append(line);
+                text += '\n';
+            });
+            !read) {
+            return read;
+        }
+        json.beginObject(JsonWriter::Layout::Inline);
+        json.key("area");
+        json.leadingNumber(m.areaNumber);
+        json.key("areaText");
+        json.string(m.areaNumber);
+        json.key("number");
+        json.number(m.number);
+        json.key("from");
+        json.string(m.from);
+        json.key("to");
+        json.string(m.to);
+        json.key("subject");
+        json.string(m.subject);
+        json.key("date");
+        json.string(m.rawDate);
+        json.key("isoDate");
+        json.dateOrNull(IsoMessageDate(m.rawDate, today));
+        json.key("textLength");
+        json.number(m.textLength);
+        WriteJsonFlags(json, m.read, m.replied, m.marked);
+        json.key("text");
+        json.string(text);
+        json.endObject();
+        return Status::Ok();
+    });
+    for (const auto& p : report.packets) {
+        if (!p.status) return p.status;
+    }
     json.endArray();
     return Status::Ok();
 }
@@ -171,7 +235,7 @@ void WriteInfoText(std::ostream& out, const PacketInfoReader& packet) {
 }
 
 Status WriteInfoJson(std::ostream& out, const PacketInfoReader& packet,
-                     std::chrono::year_month_day today) {
+                     std::chrono::year_month_day today, const InfoTexts* texts) {
     if (Status readable = packet.verifyIndex(); !readable) return readable;
     JsonWriter json(out);
     json.beginObject();
@@ -180,7 +244,11 @@ Status WriteInfoJson(std::ostream& out, const PacketInfoReader& packet,
     WriteJsonHeader(json, packet);
     WriteJsonAreas(json, packet.info());
     WriteJsonMembers(json, packet);
-    if (Status walked = WriteJsonMessages(json, packet, today); !walked) return walked;
+    if (Status walked = texts ? WriteJsonMessagesWithTexts(json, *texts, today)
+                              : WriteJsonMessages(json, packet, today);
+        !walked) {
+        return walked;
+    }
     json.endObject();
     json.finish();
     return Status::Ok();

@@ -3,6 +3,7 @@
 // The two forms of `velmora-cli info`: a table for people, one JSON document for scripts.
 
 #include <chrono>
+#include <filesystem>
 #include <iosfwd>
 
 #include "app/PacketInfoReader.h"
@@ -12,10 +13,18 @@ namespace velmora {
 
 // The header's names and host address, the areas with their counts, the total, the members.
 void WriteInfoText(std::ostream& out, const PacketInfoReader& packet);
-// The same and one entry per message. Writes nothing when the .fti cannot be read through;
-// fails then, and also should the .fti fail on the second reading (the document is then cut).
+// Where the messages' texts are read from for `info --json --text`: the archive, unpacked into
+// the scratch folder.
+struct InfoTexts {
+    std::filesystem::path archive;
+    std::filesystem::path scratch;
+};
+
+// The same and one entry per message, with the reader's flags and, when texts are given, the
+// message's text in UTF-8. Writes nothing when the .fti cannot be read through; fails then,
+// and also should the .fti fail on the second reading (the document is then cut).
 // today: what a two-digit year in a message's date is counted from.
 Status WriteInfoJson(std::ostream& out, const PacketInfoReader& packet,
-                     std::chrono::year_month_day today);
+                     std::chrono::year_month_day today, const InfoTexts* texts = nullptr);
 
 }  // namespace velmora

@@ -8,8 +8,10 @@
 #include <string_view>
 
 #include "app/Clock.h"
+#include "app/ExportRun.h"
 #include "app/FailureText.h"
 #include "app/Language.h"
+#include "app/MailTexts.h"
 #include "app/PurgeRun.h"
 #include "app/Settings.h"
 #include "app/Texts.h"
@@ -19,6 +21,7 @@
 #include "cli/Commands.h"
 #include "cli/DryRunReport.h"
 #include "cli/RunReportOutput.h"
+#include "cli/ScratchFolder.h"
 
 namespace velmora {
 namespace {
@@ -67,6 +70,52 @@ int DryRun(CliSession& cli, CliFrontEnd& ui, const std::string& days, const Cloc
     return 0;
 }
 
+// "mbox:DIR" or "maildir:DIR".
+std::optional<ExportRequest> DroppedExport(const std::string& target) {
+    ExportRequest request;
+    const auto colon = target.find(':');
+    if (colon == std::string::npos || colon + 1 == target.size()) return std::nullopt;
+    const std::string kind = target.substr(0, colon);
+    if (kind == "mbox") {
+        request.format = MailFormat::Mbox;
+    } else if (kind == "maildir") {
+        request.format = MailFormat::Maildir;
+    } else {
+        return std::nullopt;
+    }
+    request.destination = target.substr(colon + 1);
+    return request;
+}
+
+// The archive of purged mail exported once DEST is rebuilt: 0 when it was, kExitSomeRefused
+// when not (DEST was rebuilt all the same).
+int ExportDropped(ExportRequest request, bool quiet, const std::string& language) {
+    ScratchFolder scratch;
+    if (!scratch.ok()) {
+        std::cerr << "velmora-cli: cannot create a temporary folder\n";
+        return kExitSomeRefused;
+    }
+    request.scratch = scratch.path() / "packet";
+    request.thisYear = static_cast<int>(SystemClock().today().year());
+    const ExportReport report = RunExport(request);
+    if (!report.failure) {
+        std::cerr << "velmora-cli purge: " << report.failure.detail() << "\n";
+        return kExitSomeRefused;
+    }
+    for (const auto& p : report.packets) {
+        if (p.reached && !p.status) {
+            std::cerr << Tr(MailText::CannotExport, language) << p.path.string() << ".\n"
+                      << "velmora-cli purge: " << p.status.detail() << "\n";
+        }
+    }
+    if (!quiet) {
+        for (const auto& m : report.mailboxes) {
+            std::cout << MailboxCountText(m.name, m.written, m.alreadyThere, language) << "\n";
+        }
+    }
+    return report.allExported() ? 0 : kExitSomeRefused;
+}
+
 }  // namespace
 
 namespace {
@@ -97,6 +146,10 @@ const OptionSpec kPurgeOptions[] = {
      "areas that received mail when missing), which must bear DEST's packet name and not be "
      "DEST by any name. ARCHIVE is written before DEST is replaced; when it cannot be, neither "
      "changes. A run killed in between is finished or undone by the next one saving there."},
+    {"export-dropped", 0, "mbox:DIR|maildir:DIR",
+     "With --save-dropped: once DEST is rebuilt, exports ARCHIVE's mail into the mailboxes of "
+     "DIR as velmora-cli export does (what is there already is not written again), so that the "
+     "dropped messages can be read with mail tools."},
 };
 
 // DAYS as typed on the command line: digits only, so that a sign or a fraction is refused
@@ -113,7 +166,8 @@ constexpr const char* kDaysRule = "DAYS must be a whole number, 0 or more";
 const CommandSpec kPurgeSpec{
     "purge",
     "[--yes] [--quiet] [--today YYYY-MM-DD] [--no-wait] [--lang NAME] [--keep-marked] "
-    "[--keep-unread] [--save-dropped ARCHIVE] [--json] DEST DAYS\n"
+    "[--keep-unread] [--save-dropped ARCHIVE [--export-dropped mbox:DIR|maildir:DIR]] [--json] "
+    "DEST DAYS\n"
     "--dry-run [--json] [--quiet] [--today YYYY-MM-DD] [--no-wait] [--keep-marked] "
     "[--keep-unread] DEST DAYS",
     "Drops from DEST every message DAYS days old or older and rebuilds DEST. DAYS is a whole "
@@ -121,8 +175,9 @@ const CommandSpec kPurgeSpec{
     "(the report says so), or asked on the terminal; without a terminal and without --yes it "
     "is refused.\n"
     "Exit status 0 when DEST was rebuilt; 3 when DEST was rebuilt but the report could not be "
-    "written to standard output (the write failure on standard error); 1 when the purge "
-    "stopped or changed nothing; 2 for a usage error.",
+    "written to standard output (the write failure on standard error) or, with "
+    "--export-dropped, the dropped mail could not be exported (it is in ARCHIVE all the same); "
+    "1 when the purge stopped or changed nothing; 2 for a usage error.",
     kPurgeOptions,
 };
 
@@ -158,6 +213,17 @@ int PurgeCommand(const std::vector<std::string>& args) {
     PurgeChoices choices;
     choices.keepMarked = line.has("keep-marked");
     choices.keepUnread = line.has("keep-unread");
+    std::optional<ExportRequest> exportDropped;
+    if (const auto target = line.value("export-dropped")) {
+        if (!line.has("save-dropped")) {
+            return UsageError(kPurgeSpec, "--export-dropped goes with --save-dropped");
+        }
+        exportDropped = DroppedExport(*target);
+        if (!exportDropped) {
+            return UsageError(kPurgeSpec,
+                              "--export-dropped takes mbox:DIR or maildir:DIR, not " + *target);
+        }
+    }
     if (const auto archive = line.value("save-dropped")) {
         if (dryRun) return UsageError(kPurgeSpec, "--save-dropped does not go with --dry-run");
         choices.saveDropped = true;
@@ -209,6 +275,11 @@ int PurgeCommand(const std::vector<std::string>& args) {
     if (jsonResult) WritePurgeJson(std::cout, report, cli.destination());
     if (report.outcome != PurgeRunOutcome::Rebuilt) return 1;
     ui.showResult(PurgeReportText(report, language));
+    if (exportDropped) {
+        exportDropped->packets = {*request.saveDroppedIn};
+        const int exported = ExportDropped(*exportDropped, quiet, language);
+        return ui.rebuiltStatus(exported);
+    }
     return ui.rebuiltStatus(0);
 }
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// velmora-cli: the Merge and the Purge of Velmora from the command line, and a look inside a
-// packet (info, check).
+// velmora-cli: the Merge and the Purge of Velmora from the command line, a look inside a
+// packet (info, check), and its mail for mail tools (export, search).
 
 #include <cerrno>
 #include <cstdio>
@@ -19,7 +19,8 @@ namespace {
 using velmora::CommandSpec;
 
 const CommandSpec* const kCommands[] = {&velmora::kMergeSpec, &velmora::kPurgeSpec,
-                                        &velmora::kInfoSpec, &velmora::kCheckSpec};
+                                        &velmora::kInfoSpec, &velmora::kCheckSpec,
+                                        &velmora::kExportSpec, &velmora::kSearchSpec};
 
 const char* const kAbout =
     "velmora-cli works on Blue Wave mail packets (ZIP archives), like the Velmora window.";
@@ -102,6 +103,8 @@ int Run(std::vector<std::string> args) {
         if (command == "purge") return velmora::PurgeCommand(args);
         if (command == "info") return velmora::InfoCommand(args);
         if (command == "check") return velmora::CheckCommand(args);
+        if (command == "export") return velmora::ExportCommand(args);
+        if (command == "search") return velmora::SearchCommand(args);
     } catch (const std::exception& e) {
         std::cerr << "velmora-cli: " << e.what() << "\n";
         return 1;

@@ -35,6 +35,10 @@ struct MessageSummary {
     std::string subject;
     std::string date;
     std::int32_t textLength = 0;
+    // What the reader's .xti pair says: read, replied, any mark (save, reply, print, delete).
+    bool read = false;
+    bool replied = false;
+    bool marked = false;
 };
 
 class PacketInfo {

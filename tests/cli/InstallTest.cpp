@@ -170,7 +170,7 @@ TEST(CliInstall, InstalledTreeHoldsEveryFileAndRuns) {
     }
     const auto help = test::RunProgram(cli, "--help");
     EXPECT_EQ(help.status, 0) << help.err;
-    EXPECT_NE(help.out.find("velmora-cli info [--json] PACKET"), std::string::npos);
+    EXPECT_NE(help.out.find("velmora-cli info [--json [--text]] PACKET"), std::string::npos);
 
     test::TempDir work;
     test::PacketSpec dest;

@@ -18,7 +18,7 @@ namespace {
 
 using Names = std::set<std::string>;
 
-const char* const kCommands[] = {"merge", "purge", "info", "check"};
+const char* const kCommands[] = {"merge", "purge", "info", "check", "export", "search"};
 
 // The manual page's source with roff's "\-" read as "-".
 std::string ManPage() {

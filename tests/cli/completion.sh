@@ -41,14 +41,14 @@ cd "$work"
 touch kestrove.999 kestrove.mo1 "my packet.tu1"
 mkdir kestrove.old
 
-expect "--help|--version|check|help|info|merge|purge" velmora-cli ""
+expect "--help|--version|check|export|help|info|merge|purge|search" velmora-cli ""
 expect "purge" velmora-cli pu
 expect "--version" velmora-cli --v
 expect "--dry-run" velmora-cli purge --d
 expect "--no-wait" velmora-cli merge --n
 expect "--delete-sources" velmora-cli merge --de
 expect "--quiet" velmora-cli purge --dry-run --json --q
-expect "--help|--json" velmora-cli info --
+expect "--help|--json|--text" velmora-cli info --
 expect "--help|--json|--quiet" velmora-cli check --
 expect "--all|--archive|--delete-sources|--dry-run|--help|--json|--lang|--no-wait|--quiet" velmora-cli merge --
 expect "merge" velmora-cli help me
@@ -72,6 +72,16 @@ expect "--keep-marked|--keep-unread" velmora-cli purge --keep
 expect "--save-dropped" velmora-cli purge --s
 expect "kestrove.999|kestrove.mo1|kestrove.old" velmora-cli purge --save-dropped kes
 expect "kestrove.999|kestrove.mo1|kestrove.old" velmora-cli purge --save-dropped a/k.999 kes
+expect "--maildir|--mbox" velmora-cli export --m
+expect "kestrove.old" velmora-cli export --mbox kes             # a folder for the mailboxes
+expect "kestrove.999|kestrove.mo1|kestrove.old" velmora-cli export --mbox mail kes
+expect "mbox:" velmora-cli purge --save-dropped a/k.999 --export-dropped mb
+expect "--show|--since|--subject" velmora-cli search --s
+expect "" velmora-cli search --from ""                          # a pattern, no file
+expect "kestrove.999|kestrove.mo1|kestrove.old" velmora-cli search --text modem kes
+expect "kestrove.999|kestrove.mo1|kestrove.old" velmora-cli search kestrove.999 kes  # several
+expect "" velmora-cli info --text kestrove.999 kes              # one PACKET only
+expect "$(date +%F)" velmora-cli search --since ""
 expect "" velmora-cli frobnicate ""
 
 if ((failures > 0)); then

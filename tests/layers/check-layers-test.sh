@@ -42,8 +42,8 @@ if ! out=$(bash "$check" "$work/src" "$root/cmake/Layers.cmake" 2>&1); then
     failures=$((failures + 1))
 fi
 # It shows the layers it holds the tree to: the steps, then each layer's arrows.
-for want in "layers: version, base -> packet -> deflate -> zip -> staging -> merge, purge -> app -> gui, cli" \
-    "  zip -> deflate" "  app -> merge, purge"; do
+for want in "layers: version, base -> packet -> deflate -> zip -> staging -> merge, purge, export -> app -> gui, cli" \
+    "  zip -> deflate" "  app -> merge, purge, export"; do
     if [[ $out != *"$want"* ]]; then
         echo "FAIL: the check does not print '$want'; it printed:"
         echo "$out"
