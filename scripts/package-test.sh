@@ -211,7 +211,7 @@ installed >"$work/packages.before"
 snapshot >"$work/files.before"
 
 step "installing velmora-cli alone"
-(cd "$out" && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+(cd "$out" && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq -o DPkg::Lock::Timeout=600 --no-install-recommends \
     "./velmora-cli_${version}_${arch}.deb") >"$work/apt.log" 2>&1 ||
     { cat "$work/apt.log"; fail "apt-get install velmora-cli"; }
 installed >"$work/packages.cli"
@@ -223,7 +223,7 @@ echo "ok: velmora-cli came with $(grep -vcx velmora-cli "$work/brought.cli") oth
     "this machine, none of Qt or X: $(tr '\n' ' ' <"$work/brought.cli")"
 
 step "installing velmora"
-DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$window_deb" >"$work/apt.log" 2>&1 ||
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq -o DPkg::Lock::Timeout=600 "$window_deb" >"$work/apt.log" 2>&1 ||
     { cat "$work/apt.log"; fail "apt-get install velmora"; }
 for package in "${packages[@]}"; do dpkg -L "$package"; done | grep -vx '/\.' | LC_ALL=C sort -u \
     >"$work/package.files"
@@ -289,7 +289,7 @@ comm -13 "$work/packages.before" "$work/packages.after" | grep -vxE 'velmora|vel
 
 step "removing the packages"
 # shellcheck disable=SC2046
-DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq "${packages[@]}" $(cat "$work/brought") \
+DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq -o DPkg::Lock::Timeout=600 "${packages[@]}" $(cat "$work/brought") \
     >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; fail "apt-get purge"; }
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "installed" &&

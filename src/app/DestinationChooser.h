@@ -3,6 +3,7 @@
 // The destination chooser's OK: unpack the chosen file into work2, check it, offer the
 // rename to PacketPrefix + "999", and make it the destination packet.
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -22,6 +23,7 @@ struct DestinationRequest {
     bool offerRename = true;              // false: the packet is staged as it is (the command line)
     HollowTexts hollowTexts = HollowTexts::None;         // work2 lasts only for this run (Session)
     std::shared_ptr<TextsChecks> textsChecks = nullptr;  // the session's (Session)
+    std::chrono::year_month_day today{};  // for what a replace puts at stake; unset: the clock's
 };
 
 struct DestinationReport {

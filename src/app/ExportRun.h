@@ -55,7 +55,8 @@ struct ExportReport {
     bool noneExported() const;
 };
 
-// Called as each packet starts (done 0) and as its messages are written.
+// Called as each packet starts (done 0) and as its messages are written: then from the
+// export's threads, one call at a time.
 using ExportProgressSink = std::function<void(const ExportProgress&)>;
 
 ExportReport RunExport(const ExportRequest& request, const ExportProgressSink& progress = {});

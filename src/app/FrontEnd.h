@@ -10,6 +10,7 @@
 #include "app/Notice.h"
 #include "app/Progress.h"
 #include "app/Question.h"
+#include "base/Status.h"
 
 namespace velmora {
 
@@ -38,6 +39,13 @@ public:
         (void)archive;
         (void)waiting;
         return false;
+    }
+
+    // A desktop's Trash, where a packet the user agreed to replace goes rather than being lost:
+    // a file manager can restore it from there. A front end without one replaces by rename.
+    virtual bool hasTrash() const { return false; }
+    virtual Status moveToTrash(const std::filesystem::path& file) {
+        return Status::IoFail("no Trash to move " + file.string() + " to");
     }
 
     // While the destination archive is written: bytes of its data done, of all there are.

@@ -32,17 +32,31 @@ constexpr std::size_t kMaxGenerations = 8;
 // A DOS time has two seconds' steps: a reader's write that close to ours still counts as after.
 constexpr std::int64_t kTimeStep = 2;
 
-// A reader that quits late does so within hours: records of runs longer ago (of packets
-// deleted or renamed since, mostly) go when another is written.
+// A reader that quits late does so within hours or days: records last written longer ago (of
+// packets deleted or renamed since, mostly) go when another is written.
 constexpr auto kKeptFor = std::chrono::hours(24 * 30);
 
 void RemoveOldRecords(const fs::path& folder) {
     std::error_code ec;
     const auto limit = fs::file_time_type::clock::now() - kKeptFor;
+    std::vector<std::string> oldKeys;
+    std::vector<fs::path> oldScratch;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code timeError;
         const auto written = fs::last_write_time(it->path(), timeError);
-        if (!timeError && written < limit) RemoveQuietly(it->path());
+        if (timeError || written >= limit) continue;
+        const std::string name = it->path().filename().string();
+        // A record goes with its runs' files, which stay as old as their run while it is kept.
+        if (it->path().extension() == ".run") oldKeys.push_back(it->path().stem().string() + ".");
+        if (IsScratchName(name)) oldScratch.push_back(it->path());
+    }
+    for (const auto& file : oldScratch) RemoveQuietly(file);
+    if (oldKeys.empty()) return;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        for (const auto& key : oldKeys) {
+            if (name.rfind(key, 0) == 0) RemoveQuietly(it->path());
+        }
     }
 }
 
@@ -263,6 +277,15 @@ Status LastRun::mend(const fs::path& work2, const std::string& packetId, bool& m
     if (from == recorded->runs.size()) return Status::Ok();
     const auto xti = FindAreaFile(work2, packetId + ".xti");
     if (!xti) return Status::Ok();
+    // A run's files gone (removed as too old, or by hand): nothing to mend by.
+    for (std::size_t i = from; i < recorded->runs.size(); ++i) {
+        std::error_code ec;
+        const std::int64_t id = recorded->runs[i].id;
+        if (!fs::is_regular_file(runFile(id, ".map"), ec) ||
+            !fs::is_regular_file(runFile(id, ".xti"), ec)) {
+            return Status::Ok();
+        }
+    }
     // From here on, marks that cannot be put right would be merged onto the wrong messages:
     // through each run's map in turn, the messages each added taking the marks it wrote.
     fs::path marks = work2 / *xti;

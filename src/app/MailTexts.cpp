@@ -22,8 +22,9 @@ constexpr std::array<Pair, 10> kPairs = {{
     {"un'esportazione interrotta è stata annullata.",
      "an export that was stopped has been taken back."},
     {"Impossibile esportare il pacchetto ", "Cannot export the packet "},
-    {"Esportazione interrotta: i messaggi del pacchetto in corso non sono stati scritti.",
-     "Export stopped: none of the messages of the packet it was on were written."},
+    {"Esportazione interrotta: nessun messaggio è rimasto scritto a metà; esportando di nuovo "
+     "si completa.",
+     "Export stopped: no message was left half written; exporting again completes it."},
     {"Ricerca nel pacchetto ", "Searching the packet "},
     {"Impossibile leggere il pacchetto ", "Cannot read the packet "},
 }};

@@ -37,6 +37,11 @@ std::string NoticeText(const Notice& n, std::string_view language) {
         case Text::SourceOtherNamesBefore:
             return text(Text::SourceOtherNamesBefore) + n.file + text(Text::SourceOtherNamesAfter) +
                    n.extra;
+        case Text::RenameFailedBefore:
+            return text(Text::RenameFailedBefore) + n.file + text(Text::RenameFailedMiddle) +
+                   n.extra + text(Text::RenameFailedAfter);
+        case Text::TrashFailedBefore:
+            return text(Text::TrashFailedBefore) + n.file + text(Text::TrashFailedAfter);
         case Text::SourceMemberUnreadableBefore:
             return text(Text::SourceMemberUnreadableBefore) + n.extra +
                    text(Text::SourceMemberUnreadableAfter);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/ProgramFolder.h"
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -102,11 +104,22 @@ ProgramPlaces ProgramFolder::Resolve() {
 }
 
 std::vector<fs::path> ProgramFolder::HelpFolders(const fs::path& programFolder,
-                                                 const fs::path& executableFolder) {
-    std::vector<fs::path> folders{programFolder};
+                                                 const fs::path& executableFolder,
+                                                 const fs::path& installedHelp) {
+    std::vector<fs::path> folders;
+    const auto add = [&folders](const fs::path& folder) {
+        if (folder.empty()) return;
+        const fs::path tidy = Tidy(folder);
+        if (std::find(folders.begin(), folders.end(), tidy) == folders.end()) {
+            folders.push_back(tidy);
+        }
+    };
+    add(programFolder);
     if (!executableFolder.empty()) {
-        folders.push_back(Tidy(executableFolder / ".." / kInstalledDataFolder));
+        add(executableFolder);
+        add(executableFolder / ".." / kInstalledDataFolder);
     }
+    add(installedHelp);
     return folders;
 }
 

@@ -48,10 +48,13 @@ public:
     // True when a file can be created in the folder.
     static bool IsWritable(const std::filesystem::path& folder);
 
-    // Where the help files are looked for, in order: the program folder, then the data folder
-    // of an installed copy (the executable's folder, "..", share/velmora).
+    // Where the help files are looked for, in order, each once: the program folder, the
+    // executable's own folder (a copy in ~/bin with the help beside it), the data folder of a
+    // copy installed under a prefix (the executable's folder, "..", share/velmora), then the
+    // place the build installs the help to.
     static std::vector<std::filesystem::path> HelpFolders(
-        const std::filesystem::path& programFolder, const std::filesystem::path& executableFolder);
+        const std::filesystem::path& programFolder, const std::filesystem::path& executableFolder,
+        const std::filesystem::path& installedHelp = {});
 
     // The path without "." or ".." parts and without a trailing separator (but "/").
     static std::filesystem::path Tidy(const std::filesystem::path& folder);

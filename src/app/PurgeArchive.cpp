@@ -13,6 +13,7 @@
 #include "merge/AlreadyMerged.h"
 #include "merge/MergePass.h"
 #include "staging/PacketNames.h"
+#include "zip/ArchiveControl.h"
 
 namespace velmora {
 
@@ -68,6 +69,7 @@ PurgeArchive::~PurgeArchive() {
     // copy stay, for the next run to put the archive back.
     if (!saved_ && recorded_) {
         RemoveQuietly(PurgeSaveRecord::KeptPathFor(archive_));
+        RemoveQuietly(PurgeSaveRecord::DroppedPathFor(archive_));
         static_cast<void>(PurgeSaveRecord::Remove(archive_));
     }
     // The folders made for an archive that was never written go again (its lock file first).
@@ -89,11 +91,18 @@ void PurgeArchive::undo() {
     saved_ = false;
 }
 
+bool FitsAsPurgeArchive(const fs::path& archive, const fs::path& destination) {
+    return EqualsIgnoreCase(PacketId(archive.filename().string()),
+                            PacketId(destination.filename().string())) &&
+           !IsTheDestination(archive, destination);
+}
+
 void PurgeArchive::finish() {
     if (!saved_) return;
     // The record first: a kept copy without a record is one the next run just removes.
     if (!PurgeSaveRecord::Remove(archive_)) return;
     RemoveQuietly(PurgeSaveRecord::KeptPathFor(archive_));
+    RemoveQuietly(PurgeSaveRecord::DroppedPathFor(archive_));
     saved_ = false;
     recorded_ = false;
 }
@@ -139,8 +148,10 @@ std::optional<PurgeArchive::Refusal> PurgeArchive::finishInterrupted() {
     const fs::path kept = PurgeSaveRecord::KeptPathFor(archive_);
     const auto record = PurgeSaveRecord::Read(archive_);
     // No record: the archive was not replaced, and a kept copy is of no use.
+    const fs::path dropped = PurgeSaveRecord::DroppedPathFor(archive_);
     if (!record) {
         RemoveQuietly(kept);
+        RemoveQuietly(dropped);
         return std::nullopt;
     }
     const auto archiveNow = StateOf(archive_);
@@ -162,7 +173,17 @@ std::optional<PurgeArchive::Refusal> PurgeArchive::finishInterrupted() {
             if (!locked) return Refusal{Text::ArchiveBusy};
             destinationLock = std::move(locked).value();
         }
-        if (StateOf(record->destination) == record->destinationBefore) {
+        // Changed since: rebuilt by the stopped run (the dropped mail gone from it), or by
+        // another run after the stop (a merge, a reader's repack) with the dropped mail still in
+        // it, which the mail itself tells.
+        bool undo = StateOf(record->destination) == record->destinationBefore;
+        if (!undo) {
+            const fs::path saved = record->archiveBefore ? dropped : archive_;
+            const AlreadyMergedResult held = DestinationHolds(record->destination, saved);
+            if (!held.status) return Refusal{Text::ArchiveNotSaved, held.status};
+            undo = held.merged;
+        }
+        if (undo) {
             std::error_code ec;
             const bool undone =
                 record->archiveBefore ? RenameFile(kept, archive_, ec) : RemoveFile(archive_, ec);
@@ -176,7 +197,27 @@ std::optional<PurgeArchive::Refusal> PurgeArchive::finishInterrupted() {
         return Refusal{Text::ArchiveNotSaved, removed};
     }
     RemoveQuietly(kept);
+    RemoveQuietly(dropped);
     return std::nullopt;
+}
+
+AlreadyMergedResult PurgeArchive::DestinationHolds(const fs::path& destination,
+                                                   const fs::path& saved) {
+    std::error_code ec;
+    // Without the saved packet nothing tells: the purge is taken as done, as it most likely is.
+    if (!fs::exists(saved, ec)) return {};
+    areas_.prepareEmpty(areas_.sourceArea());
+    areas_.prepareEmpty(areas_.destinationArea());
+    AlreadyMergedResult failed;
+    if (Status unpacked = areas_.unpack(saved, areas_.sourceArea(), "*.*"); !unpacked) {
+        failed.status = unpacked;
+        return failed;
+    }
+    if (Status unpacked = areas_.unpack(destination, areas_.destinationArea(), "*.*"); !unpacked) {
+        failed.status = unpacked;
+        return failed;
+    }
+    return SourceAlreadyMerged(areas_.sourceArea(), areas_.destinationArea(), packetId_);
 }
 
 std::optional<PurgeArchive::Refusal> PurgeArchive::save(std::int64_t dropped,
@@ -198,6 +239,15 @@ std::optional<PurgeArchive::Refusal> PurgeArchive::save(std::int64_t dropped,
             RemoveQuietly(kept);
             return Refusal{Text::ArchiveNotSaved,
                            Status::IoFail("cannot link " + archive_.string(), ec.value())};
+        }
+        // The dropped mail alone, for the next run to look for in the destination.
+        ArchiveControl control([this] { s_.ui.stillWorking(); });
+        control.setArchive(PurgeSaveRecord::DroppedPathFor(archive_));
+        control.setFolder(areas_.sourceArea());
+        control.setFileSpec("*.*");
+        if (Status packed = control.setAction(ArchiveControl::Action::Add); !packed) {
+            RemoveQuietly(kept);
+            return Refusal{ArchivePackText(packed), packed};
         }
     }
     // What is about to happen, before the first rename: a run killed from here on is finished

@@ -20,10 +20,16 @@
 #include "app/Texts.h"
 #include "base/Status.h"
 #include "base/TransferBuffer.h"
+#include "merge/AlreadyMerged.h"
 #include "staging/RunLock.h"
 #include "staging/WorkAreas.h"
 
 namespace velmora {
+
+// Whether archive may receive the mail purged from destination: a packet of the same id, and
+// another file than the destination by every name it has.
+bool FitsAsPurgeArchive(const std::filesystem::path& archive,
+                        const std::filesystem::path& destination);
 
 class PurgeArchive {
 public:
@@ -65,6 +71,9 @@ public:
 private:
     std::optional<Refusal> mergeIntoArchive(TransferBuffer& buffer);
     std::optional<Refusal> finishInterrupted();
+    // Whether the destination holds every message of the saved packet still.
+    AlreadyMergedResult DestinationHolds(const std::filesystem::path& destination,
+                                         const std::filesystem::path& saved);
 
     Session& s_;
     std::filesystem::path archive_;

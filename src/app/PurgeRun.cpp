@@ -9,6 +9,7 @@
 #include "app/LastRun.h"
 #include "app/PacketLock.h"
 #include "app/PurgeArchive.h"
+#include "app/PurgeTally.h"
 #include "zip/DeflateAhead.h"
 #include "zip/HollowFiles.h"
 #include "zip/MemberTexts.h"
@@ -55,22 +56,34 @@ private:
         return PurgeRunOutcome::Stopped;
     }
 
-    PurgeRunOutcome press() {
-        const double keepDays = r_.keepDays;
-        if (PurgeChangesNothing(keepDays)) return PurgeRunOutcome::Declined;
+    // The confirmation, with how many of the packet's messages go and from which areas;
+    // nothing when the user agrees. A packet that cannot be counted is not purged either.
+    std::optional<PurgeRunOutcome> declined(const std::string& packetId) {
         Question confirm;
-        confirm.days = keepDays;
+        confirm.days = r_.keepDays;
         confirm.keepMarked = r_.keepMarked;
         confirm.keepUnread = r_.keepUnread;
         if (r_.saveDroppedIn) confirm.archive = *r_.saveDroppedIn;
+        if (Status tallied = TallyPurge(areas_.destinationArea(), packetId, r_.today,
+                                        KeepOptions{r_.keepMarked, r_.keepUnread}, confirm);
+            !tallied) {
+            return stop(tallied.ioFailure() ? Text::WriteFailed : Text::DestinationInvalid,
+                        tallied);
+        }
         if (!s_.ui.ask(confirm)) return PurgeRunOutcome::Declined;
+        return std::nullopt;
+    }
 
-        s_.ui.progress({Step::Unpacking});
-        areas_.clear();
+    PurgeRunOutcome press() {
+        const double keepDays = r_.keepDays;
+        if (PurgeChangesNothing(keepDays)) return PurgeRunOutcome::Declined;
         if (r_.destination.empty()) {
             s_.ui.notice({Text::SpecifyDestination});
             return PurgeRunOutcome::Stopped;
         }
+
+        s_.ui.progress({Step::Unpacking});
+        areas_.clear();
         // The only run on the packet until it has been rebuilt.
         if (!run_.lock()) return PurgeRunOutcome::Stopped;
         const std::string packetId = PacketId(r_.destination.filename().string());
@@ -82,6 +95,9 @@ private:
         }
         const PurgeDestination destination = CheckPurgeDestination(areas_, packetId);
         if (destination.refusal) return stop(*destination.refusal, destination.failure);
+        // Asked of the packet as it is now, under the lock: the count is the one the purge
+        // will find.
+        if (const auto no = declined(packetId)) return *no;
         if (const Status created = areas_.createOutputArea(); !created) {
             return stop(Text::WriteFailed, created);
         }
@@ -256,7 +272,8 @@ std::string PurgeReportText(const PurgeReport& report, std::string_view language
     std::string said = text(Text::PurgeDoneBefore) + std::to_string(report.kept) +
                        text(Text::PurgeDoneMiddle) + std::to_string(report.dropped) +
                        text(Text::PurgeDoneAfter);
-    if (!report.savedIn.empty()) {
+    // Nothing saved names no file: none was written.
+    if (!report.savedIn.empty() && report.saved > 0) {
         said += text(Text::PurgeSavedBefore) + std::to_string(report.saved) +
                 text(Text::PurgeSavedMiddle) + report.savedIn.string() + ".";
         if (report.savedBefore > 0) {

@@ -22,6 +22,7 @@ namespace {
 constexpr std::string_view kFirstLine = "velmora purge save 1";
 constexpr std::string_view kRecordSuffix = ".saving";
 constexpr std::string_view kKeptSuffix = ".kept";
+constexpr std::string_view kDroppedSuffix = ".dropped";
 constexpr std::string_view kNone = "none";
 // A record is a few lines and a path: anything longer is none of ours.
 constexpr std::streamsize kLongestRecord = 16 * 1024;
@@ -64,6 +65,10 @@ fs::path PurgeSaveRecord::PathFor(const fs::path& archive) {
 
 fs::path PurgeSaveRecord::KeptPathFor(const fs::path& archive) {
     return Beside(archive, kKeptSuffix);
+}
+
+fs::path PurgeSaveRecord::DroppedPathFor(const fs::path& archive) {
+    return Beside(archive, kDroppedSuffix);
 }
 
 Status PurgeSaveRecord::write(const fs::path& archive) const {

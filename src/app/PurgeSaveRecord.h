@@ -7,8 +7,9 @@
 // job (the destination was rebuilt: only the record and the kept copy go) or undoes it (the
 // archive as it was is put back), so that no mail is ever saved twice.
 //
-// Beside the archive A: ".velmora-A.saving" (the record, a few lines of text) and
-// ".velmora-A.kept" (a second name of the archive as it was, while the purge may be undone).
+// Beside the archive A: ".velmora-A.saving" (the record, a few lines of text),
+// ".velmora-A.kept" (a second name of the archive as it was, while the purge may be undone)
+// and, when the archive was there, ".velmora-A.dropped" (the mail the run saves into it).
 // Neither has the shape of A's scratch files, which any holder of A's lock removes.
 
 #include <filesystem>
@@ -27,6 +28,9 @@ struct PurgeSaveRecord {
 
     static std::filesystem::path PathFor(const std::filesystem::path& archive);
     static std::filesystem::path KeptPathFor(const std::filesystem::path& archive);
+    // The mail the run saves into an archive that was there, as a packet of its own: what the
+    // next run looks for in the destination when that has changed since.
+    static std::filesystem::path DroppedPathFor(const std::filesystem::path& archive);
 
     // Whole or not at all (written beside it, synced and renamed into place).
     Status write(const std::filesystem::path& archive) const;

@@ -4,10 +4,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "app/PacketHoldings.h"
 
 namespace velmora {
 
@@ -29,6 +32,26 @@ struct Question {
     bool keepMarked = false;
     bool keepUnread = false;
     std::filesystem::path archive;  // ConfirmPurge: where the dropped mail goes; empty: nowhere
+
+    // ReplaceExisting: the packet that would be replaced and the chosen one, by name, with what
+    // each holds (nullopt: it cannot be read as a packet); whether the replaced one goes to
+    // the desktop's Trash. Told when the names are given.
+    std::string replacedName;
+    std::optional<PacketHoldings> replacedHolds;
+    std::string chosenName;
+    std::optional<PacketHoldings> chosenHolds;
+    bool toTrash = false;
+
+    // ConfirmPurge: what the purge's own rule finds it would drop, when it was counted.
+    struct AreaCount {
+        std::string area;  // as the user knows it: its tag, else its number
+        std::int64_t messages = 0;
+    };
+    bool counted = false;
+    std::int64_t total = 0;  // the messages in the packet
+    std::int64_t going = 0;  // of them, the ones the purge drops
+    std::vector<AreaCount>
+        goingFrom;  // by area, in the packet's order; areas that lose none left out
 
     static Question About(Kind kind, std::string prefix) {
         Question q;

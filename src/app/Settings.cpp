@@ -76,6 +76,7 @@ void Settings::load(const fs::path& settingsFolder, const fs::path& programFolde
     // values cut to 79 characters reads as it stands); the program folder stands in for a
     // missing work directory.
     const auto stored = file.find(kSettingsSection, kWorkDirectoryKey, std::string::npos);
+    workDirectoryStored = stored.has_value();
     workDirectory = stored ? *stored : programFolder.string();
     workDirectoryField = workDirectory;
     destinationField =

@@ -40,6 +40,7 @@ public:
     std::string languageField = "Inglese";
     std::string workDirectoryField;
     std::string destinationField = kNoDestination;
+    bool workDirectoryStored = false;  // the settings file named a work directory
 
     // Working value and stored value at once: the window's Purge dialog sets it.
     PurgeChoices purge;

@@ -162,7 +162,7 @@ constexpr std::array kCatalogue{
     Pair{Text::PurgeSavesInBefore, " I messaggi eliminati verranno salvati in ",
          " The purged messages will be saved in "},
     Pair{Text::PurgeSavesInAfter, ".", "."},
-    Pair{Text::PurgeSavedBefore, " Salvati: ", " Saved: "},
+    Pair{Text::PurgeSavedBefore, " Salvati: ", ". Saved: "},
     Pair{Text::PurgeSavedMiddle, " messaggi in ", " messages in "},
     Pair{Text::PurgeSavedAlready, " Di questi, gia' presenti nell'archivio e non salvati di nuovo: ",
          " Of those, already in the archive and not saved again: "},
@@ -301,6 +301,45 @@ constexpr std::array kCatalogue{
          "Spazio insufficiente nella cartella del pacchetto di destinazione: nessun pacchetto "
          "e' stato modificato.",
          "Not enough free space in the destination packet's folder: no packet was changed."},
+    Pair{Text::HoldsBefore, " contiene ", " holds "},
+    Pair{Text::HoldsMessages, " messaggi", " messages"},
+    Pair{Text::HoldsNewest, ", il piu' recente del ", ", the newest dated "},
+    Pair{Text::HoldsUnreadable, " non si puo' leggere come pacchetto.",
+         " cannot be read as a packet."},
+    Pair{Text::ReplaceToTrash,
+         " andra' nel Cestino del desktop, da cui un file manager puo' ripristinarlo.",
+         " goes to the desktop's Trash, where a file manager can restore it."},
+    Pair{Text::TrashFailedBefore, "Impossibile spostare nel Cestino ",
+         "Could not move to the Trash "},
+    Pair{Text::TrashFailedAfter,
+         ". Non e' stato sostituito nulla: il file scelto resta la destinazione con il suo "
+         "nome.",
+         ". Nothing was replaced: the chosen file is the destination under its own name."},
+    Pair{Text::RenameFailedBefore, "Impossibile rinominare ", "Could not rename "},
+    Pair{Text::RenameFailedMiddle, " in ", " into "},
+    Pair{Text::RenameFailedAfter, ". Il file scelto resta la destinazione con il suo nome.",
+         ". The chosen file is the destination under its own name."},
+    Pair{Text::FolderReadOnly, "la directory di lavoro non si puo' modificare (sola lettura)",
+         "the work directory cannot be changed (it is read-only)"},
+    Pair{Text::PurgeGoingBefore, " ", " "},
+    Pair{Text::PurgeGoingOf, " dei ", " of the "},
+    Pair{Text::PurgeGoingDays, " messaggi vanno eliminati, quelli di ",
+         " messages go, those "},
+    Pair{Text::PurgeGoingOlder, " giorni o piu'", " days old or older"},
+    Pair{Text::PurgeGoingArea, " da ", " from "},
+    Pair{Text::PurgeGoingMoreBefore, " e altri ", " and "},
+    Pair{Text::PurgeGoingMoreAfter, " da altre aree", " from other areas"},
+    Pair{Text::FolderHoldsNoFiles,
+         "La directory di lavoro non contiene file: scegli la cartella dei tuoi pacchetti con il "
+         "pulsante accanto a Directory di Lavoro.",
+         "The work directory holds no files: choose the folder of your packets with the button "
+         "beside Work Directory."},
+    Pair{Text::CancelButton, "Annulla", "Cancel"},
+    Pair{Text::HelpCopyHint,
+         "Copia helpeng.html e helpita.html accanto al programma (o in una di queste cartelle) "
+         "perche' la guida si apra.",
+         "Copy helpeng.html and helpita.html beside the program (or into one of these folders) "
+         "for the help to open."},
 };
 
 constexpr bool catalogueInOrder() {
@@ -310,7 +349,7 @@ constexpr bool catalogueInOrder() {
     return true;
 }
 static_assert(catalogueInOrder(), "every text has its pair, in enumeration order");
-static_assert(kCatalogue.size() == static_cast<std::size_t>(Text::NoSpaceBesidePacket) + 1);
+static_assert(kCatalogue.size() == static_cast<std::size_t>(Text::HelpCopyHint) + 1);
 
 }  // namespace
 

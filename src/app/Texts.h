@@ -140,6 +140,28 @@ enum class Text {
     ReaderMarksMended,
     StoppedBySignal,
     NoSpaceBesidePacket,
+    // What a question puts at stake, and why a choice could not be carried out.
+    HoldsBefore,      // " " + name + HoldsBefore + count + HoldsMessages [+ HoldsNewest + date] "."
+    HoldsMessages,
+    HoldsNewest,
+    HoldsUnreadable,  // " " + name + HoldsUnreadable
+    ReplaceToTrash,   // " " + name + ReplaceToTrash
+    TrashFailedBefore,  // + name + ": " + reason + TrashFailedAfter
+    TrashFailedAfter,
+    RenameFailedBefore,  // + chosen + RenameFailedMiddle + target + ": " + reason + After
+    RenameFailedMiddle,
+    RenameFailedAfter,
+    FolderReadOnly,   // the reason, when the folder may not be written
+    PurgeGoingBefore,  // + going + PurgeGoingOf + total + PurgeGoingDays + days + PurgeGoingOlder
+    PurgeGoingOf,      //   [+ ": " + n + PurgeGoingArea + area, ...] [+ PurgeGoingMore...] + "."
+    PurgeGoingDays,
+    PurgeGoingOlder,
+    PurgeGoingArea,
+    PurgeGoingMoreBefore,  // + count + PurgeGoingMoreAfter
+    PurgeGoingMoreAfter,
+    FolderHoldsNoFiles,
+    CancelButton,
+    HelpCopyHint,
 };
 
 // The text in the language the name selects (language rule).

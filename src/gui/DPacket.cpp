@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/DPacket.h"
 
+#include <QShortcut>
+
 #include "app/DestinationChooser.h"
 #include "app/SourceList.h"
 #include "gui/FileListBox.h"
@@ -69,6 +71,9 @@ DPacket::DPacket(Velmora& main)
         }
     };
     connect(file1_, &QListWidget::itemActivated, this, take);
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this,
+            [this] { main_.showHelpAt(Velmora::HelpSection::Destination, *this); });
     connect(file1_, &QListWidget::itemDoubleClicked, this, take);
 
     // Load.
@@ -96,8 +101,9 @@ void DPacket::accept() {
     const std::string chosen = file1_->chosenEntry();
     hide();
     main_.yield();
-    const DestinationRequest request{main_.programFolder(), main_.settings().language,
-                                     main_.settings().workDirectory, chosen, true};
+    DestinationRequest request{main_.programFolder(), main_.settings().language,
+                               main_.settings().workDirectory, chosen, true};
+    request.today = main_.clock().today();
     DestinationReport report;
     main_.runOperation(
         [&report, request](FrontEnd& ui) { report = ConfirmDestination(request, ui); });

@@ -2,12 +2,18 @@
 #include "gui/PurgeDialog.h"
 
 #include <QFileDialog>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QShortcut>
 
+#include "app/PurgeArchive.h"
 #include "app/Texts.h"
 #include "gui/ScreenFit.h"
 #include "gui/ThreedCommand.h"
 #include "gui/Twips.h"
+#include "gui/Velmora.h"
 #include "gui/WindowButtons.h"
+#include "gui/WindowTexts.h"
 
 namespace velmora {
 namespace {
@@ -27,6 +33,11 @@ QString Say(Text id, const Settings& settings) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// With its access key, so that Alt and the letter reach every control.
+QString Keyed(Text id, const Settings& settings) {
+    return WithAccessKey(id, settings.language);
+}
+
 }  // namespace
 
 PurgeDialog::PurgeDialog(QWidget* parent, Settings& settings, const std::string& daysPrompt,
@@ -39,7 +50,8 @@ PurgeDialog::PurgeDialog(QWidget* parent, Settings& settings, const std::string&
     const double dpi = logicalDpiY();
     setFixedSize(TwipsRect(0, 0, kClientWidth, kClientHeight, dpi).size());
 
-    label1_ = new QLabel(QString::fromStdString(daysPrompt), this);
+    static_cast<void>(daysPrompt);  // the label is the same text, with its access key
+    label1_ = new QLabel(Keyed(Text::PurgeDaysLabel, settings), this);
     label1_->setObjectName(QStringLiteral("Label1"));
     label1_->setGeometry(TwipsRect(kLeft, 180, kInnerWidth - 1000, kRowHeight, dpi));
     days_ = new QLineEdit(QString::fromStdString(defaultDays), this);
@@ -49,7 +61,7 @@ PurgeDialog::PurgeDialog(QWidget* parent, Settings& settings, const std::string&
 
     const PurgeChoices& choices = settings.purge;
     const auto check = [&](const char* name, Text caption, bool on, int top) {
-        auto* box = new QCheckBox(Say(caption, settings), this);
+        auto* box = new QCheckBox(Keyed(caption, settings), this);
         box->setObjectName(QLatin1String(name));
         box->setGeometry(TwipsRect(kLeft, top, kInnerWidth, kRowHeight, dpi));
         box->setChecked(on);
@@ -69,7 +81,7 @@ PurgeDialog::PurgeDialog(QWidget* parent, Settings& settings, const std::string&
     browse_ = new ThreedCommand(QStringLiteral("Browse"), ThreedCommand::Look::TextOnly, this);
     browse_->setGeometry(
         TwipsRect(kClientWidth - kLeft - kBrowseWidth, 1710, kBrowseWidth, 372, dpi));
-    browse_->setCaption(Say(Text::BrowseButton, settings));
+    browse_->setCaption(Keyed(Text::BrowseButton, settings));
     const auto follow = [this](bool on) {
         archive_->setEnabled(on);
         browse_->setEnabled(on);
@@ -83,12 +95,16 @@ PurgeDialog::PurgeDialog(QWidget* parent, Settings& settings, const std::string&
     ok_->setCaption(QStringLiteral("&OK"));
     cancel_ = new ThreedCommand(QStringLiteral("SSCommand2"), ThreedCommand::Look::TextOnly, this);
     cancel_->setGeometry(TwipsRect(kClientWidth / 2 + 120, 2520, kButtonWidth, kButtonHeight, dpi));
-    cancel_->setCaption(QStringLiteral("&Cancel"));
+    cancel_->setCaption(Keyed(Text::CancelButton, settings));
 
     connect(ok_, &QAbstractButton::clicked, this, &PurgeDialog::accept);
     connect(cancel_, &QAbstractButton::clicked, this, &PurgeDialog::reject);
     connect(browse_, &QAbstractButton::clicked, this, &PurgeDialog::browse);
-    connect(days_, &QLineEdit::returnPressed, this, &PurgeDialog::accept);
+    if (auto* main = qobject_cast<Velmora*>(parent)) {
+        auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+        connect(help, &QShortcut::activated, this,
+                [this, main] { main->showHelpAt(Velmora::HelpSection::Purge, *this); });
+    }
     days_->selectAll();
     days_->setFocus();
 }
@@ -104,12 +120,57 @@ void PurgeDialog::browse() {
     chooser.setAcceptMode(QFileDialog::AcceptSave);
     chooser.setOption(QFileDialog::DontConfirmOverwrite);  // an archive there is merged into
     chooser.selectFile(archive_->text());
+    // Qt's own size for it runs off a small or scaled screen: it fits, over this dialog.
+    chooser.setMinimumSize(0, 0);
+    FitOnScreen(chooser, chooser.sizeHint());
+    CentreOn(chooser, *this);
     if (chooser.exec() == QDialog::Accepted && !chooser.selectedFiles().isEmpty()) {
         archive_->setText(chooser.selectedFiles().front());
+        refuseArchive();  // the destination itself, picked: said at once
     }
 }
 
+QString PurgeDialog::labelText() const {
+    return WithoutAccessKey(label1_->text());
+}
+
+void PurgeDialog::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+std::filesystem::path PurgeDialog::destinationPath() const {
+    return std::filesystem::path(settings_.workDirectory) / settings_.destinationPacket;
+}
+
+std::filesystem::path PurgeDialog::archivePath() const {
+    Settings chosen = settings_;
+    const QString archive = archive_->text().trimmed();
+    chosen.purge.archive = archive == defaultArchive_ ? std::string() : archive.toStdString();
+    return chosen.purgeArchive();
+}
+
+bool PurgeDialog::refuseArchive() {
+    if (!saveDropped_->isChecked() || FitsAsPurgeArchive(archivePath(), destinationPath())) {
+        return false;
+    }
+    QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kDialogTitle),
+                    Say(Text::ArchiveMisnamed, settings_), QMessageBox::Ok, this);
+    box.setInformativeText(QString::fromStdString(archivePath().string()));
+    box.exec();
+    archive_->setFocus();
+    archive_->selectAll();
+    return true;
+}
+
 void PurgeDialog::accept() {
+    // What the purge would refuse only after its question is refused here.
+    if (refuseArchive()) return;
     PurgeChoices& choices = settings_.purge;
     choices.keepMarked = keepMarked_->isChecked();
     choices.keepUnread = keepUnread_->isChecked();

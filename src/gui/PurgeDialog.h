@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -24,7 +25,7 @@ public:
                 const std::string& defaultDays);
 
     // The days field, as an input box has it.
-    QString labelText() const { return label1_->text(); }
+    QString labelText() const;
     QString textValue() const { return days_->text(); }
     void setTextValue(const QString& text) { days_->setText(text); }
     QCheckBox& keepMarked() { return *keepMarked_; }
@@ -42,9 +43,16 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Enter is OK wherever the focus is but on a button, which Enter presses.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void browse();
+    // The archive as the purge will take it, and the destination's path.
+    std::filesystem::path archivePath() const;
+    std::filesystem::path destinationPath() const;
+    // Refused with a message, when the purge would refuse it after the question.
+    bool refuseArchive();
 
     Settings& settings_;
     QString defaultArchive_;  // shown when no archive was named; stored as none

@@ -35,6 +35,12 @@ void ThreadedFrontEnd::notice(const Notice& notice) {
     call([&] { target_.notice(notice); });
 }
 
+Status ThreadedFrontEnd::moveToTrash(const std::filesystem::path& file) {
+    Status moved = Status::Ok();
+    call([&] { moved = target_.moveToTrash(file); });
+    return moved;
+}
+
 bool ThreadedFrontEnd::ask(const Question& question) {
     return call([&] { return target_.ask(question); });
 }

@@ -44,6 +44,8 @@ public:
     void notice(const Notice& notice) override;
     bool ask(const Question& question) override;
     void stillWorking() override;
+    bool hasTrash() const override { return target_.hasTrash(); }
+    Status moveToTrash(const std::filesystem::path& file) override;
     void packProgress(std::uint64_t done, std::uint64_t total) override;
     void unpackProgress(std::uint64_t done, std::uint64_t total) override;
 

@@ -20,6 +20,7 @@ namespace {
 
 constexpr double kDisabledOpacity = 0.4;
 constexpr int kPressedFrameWidth = 2;
+constexpr int kFocusGap = 2;  // between the pressed frame and the focus line
 
 }  // namespace
 
@@ -41,14 +42,24 @@ void ThreedRibbon::setPicture(const QPixmap& picture) {
 
 void ThreedRibbon::paintEvent(QPaintEvent* event) {
     QToolButton::paintEvent(event);
-    if (!isChecked()) return;
     QPainter p(this);
-    QPen pen(
-        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Highlight));
-    pen.setWidth(kPressedFrameWidth);
-    p.setPen(pen);
-    const int inset = kPressedFrameWidth / 2 + 1;
-    p.drawRect(rect().adjusted(inset, inset, -inset - 1, -inset - 1));
+    if (isChecked()) {
+        QPen pen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
+                                 QPalette::Highlight));
+        pen.setWidth(kPressedFrameWidth);
+        p.setPen(pen);
+        const int inset = kPressedFrameWidth / 2 + 1;
+        p.drawRect(rect().adjusted(inset, inset, -inset - 1, -inset - 1));
+    }
+    // The focus as a dotted line in the text's colour, inside the pressed frame: a flag that
+    // is pressed and has the focus looks unlike one that is only pressed.
+    if (hasFocus()) {
+        QPen dotted(palette().color(QPalette::WindowText));
+        dotted.setStyle(Qt::DotLine);
+        p.setPen(dotted);
+        const int inset = kPressedFrameWidth + kFocusGap;
+        p.drawRect(rect().adjusted(inset, inset, -inset - 1, -inset - 1));
+    }
 }
 
 void ThreedRibbon::keyPressEvent(QKeyEvent* event) {

@@ -6,15 +6,24 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
+#include <QStandardPaths>
+#include <QTextEdit>
+#include <QTimer>
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <utility>
 
+#include "app/FirstWorkDirectory.h"
 #include "app/Language.h"
 #include "app/MergeRun.h"
 #include "app/PacketsInOrder.h"
@@ -270,6 +279,14 @@ void Velmora::connectControls() {
     connect(files_, &FileListBox::folderChanged, this, &Velmora::sourceFolderChanged);
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(help, &QShortcut::activated, this, &Velmora::showHelp);
+    // Enter in the source list merges what it selects, as Merge! would.
+    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* enter =
+            new QShortcut(QKeySequence(key), files_, nullptr, nullptr, Qt::WidgetShortcut);
+        connect(enter, &QShortcut::activated, this, [this] {
+            if (files_->isEnabled()) merge();
+        });
+    }
 
     // Tab follows the work: where the packets are, which one is the destination, which to
     // merge, then the operations, and last help and the language.
@@ -283,6 +300,12 @@ void Velmora::connectControls() {
 void Velmora::startUp() {
     setWindowTitle(QString::fromLatin1(kTitle));
     settings_.load(settingsFolder_, programFolder_);
+    // Installed, the program folder is a hidden state folder no packet lives in: the first
+    // start looks where the packets are. A portable copy keeps its own folder.
+    const char* home = std::getenv("HOME");
+    if (!settings_.workDirectoryStored && settingsFolder_ != programFolder_ && home && *home) {
+        settings_.setWorkDirectory(FirstWorkDirectory(home).string());
+    }
     sceglilingua();
     setWorkDirectoryText(QString::fromStdString(settings_.workDirectory));
     files_->setFolder(programFolder_.string());
@@ -378,10 +401,43 @@ void Velmora::chooseDestination() {
     destinationButton_->setFocus();
 }
 
+void Velmora::showHelpAt(HelpSection section, QWidget& over) {
+    const bool italian = IsItalian(settings_.language);
+    const auto file = HelpWindow::Find(
+        ProgramFolder::HelpFolders(programFolder_, ProgramFolder::ExecutableFolder(),
+                                   VELMORA_INSTALLED_HELP),
+        italian);
+    if (file.empty()) {
+        showHelp();  // says where it looked
+        return;
+    }
+    // The sections' anchors in each language's file.
+    const char* anchor = "";
+    switch (section) {
+        case HelpSection::WorkDirectory:
+            anchor = italian ? "directory" : "workdir";
+            break;
+        case HelpSection::Destination:
+            anchor = italian ? "destinazione" : "destination";
+            break;
+        case HelpSection::Purge:
+            anchor = italian ? "pulizia" : "purge";
+            break;
+    }
+    // Owned by the dialog, so that its modality lets the help be read and scrolled.
+    auto* help = over.findChild<HelpWindow*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!help) {
+        help = new HelpWindow(&over);
+        help->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    help->showFile(file, say(Text::HelpTitle));
+    help->browser().scrollToAnchor(QString::fromLatin1(anchor));
+}
+
 void Velmora::showHelp() {
     const bool italian = IsItalian(settings_.language);
-    const auto folders =
-        ProgramFolder::HelpFolders(programFolder_, ProgramFolder::ExecutableFolder());
+    const auto folders = ProgramFolder::HelpFolders(
+        programFolder_, ProgramFolder::ExecutableFolder(), VELMORA_INSTALLED_HELP);
     const auto file = HelpWindow::Find(folders, italian);
     if (file.empty()) {
         // Which file, and where: what a packager or a user moving the program must know.
@@ -390,6 +446,7 @@ void Velmora::showHelp() {
                         say(Text::HelpLookedIn);
         for (const auto& folder : folders)
             where += QLatin1Char('\n') + QString::fromStdString(folder.string());
+        where += QStringLiteral("\n\n") + say(Text::HelpCopyHint);
         showMessageBox(say(Text::HelpMissing).toStdString(), {}, QMessageBox::Warning, where);
         return;
     }
@@ -476,15 +533,17 @@ void Velmora::merge() {
     }
     recountSelection();
     setPacketText("");
-    const bool rebuilt = report.outcome == MergeRunOutcome::Rebuilt ||
-                         report.outcome == MergeRunOutcome::RebuiltWithRefusals;
-    progress_.finish(rebuilt);
-    if (rebuilt) showProgress();  // a declined or stopped run leaves the bar where it stood
     mergeButton_->setFocus();
 }
 
 void Velmora::purge() {
     if (running_) return;
+    // Nothing to purge: said before any question.
+    if (destinationArchive().empty()) {
+        notice({Text::SpecifyDestination});
+        purgeButton_->setFocus();
+        return;
+    }
     // The dialog is the operation's first step: nothing else starts while it is open.
     running_ = true;
     const auto answer = PurgeDialog::Ask(
@@ -504,11 +563,11 @@ void Velmora::purge() {
     runOperation([&report, request](FrontEnd& ui) { report = RunPurge(request, ui); },
                  [this, &report] {
                      if (report.outcome != PurgeRunOutcome::Rebuilt) return;
+                     // Full while the report is read.
+                     progress_.finish(true);
+                     showProgress();
                      showResult(PurgeReportText(report, settings_.language));
                  });
-    const bool purged = report.outcome == PurgeRunOutcome::Rebuilt;
-    progress_.finish(purged);
-    if (purged) showProgress();  // a declined or stopped run leaves the bar where it stood
     purgeButton_->setFocus();
 }
 
@@ -525,6 +584,13 @@ void Velmora::runOperation(const std::function<void(FrontEnd&)>& operation,
         reportWriting(static_cast<std::int64_t>(done), static_cast<std::int64_t>(total));
     });
     relay.setUnpackProgress([this](std::uint64_t done, std::uint64_t total) {
+        if (validating_ && total > 0) {
+            gauge_->setMaximum(OperationProgress::kScale);
+            gauge_->setValue(
+                static_cast<int>(static_cast<double>(done) / static_cast<double>(total) *
+                                 OperationProgress::kScale));
+            return;
+        }
         if (!progress_.active()) return;
         progress_.unpacked(static_cast<std::int64_t>(done), static_cast<std::int64_t>(total));
         showProgress();
@@ -568,7 +634,18 @@ void Velmora::runOperation(const std::function<void(FrontEnd&)>& operation,
         setBusy(false);
     }
     holdDone_ = doneHeld_ = false;
+    settleIdle();
     if (sourceFolderChangedMeanwhile_) sourceFolderChanged();
+}
+
+void Velmora::settleIdle() {
+    // A completed run has shown its full bar while its report was read; a refusal's step
+    // and gauge are no state of the idle window.
+    validating_ = false;
+    progress_ = OperationProgress();
+    gauge_->setMaximum(OperationProgress::kScale);
+    gauge_->setValue(0);
+    setStatus(say(Text::Ready).toStdString());
 }
 
 void Velmora::sourceFolderChanged() {
@@ -629,6 +706,12 @@ int CountGaugeValue(const Progress& p) {
 }  // namespace
 
 void Velmora::progress(const Progress& p) {
+    if (p.step == Step::Validating) {
+        // The check has a gauge of its own, not the last run's.
+        validating_ = true;
+        gauge_->setMaximum(OperationProgress::kScale);
+        gauge_->setValue(0);
+    }
     if (running_) {
         if (!busy_ && p.step != Step::Done) setBusy(true);
         setHourglass(p.step != Step::Done);
@@ -700,8 +783,29 @@ void Velmora::showResult(const std::string& text) {
     showMessageBox(text, {}, QMessageBox::Information);
 }
 
+Status Velmora::moveToTrash(const std::filesystem::path& file) {
+    const QString path = QString::fromStdString(file.string());
+    // Qt's Trash needs the data folder it lives in; without it, Qt 6.4 files the packet under
+    // the current folder instead. That folder is made first, and a Trash found anywhere but
+    // at an absolute place is undone.
+    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    QString inTrash;
+    if (!QFile::moveToTrash(path, &inTrash)) {
+        return Status::IoFail("cannot move " + file.string() + " to the Trash");
+    }
+    if (QFileInfo(inTrash).isAbsolute()) return Status::Ok();
+    const QFileInfo stray(inTrash);
+    const bool back = QFile::rename(stray.absoluteFilePath(), path);
+    QFile::remove(stray.absoluteDir().absoluteFilePath(
+        QStringLiteral("../info/") + stray.fileName() + QStringLiteral(".trashinfo")));
+    return Status::IoFail(
+        "no Trash found for " + file.string() +
+        (back ? std::string() : "; it was left at " + stray.absoluteFilePath().toStdString()));
+}
+
 bool Velmora::ask(const Question& question) {
     setHourglass(false);
+
     return askYesNo(QuestionText(question, settings_.language));
 }
 
@@ -710,12 +814,23 @@ void Velmora::showMessageBox(const std::string& text, const std::string& detail,
     QMessageBox box(icon, QString::fromLatin1(kDialogTitle), QString::fromStdString(text),
                     QMessageBox::Ok, this);
     box.setInformativeText(note);
-    if (!detail.empty()) box.setDetailedText(QString::fromStdString(detail));
+    if (!detail.empty()) {
+        box.setDetailedText(QString::fromStdString(detail));
+        // Opened, the details must not take the box past the screen's bottom.
+        if (auto* details = box.findChild<QTextEdit*>(); details && screen()) {
+            details->setMaximumHeight(screen()->availableGeometry().height() / 4);
+        }
+    }
     // Enter closes the box even once its details button has the focus.
     box.setDefaultButton(QMessageBox::Ok);
     for (QAbstractButton* button : box.buttons()) {
         auto* push = qobject_cast<QPushButton*>(button);
         if (push && box.buttonRole(button) != QMessageBox::AcceptRole) push->setAutoDefault(false);
+        // The details make the box grow downwards: it is brought back onto the screen.
+        if (box.buttonRole(button) == QMessageBox::ActionRole) {
+            connect(button, &QAbstractButton::clicked, &box,
+                    [&box] { QTimer::singleShot(0, &box, [&box] { KeepOnScreen(box); }); });
+        }
     }
     box.exec();
 }
@@ -727,6 +842,7 @@ QString Velmora::noticeNote(const Notice& notice) const {
         case Text::SourceTooLarge:
         case Text::DestinationInvalid:
         case Text::ReselectDestination:
+        case Text::FolderHoldsNoFiles:
             return QString::fromStdString(notice.file);
         case Text::NotAPacket: {
             // ... and this one what to choose instead.

@@ -58,6 +58,7 @@ public:
 
     const std::filesystem::path& programFolder() const { return programFolder_; }
     Settings& settings() { return settings_; }
+    const Clock& clock() const { return clock_; }
     bool isBusy() const { return busy_; }
     // An operation (destination check, Merge, Purge) is running on its worker thread.
     bool isRunning() const { return running_; }
@@ -75,6 +76,9 @@ public:
     void chooseWorkDirectory();  // SSCommand1
     void chooseDestination();    // SSCommand2
     void showHelp();             // SSCommand4
+    // The help at the section of a dialog, over it: a modal dialog does not block it.
+    enum class HelpSection { WorkDirectory, Destination, Purge };
+    void showHelpAt(HelpSection section, QWidget& over);
     void exitProgram();          // SSCommand5
     void merge();                // SSCommand6
     void purge();                // Purge
@@ -87,6 +91,9 @@ public:
     // The message box titled "Velmora", OK only.
     void showMessage(const std::string& text);
     bool ask(const Question& question) override;
+    // The desktop's Trash, through Qt (the freedesktop.org Trash on Linux).
+    bool hasTrash() const override { return true; }
+    Status moveToTrash(const std::filesystem::path& file) override;
     // The Yes/No box; every question the program asks defaults to No.
     bool askYesNo(const std::string& text);
 
@@ -169,6 +176,8 @@ private:
     void finishRun();
     void showFocus();
     void showProgress();
+    // Once a run or a refusal has ended: "Ready" and an empty gauge, whatever it reached.
+    void settleIdle();
     bool refuseWhileRunning();
     // The line under a notice's text: the packet it is about, or what to choose instead.
     QString noticeNote(const Notice& notice) const;
@@ -190,6 +199,7 @@ private:
     bool holdDone_ = false;  // the running operation's report comes before its "Ready"
     bool doneHeld_ = false;  // and it reported its step Done
     bool refusingClose_ = false;
+    bool validating_ = false;  // the destination chooser's check: the gauge follows its unpacking
     bool sourceFolderChangedMeanwhile_ = false;
     // While an operation runs the bar shows progress_.
     OperationProgress progress_;

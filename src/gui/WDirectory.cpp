@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/WDirectory.h"
 
+#include <QShortcut>
 #include <QSignalBlocker>
 
 #include "app/Settings.h"
 #include "gui/FolderList.h"
 #include "gui/ScreenFit.h"
-#include "gui/WindowButtons.h"
 #include "gui/ThreedCommand.h"
 #include "gui/Twips.h"
 #include "gui/Velmora.h"
+#include "gui/WindowButtons.h"
 
 namespace velmora {
 namespace {
@@ -58,6 +59,9 @@ WDirectory::WDirectory(Velmora& main, std::vector<std::string> volumes)
     connect(cancel_, &QAbstractButton::clicked, this, &WDirectory::reject);
     connect(drive1_, &QComboBox::activated, this, &WDirectory::driveChosen);
     connect(dir1_, &FolderList::pathChanged, this, &WDirectory::folderOpened);
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this,
+            [this] { main_.showHelpAt(Velmora::HelpSection::WorkDirectory, *this); });
 
     // Load: the prompt, then the folder list on the work directory, then its volume.
     const std::string_view prompt = Tr(Text::ChooseWorkDirectory, main_.settings().language);
@@ -96,7 +100,9 @@ void WDirectory::folderOpened(const QString& path) {
 }
 
 void WDirectory::accept() {
-    const std::string path = dir1_->path();
+    // The highlighted folder, as the user sees it chosen; the open one when none is.
+    std::string path = dir1_->pathOf(dir1_->currentRow());
+    if (path.empty()) path = dir1_->path();
     main_.setWorkDirectoryText(LabelText(path));
     Settings& settings = main_.settings();
     settings.setWorkDirectory(path);

@@ -32,9 +32,19 @@ struct AccessKey {
 // Main window: Unisci/Merge, Pulisci/Purge, Esci/Exit, the source list's heading, and the
 // headings of the two chooser buttons.
 constexpr std::array kAccessKeys{
-    AccessKey{Text::MergeButton, 'U', 'M'},          AccessKey{Text::PurgeButton, 'P', 'P'},
-    AccessKey{Text::ExitButton, 'E', 'E'},           AccessKey{Text::SourceListHeading, 's', 'S'},
-    AccessKey{Text::WorkDirectoryHeading, 'L', 'W'}, AccessKey{Text::DestinationHeading, 'd', 'D'},
+    AccessKey{Text::MergeButton, 'U', 'M'},
+    AccessKey{Text::PurgeButton, 'P', 'P'},
+    AccessKey{Text::ExitButton, 'E', 'E'},
+    AccessKey{Text::SourceListHeading, 's', 'S'},
+    AccessKey{Text::WorkDirectoryHeading, 'L', 'W'},
+    AccessKey{Text::DestinationHeading, 'd', 'D'},
+    // The Purge dialog (OK is "&OK" in both).
+    AccessKey{Text::PurgeDaysLabel, 'u', 'l'},
+    AccessKey{Text::KeepMarkedOption, 'c', 'r'},
+    AccessKey{Text::KeepUnreadOption, 'l', 'u'},
+    AccessKey{Text::SaveDroppedOption, 'S', 'S'},
+    AccessKey{Text::BrowseButton, 'f', 'B'},
+    AccessKey{Text::CancelButton, 'A', 'C'},
 };
 
 QString FromView(std::string_view text) {

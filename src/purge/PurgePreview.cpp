@@ -17,11 +17,14 @@ Status PurgePreview::open(const fs::path& folder, const std::string& packetId) {
     if (const auto inf = FindAreaFile(folder, packetId + ".inf")) {
         InputFile in(folder / *inf);
         InfHeader header;
-        if (ReadInfHeader(in, header) == ReadResult::Record) {
+        // A short .inf gives no names; one that cannot be read is no packet to count.
+        ReadResult read = ReadInfHeader(in, header);
+        if (read == ReadResult::Record) {
             info_.setHeader(header);
             InfAreaRecord area;
-            while (ReadAreaRecord(in, area) == ReadResult::Record) info_.addArea(area);
+            while ((read = ReadAreaRecord(in, area)) == ReadResult::Record) info_.addArea(area);
         }
+        if (read == ReadResult::Failed) return Status::IoFail("cannot read " + *inf);
     }
 
     const auto mixName = FindAreaFile(folder, packetId + ".mix");
@@ -30,7 +33,7 @@ Status PurgePreview::open(const fs::path& folder, const std::string& packetId) {
     MixRecord group;
     for (;;) {
         const auto read = ReadMixRecord(mix, group);
-        if (read == ReadResult::Failed) return Status::Fail("cannot read " + *mixName);
+        if (read == ReadResult::Failed) return Status::IoFail("cannot read " + *mixName);
         if (read == ReadResult::EndOfFile) return Status::Ok();
         info_.addGroup(group);
     }
@@ -46,7 +49,7 @@ Status PurgePreview::walk(double keepDays, std::chrono::year_month_day today,
     InputFile xti;
     if (keep.any()) {
         if (const auto xtiName = FindAreaFile(folder_, packetId_ + ".xti")) {
-            if (!xti.open(folder_ / *xtiName)) return Status::Fail("cannot open " + *xtiName);
+            if (!xti.open(folder_ / *xtiName)) return Status::IoFail("cannot open " + *xtiName);
         }
     }
     FtiRecord record;
@@ -54,13 +57,13 @@ Status PurgePreview::walk(double keepDays, std::chrono::year_month_day today,
     for (std::size_t g = 0; g < groups.size(); ++g) {
         for (std::int64_t k = 0; k < groups[g].messages; ++k) {
             const auto read = ReadFtiRecord(fti, record);
-            if (read == ReadResult::Failed) return Status::Fail("cannot read " + *ftiName);
+            if (read == ReadResult::Failed) return Status::IoFail("cannot read " + *ftiName);
             if (read == ReadResult::EndOfFile) {
                 return Status::Fail(*ftiName + " holds fewer messages than the .mix counts");
             }
             XtiRecord marks;  // two zero bytes unless the .xti holds a pair for this message
             if (xti.isOpen() && ReadXtiRecord(xti, marks) == ReadResult::Failed) {
-                return Status::Fail("cannot read " + packetId_ + ".xti");
+                return Status::IoFail("cannot read " + packetId_ + ".xti");
             }
             visit(Message{g, record, JudgeMessage(record.date(), keepDays, today, marks, keep)});
         }

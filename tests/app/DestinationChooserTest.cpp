@@ -120,10 +120,12 @@ TEST(DestinationChooser, SettlesTheNameAsTheUserAnswers) {
         if (c.questions == 2) {
             EXPECT_EQ(questions[1].kind, Question::Kind::ReplaceExisting);
             EXPECT_EQ(questions[1].prefix, "kestrove.");
-            // The sentence as the user reads it.
+            // The sentence as the user reads it, with what is at stake: what each file holds.
             EXPECT_EQ(f.ui.calls("question: ")[1],
                       "Warning: kestrove.999 is already in your destination directory! Do you "
-                      "wont to replace it?");
+                      "wont to replace it? kestrove.999 holds 7 messages, the newest dated 05 Aug "
+                      "96  12:00:00. kestrove.mo1 holds 3 messages, the newest dated 05 Aug 96  "
+                      "12:00:00.");
         }
         EXPECT_EQ(ReadBytes(f.work / c.destination), chosenBytes) << c.what;
         if (c.destination == "kestrove.999") {

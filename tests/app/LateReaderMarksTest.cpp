@@ -170,5 +170,30 @@ TEST(LateReaderMarks, MarksOfThePacketAsItIsAreLeftAlone) {
     }
 }
 
+// Records of packets not rewritten for a month (deleted or renamed since) go when another is
+// written; the chain of a packet still rewritten stays, however old its first run.
+TEST(LateReaderMarks, RecordsLeftAMonthGoWhenAnotherIsWritten) {
+    Scene scene(false);
+    ASSERT_EQ(scene.merge("kestrove.mo1"), MergeRunOutcome::Rebuilt);
+    const fs::path folder = scene.f.program / "last-runs";
+    std::vector<fs::path> ours;
+    for (const auto& entry : fs::directory_iterator(folder)) ours.push_back(entry.path());
+    ASSERT_EQ(ours.size(), 3u);  // the record, the map and the marks of the first run
+    const auto monthAgo = fs::file_time_type::clock::now() - std::chrono::hours(24 * 40);
+    for (const auto& file : ours) {
+        if (file.extension() != ".run") fs::last_write_time(file, monthAgo);
+    }
+    for (const char* name :
+         {"0123456789abcdef.run", "0123456789abcdef.1.map", "0123456789abcdef.1.xti"}) {
+        std::ofstream(folder / name) << "gone";
+        fs::last_write_time(folder / name, monthAgo);
+    }
+    ASSERT_EQ(scene.merge("kestrove.tu1"), MergeRunOutcome::Rebuilt);
+    EXPECT_FALSE(fs::exists(folder / "0123456789abcdef.run"));
+    EXPECT_FALSE(fs::exists(folder / "0123456789abcdef.1.map"));
+    EXPECT_FALSE(fs::exists(folder / "0123456789abcdef.1.xti"));
+    for (const auto& file : ours) EXPECT_TRUE(fs::exists(file)) << file;
+}
+
 }  // namespace
 }  // namespace velmora

@@ -102,9 +102,18 @@ TEST(ProgramFolderTest, ExecutableFolderIsThisTestsFolder) {
 }
 
 TEST(ProgramFolderTest, HelpIsLookedForBesideTheProgramThenInTheInstalledDataFolder) {
-    EXPECT_EQ(ProgramFolder::HelpFolders("/home/u/.local/state/velmora", "/usr/bin"),
-              (std::vector<fs::path>{"/home/u/.local/state/velmora", "/usr/share/velmora"}));
+    EXPECT_EQ(
+        ProgramFolder::HelpFolders("/home/u/.local/state/velmora", "/usr/bin"),
+        (std::vector<fs::path>{"/home/u/.local/state/velmora", "/usr/bin", "/usr/share/velmora"}));
     EXPECT_EQ(ProgramFolder::HelpFolders("/p", ""), std::vector<fs::path>{"/p"});
+    // A copy in ~/bin: beside it, under its prefix, then where the build installs the help;
+    // each folder once.
+    EXPECT_EQ(ProgramFolder::HelpFolders("/home/u/.local/state/velmora", "/home/u/bin",
+                                         "/usr/share/velmora"),
+              (std::vector<fs::path>{"/home/u/.local/state/velmora", "/home/u/bin",
+                                     "/home/u/share/velmora", "/usr/share/velmora"}));
+    EXPECT_EQ(ProgramFolder::HelpFolders("/opt/v", "/opt/v", "/opt/share/velmora/"),
+              (std::vector<fs::path>{"/opt/v", "/opt/share/velmora"}));
 }
 
 TEST(ProgramFolderTest, TidyDropsDotsAndTheTrailingSeparator) {

@@ -86,12 +86,14 @@ TEST_F(PurgeArchiveTest, TheQuestionNamesWhatIsKeptAndWhereThePurgedMailGoes) {
     f.inputs = {"30"};
     f.settings.purge = {true, true, true, ""};
     EXPECT_EQ(f.purge().outcome, PurgeRunOutcome::Declined);  // No, the default
-    EXPECT_EQ(f.ui.calls("question: "),
-              (std::vector<std::string>{
-                  "Do you wont delete messages written more than 30 days ago? Messages marked "
-                  "in the reader will be kept. Unread messages will be kept. The purged messages "
-                  "will be saved in " +
-                  archive().string() + "."}));
+    EXPECT_EQ(
+        f.ui.calls("question: "),
+        (std::vector<std::string>{
+            "Do you wont delete messages written more than 30 days ago? 8 of the 36 "
+            "messages go, those 30 days old or older: 3 from TAG1, 5 from TAG3. Messages marked "
+            "in the reader will be kept. Unread messages will be kept. The purged messages "
+            "will be saved in " +
+            archive().string() + "."}));
     EXPECT_EQ(ReadBytes(destination()), before);
     EXPECT_FALSE(fs::exists(archive()));
 }
@@ -114,7 +116,7 @@ TEST_F(PurgeArchiveTest, ThePurgedMailIsSavedAndTheTwoPacketsHoldAllThePacketHel
     ASSERT_EQ(purge("30", {true, false, true, ""}), PurgeRunOutcome::Rebuilt);
     EXPECT_EQ(f.ui.results,
               (std::vector<std::string>{"Purge sucessfully. Now destination packet contains 27 "
-                                        "messages . 9 were deleted Saved: 9 messages in " +
+                                        "messages . 9 were deleted. Saved: 9 messages in " +
                                         archive().string() + "."}));
     // In its folder the archive is no source the window's list offers, nor one a wildcard of
     // the packet id takes.

@@ -66,7 +66,13 @@ TEST_F(PurgeRunTest, NoKeepsThePacket) {
     EXPECT_EQ(f.purge().outcome, PurgeRunOutcome::Declined);
     EXPECT_EQ(
         f.ui.calls("question: "),
-        (std::vector<std::string>{"Do you wont delete messages written more than 45 days ago?"}));
+        (std::vector<std::string>{"Do you wont delete messages written more than 45 days ago? "
+                                  "20 of the 120 messages go, those 45 days old or older: 10 "
+                                  "from TAG1, 10 from TAG3."}));
+    // The count is the purge's own: the same packet purged gives it.
+    EXPECT_TRUE(f.ui.questions[0].counted);
+    EXPECT_EQ(f.ui.questions[0].going, 20);
+    EXPECT_EQ(f.ui.questions[0].total, 120);
     ASSERT_EQ(f.ui.questions.size(), 1u);
     EXPECT_EQ(f.ui.questions[0].kind, Question::Kind::ConfirmPurge);
     EXPECT_EQ(f.ui.questions[0].days, 45.0);
@@ -74,14 +80,16 @@ TEST_F(PurgeRunTest, NoKeepsThePacket) {
     EXPECT_EQ(ReadBytes(f.work / "kestrove.999"), before);
 }
 
-TEST_F(PurgeRunTest, NoDestinationIsReportedAfterTheQuestion) {
+TEST_F(PurgeRunTest, NoDestinationIsReportedBeforeAnyQuestion) {
     f.settings.setDestinationPacket("*");
     f.inputs = {"30"};
     f.ui.answers = {true};
+    const auto stepsBefore = f.ui.progressed.size();
     EXPECT_EQ(f.purge().outcome, PurgeRunOutcome::Stopped);
     EXPECT_EQ(f.ui.told(),
               (std::vector<test::ScriptedFrontEnd::Told>{{Text::SpecifyDestination, ""}}));
-    EXPECT_EQ(f.ui.step, Step::Unpacking);  // no further: nothing was unpacked
+    EXPECT_TRUE(f.ui.questions.empty());             // nothing to count, nothing to ask
+    EXPECT_EQ(f.ui.progressed.size(), stepsBefore);  // nothing was unpacked
 }
 
 TEST_F(PurgeRunTest, DropsTheOldMessagesAndReports) {

@@ -132,7 +132,8 @@ TEST(CliStatus, FollowsThePacketsAndNamesEachFailure) {
          "purge --yes --today 2026-12-14 DIR/kestrove.999 30",
          0,
          std::nullopt,
-         {"Do you wont delete messages written more than 30 days ago? Yes (--yes)\n"},
+         {"Do you wont delete messages written more than 30 days ago? 2 of the 2 messages go, "
+          "those 30 days old or older: 2 from TAG1. Yes (--yes)\n"},
          {},
          0},
         {"without --yes and without a terminal nothing is asked, and the line says so",
@@ -140,8 +141,9 @@ TEST(CliStatus, FollowsThePacketsAndNamesEachFailure) {
          1,
          std::nullopt,
          {},
-         {"velmora-cli: Do you wont delete messages written more than 30 days ago? no terminal "
-          "to answer on: not confirmed (--yes answers yes)\n"},
+         {"velmora-cli: Do you wont delete messages written more than 30 days ago? 2 of the 2 "
+          "messages go, those 30 days old or older: 2 from TAG1. no terminal to answer on: not "
+          "confirmed (--yes answers yes)\n"},
          std::nullopt},
         {"several packets to check, each named",
          "check DIR/kestrove.999 DIR/kestrove.mo1",

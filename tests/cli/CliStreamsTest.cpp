@@ -128,8 +128,9 @@ TEST(CliStreams, PurgeTellsItsReportBeforeReady) {
     EXPECT_EQ(purged.out,
               "Validating destination fille....\n"
               "Ready\n"
-              "Do you wont delete messages written more than 30 days ago? Yes (--yes)\n"
               "Unpacking and checking files in progress\n"
+              "Do you wont delete messages written more than 30 days ago? 2 of the 2 messages "
+              "go, those 30 days old or older: 2 from TAG1. Yes (--yes)\n"
               "Purging in progress, please wait...\n"
               "Writing destination file\n"
               "Purge sucessfully. Now destination packet contains 0 messages . 2 were deleted\n"
@@ -154,8 +155,10 @@ TEST(CliStreams, OwnLinesOfMergeAndPurgeFollowTheLanguage) {
     const Case cases[] = {
         // Standard input is no terminal: the purge's question cannot be answered.
         {"purge " + dest + " 30", false,
-         "? nessun terminale su cui rispondere: non confermato (--yes risponde si')\n",
-         " days ago? no terminal to answer on: not confirmed (--yes answers yes)\n"},
+         "giorni o piu': 2 da TAG1. nessun terminale su cui rispondere: non confermato (--yes "
+         "risponde si')\n",
+         " days old or older: 2 from TAG1. no terminal to answer on: not confirmed (--yes answers "
+         "yes)\n"},
         {"merge " + dest + " " + looped, false,
          ": Impossibile seguire il percorso indicato: nessun pacchetto e' stato modificato.\n",
          ": The path given could not be followed: no packet was changed.\n"},

@@ -329,7 +329,7 @@ TEST(CliPurgeKeep, APurgeKeepsTheMarkedAndSavesTheRestInTheArchive) {
     const auto run = RunCli("purge --yes --quiet --keep-marked --save-dropped " + Quoted(archive) +
                             " --today " + std::string(kToday) + " " + Quoted(dest) + " 30");
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.out.find("contains 5 messages . 3 were deleted Saved: 3 messages in "),
+    EXPECT_NE(run.out.find("contains 5 messages . 3 were deleted. Saved: 3 messages in "),
               std::string::npos)
         << run.out;
     const auto left = test::ReadPacketArchive(dest, "kestrove");

@@ -3,10 +3,15 @@
 
 #include <QTest>
 
+#include <unistd.h>
+
 #include "GuiSupport.h"
+#include "base/FaultInjector.h"
 #include "gui/DPacket.h"
+#include "gui/Gauge.h"
 #include "gui/ThreedCommand.h"
 #include "support/PacketBuilder.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
 namespace velmora::test {
@@ -64,6 +69,11 @@ private slots:
     void enterDoubleClickAndHighlightPickAFile_data();
     void enterDoubleClickAndHighlightPickAFile();
     void longWorkDirectoryIsCutWithItsTooltip();
+    void replaceSaysWhatEachHoldsAndTrashesTheReplaced_data();
+    void replaceSaysWhatEachHoldsAndTrashesTheReplaced();
+    void renameThatFailsSaysWhyAndKeepsTheName();
+    void validationHasAGaugeOfItsOwn();
+    void anEmptyFolderIsToldAsSuch();
 };
 
 void DestinationChooserTest::loadPreparesTheWindow() {
@@ -342,6 +352,190 @@ void DestinationChooserTest::longWorkDirectoryIsCutWithItsTooltip() {
     QVERIFY(label.text().startsWith(QStringLiteral("/a/very")));
     QVERIFY(label.text().endsWith(QStringLiteral("packets")));
     QVERIFY(label.fontMetrics().horizontalAdvance(label.text()) <= label.contentsRect().width());
+}
+
+void DestinationChooserTest::replaceSaysWhatEachHoldsAndTrashesTheReplaced_data() {
+    QTest::addColumn<bool>("italian");
+    QTest::newRow("English") << false;
+    QTest::newRow("Italian") << true;
+}
+
+// 18 messages chosen over a kestrove.999 of 69: the question says what each holds, and the
+// 69 go to the Trash, whence a file manager restores them.
+void DestinationChooserTest::replaceSaysWhatEachHoldsAndTrashesTheReplaced() {
+    QFETCH(bool, italian);
+    Fixture f;
+    // The desktop's Trash in the test's own home, on the packets' file system.
+    TempDir home;
+    ScopedEnv homeVar("HOME", home.path().c_str());
+    const fs::path data = home / ".local" / "share";
+    ScopedEnv dataVar("XDG_DATA_HOME", data.c_str());
+    PacketSpec chosen;
+    chosen.areas = {Area("1", 18)};
+    for (auto& m : chosen.areas[0].messages) m.date = "14 Aug 96  10:00:00";
+    WritePacketArchive(chosen, f.work / "kestrove.mo1");
+    PacketSpec held;
+    held.areas = {Area("1", 40), Area("2", 29)};
+    held.areas[1].messages[3].date = "19 Aug 96  08:30:00";  // the newest
+    WritePacketArchive(held, f.work / "kestrove.999");
+    const std::string heldBytes = ReadBytes(f.work / "kestrove.999");
+    const std::string chosenBytes = ReadBytes(f.work / "kestrove.mo1");
+
+    auto w = MakeWindow(f.program.path());
+    if (italian) w->chooseItalian();
+    ModalAnswerer answerer;
+    answerer.press(QMessageBox::Yes);  // rename into kestrove.999
+    bool noIsTheDefault = false;
+    answerer.then([&](QWidget& box) {
+        auto& m = dynamic_cast<QMessageBox&>(box);
+        noIsTheDefault =
+            static_cast<QAbstractButton*>(m.defaultButton()) == m.button(QMessageBox::No);
+        SaveShot(m, italian ? QStringLiteral("replace-it") : QStringLiteral("replace-en"));
+        m.button(QMessageBox::Yes)->click();
+    });
+    DPacket chooser(*w);
+    chooser.show();
+    Choose(chooser, QStringLiteral("kestrove.mo1"));
+    Ok(chooser);
+
+    QCOMPARE(answerer.seen.size(), 2);
+    const QString question = answerer.seen[1];
+    const QString expected =
+        italian
+            ? QStringLiteral(
+                  "Velmora|Attenzione: kestrove.999 e' gia' presente! Vuoi sovrascriverlo? "
+                  "kestrove.999 contiene 69 messaggi, il piu' recente del 19 Aug 96  08:30:00. "
+                  "kestrove.mo1 contiene 18 messaggi, il piu' recente del 14 Aug 96  10:00:00. "
+                  "kestrove.999 andra' nel Cestino del desktop, da cui un file manager puo' "
+                  "ripristinarlo.")
+            : QStringLiteral(
+                  "Velmora|Warning: kestrove.999 is already in your destination directory! Do "
+                  "you wont to replace it? kestrove.999 holds 69 messages, the newest dated 19 "
+                  "Aug 96  08:30:00. kestrove.mo1 holds 18 messages, the newest dated 14 Aug 96 "
+                  " 10:00:00. kestrove.999 goes to the desktop's Trash, where a file manager can "
+                  "restore it.");
+    QCOMPARE(question, expected);
+    QVERIFY(noIsTheDefault);
+    QCOMPARE(w->settings().destinationPacket, std::string("kestrove.999"));
+    QCOMPARE(ReadBytes(f.work / "kestrove.999"), chosenBytes);
+    QVERIFY(!fs::exists(f.work / "kestrove.mo1"));
+    // The 69 messages are in the Trash, with what a file manager needs to put them back.
+    const fs::path trash = data / "Trash";
+    QCOMPARE(ReadBytes(trash / "files" / "kestrove.999"), heldBytes);
+    const std::string info = ReadBytes(trash / "info" / "kestrove.999.trashinfo");
+    QVERIFY2(info.find("Path=" + (f.work / "kestrove.999").string()) != std::string::npos,
+             info.c_str());
+}
+
+// A folder that may not be written: the rename is refused, said with its cause, and the chosen
+// packet is the destination under its own name. No false "already there".
+void DestinationChooserTest::renameThatFailsSaysWhyAndKeepsTheName() {
+    // How many renames a choice makes before the packet's own, its last.
+    std::uint64_t renames = 0;
+    {
+        Fixture f;
+        auto w = MakeWindow(f.program.path());
+        ModalAnswerer answerer;
+        answerer.press(QMessageBox::Yes);
+        DPacket chooser(*w);
+        chooser.show();
+        Choose(chooser, QStringLiteral("kestrove.mo1"));
+        FaultInjector::arm(FaultPoint::Rename, 1u << 30);
+        Ok(chooser);
+        renames = FaultInjector::count(FaultPoint::Rename);
+        FaultInjector::disarm();
+        QVERIFY(fs::exists(f.work / "kestrove.999"));
+    }
+    Fixture f;
+    auto w = MakeWindow(f.program.path());
+    ModalAnswerer answerer;
+    answerer.press(QMessageBox::Yes);
+    QString details;
+    answerer.then([&](QWidget& box) {
+        auto& m = dynamic_cast<QMessageBox&>(box);
+        details = m.detailedText();
+        SaveShot(m, QStringLiteral("rename-refused-en"));
+        m.button(QMessageBox::Ok)->click();
+    });
+    DPacket chooser(*w);
+    chooser.show();
+    Choose(chooser, QStringLiteral("kestrove.mo1"));
+    FaultInjector::arm(FaultPoint::Rename, renames, EROFS);
+    Ok(chooser);
+    FaultInjector::disarm();
+    QCOMPARE(answerer.seen,
+             QStringList({"Velmora|Do you wont rename selected file into kestrove.999 ?",
+                          "Velmora|Could not rename kestrove.mo1 into kestrove.999: the work "
+                          "directory cannot be changed (it is read-only). The chosen file is the "
+                          "destination under its own name."}));
+    QVERIFY2(details.contains(QStringLiteral("rename kestrove.mo1 to kestrove.999")),
+             qPrintable(details));
+    QCOMPARE(w->settings().destinationPacket, std::string("kestrove.mo1"));
+    QCOMPARE(Text(*w, "DestPacket"), QStringLiteral("kestrove.mo1"));
+    QVERIFY(fs::exists(f.work / "kestrove.mo1"));
+    QVERIFY(!fs::exists(f.work / "kestrove.999"));
+    QCOMPARE(Text(*w, "Label1(0)"), QStringLiteral("Ready"));
+}
+
+// While a destination is checked the gauge shows that check, from empty: not what the last
+// run left; once done, "Ready" and empty again.
+void DestinationChooserTest::validationHasAGaugeOfItsOwn() {
+    Fixture f;
+    PacketSpec big;
+    big.areas = {Area("1", 300)};
+    WritePacketArchive(big, f.work / "KESTROVE.TU2");
+    auto w = MakeWindow(f.program.path());
+    auto& gauge = Child<Gauge>(*w, "Gauge1");
+    gauge.setMaximum(1000);
+    gauge.setValue(1000);  // as the last run left it
+    QList<int> shown;
+    QObject::connect(&gauge, &Gauge::changed, [&] {
+        if (w->isRunning()) shown << gauge.value();
+    });
+    ModalAnswerer answerer;
+    int atQuestion = -1;
+    answerer.then([&](QWidget& box) {
+        atQuestion = gauge.value();
+        dynamic_cast<QMessageBox&>(box).button(QMessageBox::No)->click();
+    });
+    DPacket chooser(*w);
+    chooser.show();
+    Choose(chooser, QStringLiteral("KESTROVE.TU2"));
+    Ok(chooser);
+    QVERIFY(!shown.isEmpty());
+    QCOMPARE(shown.front(), 0);
+    QVERIFY(std::is_sorted(shown.begin(), shown.end()));
+    QCOMPARE(atQuestion, gauge.maximum());  // the check is done by the time it asks
+    QCOMPARE(gauge.value(), 0);
+    QCOMPARE(Text(*w, "Label1(0)"), QStringLiteral("Ready"));
+}
+
+// Nothing to choose in the folder: that is said, not "Specified File is invalid".
+void DestinationChooserTest::anEmptyFolderIsToldAsSuch() {
+    TempDir program;
+    TempDir work;
+    fs::create_directories(work / "sub");
+    WriteBytes(work / ".hidden", "x");
+    WriteBytes(program / "Velmora.ini",
+               "[Velmora]\nPercorso=" + work.path().string() + "\nDestinazione=*\n");
+    auto w = MakeWindow(program.path());
+    ModalAnswerer answerer;
+    QString informative;
+    answerer.then([&](QWidget& box) {
+        auto& m = dynamic_cast<QMessageBox&>(box);
+        informative = m.informativeText();
+        SaveShot(m, QStringLiteral("empty-folder-en"));
+        m.button(QMessageBox::Ok)->click();
+    });
+    DPacket chooser(*w);
+    chooser.show();
+    QCOMPARE(chooser.fileList().count(), 0);
+    Ok(chooser);
+    QCOMPARE(answerer.seen, QStringList{"Velmora|The work directory holds no files: choose the "
+                                        "folder of your packets with the button beside Work "
+                                        "Directory."});
+    QCOMPARE(informative, QString::fromStdString(work.path().string()));
+    QCOMPARE(Text(*w, "Label1(0)"), QStringLiteral("Ready"));
 }
 
 }  // namespace velmora::test

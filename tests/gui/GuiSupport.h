@@ -43,6 +43,15 @@ inline QStringList Entries(const FileListBox& list) {
     return out;
 }
 
+// With VELMORA_SHOTS naming a folder, a picture of the window is saved there as name.png (the
+// pictures of the dialogs in docs/ are taken so).
+inline void SaveShot(QWidget& window, const QString& name) {
+    const QString folder = qEnvironmentVariable("VELMORA_SHOTS");
+    if (folder.isEmpty()) return;
+    QApplication::processEvents();
+    window.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
 template <typename T>
 T& Child(QWidget& parent, const char* name) {
     auto* found = parent.findChild<T*>(QString::fromLatin1(name));

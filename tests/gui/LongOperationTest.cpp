@@ -201,7 +201,9 @@ void LongOperationTest::bigMergeKeepsTheWindowServedAndTheGaugeGoingForward() {
     QVERIFY(!reachedMaximumEarly);
     QVERIFY2(shown.size() > 10, "the gauge hardly moved");
     watch.expectWritingFollowedBytes(gauge.maximum());
-    QCOMPARE(gauge.value(), gauge.maximum());
+    // Idle again: "Ready" and an empty gauge, not the run's last value.
+    QCOMPARE(gauge.value(), 0);
+    QCOMPARE(Child<QLabel>(*w, "Label1(0)").text(), QStringLiteral("Ready"));
     QVERIFY(!w->isBusy());
     QCOMPARE(w->focusWidget(), &Child<QWidget>(*w, "SSCommand6"));
 }
@@ -311,8 +313,10 @@ void LongOperationTest::bigPurgeKeepsTheWindowServedAndEndsWithAFullGauge() {
     QString statusAtReport;
     bool busyAtReport = false;
     bool hourglassAtReport = true;
+    int gaugeAtReport = -1;
     answerer.then([&](QWidget& box) {
         statusAtReport = Child<QLabel>(*w, "Label1(0)").text();
+        gaugeAtReport = gauge.value();
         busyAtReport = w->isBusy();
         hourglassAtReport = w->cursor().shape() == Qt::WaitCursor;
         dynamic_cast<QMessageBox&>(box).button(QMessageBox::Ok)->click();
@@ -331,7 +335,9 @@ void LongOperationTest::bigPurgeKeepsTheWindowServedAndEndsWithAFullGauge() {
     QVERIFY(std::is_sorted(shown.begin(), shown.end()));
     QVERIFY(shown.back() < gauge.maximum());
     watch.expectWritingFollowedBytes(gauge.maximum());
-    QCOMPARE(gauge.value(), gauge.maximum());
+    // Full while the report is read; empty once the window is idle again.
+    QCOMPARE(gaugeAtReport, gauge.maximum());
+    QCOMPARE(gauge.value(), 0);
     QCOMPARE(w->focusWidget(), &Child<QWidget>(*w, "Purge"));
 }
 

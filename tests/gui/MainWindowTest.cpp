@@ -8,6 +8,8 @@
 #include <QTextBrowser>
 
 #include "GuiSupport.h"
+#include "app/DestinationChooser.h"
+#include "app/ProgramFolder.h"
 #include "gui/Gauge.h"
 #include "gui/HelpWindow.h"
 #include "gui/PurgeDialog.h"
@@ -18,6 +20,7 @@
 #include "gui/ThreedRibbon.h"
 #include "gui/Twips.h"
 #include "gui/WindowTexts.h"
+#include "support/PacketBuilder.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
@@ -63,6 +66,8 @@ private slots:
     void listFollowsTheStoredDestination_data();
     void listFollowsTheStoredDestination();
     void missingWorkDirectoryListsTheProgramFolder();
+    void firstStartLooksWhereThePacketsAre_data();
+    void firstStartLooksWhereThePacketsAre();
     void clickingTheListRecountsTheSelection();
     void destPacketChangeHandlerRunsOnlyOnAChange();
     void busyStateDisablesAllButHelp();
@@ -73,6 +78,7 @@ private slots:
     void mergeAndPurgeButtonsStartTheOperations();
     void purgeDialogKeepsItsChoicesAndTheQuestionNamesThem();
     void mergeWithoutSourcesSaysWhatToDo();
+    void refusalsLeaveTheWindowReadyAndTheGaugeEmpty();
     void tabFollowsTheWorkWithTheFocusShown();
     void everyStatusTextFitsInBothLanguages();
     void enterPressesTheFocusedButton();
@@ -333,6 +339,43 @@ void MainWindowTest::missingWorkDirectoryListsTheProgramFolder() {
     QCOMPARE(Entries(w->files()), QStringList{"kestrove.mo1"});
 }
 
+void MainWindowTest::firstStartLooksWhereThePacketsAre_data() {
+    QTest::addColumn<QString>("mmailrc");   // empty: none
+    QTest::addColumn<bool>("bluewave");     // ~/bluewave exists
+    QTest::addColumn<QString>("expected");  // under the home folder
+    QTest::newRow("MultiMail's packets") << "# MultiMail\nPacketDir: ~/mm/down\n"
+                                         << true << "mm/down";
+    QTest::newRow("relative to its home") << "mmHomeDir: ~/mm\npacketdir : down\n"
+                                          << false << "mm/down";
+    QTest::newRow("MultiMail's folder missing") << "PacketDir: ~/gone\n" << true << "bluewave";
+    QTest::newRow("~/bluewave") << "" << true << "bluewave";
+    QTest::newRow("nothing: home") << "" << false << "";
+}
+
+// Installed (settings and state apart), the first start does not point at the hidden state
+// folder: it looks where the packets are.
+void MainWindowTest::firstStartLooksWhereThePacketsAre() {
+    QFETCH(QString, mmailrc);
+    QFETCH(bool, bluewave);
+    QFETCH(QString, expected);
+    TempDir home;
+    TempDir settings;
+    TempDir state;
+    fs::create_directories(home / "mm" / "down");
+    if (bluewave) fs::create_directories(home / "bluewave");
+    if (!mmailrc.isEmpty()) WriteBytes(home / ".mmailrc", mmailrc.toStdString());
+    ScopedEnv homeVar("HOME", home.path().c_str());
+    Velmora w(ProgramPlaces{settings.path(), state.path()}, TestClock());
+    const fs::path folder = expected.isEmpty() ? home.path() : home / expected.toStdString();
+    QCOMPARE(w.settings().workDirectory, folder.string());
+    QCOMPARE(w.files().folder(), folder.string());
+
+    // A work directory chosen once stays chosen.
+    WriteBytes(settings / "Velmora.ini", "[Velmora]\nPercorso=" + state.path().string() + "\n");
+    Velmora again(ProgramPlaces{settings.path(), state.path()}, TestClock());
+    QCOMPARE(again.settings().workDirectory, state.path().string());
+}
+
 void MainWindowTest::clickingTheListRecountsTheSelection() {
     TempDir program;
     for (const char* name : {"k.1", "k.2", "k.3", "k.4"}) WriteBytes(program / name, "x");
@@ -495,6 +538,11 @@ void MainWindowTest::helpWithoutFilesSaysSo() {
     QVERIFY2(lines.size() >= 2, qPrintable(where));
     QCOMPARE(lines.front(), QStringLiteral("Looked for the file helpeng.html in:"));
     QCOMPARE(lines.at(1), QString::fromStdString(program.path().string()));
+    // Beside the binary too (a copy in ~/bin), and what to copy where.
+    QVERIFY2(lines.contains(QString::fromStdString(ProgramFolder::ExecutableFolder().string())),
+             qPrintable(where));
+    QCOMPARE(lines.back(), QStringLiteral("Copy helpeng.html and helpita.html beside the program "
+                                          "(or into one of these folders) for the help to open."));
 
     Child<ThreedRibbon>(*w, "SSRibbon2").click();
     answerer.then([&where](QWidget& box) {
@@ -564,7 +612,16 @@ void MainWindowTest::mergeAndPurgeButtonsStartTheOperations() {
     QCOMPARE(answerer.seen, QStringList{"Velmora|You must specify a destination file."});
     QVERIFY(!w->isBusy());
 
+    // Nor is there anything to purge: said before the dialog and its question.
+    answerer.press(QMessageBox::Ok);
+    Child<ThreedCommand>(*w, "Purge").click();
+    QCOMPARE(answerer.seen, QStringList({"Velmora|You must specify a destination file.",
+                                         "Velmora|You must specify a destination file."}));
+    QCOMPARE(answerer.pending(), 0);
+    QVERIFY(!w->isBusy());
+
     QString prompt;
+    w->settings().setDestinationPacket("kestrove.999");
     answerer.then([&](QWidget& box) {
         auto& input = dynamic_cast<PurgeDialog&>(box);
         prompt = input.labelText();
@@ -578,14 +635,25 @@ void MainWindowTest::mergeAndPurgeButtonsStartTheOperations() {
 
 void MainWindowTest::purgeDialogKeepsItsChoicesAndTheQuestionNamesThem() {
     TempDir program;
+    TempDir work;
+    PacketSpec spec;
+    spec.areas = {Area("1", 2), Area("3", 1)};
+    spec.areas[1].messages[0].xti = {0, 0x01};  // marked for saving in the reader: kept
+    for (auto& m : spec.areas[0].messages) m.xti = {0, 0};
+    WritePacketArchive(spec, work / "kestrove.999");
+    WriteBytes(program / "Velmora.ini",
+               "[Velmora]\nPercorso=" + work.path().string() + "\nDestinazione=kestrove.999\n");
     auto w = MakeWindow(program.path());
-    w->settings().setDestinationPacket("kestrove.999");
-    const std::string archive = (program / "archive" / "kestrove.999").string();
+    // Staged as the destination chooser stages it.
+    QVERIFY(ConfirmDestination({program.path(), "English", work.path(), "kestrove.999", false}, *w)
+                .accepted);
+    const std::string archive = (work / "archive" / "kestrove.999").string();
     ModalAnswerer answerer;
     QStringList shown;
     answerer.then([&](QWidget& box) {
         auto& dialog = dynamic_cast<PurgeDialog&>(box);
-        shown << dialog.textValue() << dialog.keepMarked().text() << dialog.archive().text();
+        shown << dialog.textValue() << WithoutAccessKey(dialog.keepMarked().text())
+              << dialog.archive().text();
         QVERIFY(!dialog.keepMarked().isChecked() && !dialog.saveDropped().isChecked());
         QVERIFY(!dialog.archive().isEnabled());
         dialog.keepMarked().setChecked(true);
@@ -605,11 +673,14 @@ void MainWindowTest::purgeDialogKeepsItsChoicesAndTheQuestionNamesThem() {
     Child<ThreedCommand>(*w, "Purge").click();
     QCOMPARE(shown, QStringList({"30", "Keep messages marked in the reader",
                                  QString::fromStdString(archive)}));
-    QCOMPARE(defaults, QStringList({"No"}));
-    QVERIFY(answerer.seen.back().contains(
-        QStringLiteral("12 days ago? Messages marked in the reader will be kept. The purged "
-                       "messages will be saved in ") +
-        QString::fromStdString(archive)));
+    QVERIFY2(defaults == QStringList({"No"}), qPrintable(answerer.seen.join(" // ")));
+    // What is at stake, counted by the purge's rule: the messages are 15 days old.
+    QVERIFY2(answerer.seen.back().contains(
+                 QStringLiteral("12 days ago? 2 of the 3 messages go, those 12 days old or older: "
+                                "2 from TAG1. Messages marked in the reader will be "
+                                "kept. The purged messages will be saved in ") +
+                 QString::fromStdString(archive)),
+             qPrintable(answerer.seen.back()));
     const PurgeChoices chosen{true, false, true, ""};  // the default place is not stored
     QVERIFY(w->settings().purge == chosen);
 
@@ -617,7 +688,8 @@ void MainWindowTest::purgeDialogKeepsItsChoicesAndTheQuestionNamesThem() {
     w->settings().setLanguage("Italiano");
     answerer.then([&](QWidget& box) {
         auto& dialog = dynamic_cast<PurgeDialog&>(box);
-        shown = {dialog.keepUnread().text(), dialog.saveDropped().text()};
+        shown = {WithoutAccessKey(dialog.keepUnread().text()),
+                 WithoutAccessKey(dialog.saveDropped().text())};
         QVERIFY(dialog.keepMarked().isChecked());
         dialog.keepMarked().setChecked(false);
         dialog.reject();
@@ -658,6 +730,67 @@ void MainWindowTest::mergeWithoutSourcesSaysWhatToDo() {
     Child<ThreedCommand>(*w, "SSCommand6").click();
     QCOMPARE(answerer.seen.last(),
              QStringLiteral("Velmora|Seleziona nella lista i pacchetti da unire."));
+}
+
+// A run refused half way leaves no step and no gauge of its own on the idle window.
+void MainWindowTest::refusalsLeaveTheWindowReadyAndTheGaugeEmpty() {
+    TempDir program;
+    TempDir work;
+    PacketSpec spec;
+    spec.areas = {Area("1", 20)};
+    WritePacketArchive(spec, work / "kestrove.999");
+    WritePacketArchive(spec, work / "kestrove.mo1");
+    WriteBytes(work / "kestrove.fr1", "no packet");
+    WriteBytes(program / "Velmora.ini",
+               "[Velmora]\nPercorso=" + work.path().string() + "\nDestinazione=kestrove.999\n");
+    auto w = MakeWindow(program.path());
+    QVERIFY(ConfirmDestination({program.path(), "English", work.path(), "kestrove.999", false}, *w)
+                .accepted);
+    auto& gauge = Child<Gauge>(*w, "Gauge1");
+    auto& status = Child<QLabel>(*w, "Label1(0)");
+    for (const char* source : {"kestrove.999", "kestrove.fr1"}) {
+        w->refreshSources();
+        const auto items = w->files().findItems(QString::fromLatin1(source), Qt::MatchExactly);
+        QCOMPARE(items.size(), 1);
+        w->files().clearSelection();
+        w->files().setCurrentItem(items.front());
+        w->recountSelection();
+        ModalAnswerer answerer;
+        QString statusAtRefusal;
+        QString details;
+        answerer.then([&](QWidget& box) {
+            statusAtRefusal = status.text();
+            details = dynamic_cast<QMessageBox&>(box).detailedText();
+            dynamic_cast<QMessageBox&>(box).button(QMessageBox::Ok)->click();
+        });
+        Child<ThreedCommand>(*w, "SSCommand6").click();
+        QCOMPARE(answerer.pending(), 0);
+        QVERIFY2(!answerer.seen.isEmpty(), source);
+        QVERIFY2(statusAtRefusal != QStringLiteral("Ready"), qPrintable(statusAtRefusal));
+        QCOMPARE(status.text(), QStringLiteral("Ready"));
+        QCOMPARE(gauge.value(), 0);
+        QVERIFY(!w->isBusy());
+        // Every refusal says why; the technical side behind its details button.
+        if (QLatin1String(source) == QLatin1String("kestrove.fr1")) {
+            QCOMPARE(answerer.seen.front(), QStringLiteral("Velmora|Source file is invalid"));
+            QVERIFY2(!details.isEmpty(), "no reason behind the details button");
+        }
+    }
+    // A zip archive of another packet's files: what it lacks.
+    WriteZip(work / "kestrove.fr1", {{"other.inf", "x"}, {"other.dat", "y"}});
+    w->refreshSources();
+    w->files().clearSelection();
+    w->files().setCurrentItem(
+        w->files().findItems(QStringLiteral("kestrove.fr1"), Qt::MatchExactly).front());
+    ModalAnswerer answerer;
+    QString details;
+    answerer.then([&](QWidget& box) {
+        details = dynamic_cast<QMessageBox&>(box).detailedText();
+        dynamic_cast<QMessageBox&>(box).button(QMessageBox::Ok)->click();
+    });
+    Child<ThreedCommand>(*w, "SSCommand6").click();
+    QVERIFY2(details.contains(QStringLiteral("holds no kestrove.inf, .mix, .fti and .dat")),
+             qPrintable(details));
 }
 
 void MainWindowTest::tabFollowsTheWorkWithTheFocusShown() {

@@ -75,6 +75,7 @@ private slots:
     void choosingAFolderPointsFilesAtIt();
     void enterOpensAFolderToo();
     void typingJumpsToAFolder();
+    void okTakesTheHighlightedFolder();
     void longPathIsBrokenInTheLabel_data();
     void longPathIsBrokenInTheLabel();
     void cancelAfterMovingAroundChangesNothing();
@@ -252,11 +253,33 @@ void WorkDirectoryChooserTest::enterOpensAFolderToo() {
     list.setCurrentRow(0);
     QTest::keyClick(&list, Qt::Key_Enter);
     QCOMPARE(list.path(), std::string("/"));
-    // Merely highlighting a folder does not open it: OK takes the open one.
-    list.setCurrentRow(1);
+    // The highlighted folder is the chosen one: OK takes it, open or not.
+    list.setCurrentRow(0);
     Ok(chooser);
     QCOMPARE(w->settings().workDirectory, std::string("/"));
     QCOMPARE(w->workDirectoryText(), QStringLiteral("/"));
+}
+
+// A single click on a folder, then OK: that folder, not the one above it.
+void WorkDirectoryChooserTest::okTakesTheHighlightedFolder() {
+    Fixture f;
+    auto w = MakeWindow(f.program.path());
+    WDirectory chooser(*w, f.volumes());
+    chooser.show();
+    QApplication::processEvents();
+    auto& list = chooser.folders();
+    list.setPath(f.root.path().string());
+    int row = -1;
+    for (int r = 0; r < list.count(); ++r) {
+        if (list.pathOf(r) == f.work.string()) row = r;
+    }
+    QVERIFY(row >= 0);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
+                      list.visualItemRect(list.item(row)).center());
+    QCOMPARE(list.path(), f.root.path().string());  // highlighted, not opened
+    Ok(chooser);
+    QCOMPARE(w->settings().workDirectory, f.work.string());
+    QCOMPARE(w->files().folder(), f.work.string());
 }
 
 void WorkDirectoryChooserTest::typingJumpsToAFolder() {

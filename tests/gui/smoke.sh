@@ -9,6 +9,7 @@
 # With VELMORA_SMOKE_WM=openbox the session runs under that window manager, and the program
 # also opens the help and the work directory chooser: both must lie on the screen, the
 # chooser centred on the main window and offering neither minimise nor maximise.
+# VELMORA_SMOKE_SCREEN sets the virtual screen's size (1280x1024 unless told).
 # Exit code 77 (skipped) only when Xvfb (or the window manager asked for) is not installed.
 set -uo pipefail
 
@@ -30,7 +31,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$here/lsan.supp"
 trap 'rm -rf "$folder"' EXIT
 cp "$program" "$folder/velmora"
-mkdir -p "$folder/data/Velmora"
+mkdir -p "$folder/data/Velmora" "$folder/home/bluewave"
 echo "left by an earlier version" > "$folder/data/Velmora/notes.txt"
 # The help goes with the earlier version's files, so it is found in the state folder after the move.
 for help in helpeng.html helpita.html; do
@@ -65,7 +66,7 @@ if [ -n "$wm" ]; then
   done
   echo "window manager: $(xprop -root _NET_SUPPORTING_WM_CHECK 2>&1)" >> checks.txt
   export VELMORA_SMOKE_DIALOGS=1500
-  exit_ms=5000
+  exit_ms=11000
 fi
 VELMORA_SMOKE_EXIT_MS=$exit_ms ./velmora > output.txt 2>&1 &
 pid=$!
@@ -107,7 +108,7 @@ stop_server() {
 trap 'stop_server; rm -rf "$folder"' EXIT
 start_server() {
   rm -f "$folder/display"
-  env -u QT_QPA_PLATFORM Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp \
+  env -u QT_QPA_PLATFORM Xvfb -displayfd 3 -screen 0 "${VELMORA_SMOKE_SCREEN:-1280x1024}x24" -nolisten tcp \
     3>"$folder/display" >"$folder/xvfb.txt" 2>&1 &
   xvfb=$!
   for _ in $(seq 1 300); do
@@ -131,7 +132,7 @@ for attempt in 1 2 3; do
     echo "attempt $attempt: the virtual X server did not start"; cat "$folder/xvfb.txt"
     continue
   fi
-  env -u QT_QPA_PLATFORM DISPLAY="$display" LC_ALL= LC_MESSAGES= LANG=C.UTF-8 \
+  env -u QT_QPA_PLATFORM DISPLAY="$display" LC_ALL= LC_MESSAGES= LANG=C.UTF-8 HOME="$folder/home" \
     XDG_CONFIG_HOME="$folder/config" XDG_STATE_HOME="$folder/state" XDG_DATA_HOME="$folder/data" \
     timeout 90 bash "$folder/inside.sh" "$folder" "$wm"
   status=$?
@@ -179,6 +180,13 @@ if [ -n "$wm" ]; then
   [ -n "${mx:-}" ] && [ -n "${hx:-}" ] && [ -n "${cx:-}" ] || fail "the program reported no dialogs"
   inside help "$hx" "$hy" "$hw" "$hh"
   inside chooser "$cx" "$cy" "$cw" "$ch"
+  # Every other dialog too, the file dialog and a box with its details open included.
+  for dialog in destination purge "file dialog" details; do
+    read -r dx dy dw dh < <(sed -n "s/^$dialog: //p" "$folder/output.txt")
+    [ -n "${dx:-}" ] || fail "the program reported no $dialog"
+    inside "$dialog" "$dx" "$dy" "$dw" "$dh"
+    echo "$dialog $dx,$dy ${dw}x$dh on the screen"
+  done
   off_x=$(( (cx + cw / 2) - (mx + mw / 2) )); off_y=$(( (cy + ch / 2) - (my + mh / 2) ))
   [ "${off_x#-}" -le 4 ] && [ "${off_y#-}" -le 4 ] ||
     fail "the chooser ($cx,$cy ${cw}x$ch) is not centred on the window ($mx,$my ${mw}x$mh)"
@@ -198,7 +206,9 @@ settings="$folder/config/velmora/Velmora.ini"
 state="$folder/state/velmora"
 [ ! -e "$folder/Velmora.ini" ] || fail "Exit wrote Velmora.ini beside the program"
 [ -f "$settings" ] || fail "Exit wrote no $settings"
-expected="$(printf '[Velmora]\nLingua=Inglese\nPercorso=%s\nDestinazione=*' "$state")"
+# The first start's work directory: where the packets are (~/bluewave here), padded to its
+# field's 80 characters.
+expected="$(printf '[Velmora]\nLingua=Inglese\nPercorso=%-80s\nDestinazione=*' "$folder/home/bluewave")"
 [ "$(cat "$settings")" = "$expected" ] || fail "Velmora.ini holds: $(cat "$settings")"
 [ "$(cat "$state/notes.txt" 2>/dev/null)" = "left by an earlier version" ] ||
   fail "the earlier version's files did not move to $state"

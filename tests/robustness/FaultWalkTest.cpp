@@ -58,12 +58,15 @@ public:
         first.newFiles = std::vector<std::string>{"FIRST.ZIP"};
         first.bulletins = {{"bull.1", "first bulletin"}};
         first.datGap = 2;
+        first.extraFiles = {{"NEWFILES.TXT", "FIRST.ZIP  a list the header does not name\r\n"}};
         test::WritePacketArchive(first, dir / "kestrove.mo1");
 
         test::PacketSpec second;
         second.areas = {test::Area("4", 1, "b"), test::Area("10", 2)};
         second.withXti = false;
         second.capitals = true;
+        // Named as the destination's bulletin: carried beside it under a name of its own.
+        second.extraFiles = {{"BULL.D", "the second's own bulletin of that name"}};
         test::WritePacketArchive(second, dir / "kestrove.tu1");
 
         test::PacketSpec aged;  // 12 messages, 4 of them from January 1996 (today is 15 Aug 1996)

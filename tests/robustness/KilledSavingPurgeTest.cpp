@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/MergeRun.h"
 #include "app/PurgeRun.h"
 #include "app/PurgeSaveRecord.h"
 #include "base/FaultInjector.h"
@@ -151,6 +152,7 @@ TEST(KilledSavingPurge, TheSamePurgeAgainFinishesOrUndoesItAndSavesNothingTwice)
                 EXPECT_EQ(Joined(Images(scene.destination()), Images(scene.archive())), scene.all);
                 EXPECT_FALSE(fs::exists(PurgeSaveRecord::PathFor(scene.archive())));
                 EXPECT_FALSE(fs::exists(PurgeSaveRecord::KeptPathFor(scene.archive())));
+                EXPECT_FALSE(fs::exists(PurgeSaveRecord::DroppedPathFor(scene.archive())));
             }
         }
         // Most steps are reached before the run ends.
@@ -171,6 +173,43 @@ TEST(KilledSavingPurge, AHardLinkToTheDestinationIsRefusedAsTheArchive) {
     EXPECT_EQ(scene.f.ui.notices[0].text, Text::ArchiveMisnamed);
     EXPECT_EQ(Images(scene.destination()), before);
     EXPECT_EQ(fs::hard_link_count(scene.destination()), 2u);
+}
+
+// Killed right before each rename, then another run rebuilds the destination before the purge
+// is run again (a merge of a newer packet, as a user would): the record then no longer finds
+// the destination it left, and the mail itself tells whether the dropped messages are still in
+// it. Every message once, the merged ones too.
+TEST(KilledSavingPurge, AMergeBeforeTheRerunDoesNotMakeTheDroppedMailTwice) {
+    for (const bool archiveThere : {false, true}) {
+        SCOPED_TRACE(archiveThere ? "into an archive" : "a new archive");
+        std::uint64_t renames = 0;
+        {
+            SavingScene clean(archiveThere);
+            FaultInjector::disarm();
+            ASSERT_TRUE(clean.purge());
+            renames = FaultInjector::count(FaultPoint::Rename);
+        }
+        for (std::uint64_t n = 1; n <= renames; ++n) {
+            SCOPED_TRACE("killed before rename " + std::to_string(n) + " of " +
+                         std::to_string(renames));
+            SavingScene scene(archiveThere);
+            const fs::path source = scene.f.work / "kestrove.mo1";
+            test::WritePacketArchive(test::PacketOf({test::Area("7", 2, "newer")}), source);
+            const auto merged = Images(source);
+            KilledAt(scene, FaultPoint::Rename, n);
+            FaultInjector::disarm();
+            scene.f.select({"kestrove.mo1"});
+            scene.f.ui.answers = {false};  // the source is not deleted
+            const auto mergeOutcome = scene.f.merge().outcome;
+            EXPECT_EQ(mergeOutcome, MergeRunOutcome::Rebuilt);
+
+            EXPECT_TRUE(scene.purge());
+            EXPECT_EQ(Joined(Images(scene.destination()), Images(scene.archive())),
+                      Joined(scene.all, merged));
+            EXPECT_FALSE(fs::exists(PurgeSaveRecord::PathFor(scene.archive())));
+            EXPECT_FALSE(fs::exists(PurgeSaveRecord::DroppedPathFor(scene.archive())));
+        }
+    }
 }
 
 }  // namespace
