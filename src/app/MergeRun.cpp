@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -14,8 +15,11 @@
 #include "app/FailureText.h"
 #include "app/HeldSourcesRun.h"
 #include "app/PacketLock.h"
+#include "app/TrimmedTexts.h"
 #include "zip/ArchiveStamp.h"
+#include "zip/HollowFiles.h"
 #include "zip/MemberManifest.h"
+#include "zip/MemberTexts.h"
 #include "base/AreaFiles.h"
 #include "base/FileIdentity.h"
 #include "base/FolderFiles.h"
@@ -24,10 +28,12 @@
 #include "base/TransferBuffer.h"
 #include "merge/AlreadyMerged.h"
 #include "merge/CarryOtherMembers.h"
+#include "merge/JoinReaderFlags.h"
 #include "merge/MergePass.h"
 #include "merge/TakeSourcePacket.h"
 #include "packet/PacketCheck.h"
 #include "packet/RecordIo.h"
+#include "staging/AreaTransaction.h"
 #include "staging/DestinationStage.h"
 #include "staging/HeldSources.h"
 #include "staging/PacketNames.h"
@@ -49,6 +55,40 @@ std::int64_t NowSeconds() {
     return std::chrono::duration_cast<std::chrono::seconds>(
                std::chrono::system_clock::now().time_since_epoch())
         .count();
+}
+
+// The destination's texts filled from the archive where they were left (a hollow work2): they
+// hold what they stood for, so their record is kept, under the file's new identity, and the
+// pack still joins their stream rather than deflating them again.
+Status FillKeepingOrigin(WorkAreas& areas, const std::string& packetId) {
+    const auto before = TextsOrigin(areas.destinationArea(), packetId);
+    Status filled = areas.fillHollow();
+    if (!filled || !before) return filled;
+    if (auto now = MemberManifest::Identify(areas.destinationArea() / before->file)) {
+        now->file = before->file;
+        now->pieces = before->pieces;
+        if (now->size == before->size) MemberManifest::Record(areas.destinationArea(), {*now});
+    }
+    return filled;
+}
+
+// The destination's texts read straight from the archive for the comparison, when work2's
+// are hollow (what this run appended behind them is read from the file); nothing otherwise.
+std::unique_ptr<TextSource> TextsFromTheArchive(const WorkAreas& areas,
+                                                const std::string& packetId) {
+    const auto hollow = HollowFiles::Find(areas.destinationArea(), packetId + ".dat");
+    if (!hollow || hollow->size != hollow->memberSize) return nullptr;
+    return std::make_unique<MemberTexts>(hollow->archive, hollow->member, hollow->memberSize,
+                                         hollow->crc);
+}
+
+// Per area of the source's .mix, in its order: what the pass adds and what it leaves out.
+std::vector<MergeSourceReport::Area> AreaCounts(const AlreadyMergedResult& already) {
+    std::vector<MergeSourceReport::Area> areas;
+    for (const auto& area : already.areas) {
+        areas.push_back({area.number, area.messages - area.leftOut, area.leftOut});
+    }
+    return areas;
 }
 
 // The state of one press of the Merge button.
@@ -203,8 +243,9 @@ private:
             return refuse(i, Text::SourceChangedWhileRead,
                           Status::Changed(source.string() + " changed while it was read"));
         }
-        if (const auto passedOver = passOver(i, entry, packetId)) {
-            if (!*passedOver) return false;  // a read failed: the run stopped
+        AlreadyMergedResult already;
+        if (const auto passedOver = passOver(i, entry, packetId, already)) {
+            if (!*passedOver) return false;  // a read or write failed: the run stopped
             merged(i, entry, sourceBefore, std::move(sourceLock),
                    MergeSourceReport::Outcome::AlreadyMerged);
             return true;
@@ -215,14 +256,24 @@ private:
         // What the destination's and the source's texts were unpacked from, so that packing can
         // join their compressed streams rather than deflate the merged texts again.
         const auto textsBefore = TextsOrigin(areas_.destinationArea(), packetId);
-        const auto textsAppended = TextsOrigin(areas_.sourceArea(), packetId);
+        auto textsAppended = TextsOrigin(areas_.sourceArea(), packetId);
+        // Texts cut out of the source's: what is appended is no longer its member's stream,
+        // but one deflated here, once.
+        if (textsBefore && textsAppended && !already.overlap.cuts().empty()) {
+            const auto dat = FindAreaFile(areas_.sourceArea(), packetId + ".dat");
+            textsAppended = dat ? trimmed_.pack(areas_.sourceArea() / *dat, *dat, already.overlap,
+                                                buffer, [this] { s_.ui.stillWorking(); })
+                                : std::nullopt;
+        }
         const MergePassResult result =
             RunMergePass(areas_.sourceArea(), areas_.destinationArea(), areas_.outputArea(),
-                         packetId, buffer, progressHooks());
+                         packetId, buffer, progressHooks(), already.overlap);
         if (auto ended = judgePass(i, result)) return *ended;
         if (const Status installed = areas_.installMergeResults(packetId); !installed) {
             return failPass(i, FailureText(installed, Text::WriteFailed), installed);
         }
+        sourceReport(i).leftOut = already.overlap.count();
+        sourceReport(i).areas = AreaCounts(already);
         if (textsBefore && textsAppended) {
             MemberManifest::RecordAppended(areas_.destinationArea(), *textsBefore, *textsAppended);
         }
@@ -235,9 +286,12 @@ private:
 
     // A source whose every message is in the destination already (merged by an earlier run
     // that could not delete it, or chosen again) is not merged twice: it counts as merged
-    // (true). Packets the pass would refuse are left to it, to say what is wrong (nullopt);
-    // a read that fails stops the run, as in the pass (false).
-    std::optional<bool> passOver(int i, const std::string& entry, const std::string& packetId) {
+    // (true), and what its reader flags and marks add is added to the destination's copies.
+    // Otherwise already gets the messages the destination holds already, which the pass leaves
+    // out (nullopt); packets the pass would refuse are left to it, to say what is wrong. A read
+    // or write that fails stops the run, as in the pass (false).
+    std::optional<bool> passOver(int i, const std::string& entry, const std::string& packetId,
+                                 AlreadyMergedResult& already) {
         for (const auto& area : {areas_.sourceArea(), areas_.destinationArea()}) {
             const PacketCheckResult check = CheckPacket(area, packetId);
             if (check.has(PacketFaultKind::UnreadableMember)) {
@@ -248,9 +302,13 @@ private:
         }
         // The destination's texts may still be in the archive (a hollow work2): they are
         // unpacked only when a comparison needs them.
-        const AlreadyMergedResult already =
-            SourceAlreadyMerged(areas_.sourceArea(), areas_.destinationArea(), packetId,
-                                [this] { return areas_.fillHollow(); });
+        already = SourceAlreadyMerged(areas_.sourceArea(), areas_.destinationArea(), packetId,
+                                      [this, &packetId] {
+                                          return FillKeepingOrigin(areas_, packetId);
+                                      },
+                                      [this, &packetId] {
+                                          return TextsFromTheArchive(areas_, packetId);
+                                      });
         if (!already.status) {
             return failPass(i, FailureText(already.status, Text::WriteFailed), already.status);
         }
@@ -260,9 +318,26 @@ private:
         if (const Status carried = carryOtherMembers(packetId); !carried) {
             return failPass(i, FailureText(carried, Text::WriteFailed), carried);
         }
+        const JoinedFlags flags =
+            JoinReaderFlags(areas_.destinationArea(), areas_.outputArea(), packetId,
+                            already.destinationMessages, already.overlap);
+        if (!flags.status) {
+            return failPass(i, FailureText(flags.status, Text::WriteFailed), flags.status);
+        }
+        if (flags.written) {
+            // From here on work2 is no longer what the archive holds, until it is packed.
+            run_.markChanging();
+            AreaTransaction transaction(areas_.destinationArea());
+            Status installed = transaction.stageCopy(areas_.outputArea() / *flags.written,
+                                                     areas_.destinationArea() / *flags.written);
+            if (installed) installed = transaction.commit();
+            if (!installed) return failPass(i, FailureText(installed, Text::WriteFailed), installed);
+        }
+        sourceReport(i).areas = AreaCounts(already);
         areas_.clear();
         // A held source shown kept is released without a word.
         if (!request_.heldOnly) s_.ui.notice({Text::SourceAlreadyMergedBefore, entry});
+        sourceReport(i).leftOut = already.overlap.count();
         reportedCount_ = static_cast<std::int32_t>(already.destinationMessages);
         return true;
     }
@@ -420,6 +495,16 @@ private:
                 areas_.clear();
                 return MergeRunOutcome::Stopped;
             }
+        } else if (request_.dryRun) {
+            // What the run would tell at its end: the destination's texts found damaged.
+            if (const Status texts = run_.settleTexts(); !texts) {
+                tell(Text::DestinationNotWhole, texts);
+                areas_.clear();
+                return MergeRunOutcome::Stopped;
+            }
+            s_.ui.progress({Step::Done});
+            outcome =
+                refused_ > 0 ? MergeRunOutcome::RebuiltWithRefusals : MergeRunOutcome::Rebuilt;
         } else {
             // Every source passed over as merged already, and the archive holds work2: nothing
             // is written. Once the packet is rebuilt a stop asked would only leave the merged
@@ -439,9 +524,13 @@ private:
             run_.recordRun();
             // A reader's repack renamed over it just after: the merge is not in place.
             if (const Status ours = run_.stillInPlace(); !ours) return replacedAfterWrite(ours);
+            std::vector<std::pair<std::string, std::int64_t>> leftOut;
+            for (const auto& source : report_.sources) {
+                if (source.leftOut > 0) leftOut.emplace_back(source.entry, source.leftOut);
+            }
             // Held sources merged again stay held: they were asked about when first merged.
-            const bool remove =
-                !request_.heldOnly && s_.ui.ask(Question::DeleteMerged(reportedCount_));
+            const bool remove = !request_.heldOnly &&
+                                s_.ui.ask(Question::DeleteMerged(reportedCount_, std::move(leftOut)));
             if (remove) {
                 if (const Status ours = run_.stillInPlace(); !ours) return replacedAfterWrite(ours);
             }
@@ -605,6 +694,7 @@ private:
     std::string currentEntry_;  // the source of the pass under way
     std::vector<Merged> merged_;
     std::vector<std::string> leftInSource_;  // of the source being staged
+    TrimmedTexts trimmed_{request_.programFolder / "trimmed"};  // until the pack has read them
 };
 
 }  // namespace
@@ -623,7 +713,8 @@ std::vector<std::size_t> SourcesLeftSelected(const MergeReport& report) {
 }
 
 MergeReport RunMerge(const MergeRequest& request, FrontEnd& ui) {
-    if (!request.heldOnly) {
+    // A dry run changes nothing: held sources wait for the next real run on the destination.
+    if (!request.heldOnly && !request.dryRun) {
         const HeldSettled settled =
             SettleHeldSources({request.programFolder, request.language, request.destination,
                                request.hollowTexts, request.heldFolder, request.heldDays,

@@ -37,6 +37,9 @@ struct MergeRequest {
     // The sources are the destination's held ones, looked at before the run's own work:
     // nothing is asked, none is deleted or held; the caller settles them by the report.
     bool heldOnly = false;
+    // Every pass made in the work areas, but the packet not rebuilt, nothing asked and no
+    // source deleted: the report tells what the run would do (all but a deletion that fails).
+    bool dryRun = false;
 };
 
 // Rebuilt: every source merged (one given twice is merged once). RebuiltWithRefusals: the
@@ -63,6 +66,16 @@ struct MergeSourceReport {
 
     std::string entry;
     Outcome outcome = Outcome::NotReached;
+    // Merged or passed over: its messages the destination held already, which were left out
+    // (their reader flags and marks added to the destination's copies), and per area of its
+    // .mix (in its order) the messages added and left out.
+    std::int64_t leftOut = 0;
+    struct Area {
+        std::string number;
+        std::int64_t added = 0;
+        std::int64_t leftOut = 0;
+    };
+    std::vector<Area> areas;
     std::optional<Text> refusal;
     Status why = Status::Ok();
     Deletion deletion = Deletion::Kept;

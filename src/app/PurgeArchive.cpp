@@ -208,11 +208,14 @@ AlreadyMergedResult PurgeArchive::DestinationHolds(const fs::path& destination,
     if (!fs::exists(saved, ec)) return {};
     areas_.prepareEmpty(areas_.sourceArea());
     areas_.prepareEmpty(areas_.destinationArea());
+    AlreadyMergedResult failed;
     if (Status unpacked = areas_.unpack(saved, areas_.sourceArea(), "*.*"); !unpacked) {
-        return {unpacked};
+        failed.status = unpacked;
+        return failed;
     }
     if (Status unpacked = areas_.unpack(destination, areas_.destinationArea(), "*.*"); !unpacked) {
-        return {unpacked};
+        failed.status = unpacked;
+        return failed;
     }
     return SourceAlreadyMerged(areas_.sourceArea(), areas_.destinationArea(), packetId_);
 }
@@ -279,9 +282,16 @@ std::optional<PurgeArchive::Refusal> PurgeArchive::mergeIntoArchive(TransferBuff
         return Refusal{FailureText(created, Text::ArchiveNotSaved), created};
     }
     // The dropped mail joins the archive as a source packet joins a destination: the same
-    // order rules, the same checks.
-    const MergePassResult merged =
-        RunMergePass(areas_.sourceArea(), archiveArea, areas_.outputArea(), packetId_, buffer, {});
+    // order rules, the same checks, and what the archive holds already (mail saved before,
+    // merged back and purged again) left out, its reader flags and marks added to the copy.
+    const AlreadyMergedResult already =
+        SourceAlreadyMerged(areas_.sourceArea(), archiveArea, packetId_);
+    if (!already.status) {
+        return Refusal{FailureText(already.status, Text::ArchiveNotSaved), already.status};
+    }
+    const MergePassResult merged = RunMergePass(areas_.sourceArea(), archiveArea,
+                                                areas_.outputArea(), packetId_, buffer, {},
+                                                already.overlap);
     switch (merged.outcome) {
         case MergePassOutcome::Merged:
             break;
@@ -298,6 +308,7 @@ std::optional<PurgeArchive::Refusal> PurgeArchive::mergeIntoArchive(TransferBuff
     if (Status installed = areas_.installMergeResults(packetId_); !installed) {
         return Refusal{FailureText(installed, Text::ArchiveNotSaved), installed};
     }
+    alreadyThere_ = already.overlap.count();
     return std::nullopt;
 }
 

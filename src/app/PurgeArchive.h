@@ -65,6 +65,8 @@ public:
     void finish();
 
     const std::filesystem::path& path() const { return archive_; }
+    // Of the dropped mail saved, the messages the archive held already: not saved twice.
+    std::int64_t alreadyThere() const { return alreadyThere_; }
 
 private:
     std::optional<Refusal> mergeIntoArchive(TransferBuffer& buffer);
@@ -85,6 +87,7 @@ private:
     bool saved_ = false;     // save() replaced or created the archive, not yet undone or finished
     bool recorded_ = false;  // this run wrote the record beside the archive
     std::filesystem::path droppedArea_;
+    std::int64_t alreadyThere_ = 0;
     std::vector<std::filesystem::path> createdFolders_;  // deepest first
 };
 

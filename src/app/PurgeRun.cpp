@@ -212,6 +212,7 @@ private:
         // Nothing dropped, nothing saved: no archive is named that may not be there.
         if (saved && filtered.droppedTotal > 0) {
             report_.saved = filtered.droppedTotal;
+            report_.savedBefore = saved->alreadyThere();
             report_.savedIn = saved->path();
         }
         s_.ui.progress({Step::Done});
@@ -277,6 +278,9 @@ std::string PurgeReportText(const PurgeReport& report, std::string_view language
     if (!report.savedIn.empty() && report.saved > 0) {
         said += text(Text::PurgeSavedBefore) + std::to_string(report.saved) +
                 text(Text::PurgeSavedMiddle) + report.savedIn.string() + ".";
+        if (report.savedBefore > 0) {
+            said += text(Text::PurgeSavedAlready) + std::to_string(report.savedBefore) + ".";
+        }
     }
     return said;
 }

@@ -47,6 +47,7 @@ struct PurgeReport {
     std::int32_t kept = 0;          // messages left in the rebuilt packet
     std::int32_t dropped = 0;       // messages it lost
     std::int64_t saved = 0;         // of those, merged into the archive packet
+    std::int64_t savedBefore = 0;   // of those, in the archive already: left out
     std::filesystem::path savedIn;  // that packet; empty when none was asked for or none dropped
 };
 

@@ -63,9 +63,16 @@ std::string QuestionText(const Question& q, std::string_view language) {
             return text(Text::RenameOfferBefore) + q.prefix + text(Text::RenameOfferAfter);
         case Question::Kind::ReplaceExisting:
             return ReplaceText(q, language);
-        case Question::Kind::DeleteMergedSources:
-            return text(Text::MergeDoneBefore) + std::to_string(q.messages) +
+        case Question::Kind::DeleteMergedSources: {
+            std::string leftOut;
+            for (const auto& [source, count] : q.leftOut) {
+                leftOut += (leftOut.empty() ? text(Text::MessagesLeftOut) : std::string(", ")) +
+                           source + ": " + std::to_string(count);
+            }
+            if (!leftOut.empty()) leftOut += ". ";
+            return leftOut + text(Text::MergeDoneBefore) + std::to_string(q.messages) +
                    text(Text::MergeDoneAfter);
+        }
         case Question::Kind::ConfirmPurge:
             break;
     }

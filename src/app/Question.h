@@ -25,6 +25,9 @@ struct Question {
     Kind kind = Kind::ConfirmPurge;
     std::string prefix;  // RenameDestination, ReplaceExisting: the packet's name before ".999"
     std::int64_t messages = 0;  // DeleteMergedSources: the messages in the rebuilt packet
+    // DeleteMergedSources: the sources with messages the packet held already, and how many
+    // of them were left out.
+    std::vector<std::pair<std::string, std::int64_t>> leftOut;
     double days = 0;            // ConfirmPurge: the days and what the options keep
     bool keepMarked = false;
     bool keepUnread = false;
@@ -56,10 +59,12 @@ struct Question {
         q.prefix = std::move(prefix);
         return q;
     }
-    static Question DeleteMerged(std::int64_t messages) {
+    static Question DeleteMerged(std::int64_t messages,
+                                 std::vector<std::pair<std::string, std::int64_t>> leftOut = {}) {
         Question q;
         q.kind = Kind::DeleteMergedSources;
         q.messages = messages;
+        q.leftOut = std::move(leftOut);
         return q;
     }
 };

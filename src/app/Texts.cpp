@@ -187,6 +187,8 @@ constexpr std::array kCatalogue{
     Pair{Text::PurgeSavesInAfter, ".", "."},
     Pair{Text::PurgeSavedBefore, " Salvati: ", ". Saved: "},
     Pair{Text::PurgeSavedMiddle, " messaggi in ", " messages in "},
+    Pair{Text::PurgeSavedAlready, " Di questi, gia' presenti nell'archivio e non salvati di nuovo: ",
+         " Of those, already in the archive and not saved again: "},
     Pair{Text::ArchiveMisnamed,
          "Il pacchetto per i messaggi eliminati deve avere il nome del pacchetto di "
          "destinazione (prima del punto) ed essere un altro file: nessun pacchetto e' stato "
@@ -274,6 +276,16 @@ constexpr std::array kCatalogue{
     Pair{Text::SourceAlreadyMergedAfter,
          " sono gia' nel pacchetto di destinazione: non viene unito di nuovo.",
          " is already in the destination packet: it is not merged again."},
+    Pair{Text::MessagesLeftOut,
+         "Messaggi gia' presenti nel pacchetto di destinazione e lasciati fuori: ",
+         "Messages already in the destination packet and left out: "},
+    Pair{Text::MergeTableSource, "Sorgente", "Source"},
+    Pair{Text::MergeTableOutcome, "Esito", "Outcome"},
+    Pair{Text::MergeTableAdded, "Aggiunti", "Added"},
+    Pair{Text::MergeTableLeftOut, "Gia' c'erano", "Left out"},
+    Pair{Text::MergeTableArea, "area ", "area "},
+    Pair{Text::MergeTableTotal, "Messaggi nel pacchetto di destinazione: ",
+         "Messages in the destination packet: "},
     Pair{Text::SourceChangedWhileRead,
          "Il pacchetto sorgente e' stato modificato da un altro programma mentre veniva letto: "
          "non e' stato unito nulla di esso.",

@@ -94,6 +94,7 @@ enum class Text {
     PurgeSavesInAfter,
     PurgeSavedBefore,  // after the report: + count + PurgeSavedMiddle + archive + "."
     PurgeSavedMiddle,
+    PurgeSavedAlready,  // + count + "." (of the saved, those the archive held already)
     ArchiveMisnamed,
     ArchiveInvalid,
     ArchiveBusy,
@@ -127,6 +128,13 @@ enum class Text {
     SourceOtherNamesAfter,
     SourceAlreadyMergedBefore, // + file + SourceAlreadyMergedAfter
     SourceAlreadyMergedAfter,
+    MessagesLeftOut,           // + per source: file + ": " + count, joined by ", ", then ". "
+    MergeTableSource,          // the merge's dry-run table: its headings
+    MergeTableOutcome,
+    MergeTableAdded,
+    MergeTableLeftOut,
+    MergeTableArea,            // + the area number
+    MergeTableTotal,           // + the messages the packet would hold
     SourceChangedWhileRead,
     // Everything a source holds: carried, or the source kept.
     SourceMemberUnreadableBefore,  // + member + SourceMemberUnreadableAfter

@@ -2,14 +2,17 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/Clock.h"
 #include "app/ProgramFolder.h"
 #include "app/Settings.h"
 #include "app/Language.h"
 #include "app/MergeRun.h"
+#include "app/PacketsInOrder.h"
 #include "app/Texts.h"
 #include "cli/CliFrontEnd.h"
 #include "cli/CliSession.h"
 #include "cli/Commands.h"
+#include "cli/RunReportOutput.h"
 
 namespace velmora {
 
@@ -25,6 +28,22 @@ const OptionSpec kMergeOptions[] = {
      "deleted for good by the next run on DEST (merge, purge, check) that finds their mail "
      "there; one whose mail has gone from DEST (a reader put it back as it was, a backup was "
      "restored) is merged again, and said so."},
+    {"dry-run", 0, "",
+     "Changes nothing and asks nothing: merges in the scratch folder only and prints per "
+     "SOURCE its outcome (merged, passed over, refused with why, given twice, not reached), "
+     "the messages it adds and those left out as already in DEST, per area, and the messages "
+     "DEST would hold. Exit status as the merge would end, but for a deletion that fails."},
+    {"json", 0, "",
+     "The result (or, with --dry-run, the forecast) as one JSON document on standard output, "
+     "with \"format_version\": 1; the status texts go to standard error."},
+    {"all", 0, "",
+     "Merges, in place of SOURCE..., every packet of DEST's system in DEST's folder, in the "
+     "order they were made (the newest message's date, then the file's time, then the name): "
+     "not DEST, not the archive packet, not reply packets (.new, .rep), not files that are no "
+     "packets."},
+    {"archive", 0, "ARCHIVE",
+     "With --all: the purge's archive packet, never taken as a source (DEST's folder's "
+     "archive/ holds it by default)."},
     kQuietOption,
     kNoWaitOption,
     kLangOption,
@@ -34,12 +53,17 @@ const OptionSpec kMergeOptions[] = {
 
 const CommandSpec kMergeSpec{
     "merge",
-    "[--delete-sources] [--quiet] [--no-wait] [--lang NAME] DEST SOURCE...",
+    "[--delete-sources] [--dry-run] [--json] [--quiet] [--no-wait] [--lang NAME] DEST "
+    "SOURCE...\n"
+    "--all [--archive ARCHIVE] [--delete-sources] [--dry-run] [--json] [--quiet] [--no-wait] "
+    "[--lang NAME] DEST",
     "Merges each SOURCE packet, in the order given, into the DEST packet, area by area, and "
     "rebuilds DEST. The sources must bear DEST's packet name (the part of the file name before "
     "the first dot) inside.\n"
-    "A SOURCE whose every message is in DEST already is passed over with a note and counts "
-    "as merged. Once DEST is rebuilt, a stop signal no longer stops the run: it deletes and "
+    "A message already in DEST (the same area, the same index record but where its text lies, "
+    "the same text) is left out, its reader flags and marks added to DEST's copy; a SOURCE "
+    "whose every message is in DEST already is passed over with a note and counts as merged. "
+    "Once DEST is rebuilt, a stop signal no longer stops the run: it deletes and "
     "reports, and exits with the status of what it did.\n"
     "Exit status 0 when DEST was rebuilt with every SOURCE merged (a SOURCE named twice is "
     "merged once); 3 when DEST was rebuilt but one or more sources were refused, a merged "
@@ -55,14 +79,28 @@ int MergeCommand(const std::vector<std::string>& args) {
     const bool deleteSources = line.has("delete-sources");
     const bool wait = !line.has("no-wait");
     const bool quiet = line.has("quiet");
+    const bool dryRun = line.has("dry-run");
+    const bool json = line.has("json");
+    const bool all = line.has("all");
     const std::string language =
         line.value("lang").value_or(std::string(LanguageFromEnvironment()));
     const std::vector<std::string>& operands = line.operands();
-    if (operands.size() < 2) return UsageError(kMergeSpec, "needs DEST and at least one SOURCE");
+    if (all) {
+        if (operands.size() != 1) return UsageError(kMergeSpec, "--all takes DEST alone");
+    } else if (line.value("archive")) {
+        return UsageError(kMergeSpec, "--archive goes with --all");
+    } else if (operands.size() < 2) {
+        return UsageError(kMergeSpec, "needs DEST and at least one SOURCE");
+    }
+    if (dryRun && deleteSources) {
+        return UsageError(kMergeSpec, "--delete-sources does not go with --dry-run");
+    }
 
-    CliFrontEnd ui(std::cout, deleteSources ? CliFrontEnd::Answer::Yes : CliFrontEnd::Answer::No);
+    // With --json standard output holds the document alone.
+    CliFrontEnd ui(json ? std::cerr : std::cout,
+                   deleteSources ? CliFrontEnd::Answer::Yes : CliFrontEnd::Answer::No);
     ui.setWaitForPacket(wait);
-    ui.setQuiet(quiet);
+    ui.setQuiet(quiet || (dryRun && !json));
     ui.setLanguage(language);
     ui.setAnsweringOption("--delete-sources");
     CliSession cli(operands[0], language, ui, HollowTexts::Checked);
@@ -72,6 +110,17 @@ int MergeCommand(const std::vector<std::string>& args) {
 
     // Sources in the destination's folder are named as the list names them; others by path.
     std::vector<std::string> entries;
+    if (all) {
+        std::vector<fs::path> archives;
+        if (const auto archive = line.value("archive")) {
+            archives.push_back(*archive);
+        } else {
+            archives.push_back(cli.settings().purgeArchive());
+        }
+        for (auto& packet : PacketsInOrderMade(dest, archives, SystemClock().today())) {
+            entries.push_back(std::move(packet.name));
+        }
+    }
     for (std::size_t i = 1; i < operands.size(); ++i) {
         std::string reason;
         const auto resolved = ResolveUserPath(operands[i], reason);
@@ -85,15 +134,21 @@ int MergeCommand(const std::vector<std::string>& args) {
                                                                      : source.string());
         ui.nameAs(entries.back(), operands[i]);
     }
-    MergeRequest request{
-        cli.session().programFolder, language, dest, std::move(entries), cli.session().hollowTexts,
-        cli.session().textsChecks,
-                               cli.session().stateFolder};
+    MergeRequest request{cli.session().programFolder, language, dest, std::move(entries),
+                         cli.session().hollowTexts, cli.session().textsChecks,
+                         cli.session().stateFolder};
+    request.dryRun = dryRun;
     // Held where the window holds them: the scratch program folder lasts only for this run.
     const ProgramPlaces places = ProgramFolder::Resolve();
     request.heldFolder = ProgramFolder::HeldFolder(places.state);
     request.heldDays = Settings::ReadHeldDays(places.settings);
-    switch (RunMerge(request, ui).outcome) {
+    const MergeReport report = RunMerge(request, ui);
+    if (json) {
+        WriteMergeJson(std::cout, report, dest, dryRun, language);
+    } else if (dryRun) {
+        WriteMergeTable(std::cout, report, language);
+    }
+    switch (report.outcome) {
         case MergeRunOutcome::Rebuilt:
             return ui.rebuiltStatus(0);
         case MergeRunOutcome::RebuiltWithRefusals:

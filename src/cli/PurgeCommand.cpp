@@ -21,6 +21,7 @@
 #include "cli/CliTexts.h"
 #include "cli/Commands.h"
 #include "cli/DryRunReport.h"
+#include "cli/RunReportOutput.h"
 #include "cli/ScratchFolder.h"
 
 namespace velmora {
@@ -126,7 +127,10 @@ const OptionSpec kPurgeOptions[] = {
      "Changes nothing and asks nothing: lists the messages the purge would drop (area, number, "
      "date as written, age, from, subject) and the counts per area, judged by the purge's own "
      "rule. Exit status 0 when listed, 1 when the purge would refuse DEST."},
-    {"json", 0, "", "With --dry-run: the same as one JSON document."},
+    {"json", 0, "",
+     "With --dry-run: the same as one JSON document. Without: the result (kept, dropped, saved, "
+     "saved before, where) as one JSON document with \"format_version\": 1, the status texts "
+     "on standard error."},
     kQuietOption,
     {"today", 0, "YYYY-MM-DD", "The date ages are counted to (default: today)."},
     kNoWaitOption,
@@ -163,8 +167,8 @@ constexpr const char* kDaysRule = "DAYS must be a whole number, 0 or more";
 const CommandSpec kPurgeSpec{
     "purge",
     "[--yes] [--quiet] [--today YYYY-MM-DD] [--no-wait] [--lang NAME] [--keep-marked] "
-    "[--keep-unread] [--save-dropped ARCHIVE [--export-dropped mbox:DIR|maildir:DIR]] DEST "
-    "DAYS\n"
+    "[--keep-unread] [--save-dropped ARCHIVE [--export-dropped mbox:DIR|maildir:DIR]] [--json] "
+    "DEST DAYS\n"
     "--dry-run [--json] [--quiet] [--today YYYY-MM-DD] [--no-wait] [--keep-marked] "
     "[--keep-unread] DEST DAYS",
     "Drops from DEST every message DAYS days old or older and rebuilds DEST. DAYS is a whole "
@@ -207,7 +211,6 @@ int PurgeCommand(const std::vector<std::string>& args) {
     if (!IsWholeNumber(operands[1])) {
         return UsageError(kPurgeSpec, std::string(kDaysRule) + ", not " + operands[1]);
     }
-    if (json && !dryRun) return UsageError(kPurgeSpec, "--json goes with --dry-run");
     PurgeChoices choices;
     choices.keepMarked = line.has("keep-marked");
     choices.keepUnread = line.has("keep-unread");
@@ -228,7 +231,10 @@ int PurgeCommand(const std::vector<std::string>& args) {
         choices.archive = *archive;
     }
 
-    CliFrontEnd ui(std::cout, yes ? CliFrontEnd::Answer::Yes : CliFrontEnd::Answer::AskTerminal);
+    // The result as JSON: standard output holds the document alone.
+    const bool jsonResult = json && !dryRun;
+    CliFrontEnd ui(jsonResult ? std::cerr : std::cout,
+                   yes ? CliFrontEnd::Answer::Yes : CliFrontEnd::Answer::AskTerminal);
     ui.setWaitForPacket(wait);
     // A dry run's output is its report alone.
     ui.setQuiet(quiet || dryRun);
@@ -270,6 +276,7 @@ int PurgeCommand(const std::vector<std::string>& args) {
     request.heldDays = Settings::ReadHeldDays(places.settings);
     ui.holdClosingStatus();
     const PurgeReport report = RunPurge(request, ui);
+    if (jsonResult) WritePurgeJson(std::cout, report, cli.destination());
     if (report.outcome != PurgeRunOutcome::Rebuilt) return 1;
     ui.showResult(PurgeReportText(report, language));
     if (exportDropped) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/FileListBox.h"
 
+#include <QFontMetrics>
 #include <QSignalBlocker>
 #include <filesystem>
 #include <system_error>
@@ -36,28 +37,45 @@ void FileListBox::setPattern(const std::string& pattern) {
 void FileListBox::refresh() {
     clear();
     if (folder_.empty()) return;
-    for (const auto& name : ListSourcePackets(folder_, pattern_)) {
-        addItem(QString::fromStdString(name));
+    std::vector<ListedSource> listed;
+    if (lister_) {
+        listed = lister_(folder_, pattern_);
+    } else {
+        for (auto& name : ListSourcePackets(folder_, pattern_)) listed.push_back({name, {}});
+    }
+    const QFontMetrics metrics(font());
+    const int room = viewport()->width() - 2 * frameWidth();
+    for (const auto& entry : listed) {
+        const QString name = QString::fromStdString(entry.name);
+        auto* it = new QListWidgetItem(name, this);
+        it->setData(Qt::UserRole, name);
+        if (entry.label.empty()) continue;
+        const QString label = QString::fromStdString(entry.label);
+        it->setToolTip(label);
+        const QString both = name + QStringLiteral("  ") + label;
+        if (metrics.horizontalAdvance(both) <= room) it->setText(both);
     }
     setCurrentRow(-1);
 }
 
 void FileListBox::refreshKeepingSelection() {
     QStringList selected;
-    for (const auto* it : selectedItems()) selected << it->text();
-    const QString current = currentItem() ? currentItem()->text() : QString();
+    for (const auto* it : selectedItems()) selected << it->data(Qt::UserRole).toString();
+    const QString current =
+        currentItem() ? currentItem()->data(Qt::UserRole).toString() : QString();
     const QSignalBlocker quiet(this);
     refresh();
     for (int i = 0; i < count(); ++i) {
         auto* it = item(i);
-        if (it->text() == current) setCurrentItem(it, QItemSelectionModel::NoUpdate);
-        if (selected.contains(it->text())) it->setSelected(true);
+        const QString name = it->data(Qt::UserRole).toString();
+        if (name == current) setCurrentItem(it, QItemSelectionModel::NoUpdate);
+        if (selected.contains(name)) it->setSelected(true);
     }
 }
 
 std::string FileListBox::entry(int index) const {
     const auto* it = item(index);
-    return it ? it->text().toStdString() : std::string();
+    return it ? it->data(Qt::UserRole).toString().toStdString() : std::string();
 }
 
 bool FileListBox::isEntrySelected(int index) const {
@@ -77,7 +95,8 @@ int FileListBox::selectedCount() const {
 
 std::string FileListBox::chosenEntry() const {
     const auto* it = currentItem();
-    return it && it->isSelected() ? it->text().toStdString() : std::string();
+    return it && it->isSelected() ? it->data(Qt::UserRole).toString().toStdString()
+                                  : std::string();
 }
 
 void FileListBox::mouseReleaseEvent(QMouseEvent* event) {

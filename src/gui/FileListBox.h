@@ -6,8 +6,11 @@
 
 #include <QFileSystemWatcher>
 #include <QListWidget>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "app/PacketsInOrder.h"
 
 namespace velmora {
 
@@ -22,6 +25,11 @@ public:
     // False, and the list unchanged, when the path is not a folder.
     bool setFolder(const std::string& folder);
     void setPattern(const std::string& pattern);
+    // What the list shows of a folder and pattern, in order; by name, without labels, unless
+    // set. A label is shown beside its entry where the list is wide enough for both.
+    using Lister = std::function<std::vector<ListedSource>(const std::string& folder,
+                                                           const std::string& pattern)>;
+    void setLister(Lister lister) { lister_ = std::move(lister); }
     void refresh();
     // Reads the folder again, keeping selected the entries still there, and the current one.
     void refreshKeepingSelection();
@@ -47,6 +55,7 @@ private:
     QFileSystemWatcher watcher_;
     std::string folder_;
     std::string pattern_ = "*.*";
+    Lister lister_;
 };
 
 }  // namespace velmora

@@ -26,6 +26,7 @@
 #include "app/FirstWorkDirectory.h"
 #include "app/Language.h"
 #include "app/MergeRun.h"
+#include "app/PacketsInOrder.h"
 #include "app/ProgramFolder.h"
 #include "app/PurgeRun.h"
 #include "app/SourceList.h"
@@ -187,6 +188,14 @@ void Velmora::buildSourceList() {
 
     files_ = new FileListBox(QStringLiteral("Files"), QAbstractItemView::ExtendedSelection, this);
     files_->setGeometry(place(3360, 1320, 2412, 1968));
+    // The destination's packets in the order they were made, dated and counted (hosts name
+    // them by weekday); the rest by name.
+    files_->setLister([this](const std::string& folder, const std::string& pattern) {
+        const std::string destination =
+            settings_.destinationPacket == kNoDestination ? "" : settings_.destinationPacket;
+        return SourceListInOrderMade(folder, pattern, destination, {settings_.purgeArchive()},
+                                     clock_.today());
+    });
 }
 
 // The work directory and the destination packet: a heading, a button and what was chosen.

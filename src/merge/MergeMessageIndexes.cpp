@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "merge/MergeMessageIndexes.h"
 
+#include <algorithm>
 #include <string>
 
 #include "merge/AreaOrderedMerge.h"
@@ -32,9 +33,13 @@ public:
     const std::optional<MixRecord>& group() const { return mix_.current(); }
     std::optional<std::string_view> number() const { return mix_.number(); }
 
+    // The .fti record the next message read is, counted from 0.
+    std::int64_t nextRecord() const { return next_; }
+
     Status nextMessage(FtiRecord& record) {
         switch (ReadFtiRecord(fti_, record)) {
             case ReadResult::Record:
+                ++next_;
                 return Status::Ok();
             case ReadResult::EndOfFile:
                 return Status::Fail(ftiPath_.string() + " holds fewer records than its .mix");
@@ -47,6 +52,7 @@ public:
     // Places both files at the record'th message, for a group read out of .mix order.
     Status seekMessage(std::int64_t record) {
         // A group that follows the one read before needs no seek (and keeps the read buffer).
+        next_ = record;
         const auto index = static_cast<std::uint64_t>(record);
         if (fti_.position() != index * kFtiRecordSize && !fti_.seek(index * kFtiRecordSize)) {
             return Status::Fail("cannot read " + ftiPath_.string());
@@ -83,12 +89,13 @@ private:
     InputFile fti_;
     InputFile xti_;
     bool hasXti_ = false;
+    std::int64_t next_ = 0;
 };
 
 class IndexMerge {
 public:
     IndexMerge(const IndexMergeFiles& files, std::int64_t destinationDatLength,
-               const std::function<void()>& everyFifteen)
+               const std::function<void()>& everyFifteen, const SourceOverlap& overlap)
         : files_(files),
           source_(files.sourceMix, files.sourceFti, files.sourceXti),
           destination_(files.destinationMix, files.destinationFti, files.destinationXti),
@@ -96,7 +103,8 @@ public:
           ftiOut_(files.outputFti, OutputFile::Mode::Create),
           xtiOut_(files.outputXti, OutputFile::Mode::Create),
           datBase_(destinationDatLength),
-          everyFifteen_(everyFifteen) {}
+          everyFifteen_(everyFifteen),
+          overlap_(overlap) {}
 
     Status run();
 
@@ -105,6 +113,8 @@ private:
     Status byPlan(const std::vector<MergedGroup>& groups, bool tooLong);
     Status copyMessages(IndexSide& side, int n, bool fromSource);
     Status writeGroup(MixRecord group);
+    // The source's group as it is merged: without the messages left out.
+    MixRecord sourceGroup(const MixRecord& group) const;
     bool outputsOk() const { return mixOut_.ok() && ftiOut_.ok() && xtiOut_.ok(); }
 
     const IndexMergeFiles& files_;
@@ -116,6 +126,7 @@ private:
     std::int64_t datBase_;
     std::int64_t indexOffset_ = 0;
     const std::function<void()>& everyFifteen_;
+    const SourceOverlap& overlap_;
 };
 
 Status IndexMerge::run() {
@@ -158,20 +169,23 @@ Status IndexMerge::walk() {
                 break;
             }
             case AreaTake::Source: {
-                const MixRecord s = *source_.group();
+                const MixRecord s = sourceGroup(*source_.group());
                 if (auto st = writeGroup(s); !st) return st;
-                if (auto st = copyMessages(source_, s.totalMessages(), true); !st) return st;
+                if (auto st = copyMessages(source_, source_.group()->totalMessages(), true); !st) {
+                    return st;
+                }
                 if (auto st = source_.advanceGroup(); !st) return st;
                 break;
             }
             case AreaTake::Both: {
-                const MixRecord s = *source_.group();
+                const MixRecord read = *source_.group();
+                const MixRecord s = sourceGroup(read);
                 const MixRecord d = *destination_.group();
                 MixRecord both = s;
                 both.setTotalMessages(s.totalMessages() + d.totalMessages());
                 both.setPersonalMessages(s.personalMessages() + d.personalMessages());
                 if (auto st = writeGroup(both); !st) return st;
-                if (auto st = copyMessages(source_, s.totalMessages(), true); !st) return st;
+                if (auto st = copyMessages(source_, read.totalMessages(), true); !st) return st;
                 if (auto st = copyMessages(destination_, d.totalMessages(), false); !st) return st;
                 if (auto st = source_.advanceGroup(); !st) return st;
                 if (auto st = destination_.advanceGroup(); !st) return st;
@@ -191,10 +205,20 @@ Status IndexMerge::byPlan(const std::vector<MergedGroup>& groups, bool tooLong) 
         if (g.totalMessages > kMaxWordValue || g.personalMessages > kMaxWordValue) {
             return Status::Fail("an area holds too many messages to merge");
         }
+        std::int64_t leftOut = 0;
+        std::int64_t personalLeftOut = 0;
+        for (const auto& part : g.source) {
+            leftOut += overlap_.leftOutAmong(part.firstMessage, part.messages);
+            personalLeftOut += overlap_.personalAmong(part.firstMessage, part.messages);
+        }
+        const std::int64_t total = g.totalMessages - leftOut;
         MixRecord group;
         group.setAreaNumber(g.number);
-        group.setTotalMessages(static_cast<int>(g.totalMessages));
-        group.setPersonalMessages(static_cast<int>(g.personalMessages));
+        group.setTotalMessages(static_cast<int>(total));
+        group.setPersonalMessages(static_cast<int>(
+            leftOut == 0 ? g.personalMessages
+                         : std::min(std::max<std::int64_t>(g.personalMessages - personalLeftOut, 0),
+                                    total)));
         if (auto s = writeGroup(group); !s) return s;
         for (const bool fromSource : {true, false}) {
             IndexSide& side = fromSource ? source_ : destination_;
@@ -214,30 +238,54 @@ Status IndexMerge::writeGroup(MixRecord group) {
     return WriteMixRecord(mixOut_, group);
 }
 
+MixRecord IndexMerge::sourceGroup(const MixRecord& group) const {
+    const int leftOut = overlap_.leftOutAmong(source_.nextRecord(), group.totalMessages());
+    if (leftOut == 0) return group;
+    // The personal mail left out leaves the count, which never exceeds what is kept.
+    const int kept = group.totalMessages() - leftOut;
+    MixRecord merged = group;
+    merged.setTotalMessages(kept);
+    merged.setPersonalMessages(std::min(
+        std::max(group.personalMessages() -
+                     overlap_.personalAmong(source_.nextRecord(), group.totalMessages()),
+                 0),
+        kept));
+    return merged;
+}
+
 Status IndexMerge::copyMessages(IndexSide& side, int n, bool fromSource) {
     FtiRecord message;
     XtiRecord pair;
+    std::int64_t written = 0;
     for (int k = 1; k <= n; ++k) {
+        const std::int64_t record = side.nextRecord();
         if (auto s = side.nextMessage(message); !s) return s;
+        if (auto s = side.nextPair(pair); !s) return s;
+        if (k % kMessagesPerProgressStep == 0 && everyFifteen_) everyFifteen_();
         if (fromSource) {
-            const std::int64_t offset = datBase_ + message.textOffset();
+            if (overlap_.leftOut(record)) continue;
+            const std::int64_t offset =
+                datBase_ + static_cast<std::int64_t>(overlap_.keptOffset(
+                               static_cast<std::uint64_t>(message.textOffset())));
             if (offset > kMaxLongValue) return Status::Fail("a text offset does not fit");
             message.setTextOffset(static_cast<std::int32_t>(offset));
+        } else {
+            pair = overlap_.joined(record, pair);
         }
         if (auto s = WriteFtiRecord(ftiOut_, message); !s) return s;
-        if (auto s = side.nextPair(pair); !s) return s;
         if (auto s = WriteXtiRecord(xtiOut_, pair); !s) return s;
-        if (k % kMessagesPerProgressStep == 0 && everyFifteen_) everyFifteen_();
+        ++written;
     }
-    indexOffset_ += static_cast<std::int64_t>(kFtiRecordSize) * n;
+    indexOffset_ += static_cast<std::int64_t>(kFtiRecordSize) * written;
     return Status::Ok();
 }
 
 }  // namespace
 
 Status MergeMessageIndexes(const IndexMergeFiles& files, std::int64_t destinationDatLength,
-                           const std::function<void()>& everyFifteen) {
-    return IndexMerge(files, destinationDatLength, everyFifteen).run();
+                           const std::function<void()>& everyFifteen,
+                           const SourceOverlap& overlap) {
+    return IndexMerge(files, destinationDatLength, everyFifteen, overlap).run();
 }
 
 }  // namespace velmora

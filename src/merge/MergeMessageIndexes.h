@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "base/Status.h"
+#include "merge/SourceOverlap.h"
 
 namespace velmora {
 
@@ -36,8 +37,14 @@ struct IndexMergeFiles {
 // destination's. Each message takes its side's next .xti pair, or two zero bytes once that side's
 // .xti is missing or spent. Output ftiOffsets are 186 × the records written before.
 // everyFifteen (may be empty) runs after every 15th message of one side of one area.
+// The source's messages the destination holds already (overlap) are left out: their groups
+// count them no more (nor, among the personal mail, those addressed to the user), their
+// records and pairs are not written, the other texts' offsets follow the source's .dat as
+// AppendMessageTexts appends it without the overlap's cuts, and the destination's copy of
+// each gets the flags and marks of the source's pair added.
 // The packets must have passed CheckPacket and CheckMergeFits.
 Status MergeMessageIndexes(const IndexMergeFiles& files, std::int64_t destinationDatLength,
-                           const std::function<void()>& everyFifteen);
+                           const std::function<void()>& everyFifteen,
+                           const SourceOverlap& overlap = {});
 
 }  // namespace velmora

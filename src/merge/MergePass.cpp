@@ -49,13 +49,14 @@ class MergePass {
 public:
     MergePass(const std::filesystem::path& sourceArea, const std::filesystem::path& destinationArea,
               const std::filesystem::path& outputArea, const std::string& packetId,
-              TransferBuffer& buffer, const MergePassHooks& hooks)
+              TransferBuffer& buffer, const MergePassHooks& hooks, const SourceOverlap& overlap)
         : sourceArea_(sourceArea),
           destinationArea_(destinationArea),
           outputArea_(outputArea),
           packetId_(packetId),
           buffer_(buffer),
-          hooks_(hooks) {}
+          hooks_(hooks),
+          overlap_(overlap) {}
 
     MergePassResult run() {
         if (auto ended = checkPackets()) return *ended;
@@ -121,6 +122,7 @@ private:
         if (auto s = CountMessages(*source.mix, *destination.mix, count); !s) {
             return failed(s);
         }
+        count -= overlap_.count();
         // CheckMergeFits keeps 186 × count within a long, so the count fits as well.
         messageCount_ = static_cast<std::int32_t>(count);
         if (hooks_.counted) hooks_.counted(messageCount_);
@@ -139,7 +141,7 @@ private:
                               *source.inf,
                               inf};
         if (auto s = MergeMessageIndexes(files, static_cast<std::int64_t>(datLengthBefore_),
-                                         hooks_.everyFifteen);
+                                         hooks_.everyFifteen, overlap_);
             !s) {
             return failed(s);
         }
@@ -152,7 +154,10 @@ private:
         const auto& destination = this->destination();
         const auto& inf = *destination.inf;
         // From here on the destination's .dat grows in place: every failure cuts it back.
-        if (auto s = AppendMessageTexts(*source.dat, *destination.dat, buffer_); !s) return undo(s);
+        if (auto s = AppendMessageTexts(*source.dat, *destination.dat, buffer_, overlap_.cuts());
+            !s) {
+            return undo(s);
+        }
         if (hooks_.textsAppended) hooks_.textsAppended();
 
         const auto newList = NewOtherFileName(inf.filename().string(), "newfiles.bw");
@@ -194,6 +199,7 @@ private:
     const std::string& packetId_;
     TransferBuffer& buffer_;
     const MergePassHooks& hooks_;
+    const SourceOverlap& overlap_;
 
     PacketCheckResult sourceCheck_;
     PacketCheckResult destinationCheck_;
@@ -208,8 +214,10 @@ private:
 MergePassResult RunMergePass(const std::filesystem::path& sourceArea,
                              const std::filesystem::path& destinationArea,
                              const std::filesystem::path& outputArea, const std::string& packetId,
-                             TransferBuffer& buffer, const MergePassHooks& hooks) {
-    return MergePass(sourceArea, destinationArea, outputArea, packetId, buffer, hooks).run();
+                             TransferBuffer& buffer, const MergePassHooks& hooks,
+                             const SourceOverlap& overlap) {
+    return MergePass(sourceArea, destinationArea, outputArea, packetId, buffer, hooks, overlap)
+        .run();
 }
 
 }  // namespace velmora

@@ -12,6 +12,7 @@
 #include "base/Status.h"
 #include "base/TransferBuffer.h"
 #include "merge/CarryOtherMembers.h"
+#include "merge/SourceOverlap.h"
 
 namespace velmora {
 
@@ -51,9 +52,12 @@ struct MergePassResult {
 // pass. The caller installs outputArea's files into work2. The .dat has then already grown: a
 // caller whose install fails cannot undo the pass from outputArea and must restore work2 whole (the
 // merge driver stages it afresh from the unchanged archive).
+// The source's messages that overlap finds in the destination already (SourceAlreadyMerged) are
+// left out, index records, pairs and texts; their flags and marks join the destination's copy.
 MergePassResult RunMergePass(const std::filesystem::path& sourceArea,
                              const std::filesystem::path& destinationArea,
                              const std::filesystem::path& outputArea, const std::string& packetId,
-                             TransferBuffer& buffer, const MergePassHooks& hooks);
+                             TransferBuffer& buffer, const MergePassHooks& hooks,
+                             const SourceOverlap& overlap = {});
 
 }  // namespace velmora

@@ -3,13 +3,13 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <limits>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "base/AreaFiles.h"
+#include "packet/PacketUser.h"
 #include "packet/RecordIo.h"
 #include "purge/FilterOutput.h"
 #include "purge/KeepRule.h"
@@ -28,13 +28,6 @@ constexpr auto kDat = FilterOutput::kDat;
 constexpr auto kXti = FilterOutput::kXti;
 constexpr auto kMemberCount = FilterOutput::kMemberCount;
 constexpr std::array<std::string_view, kMemberCount> kExtensions = {".mix", ".fti", ".dat", ".xti"};
-
-// A name as compared for personal mail: trailing blanks cut, letters in capitals.
-std::string NameKey(std::string name) {
-    while (!name.empty() && name.back() == ' ') name.pop_back();
-    for (auto& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return name;
-}
 
 // The texts as the .dat file holds them.
 class DatFile final : public TextSource {
@@ -125,28 +118,10 @@ private:
         const auto inf = FindAreaFile(destinationArea_, packetId_ + ".inf");
         if (!inf) return Status::Ok();
         infName_ = *inf;
-        InputFile file;
-        if (!file.open(destinationArea_ / *inf)) return Status::Fail("cannot open " + *inf);
-        InfHeader header;
-        switch (ReadInfHeader(file, header)) {
-            case ReadResult::Failed:
-                return Status::Fail("cannot read " + *inf);
-            case ReadResult::EndOfFile:
-                return Status::Ok();
-            case ReadResult::Record:
-                break;
-        }
-        for (const auto& name : {header.loginName(), header.aliasName()}) {
-            auto key = NameKey(name);
-            if (!key.empty()) userNames_.push_back(std::move(key));
-        }
-        return Status::Ok();
+        return user_.read(destinationArea_ / *inf);
     }
 
-    bool personal(const FtiRecord& message) const {
-        const auto to = NameKey(message.to());
-        return std::find(userNames_.begin(), userNames_.end(), to) != userNames_.end();
-    }
+    bool personal(const FtiRecord& message) const { return user_.addressedTo(message); }
 
     Status filterAreas() {
         // The .fti is read strictly in sequence: the groups follow one another in .mix order.
@@ -251,7 +226,7 @@ private:
 
     FilterOutput::Names names_;
     std::string infName_;                 // the .inf as found; empty when there is none
-    std::vector<std::string> userNames_;  // as NameKey gives them; never empty
+    PacketUser user_;
     bool hasXti_ = false;                 // a missing .xti reads as an empty one
     std::array<InputFile, kMemberCount> inputs_;
     DatFile datFile_{inputs_[kDat], names_[kDat]};

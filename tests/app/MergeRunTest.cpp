@@ -93,7 +93,7 @@ TEST_F(MergeRunTest, MergesTheSelectionAndDeletesOnlyTheMergedSources) {
     ASSERT_EQ(merged.groups.size(), 3u);
     EXPECT_EQ(merged.groups[0].record.totalMessages(), 5);  // source's 2, then destination's 3
     EXPECT_EQ(merged.groups[0].messages[0].record.subject(), "Subject 1/1");
-    EXPECT_EQ(merged.groups[0].messages[0].text, "Text of message 1 in area 1.\r");
+    EXPECT_EQ(merged.groups[0].messages[0].text, "Text of message 1 in area 1 (x).\r");
     EXPECT_EQ(merged.groups[1].record.totalMessages(), 5);
     EXPECT_EQ(merged.groups[2].record.totalMessages(), 4);
     EXPECT_EQ(merged.areas.size(), 3u);

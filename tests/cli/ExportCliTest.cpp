@@ -171,7 +171,8 @@ TEST(CliExport, ExportsAgainOnlyWhatIsNew) {
         ASSERT_EQ(after.status, 0) << after.err;
         const auto counts = ParsedOrFail(after.out);
         EXPECT_EQ(Integer(counts.at("written")), 2);
-        EXPECT_EQ(Integer(counts.at("alreadyThere")), 9);
+        // The merge left out the two DEST held already: the packet holds each message once.
+        EXPECT_EQ(Integer(counts.at("alreadyThere")), 7);
     }
 }
 

@@ -248,7 +248,8 @@ TEST(CliPurgeDryRun, RefusesWhatThePurgeRefuses) {
         {"purge --dry-run " + Quoted(dir / "kestrove.999") + " 30", 1,
          "Destination file is invalid"},
         {"purge --yes " + Quoted(dir / "kestrove.999") + " 30", 1, "Destination file is invalid"},
-        {"purge --json " + Quoted(dir / "kestrove.999") + " 30", 2, "--json goes with --dry-run"},
+        {"purge --yes --json " + Quoted(dir / "kestrove.999") + " 30", 1,
+         "Destination file is invalid"},
     };
     for (const auto& c : cases) {
         const auto run = RunCli(c.args);

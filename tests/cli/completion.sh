@@ -50,7 +50,7 @@ expect "--delete-sources" velmora-cli merge --de
 expect "--quiet" velmora-cli purge --dry-run --json --q
 expect "--help|--json|--text" velmora-cli info --
 expect "--help|--json|--quiet" velmora-cli check --
-expect "--delete-sources|--help|--lang|--no-wait|--quiet" velmora-cli merge --
+expect "--all|--archive|--delete-sources|--dry-run|--help|--json|--lang|--no-wait|--quiet" velmora-cli merge --
 expect "merge" velmora-cli help me
 expect "English|Italiano" velmora-cli merge --lang ""
 expect "Italiano" velmora-cli purge --lang It

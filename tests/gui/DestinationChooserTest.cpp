@@ -186,7 +186,8 @@ void DestinationChooserTest::okWithAPacketKeptUnderItsName() {
     QCOMPARE(w->settings().destinationPacket, std::string("kestrove.mo1"));
     QCOMPARE(Text(*w, "DestPacket"), QStringLiteral("kestrove.mo1"));
     QCOMPARE(w->files().pattern(), std::string("kestrove.*"));
-    QCOMPARE(Entries(w->files()), QStringList({"kestrove.mo1", "KESTROVE.TU2"}));
+    // The packets in the order they were made, then the rest (the destination) by name.
+    QCOMPARE(Entries(w->files()), QStringList({"KESTROVE.TU2", "kestrove.mo1"}));
     QCOMPARE(Text(*w, "Label4"), QStringLiteral("( 0 Sel.)"));
     QCOMPARE(Text(*w, "Label1(0)"), QStringLiteral("Ready"));
     QVERIFY(!w->isBusy());
@@ -291,7 +292,7 @@ void DestinationChooserTest::theButtonOpensTheChooserAndOkRenames() {
     QVERIFY(fs::exists(f.work / "KESTROVE.999"));
     QVERIFY(!fs::exists(f.work / "KESTROVE.TU2"));
     QCOMPARE(Text(*w, "DestPacket"), QStringLiteral("KESTROVE.999"));
-    QCOMPARE(Entries(w->files()), QStringList({"KESTROVE.999", "kestrove.mo1"}));
+    QCOMPARE(Entries(w->files()), QStringList({"kestrove.mo1", "KESTROVE.999"}));
 
     Child<ThreedCommand>(*w, "SSCommand5").click();
     QVERIFY(ReadBytes(f.program / "Velmora.ini").find("Destinazione=KESTROVE.999") !=

@@ -49,7 +49,9 @@ AreaSpec Area(std::string number, int messages, std::string tagSeed) {
         MessageSpec m;
         m.number = i + 1;
         m.subject = "Subject " + number + "/" + std::to_string(i + 1);
-        m.text = "Text of message " + std::to_string(i + 1) + " in area " + number + ".\r";
+        // A seed makes the mail another packet's: the same places, other messages.
+        m.text = "Text of message " + std::to_string(i + 1) + " in area " + number +
+                 (tagSeed.empty() ? "" : " (" + tagSeed + ")") + ".\r";
         m.xti = {static_cast<std::uint8_t>(i + 1), static_cast<std::uint8_t>(number.size())};
         a.messages.push_back(m);
     }

@@ -54,7 +54,8 @@ struct PacketSpec {
 
 // A message with the given text and date; other fields default.
 MessageSpec Msg(std::string text, std::string date = "05 Aug 96  12:00:00");
-// An area with n generated messages.
+// An area with n generated messages. Two areas of the same number and seed hold the same mail;
+// a seed (also the tag's) makes it other mail.
 AreaSpec Area(std::string number, int messages, std::string tagSeed = "");
 // A packet of these areas, everything else as PacketSpec has it.
 PacketSpec PacketOf(std::vector<AreaSpec> areas);
