@@ -103,7 +103,7 @@ void CliFrontEnd::showDetail(const std::string& detail) {
 
 bool CliFrontEnd::ask(const Question& question) {
     const std::string text = QuestionText(question, language_);
-    return question.kind == Question::Kind::DeleteMergedSources ? askResultYesNo(question, text)
+    return question.kind == Question::Kind::DeleteMergedSources ? askResultYesNo(text)
                                                                 : askYesNo(text);
 }
 
@@ -128,17 +128,19 @@ bool CliFrontEnd::askYesNo(const std::string& text) {
            (reply[0] == 'y' || reply[0] == 'Y' || reply[0] == 's' || reply[0] == 'S');
 }
 
-bool CliFrontEnd::askResultYesNo(const Question& question, const std::string& text) {
+bool CliFrontEnd::askResultYesNo(const std::string& text) {
     if (questions_ == Answer::AskTerminal) return askYesNo(text);
     if (questions_ == Answer::Yes) {
         line(out_, text + answeredYes());
         return true;
     }
-    // Nothing is asked: the report is the question's first sentence, then what was done.
+    // Nothing is asked: the report is the question's text up to the end of the sentence that
+    // gives the count (what it says before that, the messages left out, included), then what
+    // was done.
     const std::string after(Tr(Text::MergeDoneAfter, language_));
-    const std::string report = std::string(Tr(Text::MergeDoneBefore, language_)) +
-                               std::to_string(question.messages) +
-                               after.substr(0, after.find('.') + 1);
+    const auto at = text.rfind(after);
+    const std::string report =
+        at == std::string::npos ? text : text.substr(0, at + after.find('.') + 1);
     line(out_, report + " " + std::string(Tr(CliText::SourcesKept, language_)));
     return false;
 }

@@ -68,7 +68,7 @@ private:
     // " Yes (--option)": said after a question the options answered.
     std::string answeredYes() const;
     bool askYesNo(const std::string& text);
-    bool askResultYesNo(const Question& question, const std::string& text);
+    bool askResultYesNo(const std::string& text);
 
     std::ostream& out_;
     std::ostream& err_;  // failures, refusals, and questions asked on the terminal

@@ -106,6 +106,19 @@ TEST(MergeForecastCli, TheDryRunTellsWhatTheMergeThenDoes) {
     EXPECT_NE(run.err.find("Merge successfully."), std::string::npos) << run.err;
 }
 
+// Without --delete-sources nothing is asked, but the report still says what was left out.
+TEST(MergeForecastCli, TheReportOfAMergeThatAsksNothingSaysWhatWasLeftOut) {
+    Folder f;
+    const auto run =
+        test::RunCli("merge " + Quoted(f.dest()) + " " + Quoted(f.dir / "kestrove.tu1"));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("Messages already in the destination packet and left out: "
+                           "kestrove.tu1: 2. Merge successfully. Now you have 5 messages in "
+                           "the destination packet. The source packets were kept"),
+              std::string::npos)
+        << run.out;
+}
+
 TEST(MergeForecastCli, UsageOfTheNewOptions) {
     Folder f;
     for (const std::string& args : {"--all " + Quoted(f.dest()) + " " + Quoted(f.dir / "kestrove.mo1"),
