@@ -49,23 +49,6 @@ std::optional<bool> SameBytes(const fs::path& a, const fs::path& b) {
     }
 }
 
-Status CopyIn(const fs::path& from, const fs::path& folder, const std::string& name) {
-    const auto part = MakeScratchFile(folder, ".part");
-    if (!part) return Status::IoFail("cannot create a file in " + folder.string(), errno);
-    if (Status copied =
-            CopyWholeFile(from, *part, "cannot copy " + name + " to " + folder.string());
-        !copied) {
-        RemoveQuietly(*part);
-        return copied;
-    }
-    std::error_code ec;
-    if (!RenameFile(*part, folder / name, ec)) {
-        RemoveQuietly(*part);
-        return Status::IoFail("cannot put " + name + " in place in " + folder.string(), ec.value());
-    }
-    return Status::Ok();
-}
-
 }  // namespace
 
 std::string TakenName(std::string_view name, int n) {
@@ -133,7 +116,7 @@ Status CarryOtherMembers(const InfHeader& sourceHeader, const fs::path& sourceAr
         return planned;
     }
     for (auto& member : plan) {
-        if (Status copied = CopyIn(sourceArea / member.name, destinationArea, member.as); !copied) {
+        if (Status copied = CopyFileInto(sourceArea / member.name, destinationArea, member.as); !copied) {
             return copied;
         }
         if (carried) carried->push_back(std::move(member));

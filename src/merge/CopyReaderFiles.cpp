@@ -20,10 +20,18 @@ bool isOwnMember(std::string_view name, std::string_view packetId) {
     return EqualsIgnoreCase(name, "newfiles.bw");
 }
 
-// Copies through a scratch name (never packed) and renames it over, so a failure never leaves
-// half a file; the other spellings of the name go only once the copy is in place.
+// The copy goes in first; the other spellings of the name go only once it is in place.
 Status copyInto(const std::filesystem::path& from, const std::filesystem::path& folder,
                 const std::string& name) {
+    if (Status copied = CopyFileInto(from, folder, name); !copied) return copied;
+    for (const auto& other : OtherSpellings(folder, name)) RemoveQuietly(folder / other);
+    return Status::Ok();
+}
+
+}  // namespace
+
+Status CopyFileInto(const std::filesystem::path& from, const std::filesystem::path& folder,
+                    const std::string& name) {
     const auto part = MakeScratchFile(folder, ".part");
     if (!part) return Status::IoFail("cannot create a file in " + folder.string(), errno);
     if (Status copied =
@@ -37,11 +45,8 @@ Status copyInto(const std::filesystem::path& from, const std::filesystem::path& 
         RemoveQuietly(*part);
         return Status::IoFail("cannot put " + name + " in place in " + folder.string(), ec.value());
     }
-    for (const auto& other : OtherSpellings(folder, name)) RemoveQuietly(folder / other);
     return Status::Ok();
 }
-
-}  // namespace
 
 std::optional<std::string> ReaderFileName(std::string_view entry, std::string_view packetId) {
     const auto end = entry.find('\0');

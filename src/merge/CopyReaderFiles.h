@@ -29,4 +29,9 @@ Status CopyReaderFiles(const InfHeader& sourceHeader, const std::filesystem::pat
                        const std::filesystem::path& destinationArea, std::string_view packetId,
                        std::vector<std::string>* copied = nullptr);
 
+// Copies from into folder as name through a scratch name (never packed) renamed over it, so a
+// failure never leaves half a file there; a file of that exact name is replaced.
+Status CopyFileInto(const std::filesystem::path& from, const std::filesystem::path& folder,
+                    const std::string& name);
+
 }  // namespace velmora
