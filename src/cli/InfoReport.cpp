@@ -127,6 +127,38 @@ void WriteJsonFlags(JsonWriter& json, bool read, bool replied, bool marked) {
     json.endObject();
 }
 
+// What info --json gives of a message, with or without its text.
+struct JsonMessageFields {
+    std::string_view area;  // the area's number as the packet writes it
+    std::int64_t number;
+    std::string_view from, to, subject, date;
+    std::int64_t textLength;
+    bool read, replied, marked;
+};
+
+void WriteJsonMessageFields(JsonWriter& json, const JsonMessageFields& m,
+                            std::chrono::year_month_day today) {
+    json.key("area");
+    json.leadingNumber(m.area);
+    json.key("areaText");
+    json.string(m.area);
+    json.key("number");
+    json.number(m.number);
+    json.key("from");
+    json.string(m.from);
+    json.key("to");
+    json.string(m.to);
+    json.key("subject");
+    json.string(m.subject);
+    json.key("date");
+    json.string(m.date);
+    json.key("isoDate");
+    json.dateOrNull(IsoMessageDate(m.date, today));
+    json.key("textLength");
+    json.number(m.textLength);
+    WriteJsonFlags(json, m.read, m.replied, m.marked);
+}
+
 // One entry per message, read from the .fti as it goes; a failed reading leaves the array
 // open and is returned.
 Status WriteJsonMessages(JsonWriter& json, const PacketInfoReader& packet,
@@ -135,25 +167,9 @@ Status WriteJsonMessages(JsonWriter& json, const PacketInfoReader& packet,
     json.beginArray();
     const Status walked = packet.forEachMessage([&json, today](const MessageSummary& m) {
         json.beginObject(JsonWriter::Layout::Inline);
-        json.key("area");
-        json.leadingNumber(m.area);
-        json.key("areaText");
-        json.string(m.area);
-        json.key("number");
-        json.number(m.number);
-        json.key("from");
-        json.string(m.from);
-        json.key("to");
-        json.string(m.to);
-        json.key("subject");
-        json.string(m.subject);
-        json.key("date");
-        json.string(m.date);
-        json.key("isoDate");
-        json.dateOrNull(IsoMessageDate(m.date, today));
-        json.key("textLength");
-        json.number(m.textLength);
-        WriteJsonFlags(json, m.read, m.replied, m.marked);
+        WriteJsonMessageFields(json, {m.area, m.number, m.from, m.to, m.subject, m.date,
+                                      m.textLength, m.read, m.replied, m.marked},
+                               today);
         json.endObject();
     });
     if (!walked) return walked;
@@ -180,25 +196,9 @@ Status WriteJsonMessagesWithTexts(JsonWriter& json, const InfoTexts& texts,
             return read;
         }
         json.beginObject(JsonWriter::Layout::Inline);
-        json.key("area");
-        json.leadingNumber(m.areaNumber);
-        json.key("areaText");
-        json.string(m.areaNumber);
-        json.key("number");
-        json.number(m.number);
-        json.key("from");
-        json.string(m.from);
-        json.key("to");
-        json.string(m.to);
-        json.key("subject");
-        json.string(m.subject);
-        json.key("date");
-        json.string(m.rawDate);
-        json.key("isoDate");
-        json.dateOrNull(IsoMessageDate(m.rawDate, today));
-        json.key("textLength");
-        json.number(m.textLength);
-        WriteJsonFlags(json, m.read, m.replied, m.marked);
+        WriteJsonMessageFields(json, {m.areaNumber, m.number, m.from, m.to, m.subject,
+                                      m.rawDate, m.textLength, m.read, m.replied, m.marked},
+                               today);
         json.key("text");
         json.string(text);
         json.endObject();
