@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "app/Language.h"
 #include "app/FrontEnd.h"
 #include "staging/HollowTexts.h"
 
@@ -17,7 +18,7 @@ class TextsChecks;
 
 struct DestinationRequest {
     std::filesystem::path programFolder;  // where the work areas lie
-    std::string language;                 // of the texts told
+    Language language;                 // of the texts told
     std::filesystem::path folder;         // the work directory
     std::string chosen;                   // the chosen file's name; empty when none is chosen
     bool offerRename = true;              // false: the packet is staged as it is (the command line)

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Language.h"
 #include "app/FrontEnd.h"
 #include "app/Session.h"
 #include "staging/HollowTexts.h"
@@ -19,7 +20,7 @@ namespace velmora {
 
 struct HeldSettlement {
     std::filesystem::path programFolder;
-    std::string language;
+    Language language;
     std::filesystem::path destination;
     HollowTexts hollowTexts = HollowTexts::None;
     std::filesystem::path heldFolder;  // empty: nothing is held

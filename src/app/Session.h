@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "app/Language.h"
 #include "app/FrontEnd.h"
 #include "app/Texts.h"
 #include "staging/HollowTexts.h"
@@ -20,7 +21,7 @@ std::shared_ptr<TextsChecks> MakeTextsChecks();
 
 struct Session {
     std::filesystem::path programFolder;
-    std::string language;
+    Language language;
     FrontEnd& ui;
     // How work2 is staged when the work areas last only as long as the run (the command
     // line's scratch folder): its texts stay in the archive until something reads them.

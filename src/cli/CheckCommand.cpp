@@ -13,6 +13,7 @@
 #include "app/Language.h"
 #include "app/ProgramFolder.h"
 #include "app/Settings.h"
+#include "cli/CliLanguage.h"
 #include "cli/CliFrontEnd.h"
 #include "cli/CliSession.h"
 #include "cli/Commands.h"
@@ -97,7 +98,7 @@ void SettleHeldSourcesOf(const fs::path& given) {
     if (HeldSourcesFor(heldFolder, *packet).empty()) return;
     CliFrontEnd ui(std::cerr, CliFrontEnd::Answer::No);
     ui.setQuiet(true);
-    const std::string language(LanguageFromEnvironment());
+    const Language language = CliLanguage();
     ui.setLanguage(language);
     // Staged as merge stages its destination; a packet that cannot be is judged below.
     CliSession cli(packet->string(), language, ui, HollowTexts::Checked);

@@ -24,7 +24,7 @@ class CliSession {
 public:
     // hollow: how DEST's texts are staged (a merge needs them checked, a purge checks them as
     // it reads them).
-    CliSession(const std::string& destination, const std::string& language, FrontEnd& ui,
+    CliSession(const std::string& destination, const Language& language, FrontEnd& ui,
                HollowTexts hollow);
 
     // Locks DEST for the whole session (waiting for another run if the front end waits),

@@ -7,6 +7,7 @@
 #include "app/ExportRun.h"
 #include "app/Language.h"
 #include "app/MailTexts.h"
+#include "cli/CliLanguage.h"
 #include "cli/Commands.h"
 #include "cli/JsonWriter.h"
 #include "cli/ScratchFolder.h"
@@ -119,8 +120,8 @@ int ExportCommand(const std::vector<std::string>& args) {
     if (const auto answered = AnswerUsageOrHelp(kExportSpec, line)) return *answered;
     const bool json = line.has("json");
     const bool quiet = line.has("quiet") || json;
-    const std::string language =
-        line.value("lang").value_or(std::string(LanguageFromEnvironment()));
+    const Language language =
+        CliLanguage(line.value("lang"));
     const auto mbox = line.value("mbox");
     const auto maildir = line.value("maildir");
     if (mbox.has_value() == maildir.has_value()) {

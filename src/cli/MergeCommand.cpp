@@ -9,6 +9,7 @@
 #include "app/MergeRun.h"
 #include "app/PacketsInOrder.h"
 #include "app/Texts.h"
+#include "cli/CliLanguage.h"
 #include "cli/CliFrontEnd.h"
 #include "cli/CliSession.h"
 #include "cli/Commands.h"
@@ -82,8 +83,8 @@ int MergeCommand(const std::vector<std::string>& args) {
     const bool dryRun = line.has("dry-run");
     const bool json = line.has("json");
     const bool all = line.has("all");
-    const std::string language =
-        line.value("lang").value_or(std::string(LanguageFromEnvironment()));
+    const Language language =
+        CliLanguage(line.value("lang"));
     const std::vector<std::string>& operands = line.operands();
     if (all) {
         if (operands.size() != 1) return UsageError(kMergeSpec, "--all takes DEST alone");

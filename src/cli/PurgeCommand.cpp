@@ -16,6 +16,7 @@
 #include "app/PurgeRun.h"
 #include "app/Settings.h"
 #include "app/Texts.h"
+#include "cli/CliLanguage.h"
 #include "cli/CliFrontEnd.h"
 #include "cli/CliSession.h"
 #include "cli/CliTexts.h"
@@ -90,7 +91,7 @@ std::optional<ExportRequest> DroppedExport(const std::string& target) {
 
 // The archive of purged mail exported once DEST is rebuilt: 0 when it was, kExitSomeRefused
 // when not (DEST was rebuilt all the same).
-int ExportDropped(ExportRequest request, bool quiet, const std::string& language) {
+int ExportDropped(ExportRequest request, bool quiet, const Language& language) {
     ScratchFolder scratch;
     if (!scratch.ok()) {
         std::cerr << "velmora-cli: cannot create a temporary folder\n";
@@ -199,8 +200,8 @@ int PurgeCommand(const std::vector<std::string>& args) {
     const bool dryRun = line.has("dry-run");
     const bool json = line.has("json");
     const bool quiet = line.has("quiet");
-    const std::string language =
-        line.value("lang").value_or(std::string(LanguageFromEnvironment()));
+    const Language language =
+        CliLanguage(line.value("lang"));
     std::optional<std::chrono::year_month_day> today;
     if (const auto date = line.value("today")) {
         today = parseDate(*date);

@@ -62,7 +62,7 @@ std::int64_t Added(const MergeSourceReport& source) {
 }
 
 // The refusal's sentence as the run told it.
-std::string RefusalText(const MergeSourceReport& source, std::string_view language) {
+std::string RefusalText(const MergeSourceReport& source, const Language& language) {
     if (!source.refusal) return {};
     return NoticeText(Notice{*source.refusal, source.entry}, language);
 }
@@ -87,7 +87,7 @@ std::string_view OutcomeWord(MergeSourceReport::Outcome outcome) {
 
 void WriteMergeJson(std::ostream& out, const MergeReport& report,
                     const std::filesystem::path& destination, bool dryRun,
-                    std::string_view language) {
+                    const Language& language) {
     JsonWriter json(out);
     json.beginObject();
     json.key("format_version");
@@ -150,7 +150,7 @@ void WriteMergeJson(std::ostream& out, const MergeReport& report,
     json.finish();
 }
 
-void WriteMergeTable(std::ostream& out, const MergeReport& report, std::string_view language) {
+void WriteMergeTable(std::ostream& out, const MergeReport& report, const Language& language) {
     const auto text = [language](Text t) { return std::string(Tr(t, language)); };
     std::size_t width = text(Text::MergeTableSource).size();
     for (const auto& source : report.sources) width = std::max(width, source.entry.size());

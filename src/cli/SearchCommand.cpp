@@ -7,6 +7,7 @@
 #include "app/Language.h"
 #include "app/MailTexts.h"
 #include "app/SearchRun.h"
+#include "cli/CliLanguage.h"
 #include "cli/Commands.h"
 #include "cli/JsonWriter.h"
 #include "cli/ScratchFolder.h"
@@ -66,7 +67,7 @@ int SearchCommand(const std::vector<std::string>& args) {
     if (line.operands().empty()) return UsageError(kSearchSpec, "needs a PACKET");
     const bool json = line.has("json");
     const bool show = line.has("show");
-    const std::string language(LanguageFromEnvironment());
+    const Language language = CliLanguage();
 
     SearchRequest request;
     for (const auto& packet : line.operands()) request.packets.emplace_back(packet);

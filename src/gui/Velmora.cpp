@@ -96,6 +96,7 @@ Velmora::Velmora(const ProgramPlaces& places, const Clock& clock, QWidget* paren
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       settingsFolder_(ProgramFolder::Tidy(places.settings)),
       programFolder_(ProgramFolder::Tidy(places.state)),
+      languages_(Languages::Folders(ProgramFolder::ExecutableFolder())),
       clock_(clock),
       dpi_(logicalDpiY()) {
     setObjectName(QStringLiteral("Velmora"));
@@ -330,15 +331,17 @@ void Velmora::setCaptionOf(QWidget* control, const QString& text) {
     }
 }
 
+Language Velmora::language() const { return languages_.named(settings_.language); }
+
 QString Velmora::say(Text id) const {
-    const std::string_view text = Tr(id, settings_.language);
+    const std::string_view text = Tr(id, language());
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 void Velmora::sceglilingua() {
-    const bool italian = IsItalian(settings_.language);
+    const Language language = this->language();
+    const bool italian = language.isItalian();
     (italian ? italian_ : english_)->setPressed(true);
-    const std::string_view language = italian ? kItalianName : kEnglishName;
     UseQtTexts(italian);
     for (const auto& caption : CaptionOrder()) {
         setCaptionOf(control(caption.control), WithAccessKey(caption.text, language));
@@ -512,7 +515,7 @@ std::filesystem::path Velmora::destinationArchive() const {
 void Velmora::merge() {
     if (running_) return;
     // The selected entries, in the list's order.
-    MergeRequest request{programFolder_, settings_.language, destinationArchive(), {}};
+    MergeRequest request{programFolder_, language(), destinationArchive(), {}};
     request.heldFolder = ProgramFolder::HeldFolder(programFolder_);
     request.heldDays = settings_.heldDays;
     std::vector<int> rows;
@@ -549,10 +552,10 @@ void Velmora::purge() {
     // The dialog is the operation's first step: nothing else starts while it is open.
     running_ = true;
     const auto answer = PurgeDialog::Ask(
-        this, settings_, std::string(Tr(Text::KeepDaysPrompt, settings_.language)), "30");
+        this, settings_, language(), std::string(Tr(Text::KeepDaysPrompt, language())), "30");
     running_ = false;
     PurgeRequest request{programFolder_,
-                         settings_.language,
+                         language(),
                          destinationArchive(),
                          KeepDaysFromAnswer(answer),
                          clock_.today(),
@@ -570,7 +573,7 @@ void Velmora::purge() {
                      // Full while the report is read.
                      progress_.finish(true);
                      showProgress();
-                     showResult(PurgeReportText(report, settings_.language));
+                     showResult(PurgeReportText(report, language()));
                  });
     purgeButton_->setFocus();
 }
@@ -726,7 +729,7 @@ void Velmora::progress(const Progress& p) {
     }
     setStatus(say(StepText(p.step)).toStdString());
     if (p.step == Step::Unpacking && p.packets > 0) {
-        setPacketText(PacketOrdinalText(p.packet, p.packets, settings_.language));
+        setPacketText(PacketOrdinalText(p.packet, p.packets, language()));
     } else if (p.step == Step::Writing) {
         setPacketText("");
     }
@@ -778,7 +781,7 @@ void Velmora::showMessage(const std::string& text) {
 
 void Velmora::notice(const Notice& notice) {
     setHourglass(false);
-    showMessageBox(NoticeText(notice, settings_.language), NoticeDetail(notice, settings_.language),
+    showMessageBox(NoticeText(notice, language()), NoticeDetail(notice, language()),
                    QMessageBox::Warning, noticeNote(notice));
 }
 
@@ -810,7 +813,7 @@ Status Velmora::moveToTrash(const std::filesystem::path& file) {
 bool Velmora::ask(const Question& question) {
     setHourglass(false);
 
-    return askYesNo(QuestionText(question, settings_.language));
+    return askYesNo(QuestionText(question, language()));
 }
 
 void Velmora::showMessageBox(const std::string& text, const std::string& detail,

@@ -12,7 +12,7 @@ fail() {
 }
 
 # No display, no Qt platform: Qt would abort if it were started.
-run() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LC_ALL= LC_MESSAGES= "$@"; }
+run() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LANGUAGE= LC_ALL= LC_MESSAGES= "$@"; }
 
 out=$(run LANG=C.UTF-8 "$velmora" --help 2>&1)
 status=$?

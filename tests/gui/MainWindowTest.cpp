@@ -20,6 +20,7 @@
 #include "gui/ThreedRibbon.h"
 #include "gui/Twips.h"
 #include "gui/WindowTexts.h"
+#include "support/BuildLanguages.h"
 #include "support/PacketBuilder.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
@@ -159,6 +160,7 @@ void MainWindowTest::startsInEnglishWithoutSettings() {
 // No language in the settings: LANG=it_IT.UTF-8 starts the window in Italian, and Exit keeps
 // that choice in the settings file.
 void MainWindowTest::startsInItalianUnderAnItalianLocale() {
+    const ScopedEnv language("LANGUAGE", nullptr);
     const ScopedEnv all("LC_ALL", nullptr);
     const ScopedEnv messages("LC_MESSAGES", nullptr);
     const ScopedEnv lang("LANG", "it_IT.UTF-8");
@@ -645,7 +647,7 @@ void MainWindowTest::purgeDialogKeepsItsChoicesAndTheQuestionNamesThem() {
                "[Velmora]\nPercorso=" + work.path().string() + "\nDestinazione=kestrove.999\n");
     auto w = MakeWindow(program.path());
     // Staged as the destination chooser stages it.
-    QVERIFY(ConfirmDestination({program.path(), "English", work.path(), "kestrove.999", false}, *w)
+    QVERIFY(ConfirmDestination({program.path(), Language(), work.path(), "kestrove.999", false}, *w)
                 .accepted);
     const std::string archive = (work / "archive" / "kestrove.999").string();
     ModalAnswerer answerer;
@@ -744,7 +746,7 @@ void MainWindowTest::refusalsLeaveTheWindowReadyAndTheGaugeEmpty() {
     WriteBytes(program / "Velmora.ini",
                "[Velmora]\nPercorso=" + work.path().string() + "\nDestinazione=kestrove.999\n");
     auto w = MakeWindow(program.path());
-    QVERIFY(ConfirmDestination({program.path(), "English", work.path(), "kestrove.999", false}, *w)
+    QVERIFY(ConfirmDestination({program.path(), Language(), work.path(), "kestrove.999", false}, *w)
                 .accepted);
     auto& gauge = Child<Gauge>(*w, "Gauge1");
     auto& status = Child<QLabel>(*w, "Label1(0)");
@@ -819,7 +821,7 @@ void MainWindowTest::everyStatusTextFitsInBothLanguages() {
     auto& status = Child<QLabel>(*w, "Label1(0)");
     const QSize box = status.contentsRect().size();
     QCOMPARE(status.size(), TwipsRect(0, 0, 2772, 372, w->logicalDpiY()).size());
-    for (const char* language : {"Italiano", "Inglese"}) {
+    for (const Language& language : {BuildLanguage("Italiano"), Language()}) {
         for (Text id : {Text::Ready, Text::ValidatingDestination, Text::UnpackingAndChecking,
                         Text::Merging, Text::WritingDestination, Text::Purging}) {
             w->setStatus(std::string(Tr(id, language)));
