@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "app/Translatable.h"
 #include "app/Notice.h"
 #include "app/Texts.h"
 #include "cli/JsonWriter.h"
@@ -69,20 +70,21 @@ std::string RefusalText(const MergeSourceReport& source, const Language& languag
 
 }  // namespace
 
+// The JSON token; marked, as the table shows it translated.
 std::string_view OutcomeWord(MergeSourceReport::Outcome outcome) {
     switch (outcome) {
         case MergeSourceReport::Outcome::NotReached:
-            return "not reached";
+            return N_("not reached");
         case MergeSourceReport::Outcome::Merged:
-            return "merged";
+            return N_("merged");
         case MergeSourceReport::Outcome::AlreadyMerged:
-            return "passed over";
+            return N_("passed over");
         case MergeSourceReport::Outcome::Refused:
-            return "refused";
+            return N_("refused");
         case MergeSourceReport::Outcome::GivenTwice:
             break;
     }
-    return "given twice";
+    return N_("given twice");
 }
 
 void WriteMergeJson(std::ostream& out, const MergeReport& report,
@@ -164,7 +166,7 @@ void WriteMergeTable(std::ostream& out, const MergeReport& report, const Languag
     row(text(Text::MergeTableSource), text(Text::MergeTableOutcome), text(Text::MergeTableAdded),
         text(Text::MergeTableLeftOut));
     for (const auto& source : report.sources) {
-        const std::string word(OutcomeWord(source.outcome));
+        const std::string word(language.text(OutcomeWord(source.outcome)));
         if (source.outcome != MergeSourceReport::Outcome::Merged &&
             source.outcome != MergeSourceReport::Outcome::AlreadyMerged) {
             const std::string why = RefusalText(source, language);
