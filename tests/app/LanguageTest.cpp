@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string_view>
 
 #include "app/Languages.h"
+#include "app/Texts.h"
 #include "support/BuildLanguages.h"
 #include "support/ScopedEnv.h"
+#include "support/TempDir.h"
 
 namespace velmora {
 namespace {
@@ -96,6 +100,34 @@ TEST(LanguageTest, ALanguageWordsByItsCatalogue) {
     for (const char* name : {"Inglese", "English", "en", "xx", "", "Deutsch", "../it"}) {
         EXPECT_EQ(languages.named(name).text("Exit"), "Exit") << name;
     }
+}
+
+// A third language is a catalogue in a locale folder and nothing else: found by its code from
+// --lang or the settings, and from LANGUAGE or the locale; a language without one speaks English.
+TEST(LanguageTest, AThirdLanguageIsACatalogueAndNothingElse) {
+    test::TempDir locale;
+    const auto mo = Languages::CatalogueFile(locale.path(), "de");
+    std::filesystem::create_directories(mo.parent_path());
+    const auto po = locale / "de.po";
+    test::WriteBytes(po, "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                         "msgid \"Exit\"\nmsgstr \"Beenden\"\n");
+    ASSERT_EQ(std::system(("msgfmt --check -o '" + mo.string() + "' '" + po.string() + "'").c_str()),
+              0);
+    Languages languages({locale.path()});
+    EXPECT_TRUE(languages.has("de"));
+    EXPECT_FALSE(languages.has("fr"));
+    EXPECT_EQ(Tr(Text::ExitButton, languages.named("de")), "Beenden");
+    EXPECT_EQ(languages.named("de").name(), "de");
+    EXPECT_EQ(Tr(Text::ExitButton, languages.fromLocale("fr:de", nullptr, nullptr, "C")), "Beenden");
+    EXPECT_EQ(Tr(Text::ExitButton, languages.fromLocale(nullptr, nullptr, nullptr, "de_CH.UTF-8")),
+              "Beenden");
+    // What the catalogue lacks stays English; a language without one is English.
+    EXPECT_EQ(Tr(Text::PurgeButton, languages.named("de")), "Purge");
+    EXPECT_EQ(Tr(Text::ExitButton, languages.fromLocale(nullptr, nullptr, nullptr, "fr_FR")),
+              "Exit");
+    // A catalogue that cannot be read is passed over.
+    test::WriteBytes(Languages::CatalogueFile(locale.path(), "fr"), "not a catalogue");
+    EXPECT_FALSE(Languages({locale.path()}).has("fr"));
 }
 
 }  // namespace
