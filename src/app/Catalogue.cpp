@@ -37,7 +37,7 @@ Status Refused(std::string_view origin, std::string_view why) {
 }  // namespace
 
 Result<std::shared_ptr<const Catalogue>> Catalogue::Parse(std::string bytes,
-                                                         std::string_view origin) {
+                                                          std::string_view origin) {
     std::shared_ptr<Catalogue> catalogue(new Catalogue);
     catalogue->bytes_ = std::move(bytes);
     const std::string_view all = catalogue->bytes_;

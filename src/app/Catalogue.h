@@ -35,7 +35,7 @@ public:
     // an unknown magic or major revision, a catalogue whose header names a character set
     // other than UTF-8.
     static Result<std::shared_ptr<const Catalogue>> Parse(std::string bytes,
-                                                         std::string_view origin);
+                                                          std::string_view origin);
     static Result<std::shared_ptr<const Catalogue>> Load(const std::filesystem::path& file);
 
     // The translation of the English text; none when the catalogue lacks it or leaves it

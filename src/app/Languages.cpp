@@ -65,11 +65,11 @@ Language Languages::byCode(std::string_view code) {
 Language Languages::named(std::string_view name) {
     if (IsItalian(name)) return byCode(kItalianCode);
     // A code: letters, an underscore and a territory at most ("de", "pt_BR").
-    const bool code = !name.empty() && name.size() <= 8 &&
-                      std::all_of(name.begin(), name.end(), [](char c) {
-                          return std::islower(static_cast<unsigned char>(c)) || c == '_' ||
-                                 std::isupper(static_cast<unsigned char>(c));
-                      });
+    const bool code =
+        !name.empty() && name.size() <= 8 && std::all_of(name.begin(), name.end(), [](char c) {
+            return std::islower(static_cast<unsigned char>(c)) || c == '_' ||
+                   std::isupper(static_cast<unsigned char>(c));
+        });
     return code ? byCode(name) : Language();
 }
 

@@ -22,8 +22,8 @@ std::string Say(const Language& language, std::string_view english,
     auto value = values.begin();
     std::size_t at = 0;
     for (;;) {
-        const std::size_t mark = value == values.end() ? std::string_view::npos
-                                                       : text.find("%s", at);
+        const std::size_t mark =
+            value == values.end() ? std::string_view::npos : text.find("%s", at);
         if (mark == std::string_view::npos) break;
         out += text.substr(at, mark - at);
         out += *value++;

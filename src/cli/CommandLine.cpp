@@ -53,7 +53,9 @@ std::string Label(const OptionSpec& option) {
 
 }  // namespace
 
-Language ParsedCommandLine::language() const { return CliLanguage(value("lang")); }
+Language ParsedCommandLine::language() const {
+    return CliLanguage(value("lang"));
+}
 
 bool ParsedCommandLine::has(std::string_view name) const {
     for (const auto& [given, value] : given_) {
@@ -142,7 +144,8 @@ ParsedCommandLine ParseCommandLine(const CommandSpec& command,
                 parsed.offending_ = LongNameGiven(argv[optind - 1]);
                 const auto found = Matching(options, parsed.offending_.substr(2));
                 if (found.size() > 1) {
-                    parsed.error_ = Say(language, N_("ambiguous option %s"), {parsed.offending_}) + " (";
+                    parsed.error_ =
+                        Say(language, N_("ambiguous option %s"), {parsed.offending_}) + " (";
                     for (std::size_t i = 0; i < found.size(); ++i) {
                         parsed.error_ += (i ? ", --" : "--") + std::string(found[i]->name);
                     }
@@ -246,7 +249,9 @@ std::string CommandHelp(const CommandSpec& command, const Language& language) {
     return CommandUsage(command, language) + "\n" + CommandSection(command, language);
 }
 
-std::string_view UsageLead() { return N_("usage: "); }
+std::string_view UsageLead() {
+    return N_("usage: ");
+}
 
 int UsageError(const CommandSpec& command, const Language& language, std::string_view english,
                std::initializer_list<std::string_view> values) {

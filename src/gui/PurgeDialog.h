@@ -23,8 +23,7 @@ class PurgeDialog : public QDialog {
     Q_OBJECT
 public:
     PurgeDialog(QWidget* parent, Settings& settings, Language language,
-                const std::string& daysPrompt,
-                const std::string& defaultDays);
+                const std::string& daysPrompt, const std::string& defaultDays);
 
     // The days field, as an input box has it.
     QString labelText() const;
@@ -40,8 +39,7 @@ public:
 
     // Shows the dialog; the days as typed, nullopt when cancelled.
     static std::optional<std::string> Ask(QWidget* parent, Settings& settings,
-                                          const Language& language,
-                                          const std::string& daysPrompt,
+                                          const Language& language, const std::string& daysPrompt,
                                           const std::string& defaultDays);
 
 protected:

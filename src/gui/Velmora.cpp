@@ -331,7 +331,9 @@ void Velmora::setCaptionOf(QWidget* control, const QString& text) {
     }
 }
 
-Language Velmora::language() const { return languages_.named(settings_.language); }
+Language Velmora::language() const {
+    return languages_.named(settings_.language);
+}
 
 QString Velmora::say(Text id) const {
     const std::string_view text = Tr(id, language());
@@ -551,8 +553,8 @@ void Velmora::purge() {
     }
     // The dialog is the operation's first step: nothing else starts while it is open.
     running_ = true;
-    const auto answer = PurgeDialog::Ask(
-        this, settings_, language(), std::string(Tr(Text::KeepDaysPrompt, language())), "30");
+    const auto answer = PurgeDialog::Ask(this, settings_, language(),
+                                         std::string(Tr(Text::KeepDaysPrompt, language())), "30");
     running_ = false;
     PurgeRequest request{programFolder_,
                          language(),

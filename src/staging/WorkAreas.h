@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "zip/ArchiveControl.h"
 #include "base/Status.h"
+#include "zip/ArchiveControl.h"
 
 namespace velmora {
 

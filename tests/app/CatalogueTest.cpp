@@ -111,8 +111,7 @@ TEST(CatalogueTest, ATruncatedOrLyingFileIsRefused) {
          [&](std::string& b) { SetWord(b, firstOriginal + 8, 3); },  // "Exi", then 't'
          "a string runs past its end"},
         {"no magic", [](std::string& b) { b[0] = 'x'; }, "no .mo magic"},
-        {"a revision to come", [](std::string& b) { SetWord(b, 4, 2u << 16); },
-         "unknown revision"},
+        {"a revision to come", [](std::string& b) { SetWord(b, 4, 2u << 16); }, "unknown revision"},
     };
     for (const auto& c : cases) {
         std::string bytes = good;

@@ -5,7 +5,9 @@
 
 namespace velmora::test {
 
-Languages BuildLanguages() { return Languages({VELMORA_BUILD_LOCALE}); }
+Languages BuildLanguages() {
+    return Languages({VELMORA_BUILD_LOCALE});
+}
 
 Language BuildLanguage(std::string_view name) {
     Languages languages = BuildLanguages();
