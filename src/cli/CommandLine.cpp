@@ -106,8 +106,8 @@ ParsedCommandLine ParseCommandLine(const CommandSpec& command,
     const int argc = static_cast<int>(argv.size()) - 1;
 
     // A command line that cannot be read is told in the locale's language: --lang may be what
-    // could not be read.
-    const Language language = CliLanguage();
+    // could not be read. Its catalogue is read only then.
+    const auto language = [] { return CliLanguage(); };
     optind = 0;  // glibc starts afresh
     opterr = 0;
     for (;;) {
@@ -119,7 +119,7 @@ ParsedCommandLine ParseCommandLine(const CommandSpec& command,
             const std::string given = argv[optind - 1];
             parsed.offending_ = given.rfind("--", 0) == 0 ? LongNameGiven(given)
                                                           : "-" + std::string(1, char(optopt));
-            parsed.error_ = Say(language, N_("option %s needs a value"), {parsed.offending_});
+            parsed.error_ = Say(language(), N_("option %s needs a value"), {parsed.offending_});
             for (std::size_t i = 0; i < options.size(); ++i) {
                 if (CodeOf(options[i], i) == optopt) {
                     parsed.error_ += " (" + std::string(options[i].valueName) + ")";
@@ -135,23 +135,23 @@ ParsedCommandLine ParseCommandLine(const CommandSpec& command,
             if (optopt != 0 && known) {
                 // Only "--name=value" of an option without a value fails on a known option.
                 parsed.offending_ = "--" + std::string(known->name);
-                parsed.error_ = Say(language, N_("option %s takes no value"), {parsed.offending_});
+                parsed.error_ = Say(language(), N_("option %s takes no value"), {parsed.offending_});
             } else if (optopt != 0) {
                 parsed.offending_ = "-" + std::string(1, char(optopt));
-                parsed.error_ = Say(language, N_("unknown option %s"), {parsed.offending_});
+                parsed.error_ = Say(language(), N_("unknown option %s"), {parsed.offending_});
             } else {
                 // An unknown or ambiguous long option: getopt_long has stepped past it.
                 parsed.offending_ = LongNameGiven(argv[optind - 1]);
                 const auto found = Matching(options, parsed.offending_.substr(2));
                 if (found.size() > 1) {
                     parsed.error_ =
-                        Say(language, N_("ambiguous option %s"), {parsed.offending_}) + " (";
+                        Say(language(), N_("ambiguous option %s"), {parsed.offending_}) + " (";
                     for (std::size_t i = 0; i < found.size(); ++i) {
                         parsed.error_ += (i ? ", --" : "--") + std::string(found[i]->name);
                     }
                     parsed.error_ += ")";
                 } else {
-                    parsed.error_ = Say(language, N_("unknown option %s"), {parsed.offending_});
+                    parsed.error_ = Say(language(), N_("unknown option %s"), {parsed.offending_});
                 }
             }
             return parsed;
