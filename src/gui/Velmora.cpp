@@ -344,7 +344,7 @@ void Velmora::sceglilingua() {
     const Language language = this->language();
     const bool italian = language.isItalian();
     (italian ? italian_ : english_)->setPressed(true);
-    UseQtTexts(italian);
+    UseQtTexts(language.code());
     for (const auto& caption : CaptionOrder()) {
         setCaptionOf(control(caption.control), WithAccessKey(caption.text, language));
     }
