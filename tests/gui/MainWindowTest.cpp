@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBrowser>
+#include <utility>
 
 #include "GuiSupport.h"
 #include "app/DestinationChooser.h"
@@ -157,21 +158,26 @@ void MainWindowTest::startsInEnglishWithoutSettings() {
     QCOMPARE(w->minimumSize(), w->maximumSize());
 }
 
-// No language in the settings: LANG=it_IT.UTF-8 starts the window in Italian, and Exit keeps
-// that choice in the settings file.
+// No language in the settings: LANG=it_IT.UTF-8, or LANGUAGE=it beside a C locale, starts the
+// window in Italian (its catalogue found beside the program), and Exit keeps that choice in
+// the settings file.
 void MainWindowTest::startsInItalianUnderAnItalianLocale() {
-    const ScopedEnv language("LANGUAGE", nullptr);
-    const ScopedEnv all("LC_ALL", nullptr);
-    const ScopedEnv messages("LC_MESSAGES", nullptr);
-    const ScopedEnv lang("LANG", "it_IT.UTF-8");
-    TempDir dir;
-    WriteBytes(dir / "Velmora.ini", "[Velmora]\nPercorso=" + dir.path().string() + "\n");
-    auto w = MakeWindow(dir.path());
-    QVERIFY(Child<ThreedRibbon>(*w, "SSRibbon2").isPressed());
-    QCOMPARE(LabelText(*w, "Label1(0)"), QStringLiteral("Pronto"));
-    Child<ThreedCommand>(*w, "SSCommand5").click();
-    // Written as the default is: unpadded, since no language button was pressed.
-    QVERIFY(SettingsText(dir.path()).find("Lingua=Italiano\n") != std::string::npos);
+    for (const auto& [languageList, locale] : {std::pair<const char*, const char*>{nullptr,
+                                                                                "it_IT.UTF-8"},
+                                               {"it", "C.UTF-8"}}) {
+        const ScopedEnv language("LANGUAGE", languageList);
+        const ScopedEnv all("LC_ALL", nullptr);
+        const ScopedEnv messages("LC_MESSAGES", nullptr);
+        const ScopedEnv lang("LANG", locale);
+        TempDir dir;
+        WriteBytes(dir / "Velmora.ini", "[Velmora]\nPercorso=" + dir.path().string() + "\n");
+        auto w = MakeWindow(dir.path());
+        QVERIFY2(Child<ThreedRibbon>(*w, "SSRibbon2").isPressed(), locale);
+        QCOMPARE(LabelText(*w, "Label1(0)"), QStringLiteral("Pronto"));
+        Child<ThreedCommand>(*w, "SSCommand5").click();
+        // Written as the default is: unpadded, since no language button was pressed.
+        QVERIFY(SettingsText(dir.path()).find("Lingua=Italiano\n") != std::string::npos);
+    }
 }
 
 void MainWindowTest::exitWritesTheThreeKeys() {
