@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/FrontEnd.h"
 #include "app/Language.h"
+#include "app/FrontEnd.h"
 #include "app/Session.h"
 #include "staging/HollowTexts.h"
 

@@ -2,10 +2,10 @@
 #pragma once
 // The texts of the export and the search, as Italian/English pairs like every other text.
 
+#include "app/Language.h"
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include "app/Language.h"
 
 namespace velmora {
 

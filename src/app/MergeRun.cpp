@@ -96,8 +96,8 @@ class MergeRunner {
 public:
     MergeRunner(const MergeRequest& request, FrontEnd& ui)
         : request_(request),
-          session_{request.programFolder, request.language,    ui,
-                   request.hollowTexts,   request.textsChecks, request.stateFolder},
+          session_{request.programFolder, request.language, ui, request.hollowTexts,
+                   request.textsChecks, request.stateFolder},
           s_(session_),
           run_(session_, request.destination),
           areas_(run_.areas()) {
@@ -302,10 +302,13 @@ private:
         }
         // The destination's texts may still be in the archive (a hollow work2): they are
         // unpacked only when a comparison needs them.
-        already = SourceAlreadyMerged(
-            areas_.sourceArea(), areas_.destinationArea(), packetId,
-            [this, &packetId] { return FillKeepingOrigin(areas_, packetId); },
-            [this, &packetId] { return TextsFromTheArchive(areas_, packetId); });
+        already = SourceAlreadyMerged(areas_.sourceArea(), areas_.destinationArea(), packetId,
+                                      [this, &packetId] {
+                                          return FillKeepingOrigin(areas_, packetId);
+                                      },
+                                      [this, &packetId] {
+                                          return TextsFromTheArchive(areas_, packetId);
+                                      });
         if (!already.status) {
             return failPass(i, FailureText(already.status, Text::WriteFailed), already.status);
         }
@@ -712,10 +715,11 @@ std::vector<std::size_t> SourcesLeftSelected(const MergeReport& report) {
 MergeReport RunMerge(const MergeRequest& request, FrontEnd& ui) {
     // A dry run changes nothing: held sources wait for the next real run on the destination.
     if (!request.heldOnly && !request.dryRun) {
-        const HeldSettled settled = SettleHeldSources(
-            {request.programFolder, request.language, request.destination, request.hollowTexts,
-             request.heldFolder, request.heldDays, request.textsChecks},
-            ui);
+        const HeldSettled settled =
+            SettleHeldSources({request.programFolder, request.language, request.destination,
+                               request.hollowTexts, request.heldFolder, request.heldDays,
+                               request.textsChecks},
+                              ui);
         // What stopped it (the destination busy, open elsewhere, damaged) was told once.
         if (settled.stopped) {
             MergeReport stopped;

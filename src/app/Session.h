@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "app/FrontEnd.h"
 #include "app/Language.h"
+#include "app/FrontEnd.h"
 #include "app/Texts.h"
 #include "staging/HollowTexts.h"
 

@@ -118,32 +118,32 @@ enum class Text {
     PacketFileMissing,
     NotAZipArchive,
     NoPacketFiles,
-    HelpLookedFor,  // + the help file's name + HelpLookedIn + a folder a line
+    HelpLookedFor,            // + the help file's name + HelpLookedIn + a folder a line
     HelpLookedIn,
     HelpTitle,
     StillRunning,
     // Other programs' writes, and mail merged once.
     PacketChanged,
-    SourceNotDeletedBefore,  // + file + ": " + reason + SourceNotDeletedAfter
+    SourceNotDeletedBefore,   // + file + ": " + reason + SourceNotDeletedAfter
     SourceNotDeletedAfter,
-    SourceChangedSinceMerged,  // the reason, when the file changed after it was merged
-    SourceOtherNamesBefore,    // + file + SourceOtherNamesAfter + the other names
+    SourceChangedSinceMerged, // the reason, when the file changed after it was merged
+    SourceOtherNamesBefore,   // + file + SourceOtherNamesAfter + the other names
     SourceOtherNamesAfter,
-    SourceAlreadyMergedBefore,  // + file + SourceAlreadyMergedAfter
+    SourceAlreadyMergedBefore, // + file + SourceAlreadyMergedAfter
     SourceAlreadyMergedAfter,
-    MessagesLeftOut,   // + per source: file + ": " + count, joined by ", ", then ". "
-    MergeTableSource,  // the merge's dry-run table: its headings
+    MessagesLeftOut,           // + per source: file + ": " + count, joined by ", ", then ". "
+    MergeTableSource,          // the merge's dry-run table: its headings
     MergeTableOutcome,
     MergeTableAdded,
     MergeTableLeftOut,
-    MergeTableArea,   // + the area number
-    MergeTableTotal,  // + the messages the packet would hold
+    MergeTableArea,            // + the area number
+    MergeTableTotal,           // + the messages the packet would hold
     SourceChangedWhileRead,
     // Everything a source holds: carried, or the source kept.
     SourceMemberUnreadableBefore,  // + member + SourceMemberUnreadableAfter
     SourceMemberUnreadableAfter,
-    SourceHoldsUncarried,        // the reason it is not deleted, + the files' names
-    CarriedUnderNewNamesBefore,  // + file + CarriedUnderNewNamesAfter + name CarriedAs name, ...
+    SourceHoldsUncarried,          // the reason it is not deleted, + the files' names
+    CarriedUnderNewNamesBefore,    // + file + CarriedUnderNewNamesAfter + name CarriedAs name, ...
     CarriedUnderNewNamesAfter,
     CarriedAs,
     // A reader's marks written over the packet as it was before the last run.
@@ -151,17 +151,17 @@ enum class Text {
     StoppedBySignal,
     NoSpaceBesidePacket,
     // What a question puts at stake, and why a choice could not be carried out.
-    HoldsBefore,  // " " + name + HoldsBefore + count + HoldsMessages [+ HoldsNewest + date] "."
+    HoldsBefore,      // " " + name + HoldsBefore + count + HoldsMessages [+ HoldsNewest + date] "."
     HoldsMessages,
     HoldsNewest,
-    HoldsUnreadable,    // " " + name + HoldsUnreadable
-    ReplaceToTrash,     // " " + name + ReplaceToTrash
+    HoldsUnreadable,  // " " + name + HoldsUnreadable
+    ReplaceToTrash,   // " " + name + ReplaceToTrash
     TrashFailedBefore,  // + name + ": " + reason + TrashFailedAfter
     TrashFailedAfter,
     RenameFailedBefore,  // + chosen + RenameFailedMiddle + target + ": " + reason + After
     RenameFailedMiddle,
     RenameFailedAfter,
-    FolderReadOnly,    // the reason, when the folder may not be written
+    FolderReadOnly,   // the reason, when the folder may not be written
     PurgeGoingBefore,  // + going + PurgeGoingOf + total + PurgeGoingDays + days + PurgeGoingOlder
     PurgeGoingOf,      //   [+ ": " + n + PurgeGoingArea + area, ...] [+ PurgeGoingMore...] + "."
     PurgeGoingDays,

@@ -14,8 +14,8 @@
 #include "app/ProgramFolder.h"
 #include "app/Settings.h"
 #include "app/Translatable.h"
-#include "cli/CliFrontEnd.h"
 #include "cli/CliLanguage.h"
+#include "cli/CliFrontEnd.h"
 #include "cli/CliSession.h"
 #include "cli/Commands.h"
 #include "cli/JsonWriter.h"
@@ -75,20 +75,20 @@ std::string FaultKindList() {
 
 const std::string kFaultKindList = FaultKindList();
 
-constexpr const char* kCheckDescription =
-    N_("Judges each PACKET as merge and purge judge a packet before they write: its .inf, "
-       ".mix, .fti and .dat under the archive's own name (the part before the first dot, "
-       "any case), the record lengths its header declares, the .fti against the counts of "
-       "the .mix, every text inside the .dat, the length of the .xti, the areas of the .mix "
-       "in the order of the .inf, each area listed once, no more personal messages than "
-       "messages. Prints one line per fault, \"KIND: detail\", KIND one of %s; a fault that "
-       "merge and purge get past ends in \"(merge and purge go on)\". "
-       "Prints \"ok\" when the packet is sound. With several packets each line starts with "
-       "the packet's name and \": \". Sources merged into a PACKET with --delete-sources "
-       "and still held are looked at first, as merge and purge do.\n"
-       "Exit status 0 when every PACKET is sound, 1 when one is not, is no readable archive, "
-       "would unpack to far more than any packet needs, or cannot be unpacked here (no "
-       "space, say: the reason on standard error).");
+constexpr const char* kCheckDescription = N_(
+    "Judges each PACKET as merge and purge judge a packet before they write: its .inf, "
+    ".mix, .fti and .dat under the archive's own name (the part before the first dot, "
+    "any case), the record lengths its header declares, the .fti against the counts of "
+    "the .mix, every text inside the .dat, the length of the .xti, the areas of the .mix "
+    "in the order of the .inf, each area listed once, no more personal messages than "
+    "messages. Prints one line per fault, \"KIND: detail\", KIND one of %s; a fault that "
+    "merge and purge get past ends in \"(merge and purge go on)\". "
+    "Prints \"ok\" when the packet is sound. With several packets each line starts with "
+    "the packet's name and \": \". Sources merged into a PACKET with --delete-sources "
+    "and still held are looked at first, as merge and purge do.\n"
+    "Exit status 0 when every PACKET is sound, 1 when one is not, is no readable archive, "
+    "would unpack to far more than any packet needs, or cannot be unpacked here (no "
+    "space, say: the reason on standard error).");
 
 // A packet that sources were merged into with --delete-sources is looked at first, as every
 // run on it does: a held source whose mail went missing is merged again (told on standard
@@ -107,20 +107,21 @@ void SettleHeldSourcesOf(const fs::path& given) {
     // Staged as merge stages its destination; a packet that cannot be is judged below.
     CliSession cli(packet->string(), language, ui, HollowTexts::Checked);
     if (!cli.stage()) return;
-    [[maybe_unused]] const HeldSettled settled = SettleHeldSources(
-        {cli.session().programFolder, language, *packet, HollowTexts::Checked, heldFolder,
-         Settings::ReadHeldDays(places.settings), cli.session().textsChecks},
-        ui);
+    [[maybe_unused]] const HeldSettled settled =
+        SettleHeldSources({cli.session().programFolder, language, *packet, HollowTexts::Checked,
+                           heldFolder, Settings::ReadHeldDays(places.settings),
+                           cli.session().textsChecks},
+                          ui);
 }
 
 const OptionSpec kCheckOptions[] = {
     {"json", 0, "",
      N_("Prints one JSON document: \"format_version\", then per packet its name, \"sound\", the "
-        "faults (kind, detail, whether merge and purge go on) and, when it could not be judged, "
-        "why.")},
+     "faults (kind, detail, whether merge and purge go on) and, when it could not be judged, "
+     "why.")},
     {"quiet", 'q', "",
      N_("Prints nothing on standard output: the exit status tells. Why a packet could not be "
-        "judged still goes to standard error.")},
+     "judged still goes to standard error.")},
 };
 
 // What the check found of one packet.
@@ -147,8 +148,7 @@ Verdict Judge(const fs::path& given, const fs::path& folder, const Language& lan
     fs::remove_all(folder, ec);  // one packet's files at a time
     switch (check.outcome) {
         case ArchiveCheck::Outcome::CannotJudge:
-            verdict.reason = Say(language, N_("cannot judge the packet: %s"),
-                                 {SayDetail(language, held.named(check.detail))});
+            verdict.reason = Say(language, N_("cannot judge the packet: %s"), {SayDetail(language, held.named(check.detail))});
             return verdict;
         case ArchiveCheck::Outcome::Refused:
             verdict.reason = Say(language, N_("refused, as merge and purge refuse it: %s"),
@@ -218,14 +218,11 @@ int CheckCommand(const std::vector<std::string>& args) {
     const bool json = line.has("json");
     const bool quiet = line.has("quiet");
     const Language language = line.language();
-    if (operands.empty())
-        return UsageError(kCheckSpec, line.language(), N_("needs at least one PACKET"));
-    if (json && quiet)
-        return UsageError(kCheckSpec, line.language(), N_("--json and --quiet do not go together"));
+    if (operands.empty()) return UsageError(kCheckSpec, line.language(), N_("needs at least one PACKET"));
+    if (json && quiet) return UsageError(kCheckSpec, line.language(), N_("--json and --quiet do not go together"));
     ScratchFolder scratch;
     if (!scratch.ok()) {
-        std::cerr << "velmora-cli: " << language.text(N_("cannot create a temporary folder"))
-                  << "\n";
+        std::cerr << "velmora-cli: " << language.text(N_("cannot create a temporary folder")) << "\n";
         return 1;
     }
 

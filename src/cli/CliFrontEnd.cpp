@@ -100,8 +100,7 @@ void CliFrontEnd::showResult(const std::string& text) {
 }
 
 void CliFrontEnd::showDetail(const std::string& detail) {
-    if (!detail.empty())
-        err_ << "velmora-cli: " << SayDetail(language_, detail) << '\n' << std::flush;
+    if (!detail.empty()) err_ << "velmora-cli: " << SayDetail(language_, detail) << '\n' << std::flush;
 }
 
 bool CliFrontEnd::ask(const Question& question) {

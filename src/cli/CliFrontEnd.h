@@ -8,8 +8,8 @@
 #include <map>
 #include <string>
 
-#include "app/FrontEnd.h"
 #include "app/Language.h"
+#include "app/FrontEnd.h"
 
 namespace velmora {
 

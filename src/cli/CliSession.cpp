@@ -29,12 +29,8 @@ std::optional<fs::path> ResolveUserPath(const std::string& given, std::string& r
 
 CliSession::CliSession(const std::string& destination, const Language& language, FrontEnd& ui,
                        HollowTexts hollow)
-    : given_(destination), session_{scratch_.path(),
-                                    language,
-                                    ui,
-                                    hollow,
-                                    MakeTextsChecks(),
-                                    ProgramFolder::StateFolder()} {
+    : given_(destination), session_{scratch_.path(), language, ui, hollow, MakeTextsChecks(),
+               ProgramFolder::StateFolder()} {
     if (auto resolved = ResolveUserPath(destination, unresolved_)) destination_ = *resolved;
     settings_.setLanguage(language.name());
     settings_.setWorkDirectory(destination_.parent_path().string());

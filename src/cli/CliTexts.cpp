@@ -18,11 +18,11 @@ struct Entry {
 constexpr std::array kCliTexts{
     Entry{CliText::NoSuchPacket, N_("no such file: no packet was changed.")},
     Entry{CliText::AnswerGivenYes, N_(" Yes (")},
-    Entry{CliText::SourcesKept,
-          N_("The source packets were kept (--delete-sources deletes them).")},
-    Entry{CliText::NothingToPurge,
-          N_("DAYS is 0: a purge of 0 days drops no message, so the packet was left as it "
-             "was.")},
+    Entry{CliText::SourcesKept, N_(
+         "The source packets were kept (--delete-sources deletes them).")},
+    Entry{CliText::NothingToPurge, N_(
+         "DAYS is 0: a purge of 0 days drops no message, so the packet was left as it "
+         "was.")},
     Entry{CliText::ReportNotWritten, N_("cannot write the report to standard output")},
     Entry{CliText::ReportNotWrittenAfter, N_(": the destination packet was rebuilt all the same.")},
 };

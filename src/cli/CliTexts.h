@@ -4,8 +4,8 @@
 // mislead on a command line (a file "no longer in the work directory", a question that is not
 // asked), velmora-cli says what happened in its own.
 
-#include <string_view>
 #include "app/Language.h"
+#include <string_view>
 
 namespace velmora {
 

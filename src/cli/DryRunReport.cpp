@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "app/Translatable.h"
 #include "app/IsoDate.h"
 #include "app/Texts.h"
-#include "app/Translatable.h"
 #include "cli/JsonWriter.h"
 #include "cli/TerminalText.h"
 

@@ -22,10 +22,10 @@ const OptionSpec kExportOptions[] = {
      N_("Writes one mbox file (mboxrd) per area into DIR, created when missing: DIR/TAG.")},
     {"maildir", 0, "DIR",
      N_("Writes one Maildir folder per area into DIR, created when missing: DIR/TAG with cur, new "
-        "and tmp.")},
+     "and tmp.")},
     {"json", 0, "",
      N_("The report as one JSON document: per packet whether it was exported, per mailbox the "
-        "messages written and those already there.")},
+     "messages written and those already there.")},
     kQuietOption,
     kLangOption,
 };
@@ -96,23 +96,23 @@ const CommandSpec kExportSpec{
     "export",
     "--mbox DIR | --maildir DIR [--json] [--quiet] [--lang NAME] PACKET...",
     N_("Writes every message of each PACKET (a destination, an archive of purged mail, a source) "
-       "as Internet mail that mail tools read, one mailbox per area named after its tag (letters, "
-       "digits, '.', '-' and '_' kept, anything else as '_'). Each message gets From, To, Subject "
-       "and Date (RFC 5322; a date that cannot be read is kept as written in X-Velmora-Date), "
-       "Message-ID (from the MSGID kludge, else made from the system, the area, the number, the "
-       "date, the sender and the text, the same in every export), In-Reply-To (from the REPLY "
-       "kludge or the packet's reply link), X-Velmora-Area, X-Velmora-Area-Title, "
-       "X-Velmora-Packet and X-Velmora-Message-Number; the kludge lines (^A) leave the text as "
-       "X-FTN- headers. The text goes from code page 437 to UTF-8 (8bit). The reader's marks: read "
-       "as Status: RO (mbox) or S (Maildir), replied as X-Status: A or R, marked as F.\n"
-       "A message whose Message-ID the mailbox holds already is not written again, so exporting "
-       "the same packets (or a merge of them) again adds only what is new. Nothing there is ever "
-       "overwritten; an mbox is appended to (the length before recorded beside it until the new "
-       "messages are on disk) and a Maildir message is written into tmp and then linked, so that a "
-       "stopped or killed export leaves no half message: the next export takes back what a killed "
-       "one appended.\n"
-       "Exit status 0 when every PACKET was exported, 3 when some could not be (each told on "
-       "standard error), 1 when none was or DIR cannot be used."),
+    "as Internet mail that mail tools read, one mailbox per area named after its tag (letters, "
+    "digits, '.', '-' and '_' kept, anything else as '_'). Each message gets From, To, Subject "
+    "and Date (RFC 5322; a date that cannot be read is kept as written in X-Velmora-Date), "
+    "Message-ID (from the MSGID kludge, else made from the system, the area, the number, the "
+    "date, the sender and the text, the same in every export), In-Reply-To (from the REPLY "
+    "kludge or the packet's reply link), X-Velmora-Area, X-Velmora-Area-Title, "
+    "X-Velmora-Packet and X-Velmora-Message-Number; the kludge lines (^A) leave the text as "
+    "X-FTN- headers. The text goes from code page 437 to UTF-8 (8bit). The reader's marks: read "
+    "as Status: RO (mbox) or S (Maildir), replied as X-Status: A or R, marked as F.\n"
+    "A message whose Message-ID the mailbox holds already is not written again, so exporting "
+    "the same packets (or a merge of them) again adds only what is new. Nothing there is ever "
+    "overwritten; an mbox is appended to (the length before recorded beside it until the new "
+    "messages are on disk) and a Maildir message is written into tmp and then linked, so that a "
+    "stopped or killed export leaves no half message: the next export takes back what a killed "
+    "one appended.\n"
+    "Exit status 0 when every PACKET was exported, 3 when some could not be (each told on "
+    "standard error), 1 when none was or DIR cannot be used."),
     kExportOptions,
 };
 
@@ -121,20 +121,18 @@ int ExportCommand(const std::vector<std::string>& args) {
     if (const auto answered = AnswerUsageOrHelp(kExportSpec, line)) return *answered;
     const bool json = line.has("json");
     const bool quiet = line.has("quiet") || json;
-    const Language language = CliLanguage(line.value("lang"));
+    const Language language =
+        CliLanguage(line.value("lang"));
     const auto mbox = line.value("mbox");
     const auto maildir = line.value("maildir");
     if (mbox.has_value() == maildir.has_value()) {
-        return UsageError(kExportSpec, line.language(),
-                          N_("needs one of --mbox DIR and --maildir DIR"));
+        return UsageError(kExportSpec, line.language(), N_("needs one of --mbox DIR and --maildir DIR"));
     }
-    if (line.operands().empty())
-        return UsageError(kExportSpec, line.language(), N_("needs a PACKET"));
+    if (line.operands().empty()) return UsageError(kExportSpec, line.language(), N_("needs a PACKET"));
 
     ScratchFolder scratch;
     if (!scratch.ok()) {
-        std::cerr << "velmora-cli: " << language.text(N_("cannot create a temporary folder"))
-                  << "\n";
+        std::cerr << "velmora-cli: " << language.text(N_("cannot create a temporary folder")) << "\n";
         return 1;
     }
     ExportRequest request;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <iostream>
 
-#include "app/Clock.h"
 #include "app/HeldSourcesRun.h"
+#include "app/Clock.h"
 #include "app/PacketInfoReader.h"
 #include "app/ProgramFolder.h"
 #include "app/Translatable.h"
@@ -18,10 +18,10 @@ namespace {
 const OptionSpec kInfoOptions[] = {
     {"json", 0, "",
      N_("One JSON document with the same and one entry per message (area, number, from, to, "
-        "subject, date, textLength, and the reader's flags: read, replied, marked).")},
+     "subject, date, textLength, and the reader's flags: read, replied, marked).")},
     {"text", 0, "",
      N_("With --json: each message's text too, in UTF-8 as a reader shows it, without its kludge "
-        "lines (the packet's texts are unpacked into a temporary folder for it).")},
+     "lines (the packet's texts are unpacked into a temporary folder for it).")},
 };
 
 }  // namespace
@@ -30,12 +30,12 @@ const CommandSpec kInfoSpec{
     "info",
     "[--json [--text]] PACKET",
     N_("Shows what PACKET holds, read from the archive in place: the packet id, the login name, "
-       "system name, host address (zone:net/node.point) and packet version of its header; each "
-       "area with its number, tag, title, message count and personal count (from the message "
-       "index), the total; the archive's members with their sizes; the merged sources held for "
-       "PACKET (see merge --delete-sources), each with the time it was held, where it was and "
-       "the held file. Texts are shown in UTF-8.\n"
-       "Exit status 0, or 1 when the packet cannot be read (the reason on standard error)."),
+    "system name, host address (zone:net/node.point) and packet version of its header; each "
+    "area with its number, tag, title, message count and personal count (from the message "
+    "index), the total; the archive's members with their sizes; the merged sources held for "
+    "PACKET (see merge --delete-sources), each with the time it was held, where it was and "
+    "the held file. Texts are shown in UTF-8.\n"
+    "Exit status 0, or 1 when the packet cannot be read (the reason on standard error)."),
     kInfoOptions,
 };
 
@@ -44,8 +44,7 @@ int InfoCommand(const std::vector<std::string>& args) {
     if (const auto answered = AnswerUsageOrHelp(kInfoSpec, line)) return *answered;
     const bool json = line.has("json");
     const bool texts = line.has("text");
-    if (texts && !json)
-        return UsageError(kInfoSpec, line.language(), N_("--text goes with --json"));
+    if (texts && !json) return UsageError(kInfoSpec, line.language(), N_("--text goes with --json"));
     const std::vector<std::string>& operands = line.operands();
     if (operands.size() != 1) return UsageError(kInfoSpec, line.language(), N_("needs one PACKET"));
 
@@ -58,8 +57,7 @@ int InfoCommand(const std::vector<std::string>& args) {
             if (texts) {
                 ScratchFolder scratch;
                 if (!scratch.ok()) {
-                    std::cerr << "velmora-cli: "
-                              << line.language().text(N_("cannot create a temporary folder"))
+                    std::cerr << "velmora-cli: " << line.language().text(N_("cannot create a temporary folder"))
                               << "\n";
                     return 1;
                 }

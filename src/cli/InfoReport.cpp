@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "cli/InfoReport.h"
 #include "app/Translatable.h"
+#include "cli/InfoReport.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -7,8 +7,8 @@
 #include <iosfwd>
 #include <vector>
 
-#include "app/HeldSourcesRun.h"
 #include "app/Language.h"
+#include "app/HeldSourcesRun.h"
 #include "app/PacketInfoReader.h"
 #include "base/Status.h"
 

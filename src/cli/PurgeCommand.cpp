@@ -7,18 +7,18 @@
 #include <memory>
 #include <string_view>
 
+#include "app/ProgramFolder.h"
 #include "app/Clock.h"
 #include "app/ExportRun.h"
 #include "app/FailureText.h"
 #include "app/Language.h"
 #include "app/MailTexts.h"
-#include "app/ProgramFolder.h"
 #include "app/PurgeRun.h"
 #include "app/Settings.h"
 #include "app/Texts.h"
 #include "app/Translatable.h"
-#include "cli/CliFrontEnd.h"
 #include "cli/CliLanguage.h"
+#include "cli/CliFrontEnd.h"
 #include "cli/CliSession.h"
 #include "cli/CliTexts.h"
 #include "cli/Commands.h"
@@ -95,8 +95,7 @@ std::optional<ExportRequest> DroppedExport(const std::string& target) {
 int ExportDropped(ExportRequest request, bool quiet, const Language& language) {
     ScratchFolder scratch;
     if (!scratch.ok()) {
-        std::cerr << "velmora-cli: " << language.text(N_("cannot create a temporary folder"))
-                  << "\n";
+        std::cerr << "velmora-cli: " << language.text(N_("cannot create a temporary folder")) << "\n";
         return kExitSomeRefused;
     }
     request.scratch = scratch.path() / "packet";
@@ -128,32 +127,32 @@ const OptionSpec kPurgeOptions[] = {
     {"yes", 0, "", N_("Answers the confirmation with yes.")},
     {"dry-run", 0, "",
      N_("Changes nothing and asks nothing: lists the messages the purge would drop (area, number, "
-        "date as written, age, from, subject) and the counts per area, judged by the purge's own "
-        "rule. Exit status 0 when listed, 1 when the purge would refuse DEST.")},
+     "date as written, age, from, subject) and the counts per area, judged by the purge's own "
+     "rule. Exit status 0 when listed, 1 when the purge would refuse DEST.")},
     {"json", 0, "",
      N_("With --dry-run: the same as one JSON document. Without: the result (kept, dropped, saved, "
-        "saved before, where) as one JSON document with \"format_version\": 1, the status texts "
-        "on standard error.")},
+     "saved before, where) as one JSON document with \"format_version\": 1, the status texts "
+     "on standard error.")},
     kQuietOption,
     {"today", 0, "YYYY-MM-DD", N_("The date ages are counted to (default: today).")},
     kNoWaitOption,
     kLangOption,
     {"keep-marked", 0, "",
      N_("Keeps, whatever its age, every message the reader marked for saving, replying or "
-        "printing.")},
+     "printing.")},
     {"keep-unread", 0, "",
      N_("Keeps, whatever its age, every message the reader has not read (one the reader has no "
-        "record of counts as unread and unmarked). With either keep option the dry run also tells "
-        "per area how many stay for their age, for a mark, for being unread.")},
+     "record of counts as unread and unmarked). With either keep option the dry run also tells "
+     "per area how many stay for their age, for a mark, for being unread.")},
     {"save-dropped", 0, "ARCHIVE",
      N_("Merges the dropped messages into the packet ARCHIVE (created with DEST's header and the "
-        "areas that received mail when missing), which must bear DEST's packet name and not be "
-        "DEST by any name. ARCHIVE is written before DEST is replaced; when it cannot be, neither "
-        "changes. A run killed in between is finished or undone by the next one saving there.")},
+     "areas that received mail when missing), which must bear DEST's packet name and not be "
+     "DEST by any name. ARCHIVE is written before DEST is replaced; when it cannot be, neither "
+     "changes. A run killed in between is finished or undone by the next one saving there.")},
     {"export-dropped", 0, "mbox:DIR|maildir:DIR",
      N_("With --save-dropped: once DEST is rebuilt, exports ARCHIVE's mail into the mailboxes of "
-        "DIR as velmora-cli export does (what is there already is not written again), so that the "
-        "dropped messages can be read with mail tools.")},
+     "DIR as velmora-cli export does (what is there already is not written again), so that the "
+     "dropped messages can be read with mail tools.")},
 };
 
 // DAYS as typed on the command line: digits only, so that a sign or a fraction is refused
@@ -175,13 +174,13 @@ const CommandSpec kPurgeSpec{
     "--dry-run [--json] [--quiet] [--today YYYY-MM-DD] [--no-wait] [--keep-marked] "
     "[--keep-unread] DEST DAYS",
     N_("Drops from DEST every message DAYS days old or older and rebuilds DEST. DAYS is a whole "
-       "number, 0 or more; 0 changes nothing, and says so. The confirmation is answered by --yes "
-       "(the report says so), or asked on the terminal; without a terminal and without --yes it "
-       "is refused.\n"
-       "Exit status 0 when DEST was rebuilt; 3 when DEST was rebuilt but the report could not be "
-       "written to standard output (the write failure on standard error) or, with "
-       "--export-dropped, the dropped mail could not be exported (it is in ARCHIVE all the same); "
-       "1 when the purge stopped or changed nothing; 2 for a usage error."),
+    "number, 0 or more; 0 changes nothing, and says so. The confirmation is answered by --yes "
+    "(the report says so), or asked on the terminal; without a terminal and without --yes it "
+    "is refused.\n"
+    "Exit status 0 when DEST was rebuilt; 3 when DEST was rebuilt but the report could not be "
+    "written to standard output (the write failure on standard error) or, with "
+    "--export-dropped, the dropped mail could not be exported (it is in ARCHIVE all the same); "
+    "1 when the purge stopped or changed nothing; 2 for a usage error."),
     kPurgeOptions,
 };
 
@@ -202,17 +201,15 @@ int PurgeCommand(const std::vector<std::string>& args) {
     const bool dryRun = line.has("dry-run");
     const bool json = line.has("json");
     const bool quiet = line.has("quiet");
-    const Language language = CliLanguage(line.value("lang"));
+    const Language language =
+        CliLanguage(line.value("lang"));
     std::optional<std::chrono::year_month_day> today;
     if (const auto date = line.value("today")) {
         today = parseDate(*date);
-        if (!today)
-            return UsageError(kPurgeSpec, line.language(),
-                              N_("--today takes a date YYYY-MM-DD, not %s"), {*date});
+        if (!today) return UsageError(kPurgeSpec, line.language(), N_("--today takes a date YYYY-MM-DD, not %s"), {*date});
     }
     const std::vector<std::string>& operands = line.operands();
-    if (operands.size() != 2)
-        return UsageError(kPurgeSpec, line.language(), N_("needs DEST and DAYS"));
+    if (operands.size() != 2) return UsageError(kPurgeSpec, line.language(), N_("needs DEST and DAYS"));
     if (!IsWholeNumber(operands[1])) {
         return UsageError(kPurgeSpec, line.language(), kDaysRule, {operands[1]});
     }
@@ -222,8 +219,7 @@ int PurgeCommand(const std::vector<std::string>& args) {
     std::optional<ExportRequest> exportDropped;
     if (const auto target = line.value("export-dropped")) {
         if (!line.has("save-dropped")) {
-            return UsageError(kPurgeSpec, line.language(),
-                              N_("--export-dropped goes with --save-dropped"));
+            return UsageError(kPurgeSpec, line.language(), N_("--export-dropped goes with --save-dropped"));
         }
         exportDropped = DroppedExport(*target);
         if (!exportDropped) {
@@ -233,9 +229,7 @@ int PurgeCommand(const std::vector<std::string>& args) {
         }
     }
     if (const auto archive = line.value("save-dropped")) {
-        if (dryRun)
-            return UsageError(kPurgeSpec, line.language(),
-                              N_("--save-dropped does not go with --dry-run"));
+        if (dryRun) return UsageError(kPurgeSpec, line.language(), N_("--save-dropped does not go with --dry-run"));
         choices.saveDropped = true;
         choices.archive = *archive;
     }

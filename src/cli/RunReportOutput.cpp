@@ -6,9 +6,9 @@
 #include <ostream>
 #include <string>
 
+#include "app/Translatable.h"
 #include "app/Notice.h"
 #include "app/Texts.h"
-#include "app/Translatable.h"
 #include "cli/JsonWriter.h"
 
 namespace velmora {

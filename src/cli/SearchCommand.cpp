@@ -50,23 +50,22 @@ const CommandSpec kSearchSpec{
     "[--area TAG] [--from RE] [--to RE] [--subject RE] [--text RE] [--since YYYY-MM-DD] "
     "[--until YYYY-MM-DD] [--unread] [--marked] [--case-sensitive] [--show] [--json] PACKET...",
     N_("Lists the messages of each PACKET that meet every condition given, read from the archive "
-       "one message at a time: one line each, \"AREA  NUMBER  DATE  FLAGS  FROM  SUBJECT\" (the "
-       "packet's file name first when there are several), DATE as YYYY-MM-DD HH:MM:SS or as "
-       "written when it cannot be read, FLAGS three letters S (read), R (replied), F (marked) or "
-       "'-'. RE is a regular expression of std::regex's ECMAScript grammar (as in JavaScript), "
-       "matched anywhere in the field or in a line of the text, without regard to case unless "
-       "--case-sensitive (letters outside ASCII match only in the case written). Texts are "
-       "shown and matched in UTF-8.\n"
-       "Exit status 0 when a message was found, 1 when none was or no PACKET could be read, 3 "
-       "when some PACKET could not be read (the reason on standard error)."),
+    "one message at a time: one line each, \"AREA  NUMBER  DATE  FLAGS  FROM  SUBJECT\" (the "
+    "packet's file name first when there are several), DATE as YYYY-MM-DD HH:MM:SS or as "
+    "written when it cannot be read, FLAGS three letters S (read), R (replied), F (marked) or "
+    "'-'. RE is a regular expression of std::regex's ECMAScript grammar (as in JavaScript), "
+    "matched anywhere in the field or in a line of the text, without regard to case unless "
+    "--case-sensitive (letters outside ASCII match only in the case written). Texts are "
+    "shown and matched in UTF-8.\n"
+    "Exit status 0 when a message was found, 1 when none was or no PACKET could be read, 3 "
+    "when some PACKET could not be read (the reason on standard error)."),
     kSearchOptions,
 };
 
 int SearchCommand(const std::vector<std::string>& args) {
     const ParsedCommandLine line = ParseCommandLine(kSearchSpec, args);
     if (const auto answered = AnswerUsageOrHelp(kSearchSpec, line)) return *answered;
-    if (line.operands().empty())
-        return UsageError(kSearchSpec, line.language(), N_("needs a PACKET"));
+    if (line.operands().empty()) return UsageError(kSearchSpec, line.language(), N_("needs a PACKET"));
     const bool json = line.has("json");
     const bool show = line.has("show");
     const Language language = CliLanguage();
@@ -89,8 +88,7 @@ int SearchCommand(const std::vector<std::string>& args) {
     }
     ScratchFolder scratch;
     if (!scratch.ok()) {
-        std::cerr << "velmora-cli: " << language.text(N_("cannot create a temporary folder"))
-                  << "\n";
+        std::cerr << "velmora-cli: " << language.text(N_("cannot create a temporary folder")) << "\n";
         return 1;
     }
     request.scratch = scratch.path() / "packet";

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "app/Translatable.h"
-#include "base/Interruption.h"
 #include "cli/CliLanguage.h"
 #include "cli/Commands.h"
+#include "base/Interruption.h"
 #include "version/Version.h"
 
 namespace {
@@ -55,8 +55,8 @@ std::string Usage(const velmora::Language& language) {
 }
 
 std::string Help(const velmora::Language& language) {
-    std::string help = "velmora-cli " + std::string(velmora::kVersion) + "\n\n" + Usage(language) +
-                       "\n" + velmora::Wrap(language.text(kAbout), 0, 0) + "\n";
+    std::string help = "velmora-cli " + std::string(velmora::kVersion) + "\n\n" +
+                       Usage(language) + "\n" + velmora::Wrap(language.text(kAbout), 0, 0) + "\n";
     for (const CommandSpec* command : kCommands) {
         help += velmora::CommandSection(*command, language) + "\n";
     }
@@ -70,9 +70,8 @@ std::string Help(const velmora::Language& language) {
 int UnknownCommand(const std::string& command) {
     const velmora::Language language = velmora::CliLanguage();
     std::cerr << "velmora-cli: "
-              << velmora::Say(language,
-                              command.rfind('-', 0) == 0 ? N_("unknown option %s")
-                                                         : N_("unknown command %s"),
+              << velmora::Say(language, command.rfind('-', 0) == 0 ? N_("unknown option %s")
+                                                                   : N_("unknown command %s"),
                               {command})
               << "\n"
               << Usage(language) << language.text(N_("Try 'velmora-cli --help' for more.\n"));
@@ -132,8 +131,7 @@ int CheckStandardOutput(int status) {
     const bool flushed = std::fflush(stdout) == 0;
     const int error = errno;
     if (flushed && !std::ferror(stdout) && std::cout.good()) return status;
-    std::cerr << "velmora-cli: "
-              << velmora::CliLanguage().text(N_("cannot write to standard output"));
+    std::cerr << "velmora-cli: " << velmora::CliLanguage().text(N_("cannot write to standard output"));
     if (!flushed && error != 0) std::cerr << ": " << std::strerror(error);
     std::cerr << "\n";
     return status == 0 ? 1 : status;

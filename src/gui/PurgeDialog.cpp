@@ -41,7 +41,8 @@ QString Keyed(Text id, const Language& language) {
 }  // namespace
 
 PurgeDialog::PurgeDialog(QWidget* parent, Settings& settings, Language language,
-                         const std::string& daysPrompt, const std::string& defaultDays)
+                         const std::string& daysPrompt,
+                         const std::string& defaultDays)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       settings_(settings),
       language_(std::move(language)) {
@@ -183,7 +184,8 @@ void PurgeDialog::accept() {
 }
 
 std::optional<std::string> PurgeDialog::Ask(QWidget* parent, Settings& settings,
-                                            const Language& language, const std::string& daysPrompt,
+                                            const Language& language,
+                                            const std::string& daysPrompt,
                                             const std::string& defaultDays) {
     PurgeDialog dialog(parent, settings, language, daysPrompt, defaultDays);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;

@@ -23,7 +23,8 @@ class PurgeDialog : public QDialog {
     Q_OBJECT
 public:
     PurgeDialog(QWidget* parent, Settings& settings, Language language,
-                const std::string& daysPrompt, const std::string& defaultDays);
+                const std::string& daysPrompt,
+                const std::string& defaultDays);
 
     // The days field, as an input box has it.
     QString labelText() const;
@@ -39,7 +40,8 @@ public:
 
     // Shows the dialog; the days as typed, nullopt when cancelled.
     static std::optional<std::string> Ask(QWidget* parent, Settings& settings,
-                                          const Language& language, const std::string& daysPrompt,
+                                          const Language& language,
+                                          const std::string& daysPrompt,
                                           const std::string& defaultDays);
 
 protected:

@@ -331,9 +331,7 @@ void Velmora::setCaptionOf(QWidget* control, const QString& text) {
     }
 }
 
-Language Velmora::language() const {
-    return languages_.named(settings_.language);
-}
+Language Velmora::language() const { return languages_.named(settings_.language); }
 
 QString Velmora::say(Text id) const {
     const std::string_view text = Tr(id, language());
@@ -553,8 +551,8 @@ void Velmora::purge() {
     }
     // The dialog is the operation's first step: nothing else starts while it is open.
     running_ = true;
-    const auto answer = PurgeDialog::Ask(this, settings_, language(),
-                                         std::string(Tr(Text::KeepDaysPrompt, language())), "30");
+    const auto answer = PurgeDialog::Ask(
+        this, settings_, language(), std::string(Tr(Text::KeepDaysPrompt, language())), "30");
     running_ = false;
     PurgeRequest request{programFolder_,
                          language(),

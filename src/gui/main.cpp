@@ -122,8 +122,8 @@ int WrongCommandLine(const std::string& wrong) {
     const velmora::Language language = LocaleLanguage();
     const bool option = !wrong.empty() && wrong[0] == '-';
     std::cerr << "velmora: "
-              << language.text(option ? N_("unknown option ") : N_("unexpected operand ")) << wrong
-              << "\n"
+              << language.text(option ? N_("unknown option ") : N_("unexpected operand "))
+              << wrong << "\n"
               << language.text(kUsageLine) << language.text(N_("Try 'velmora --help' for more.\n"));
     return 2;
 }
@@ -229,8 +229,8 @@ int main(int argc, char** argv) {
         settings.load(places.settings, programFolder);
         velmora::Languages languages(
             velmora::Languages::Folders(velmora::ProgramFolder::ExecutableFolder()));
-        const auto text =
-            velmora::Tr(velmora::Text::ProgramFolderBusy, languages.named(settings.language));
+        const auto text = velmora::Tr(velmora::Text::ProgramFolderBusy,
+                                      languages.named(settings.language));
         std::cerr << "velmora: " << text << std::endl;
         QMessageBox::warning(nullptr, QStringLiteral("Velmora"),
                              QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));

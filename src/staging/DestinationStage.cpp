@@ -12,12 +12,12 @@
 #include <system_error>
 #include <vector>
 
-#include "base/AreaFiles.h"
-#include "base/FileIdentity.h"
-#include "base/RecordFile.h"
 #include "zip/ArchiveEntries.h"
 #include "zip/HollowFiles.h"
 #include "zip/MemberManifest.h"
+#include "base/AreaFiles.h"
+#include "base/FileIdentity.h"
+#include "base/RecordFile.h"
 
 namespace fs = std::filesystem;
 

@@ -15,9 +15,9 @@
 #include <optional>
 #include <string>
 
+#include "zip/ArchiveStamp.h"
 #include "staging/HollowTexts.h"
 #include "staging/WorkAreas.h"
-#include "zip/ArchiveStamp.h"
 
 namespace velmora {
 

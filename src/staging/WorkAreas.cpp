@@ -6,12 +6,12 @@
 #include <system_error>
 #include <utility>
 
+#include "zip/HollowFiles.h"
 #include "base/AreaFiles.h"
 #include "base/NameCase.h"
 #include "base/Wildcard.h"
 #include "staging/AreaTransaction.h"
 #include "staging/NewMemberName.h"
-#include "zip/HollowFiles.h"
 
 namespace fs = std::filesystem;
 

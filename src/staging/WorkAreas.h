@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "base/Status.h"
 #include "zip/ArchiveControl.h"
+#include "base/Status.h"
 
 namespace velmora {
 

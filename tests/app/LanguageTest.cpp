@@ -109,18 +109,16 @@ TEST(LanguageTest, AThirdLanguageIsACatalogueAndNothingElse) {
     const auto mo = Languages::CatalogueFile(locale.path(), "de");
     std::filesystem::create_directories(mo.parent_path());
     const auto po = locale / "de.po";
-    test::WriteBytes(po,
-                     "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
-                     "msgid \"Exit\"\nmsgstr \"Beenden\"\n");
-    ASSERT_EQ(
-        std::system(("msgfmt --check -o '" + mo.string() + "' '" + po.string() + "'").c_str()), 0);
+    test::WriteBytes(po, "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                         "msgid \"Exit\"\nmsgstr \"Beenden\"\n");
+    ASSERT_EQ(std::system(("msgfmt --check -o '" + mo.string() + "' '" + po.string() + "'").c_str()),
+              0);
     Languages languages({locale.path()});
     EXPECT_TRUE(languages.has("de"));
     EXPECT_FALSE(languages.has("fr"));
     EXPECT_EQ(Tr(Text::ExitButton, languages.named("de")), "Beenden");
     EXPECT_EQ(languages.named("de").name(), "de");
-    EXPECT_EQ(Tr(Text::ExitButton, languages.fromLocale("fr:de", nullptr, nullptr, "C")),
-              "Beenden");
+    EXPECT_EQ(Tr(Text::ExitButton, languages.fromLocale("fr:de", nullptr, nullptr, "C")), "Beenden");
     EXPECT_EQ(Tr(Text::ExitButton, languages.fromLocale(nullptr, nullptr, nullptr, "de_CH.UTF-8")),
               "Beenden");
     // What the catalogue lacks stays English; a language without one is English.

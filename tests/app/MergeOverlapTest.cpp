@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "app/MergeRun.h"
+#include "zip/HollowFiles.h"
 #include "packet/PacketCheck.h"
 #include "support/DriverFixture.h"
 #include "support/PacketReader.h"
-#include "zip/HollowFiles.h"
 
 namespace velmora {
 namespace {
@@ -33,9 +33,8 @@ test::PacketSpec Packet(std::vector<test::AreaSpec> areas) {
 std::string Identity(const std::string& area, const test::LogicalMessage& m) {
     FtiRecord record = m.record;
     record.setTextOffset(0);
-    return area + "|" +
-           std::string(reinterpret_cast<const char*>(record.bytes().data()),
-                       record.bytes().size()) +
+    return area + "|" + std::string(reinterpret_cast<const char*>(record.bytes().data()),
+                                     record.bytes().size()) +
            "|" + m.text;
 }
 
@@ -63,12 +62,8 @@ void ExpectSound(const fs::path& archive, const std::string& what) {
 
 // kestrove.999 holds area 1 (3 messages); kestrove.mo1 (area 1: 2 others, area 2: 5) is merged
 // first, then kestrove.tu1 as each case makes it.
-test::PacketSpec Destination() {
-    return Packet({test::Area("1", 3)});
-}
-test::PacketSpec FirstSource() {
-    return Packet({test::Area("1", 2, "x"), test::Area("2", 5)});
-}
+test::PacketSpec Destination() { return Packet({test::Area("1", 3)}); }
+test::PacketSpec FirstSource() { return Packet({test::Area("1", 2, "x"), test::Area("2", 5)}); }
 
 TEST(MergeOverlap, WhatASourceSharesWithTheDestinationIsLeftOut) {
     struct Case {

@@ -189,12 +189,12 @@ TEST(CliStreams, OwnLinesOfMergeAndPurgeFollowTheLanguage) {
 // header or a JSON name, and a capitalised one may be a header (From, Status): data either way.
 std::vector<std::string> EnglishWords(const std::string& text) {
     static const std::set<std::string> kEnglish = {
-        "the",    "and",      "of",      "is",      "are",      "when",     "with",   "without",
-        "which",  "every",    "each",    "its",     "that",     "this",     "was",    "not",
-        "for",    "from",     "into",    "only",    "usage",    "Try",      "Prints", "needs",
-        "option", "unknown",  "command", "Report",  "messages", "Total",    "Title",  "Size",
-        "Member", "Personal", "Login",   "version", "Held",     "packet",   "folder", "takes",
-        "goes",   "does",     "bugs",    "home",    "merged",   "Messages", "Tag",    "System"};
+        "the",     "and",   "of",     "is",      "are",     "when",    "with",   "without",
+        "which",   "every", "each",   "its",     "that",    "this",    "was",    "not",
+        "for",     "from",  "into",   "only",    "usage",   "Try",     "Prints", "needs",
+        "option",  "unknown", "command", "Report", "messages", "Total", "Title",  "Size",
+        "Member",  "Personal", "Login", "version", "Held",   "packet",  "folder", "takes",
+        "goes",    "does",  "bugs",   "home",    "merged",  "Messages", "Tag",   "System"};
     std::vector<std::string> found;
     std::string token;
     const auto end = [&] {
@@ -227,15 +227,15 @@ TEST(CliStreams, AnItalianLocaleLeavesNoEnglishWordInHelpUsageErrorsAndTables) {
     const std::string source = Quoted(dir / "kestrove.mo1");
     const std::vector<std::string> runs = {
         // The help, whole and per command.
-        "--help", "merge --help", "purge --help", "info --help", "check --help", "export --help",
-        "search --help", "help merge",
+        "--help", "merge --help", "purge --help", "info --help", "check --help",
+        "export --help", "search --help", "help merge",
         // Usage errors: of the command line, of a command's options, of its operands.
         "", "--bogus", "frobnicate", "help frobnicate", "merge --bogus " + dest,
         "merge --d " + dest, "purge --today", "merge " + dest, "merge --all " + dest + " " + source,
         "merge --dry-run --delete-sources " + dest + " " + source, "purge " + dest,
-        "purge " + dest + " -5", "purge " + dest + " many",
-        "purge --today 14.12.2026 " + dest + " 3", "info", "info --text " + dest, "check",
-        "check --json --quiet " + dest, "export " + dest,
+        "purge " + dest + " -5", "purge " + dest + " many", "purge --today 14.12.2026 " + dest + " 3",
+        "info", "info --text " + dest, "check", "check --json --quiet " + dest,
+        "export " + dest,
         // The tables.
         "info " + dest, "check " + dest, "check " + dest + " " + source};
     for (const std::string environment : {"LANG=it_IT.UTF-8", "LANGUAGE=it"}) {

@@ -190,8 +190,8 @@ TEST(CliInstall, InstalledTreeHoldsEveryFileAndRuns) {
     EXPECT_EQ(checked.status, 0) << checked.out;
     EXPECT_EQ(checked.out, "ok\n");
     // The installed copy finds its catalogues under the prefix's share/locale.
-    const auto italian =
-        test::RunProgram(cli, "purge " + Quoted(work / "kestrove.999") + " 0", "LANGUAGE=it");
+    const auto italian = test::RunProgram(cli, "purge " + Quoted(work / "kestrove.999") + " 0",
+                                          "LANGUAGE=it");
     EXPECT_NE(italian.err.find("DAYS e' 0"), std::string::npos) << italian.err;
 }
 

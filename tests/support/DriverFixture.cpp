@@ -18,9 +18,10 @@ fs::path DriverFixture::destination() const {
 
 DestinationReport DriverFixture::choose(const std::string& name, bool offerRename) {
     ui.language = language();
-    const DestinationReport report = ConfirmDestination(
-        {program, language(), settings.workDirectory, name, offerRename, hollowTexts, textsChecks},
-        ui);
+    const DestinationReport report =
+        ConfirmDestination({program, language(), settings.workDirectory, name, offerRename,
+                            hollowTexts, textsChecks},
+                           ui);
     if (report.accepted) settings.setDestinationPacket(report.name);
     listedFor = settings.destinationPacket;
     selection.clear();
@@ -44,7 +45,8 @@ std::string DriverFixture::label4() const {
 }
 
 MergeRequest DriverFixture::mergeRequest() const {
-    MergeRequest request{program, language(), destination(), selection, hollowTexts, textsChecks};
+    MergeRequest request{program, language(), destination(), selection, hollowTexts,
+                         textsChecks};
     request.heldFolder = ProgramFolder::HeldFolder(program);  // as the window holds them
     return request;
 }

@@ -21,8 +21,8 @@
 #include "app/Session.h"
 #include "app/Settings.h"
 #include "base/FaultInjector.h"
-#include "support/BuildLanguages.h"
 #include "support/PacketBuilder.h"
+#include "support/BuildLanguages.h"
 #include "support/ScriptedFrontEnd.h"
 #include "support/TempDir.h"
 

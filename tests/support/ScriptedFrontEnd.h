@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/FrontEnd.h"
 #include "app/Language.h"
+#include "app/FrontEnd.h"
 #include "app/Settings.h"
 
 namespace velmora::test {
@@ -60,7 +60,7 @@ public:
     // results too.
     bool ask(const Question& question) override;
     std::vector<Question> questions;  // every question asked, in order
-    Language language;                // English unless a test sets it
+    Language language;  // English unless a test sets it
     // The Purge's report as the front ends word it: logged as a message, and kept in results.
     void showResult(const std::string& text);
 
