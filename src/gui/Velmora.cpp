@@ -903,9 +903,10 @@ bool Velmora::ask(const Question& question) {
 
 void Velmora::showMessageBox(const std::string& text, const std::string& detail,
                              QMessageBox::Icon icon, const QString& note) {
-    QMessageBox box(icon, QString::fromLatin1(kDialogTitle), QString::fromStdString(text),
-                    QMessageBox::Ok, this);
-    box.setInformativeText(note);
+    // A long path wraps between its folders; the details keep it as it is, to be copied.
+    QMessageBox box(icon, QString::fromLatin1(kDialogTitle),
+                    BreakablePaths(QString::fromStdString(text)), QMessageBox::Ok, this);
+    box.setInformativeText(BreakablePaths(note));
     if (!detail.empty()) {
         box.setDetailedText(QString::fromStdString(detail));
         // Opened, the details must not take the box past the screen's bottom.
@@ -949,7 +950,8 @@ QString Velmora::noticeNote(const Notice& notice) const {
 
 bool Velmora::askYesNo(const std::string& text) {
     QMessageBox box(QMessageBox::Question, QString::fromLatin1(kDialogTitle),
-                    QString::fromStdString(text), QMessageBox::Yes | QMessageBox::No, this);
+                    BreakablePaths(QString::fromStdString(text)),
+                    QMessageBox::Yes | QMessageBox::No, this);
     // Every question of the program either deletes or replaces mail on Yes or offers a change
     // that can be made later: Enter pressed by reflex must keep what is there.
     box.setDefaultButton(QMessageBox::No);

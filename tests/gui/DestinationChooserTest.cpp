@@ -218,7 +218,7 @@ void DestinationChooserTest::okWithNothingChosenOrANonArchive() {
     QString details = QStringLiteral("unset");
     answerer.then([&](QWidget& box) {
         auto& m = dynamic_cast<QMessageBox&>(box);
-        informative = m.informativeText();
+        informative = Readable(m.informativeText());
         details = m.detailedText();
         // With the details open, Enter still closes the box.
         QAbstractButton* more = nullptr;
@@ -523,7 +523,7 @@ void DestinationChooserTest::anEmptyFolderIsToldAsSuch() {
     QString informative;
     answerer.then([&](QWidget& box) {
         auto& m = dynamic_cast<QMessageBox&>(box);
-        informative = m.informativeText();
+        informative = Readable(m.informativeText());
         SaveShot(m, QStringLiteral("empty-folder-en"));
         m.button(QMessageBox::Ok)->click();
     });

@@ -224,7 +224,7 @@ void SourcesFromElsewhereTest::aDropOfWhatCannotBeMergedIsRefusedWithItsCause() 
     QString details;
     answerer.then([&](QWidget& widget) {
         auto& box = dynamic_cast<QMessageBox&>(widget);
-        note = box.informativeText();
+        note = Readable(box.informativeText());
         details = box.detailedText();
         box.button(QMessageBox::Ok)->click();
     });
