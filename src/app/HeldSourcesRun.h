@@ -14,7 +14,6 @@
 #include "app/Language.h"
 #include "app/FrontEnd.h"
 #include "app/Session.h"
-#include "staging/HollowTexts.h"
 
 namespace velmora {
 
@@ -22,7 +21,6 @@ struct HeldSettlement {
     std::filesystem::path programFolder;
     Language language;
     std::filesystem::path destination;
-    HollowTexts hollowTexts = HollowTexts::None;
     std::filesystem::path heldFolder;  // empty: nothing is held
     int heldDays = 0;                  // a source shown kept is released once held this long
     std::shared_ptr<TextsChecks> textsChecks = nullptr;  // the session's (Session)

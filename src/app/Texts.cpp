@@ -245,6 +245,11 @@ constexpr std::array kCatalogue{
     Entry{Text::HelpCopyHint, N_(
          "Copy helpeng.html and helpita.html beside the program (or into one of these "
          "folders) for the help to open.")},
+    Entry{Text::AddSourceButton, N_("Add...")},
+    Entry{Text::ChooseSourcesToAdd, N_("Choose the packets to merge:")},
+    Entry{Text::PurgedMailMark, N_("(purged mail)")},
+    Entry{Text::PurgedMailTip,
+          N_("The messages the purge saved: merging them brings them back into the packet. ")},
 };
 
 constexpr bool catalogueInOrder() {
@@ -254,7 +259,7 @@ constexpr bool catalogueInOrder() {
     return true;
 }
 static_assert(catalogueInOrder(), "every text has its pair, in enumeration order");
-static_assert(kCatalogue.size() == static_cast<std::size_t>(Text::HelpCopyHint) + 1);
+static_assert(kCatalogue.size() == static_cast<std::size_t>(Text::PurgedMailTip) + 1);
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 
 #include "app/DestinationChooser.h"
 #include "base/FaultInjector.h"
+#include "staging/WorkAreas.h"
 #include "support/DriverFixture.h"
 #include "support/PacketReader.h"
 
@@ -194,9 +195,9 @@ TEST_F(PurgeRunTest, AWorkAreaRemovedAsksForTheDestinationAgain) {
 namespace velmora {
 namespace {
 
-// As the command line purges, with the texts left in the archive: read straight from it when
-// they lie in order, unpacked first when they do not; either way the packet a purge of a
-// whole work2 gives, members and all.
+// The texts left in the archive are read straight from it when they lie in order, unpacked
+// first when they do not; either way the purge gives the packet it gives of texts an earlier
+// run unpacked into work2, members and all.
 TEST(PurgeRunHollow, TheTextsLeftInTheArchiveGiveThePacketAWholeWork2Gives) {
     // The long texts make the kept ones more than one piece: they are deflated as they are
     // filtered, into the very stream the writer makes of them.
@@ -214,11 +215,13 @@ TEST(PurgeRunHollow, TheTextsLeftInTheArchiveGiveThePacketAWholeWork2Gives) {
         }
         std::vector<std::pair<std::string, std::string>> results;
         std::string rawTexts;
-        for (const HollowTexts hollow : {HollowTexts::None, HollowTexts::Unchecked}) {
+        for (const bool hollow : {false, true}) {
             test::DriverFixture f;
-            f.hollowTexts = hollow;
             test::WritePacketArchive(spec, f.work / "kestrove.999");
             ASSERT_TRUE(f.choose("kestrove.999", false).accepted);
+            if (!hollow) {
+                ASSERT_TRUE(WorkAreas(f.program).fillHollow());
+            }
             f.inputs = {"30"};
             f.ui.answers = {true};
             const PurgeReport report = f.purge();
@@ -246,14 +249,16 @@ TEST(PurgeRunHollow, TextsOutOfTheIndexOrderAreKeptAndSavedWhole) {
     spec.reverseDat = true;
     spec.datGap = 3;
     spec.areas[1].messages[5].text = std::string(70000, 'l') + "\r";  // more than a buffer
-    for (const HollowTexts hollow : {HollowTexts::None, HollowTexts::Unchecked}) {
-        SCOPED_TRACE(hollow == HollowTexts::None ? "whole work2" : "texts in the archive");
+    for (const bool hollow : {false, true}) {
+        SCOPED_TRACE(hollow ? "texts in the archive" : "whole work2");
         test::DriverFixture f;
-        f.hollowTexts = hollow;
         const fs::path destination = f.work / "kestrove.999";
         test::WritePacketArchive(spec, destination);
         const auto before = test::ReadPacketArchive(destination, "kestrove");
         ASSERT_TRUE(f.choose("kestrove.999", false).accepted);
+        if (!hollow) {
+            ASSERT_TRUE(WorkAreas(f.program).fillHollow());
+        }
         f.settings.purge = {false, false, true, ""};
         f.inputs = {"30"};
         f.ui.answers = {true};
@@ -274,6 +279,48 @@ TEST(PurgeRunHollow, TextsOutOfTheIndexOrderAreKeptAndSavedWhole) {
         together.insert(together.end(), savedImages.begin(), savedImages.end());
         std::sort(together.begin(), together.end());
         EXPECT_EQ(together, test::MessageImages(before));
+    }
+}
+
+// After the count the purge still works (the kept texts' last pieces deflated, the purged
+// mail saved into an archive that is unpacked and written again): the gauge's step says how
+// far, forward only, in several steps, up to its end before the writing begins.
+TEST(PurgeRunFinishing, TheWorkAfterTheCountReportsItsProgress) {
+    test::PacketSpec spec = MixedAges();
+    for (auto& area : spec.areas) {
+        for (auto& message : area.messages) message.text = std::string(60000, 'm') + message.text;
+    }
+    for (const bool archiveThere : {false, true}) {
+        SCOPED_TRACE(archiveThere ? "into an archive there" : "into a new archive");
+        test::DriverFixture f;
+        test::WritePacketArchive(spec, f.work / "kestrove.999");
+        f.settings.purge.saveDropped = true;
+        if (archiveThere) {
+            fs::create_directories(f.work / "archive");
+            test::PacketSpec old = test::PacketOf({test::Area("1", 30, "old")});
+            for (auto& m : old.areas[0].messages) m.text = std::string(60000, 'o') + m.text;
+            test::WritePacketArchive(old, f.work / "archive" / "kestrove.999");
+        }
+        ASSERT_TRUE(f.choose("kestrove.999", false).accepted);
+        f.inputs = {"30"};
+        f.ui.answers = {true};
+        f.ui.progressed.clear();
+        ASSERT_EQ(f.purge().outcome, PurgeRunOutcome::Rebuilt) << f.ui.calls("message: ")[0];
+        std::vector<int> after;
+        bool writingSeen = false;
+        for (const Progress& p : f.ui.progressed) {
+            if (p.step == Step::Writing) writingSeen = true;
+            if (p.step != Step::Purging || p.finishing < 0) continue;
+            EXPECT_FALSE(writingSeen) << "the work after the count reported after the writing";
+            EXPECT_EQ(p.done, p.total);  // every message judged before it
+            after.push_back(p.finishing);
+        }
+        ASSERT_FALSE(after.empty());
+        EXPECT_EQ(after.front(), 0);
+        EXPECT_EQ(after.back(), Progress::kFinishingScale);
+        EXPECT_TRUE(std::is_sorted(after.begin(), after.end()));
+        // Pieces of the texts and bytes of the archive: not one jump from start to end.
+        EXPECT_GE(after.size(), 5u) << ::testing::PrintToString(after);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextLayout>
 #include <utility>
 
 #include "GuiSupport.h"
@@ -77,6 +78,7 @@ private slots:
     void helpShowsTheFileOfTheLanguage();
     void helpWithoutFilesSaysSo();
     void messageAndInputBoxes();
+    void aLongPathWrapsOnlyBetweenItsFolders();
     void mergeAndPurgeButtonsStartTheOperations();
     void purgeDialogKeepsItsChoicesAndTheQuestionNamesThem();
     void mergeWithoutSourcesSaysWhatToDo();
@@ -105,7 +107,8 @@ void MainWindowTest::everyControlIsAtItsPlace_data() {
     row("SSRibbon1", 2520, 1080, 612, 372);
     row("Linguaggio(2)", 3360, 1080, 1932, 192);  // sizes itself to its text
     row("Label4", 4800, 1080, 972, 252);
-    row("Files", 3360, 1320, 2412, 1968);
+    row("Files", 3360, 1320, 2412, 1560);
+    row("AddSource", 3360, 2940, 1212, 372);  // under the list: packets from elsewhere
     row("Label3(0)", 120, 1560, 1932, 252);
     row("SSCommand1", 2520, 1440, 612, 372);
     row("WorkDirectory", 120, 1800, 3012, 492);
@@ -535,7 +538,7 @@ void MainWindowTest::helpWithoutFilesSaysSo() {
     QString where;
     answerer.then([&where](QWidget& box) {
         auto& m = dynamic_cast<QMessageBox&>(box);
-        where = m.informativeText();
+        where = Readable(m.informativeText());
         m.button(QMessageBox::Ok)->click();
     });
     Child<ThreedCommand>(*w, "SSCommand4").click();
@@ -555,12 +558,63 @@ void MainWindowTest::helpWithoutFilesSaysSo() {
     Child<ThreedRibbon>(*w, "SSRibbon2").click();
     answerer.then([&where](QWidget& box) {
         auto& m = dynamic_cast<QMessageBox&>(box);
-        where = m.informativeText();
+        where = Readable(m.informativeText());
         m.button(QMessageBox::Ok)->click();
     });
     Child<ThreedCommand>(*w, "SSCommand4").click();
     QVERIFY2(where.startsWith(QStringLiteral("Ho cercato il file helpita.html in:\n")),
              qPrintable(where));
+}
+
+// Where a box's label, as wide as the box made it, wraps its text: the characters that end
+// each line but the last.
+QStringList LineEnds(const QLabel& label) {
+    QTextLayout layout(label.text(), label.font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    QStringList ends;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(label.contentsRect().width());
+        const qsizetype end = line.textStart() + line.textLength();
+        if (end < label.text().size()) ends << Readable(label.text().mid(end - 3, 3).trimmed());
+    }
+    layout.endLayout();
+    return ends;
+}
+
+void MainWindowTest::aLongPathWrapsOnlyBetweenItsFolders() {
+    TempDir program;
+    auto w = MakeWindow(program.path());
+    const std::string path =
+        "/home/a-user/mail-folders/kestrove-archive-of-the-old-years/purged-mail-of-1996/"
+        "purged-mail-of-august/kestrove.999";
+    for (const bool asNote : {false, true}) {
+        ModalAnswerer answerer;
+        QStringList ends;
+        QString shown;
+        answerer.then([&](QWidget& box) {
+            auto& m = dynamic_cast<QMessageBox&>(box);
+            const auto* label = m.findChild<QLabel*>(
+                asNote ? QStringLiteral("qt_msgbox_informativelabel") : QStringLiteral("qt_msgbox_label"));
+            QVERIFY(label);
+            ends = LineEnds(*label);
+            shown = Readable(label->text());
+            m.button(QMessageBox::Ok)->click();
+        });
+        if (asNote) {
+            w->notice(Notice{Text::SourceInvalid, path});
+        } else {
+            w->showResult("Saved: 14 messages in " + path + ".");
+        }
+        QVERIFY2(shown.contains(QString::fromStdString(path)), qPrintable(shown));
+        QVERIFY2(!ends.isEmpty(), "the path did not wrap at all");
+        for (const QString& end : ends) {
+            QVERIFY2(end.endsWith(QLatin1Char('/')) || end.endsWith(QLatin1String("in")),
+                     qPrintable(ends.join(QStringLiteral(" | "))));
+        }
+    }
 }
 
 void MainWindowTest::messageAndInputBoxes() {
@@ -810,13 +864,13 @@ void MainWindowTest::tabFollowsTheWorkWithTheFocusShown() {
     QVERIFY(w->testAttribute(Qt::WA_KeyboardFocusChange));
     QStringList order;
     QWidget* at = w->focusWidget();
-    for (int i = 0; i < 9; ++i) {
+    for (int i = 0; i < 10; ++i) {
         order << at->objectName();
         do {
             at = at->nextInFocusChain();
         } while (!(at->focusPolicy() & Qt::TabFocus) || !at->isEnabled() || !at->isVisible());
     }
-    QCOMPARE(order, QStringList({"SSCommand1", "SSCommand2", "Files", "SSCommand6", "Purge",
+    QCOMPARE(order, QStringList({"SSCommand1", "SSCommand2", "Files", "AddSource", "SSCommand6", "Purge",
                                  "SSCommand5", "SSCommand4", "SSRibbon2", "SSRibbon1"}));
     QCOMPARE(at->objectName(), QStringLiteral("SSCommand1"));  // and round again
 }
@@ -873,8 +927,8 @@ void MainWindowTest::pictureButtonsHaveTipsAndCaptionsAccessKeys() {
     auto w = MakeWindow(program.path());
     const char* pictureButtons[] = {"SSCommand4", "SSCommand1", "SSCommand2", "SSRibbon2",
                                     "SSRibbon1"};
-    const char* keyed[] = {"SSCommand6",    "Purge",     "SSCommand5",
-                           "Linguaggio(2)", "Label3(0)", "Label3(1)"};
+    const char* keyed[] = {"SSCommand6", "Purge",     "SSCommand5", "Linguaggio(2)",
+                           "Label3(0)",  "Label3(1)", "AddSource"};
     QStringList englishTips;
     for (const char* language : {"SSRibbon1", "SSRibbon2"}) {
         Child<ThreedRibbon>(*w, language).click();
