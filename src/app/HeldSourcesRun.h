@@ -36,6 +36,17 @@ struct HeldSettled {
 
 HeldSettled SettleHeldSources(const HeldSettlement& settlement, FrontEnd& ui);
 
+// What a merge or a purge does first: the held sources of its destination settled. True when
+// that stopped on the destination itself (the user was told once, and the run has nothing to
+// add).
+template <typename Request>
+bool HeldSourcesStopped(const Request& request, FrontEnd& ui) {
+    return SettleHeldSources({request.programFolder, request.language, request.destination,
+                              request.heldFolder, request.heldDays, request.textsChecks},
+                             ui)
+        .stopped;
+}
+
 // A source held for a destination, as velmora-cli info lists it.
 struct HeldSourceEntry {
     std::filesystem::path from;    // where it was merged from

@@ -288,17 +288,10 @@ std::string PurgeReportText(const PurgeReport& report, std::string_view language
 PurgeReport RunPurge(const PurgeRequest& request, FrontEnd& ui) {
     // A held source whose mail is missing is merged again before anything is dropped: its
     // mail is then judged with the rest.
-    if (request.keepDays > 0) {
-        const HeldSettled settled =
-            SettleHeldSources({request.programFolder, request.language, request.destination,
-                               request.heldFolder, request.heldDays, request.textsChecks},
-                              ui);
-        // What stopped it (the destination busy, open elsewhere, damaged) was told once.
-        if (settled.stopped) {
-            PurgeReport stopped;
-            stopped.outcome = PurgeRunOutcome::Stopped;
-            return stopped;
-        }
+    if (request.keepDays > 0 && HeldSourcesStopped(request, ui)) {
+        PurgeReport stopped;
+        stopped.outcome = PurgeRunOutcome::Stopped;
+        return stopped;
     }
     return PurgeRunner(request, ui).run();
 }
