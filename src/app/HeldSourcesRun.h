@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,7 +21,6 @@ struct HeldSettlement {
     std::filesystem::path destination;
     std::filesystem::path heldFolder;  // empty: nothing is held
     int heldDays = 0;                  // a source shown kept is released once held this long
-    std::shared_ptr<TextsChecks> textsChecks = nullptr;  // the session's (Session)
 };
 
 struct HeldSettled {
@@ -42,7 +40,7 @@ HeldSettled SettleHeldSources(const HeldSettlement& settlement, FrontEnd& ui);
 template <typename Request>
 bool HeldSourcesStopped(const Request& request, FrontEnd& ui) {
     return SettleHeldSources({request.programFolder, request.language, request.destination,
-                              request.heldFolder, request.heldDays, request.textsChecks},
+                              request.heldFolder, request.heldDays},
                              ui)
         .stopped;
 }

@@ -81,8 +81,7 @@ class MergeRunner {
 public:
     MergeRunner(const MergeRequest& request, FrontEnd& ui)
         : request_(request),
-          session_{request.programFolder, request.language, ui, request.textsChecks,
-                   request.stateFolder},
+          session_{request.programFolder, request.language, ui, request.stateFolder},
           s_(session_),
           run_(session_, request.destination),
           areas_(run_.areas()) {

@@ -37,8 +37,7 @@ class PurgeRunner {
 public:
     PurgeRunner(const PurgeRequest& request, FrontEnd& ui)
         : r_(request),
-          session_{request.programFolder, request.language, ui, request.textsChecks,
-                   request.stateFolder},
+          session_{request.programFolder, request.language, ui, request.stateFolder},
           s_(session_),
           run_(session_, request.destination),
           areas_(run_.areas()) {}

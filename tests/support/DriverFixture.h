@@ -39,10 +39,6 @@ public:
 
     std::filesystem::path work2() const { return program / "work2"; }
 
-    // The checks of the destination's texts left in the archive, kept from the staging to the
-    // pack as the command line keeps them.
-    std::shared_ptr<TextsChecks> textsChecks = MakeTextsChecks();
-
     // The destination archive as the settings name it; empty when none is chosen.
     std::filesystem::path destination() const;
 
