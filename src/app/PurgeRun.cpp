@@ -114,17 +114,17 @@ private:
             }
         }
 
-        // Texts still in the archive are read straight from it when they lie in order, else
-        // unpacked first.
+        // Texts still in the archive are read straight from it, front to back in the order they
+        // lie whatever the .fti's order; only texts that share bytes are unpacked first.
         std::optional<MemberTexts> streamed;
         const auto hollow = HollowFiles::Find(areas_.destinationArea(), packetId + ".dat");
-        const auto inOrder = hollow ? TextsLieInOrder(areas_.destinationArea(), packetId)
-                                    : std::optional<bool>(false);
-        if (!inOrder) {
+        const auto apart =
+            hollow ? TextsApart(areas_.destinationArea(), packetId) : std::optional<bool>(false);
+        if (!apart) {
             const Status unread = Status::IoFail("cannot read the message index");
             return stop(Text::WriteFailed, unread);
         }
-        if (*inOrder && hollow->size == hollow->memberSize) {
+        if (*apart && hollow->size == hollow->memberSize) {
             streamed.emplace(hollow->archive, hollow->member, hollow->memberSize, hollow->crc);
         } else if (Status filled = areas_.fillHollow(); !filled) {
             return stop(FailureText(filled, Text::DestinationNotWhole), filled);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <tuple>
 
 #include "app/DestinationChooser.h"
@@ -236,6 +237,48 @@ TEST(PurgeRunHollow, TheTextsLeftInTheArchiveGiveThePacketAWholeWork2Gives) {
                 EXPECT_EQ(raw, rawTexts);
             }
         }
+    }
+}
+
+// A purge right after a merge: the texts lie out of the .fti's order. Read front to back from
+// the archive or from a whole work2, every kept message keeps its text byte for byte, the
+// dropped ones go whole to the archive of the purged mail, and the two packets hold together
+// what the packet held.
+TEST(PurgeRunHollow, TextsOutOfTheIndexOrderAreKeptAndSavedWhole) {
+    test::PacketSpec spec = MixedAges();
+    spec.reverseDat = true;
+    spec.datGap = 3;
+    spec.areas[1].messages[5].text = std::string(70000, 'l') + "\r";  // more than a buffer
+    for (const bool hollow : {false, true}) {
+        SCOPED_TRACE(hollow ? "texts in the archive" : "whole work2");
+        test::DriverFixture f;
+        const fs::path destination = f.work / "kestrove.999";
+        test::WritePacketArchive(spec, destination);
+        const auto before = test::ReadPacketArchive(destination, "kestrove");
+        ASSERT_TRUE(f.choose("kestrove.999", false).accepted);
+        if (!hollow) {
+            ASSERT_TRUE(WorkAreas(f.program).fillHollow());
+        }
+        f.settings.purge = {false, false, true, ""};
+        f.inputs = {"30"};
+        f.ui.answers = {true};
+        const PurgeReport report = f.purge();
+        ASSERT_EQ(report.outcome, PurgeRunOutcome::Rebuilt) << f.ui.calls("message: ")[0];
+        EXPECT_EQ(report.kept, 100);
+        EXPECT_EQ(report.saved, 20);
+        const auto kept = test::ReadPacketArchive(destination, "kestrove");
+        const auto saved = test::ReadPacketArchive(report.savedIn, "kestrove");
+        std::size_t keptTexts = 0;
+        for (const auto& g : kept.groups) {
+            for (const auto& m : g.messages) keptTexts += m.text.size();
+        }
+        EXPECT_EQ(kept.datSize, keptTexts);  // back to back, nothing twice
+        auto together = test::MessageImages(kept);
+        const auto savedImages = test::MessageImages(saved);
+        EXPECT_EQ(savedImages.size(), 20u);
+        together.insert(together.end(), savedImages.begin(), savedImages.end());
+        std::sort(together.begin(), together.end());
+        EXPECT_EQ(together, test::MessageImages(before));
     }
 }
 
