@@ -39,8 +39,8 @@ class PurgeRunner {
 public:
     PurgeRunner(const PurgeRequest& request, FrontEnd& ui)
         : r_(request),
-          session_{request.programFolder, request.language,    ui,
-                   request.hollowTexts,   request.textsChecks, request.stateFolder},
+          session_{request.programFolder, request.language, ui, request.textsChecks,
+                   request.stateFolder},
           s_(session_),
           run_(session_, request.destination),
           areas_(run_.areas()) {}
@@ -117,17 +117,17 @@ private:
             }
         }
 
-        // Texts still in the archive are read straight from it when they lie in order, else
-        // unpacked first.
+        // Texts still in the archive are read straight from it, front to back in the order they
+        // lie whatever the .fti's order; only texts that share bytes are unpacked first.
         std::optional<MemberTexts> streamed;
         const auto hollow = HollowFiles::Find(areas_.destinationArea(), packetId + ".dat");
-        const auto inOrder = hollow ? TextsLieInOrder(areas_.destinationArea(), packetId)
-                                    : std::optional<bool>(false);
-        if (!inOrder) {
+        const auto apart =
+            hollow ? TextsApart(areas_.destinationArea(), packetId) : std::optional<bool>(false);
+        if (!apart) {
             const Status unread = Status::IoFail("cannot read the message index");
             return stop(Text::WriteFailed, unread);
         }
-        if (*inOrder && hollow->size == hollow->memberSize) {
+        if (*apart && hollow->size == hollow->memberSize) {
             streamed.emplace(hollow->archive, hollow->member, hollow->memberSize, hollow->crc);
         } else if (Status filled = areas_.fillHollow(); !filled) {
             return stop(FailureText(filled, Text::DestinationNotWhole), filled);
@@ -315,8 +315,7 @@ PurgeReport RunPurge(const PurgeRequest& request, FrontEnd& ui) {
     if (request.keepDays > 0) {
         const HeldSettled settled =
             SettleHeldSources({request.programFolder, request.language, request.destination,
-                               request.hollowTexts, request.heldFolder, request.heldDays,
-                               request.textsChecks},
+                               request.heldFolder, request.heldDays, request.textsChecks},
                               ui);
         // What stopped it (the destination busy, open elsewhere, damaged) was told once.
         if (settled.stopped) {

@@ -28,25 +28,31 @@ Status FilterOutput::open(const fs::path& folder, const Names& names) {
     return Status::Ok();
 }
 
-Status FilterOutput::add(const FtiRecord& message, const XtiRecord& marks, TextSource& texts,
-                         TransferBuffer& buffer, bool personal) {
-    const std::int64_t length = message.textLength();
-    if (datSize_ + length > kLongMax ||
-        files_[kFti].position() + kFtiRecordSize > static_cast<std::uint64_t>(kLongMax)) {
+Status FilterOutput::add(const FtiRecord& message, std::uint32_t textOffset, const XtiRecord& marks,
+                         bool personal) {
+    if (files_[kFti].position() + kFtiRecordSize > static_cast<std::uint64_t>(kLongMax) ||
+        textOffset + static_cast<std::uint64_t>(message.textLength()) >
+            static_cast<std::uint64_t>(kLongMax)) {
         return Status::Fail("the filtered packet would be too large");
     }
     FtiRecord record = message;
-    record.setTextOffset(static_cast<std::int32_t>(datSize_));
+    record.setTextOffset(static_cast<std::int32_t>(textOffset));
     if (!WriteFtiRecord(files_[kFti], record)) return writeFailed(kFti);
     if (!WriteXtiRecord(files_[kXti], marks)) return writeFailed(kXti);
-    if (Status copied = texts.copy(static_cast<std::uint64_t>(message.textOffset()),
-                                   static_cast<std::uint64_t>(length), files_[kDat], buffer);
-        !copied) {
+    ++areaMessages_;
+    if (personal) ++areaPersonal_;
+    return Status::Ok();
+}
+
+Status FilterOutput::addTexts(TextSource& texts, std::uint64_t offset, std::uint64_t length,
+                              TransferBuffer& buffer) {
+    if (datSize_ + length > static_cast<std::uint64_t>(kLongMax)) {
+        return Status::Fail("the filtered packet would be too large");
+    }
+    if (Status copied = texts.copy(offset, length, files_[kDat], buffer); !copied) {
         return files_[kDat].ok() ? copied : writeFailed(kDat);
     }
     datSize_ += length;
-    ++areaMessages_;
-    if (personal) ++areaPersonal_;
     return Status::Ok();
 }
 

@@ -31,9 +31,13 @@ public:
     // case.
     Status open(const std::filesystem::path& folder, const Names& names);
 
-    // Writes the message (its text read from texts) into the current area.
-    Status add(const FtiRecord& message, const XtiRecord& marks, TextSource& texts,
-               TransferBuffer& buffer, bool personal);
+    // Writes the message's record, its text at textOffset of this output's texts, and its
+    // marks into the current area. The texts are written apart, by addTexts.
+    Status add(const FtiRecord& message, std::uint32_t textOffset, const XtiRecord& marks,
+               bool personal);
+    // Appends the length bytes at offset of texts to this output's texts.
+    Status addTexts(TextSource& texts, std::uint64_t offset, std::uint64_t length,
+                    TransferBuffer& buffer);
     // Ends the current area: its .mix record is group with this output's count and offset.
     // personalMessages becomes the personal mail this output received in it. An area that
     // received nothing is left out unless keepEmpty.
@@ -61,7 +65,7 @@ private:
     std::int64_t areaStart_ = 0;     // where the current area's records begin in the .fti
     std::int64_t areaMessages_ = 0;  // messages of the current area
     std::int64_t areaPersonal_ = 0;  // personal ones among them
-    std::int64_t datSize_ = 0;
+    std::uint64_t datSize_ = 0;      // texts written
     std::int64_t messages_ = 0;
     std::set<std::string> areasWritten_;
 };

@@ -123,8 +123,26 @@ private:
 
     bool personal(const FtiRecord& message) const { return user_.addressedTo(message); }
 
+    // Three walks: the records are judged, the texts to keep are planned in the order they lie
+    // in the .dat, the records are written with their new offsets, then the .dat is read once,
+    // front to back, whatever the order of the .fti.
     Status filterAreas() {
+        if (auto status = walkAreas(Walk::Judge); !status) return status;
+        planTexts();
+        for (const std::size_t m : {kMix, kFti, kXti}) {
+            if ((m != kXti || hasXti_) && !inputs_[m].seek(0)) {
+                return Status::Fail("cannot read " + names_[m]);
+            }
+        }
+        if (auto status = walkAreas(Walk::Write); !status) return status;
+        return copyTexts();
+    }
+
+    enum class Walk { Judge, Write };
+
+    Status walkAreas(Walk walk) {
         // The .fti is read strictly in sequence: the groups follow one another in .mix order.
+        seq_ = 0;
         fti_ = ReadFtiRecord(inputs_[kFti], current_);
         MixRecord mix;
         for (;;) {
@@ -135,14 +153,14 @@ private:
                 return fti_ == ReadResult::Failed ? Status::Fail("cannot read " + names_[kFti])
                                                   : Status::Ok();
             }
-            if (auto status = filterArea(mix); !status) return status;
+            if (auto status = walkArea(walk, mix); !status) return status;
         }
     }
 
-    Status filterArea(const MixRecord& mix) {
+    Status walkArea(Walk walk, const MixRecord& mix) {
         int personalDropped = 0;
         const int total = mix.totalMessages();
-        for (int i = 1; i <= total; ++i) {
+        for (int i = 1; i <= total; ++i, ++seq_) {
             if (fti_ == ReadResult::Failed) return Status::Fail("cannot read " + names_[kFti]);
             if (fti_ == ReadResult::EndOfFile) {
                 return Status::Fail(names_[kFti] + " holds fewer messages than " + names_[kMix] +
@@ -152,21 +170,23 @@ private:
             if (hasXti_ && ReadXtiRecord(inputs_[kXti], marks) == ReadResult::Failed) {
                 return Status::Fail("cannot read " + names_[kXti]);
             }
-            const bool isPersonal = personal(current_);
-            const bool keep =
-                JudgeMessage(current_.date(), keepDays_, today_, marks, extras_.keep).keep;
-            if (extras_.judged) extras_.judged(keep);
-            if (keep) {
-                if (auto status = copy(kept_, marks, isPersonal); !status) return status;
+            if (walk == Walk::Judge) {
+                if (auto status = judge(marks); !status) return status;
             } else {
-                if (isPersonal) ++personalDropped;
-                if (savingDropped()) {
-                    if (auto status = copy(dropped_, marks, isPersonal); !status) return status;
+                const bool isPersonal = personal(current_);
+                const Goes goes = goes_[seq_];
+                if (goes != Goes::Kept && isPersonal) ++personalDropped;
+                if (goes != Goes::Nowhere) {
+                    FilterOutput& out = goes == Goes::Kept ? kept_ : dropped_;
+                    if (auto status = out.add(current_, newOffsets_[seq_], marks, isPersonal);
+                        !status) {
+                        return status;
+                    }
                 }
             }
             fti_ = ReadFtiRecord(inputs_[kFti], current_);
-            if (i % kMessagesPerProgressStep == 0 && everyFifteen_) everyFifteen_();
         }
+        if (walk == Walk::Judge) return Status::Ok();
         const int areaKept = static_cast<int>(kept_.areaMessages());
         int personalKept = mix.personalMessages();
         if (areaKept < total) {
@@ -185,19 +205,93 @@ private:
         return kept_.endArea(mix, true, personalKept);
     }
 
-    // Writes the current message's record, marks and text to out.
-    Status copy(FilterOutput& out, const XtiRecord& marks, bool isPersonal) {
-        if (current_.textOffsetOverflows() || current_.textLengthOverflows()) {
-            return damaged("a text offset or length out of range");
+    // Judges the current message and notes where its text goes.
+    Status judge(const XtiRecord& marks) {
+        const bool keep =
+            JudgeMessage(current_.date(), keepDays_, today_, marks, extras_.keep).keep;
+        if (extras_.judged) extras_.judged(keep);
+        const Goes goes = keep ? Goes::Kept : savingDropped() ? Goes::Dropped : Goes::Nowhere;
+        if (seq_ > kMaxMessages) return damaged("more messages than a packet holds");
+        // One that goes nowhere still counts for the progress where its text lies.
+        Placed placed{static_cast<std::uint32_t>(current_.textOffset()), 0,
+                      static_cast<std::uint32_t>(seq_)};
+        if (goes != Goes::Nowhere) {
+            if (current_.textOffsetOverflows() || current_.textLengthOverflows()) {
+                return damaged("a text offset or length out of range");
+            }
+            const auto offset = static_cast<std::uint64_t>(current_.textOffset());
+            const auto length = static_cast<std::uint64_t>(current_.textLength());
+            if (offset + length > texts().size()) {
+                return damaged("a text beyond the end of " + names_[kDat]);
+            }
+            placed.offset = static_cast<std::uint32_t>(offset);
+            placed.length = static_cast<std::uint32_t>(length);
         }
-        const std::int64_t offset = current_.textOffset();
-        const std::int64_t length = current_.textLength();
-        TextSource& texts = extras_.texts ? *extras_.texts : datFile_;
-        if (static_cast<std::uint64_t>(offset + length) > texts.size()) {
-            return damaged("a text beyond the end of " + names_[kDat]);
-        }
-        return out.add(current_, marks, texts, buffer_, isPersonal);
+        goes_.push_back(goes);
+        placed_.push_back(placed);
+        return Status::Ok();
     }
+
+    // Lays the texts of each output back to back in the order they lie in the .dat: each
+    // message's new offset. Texts that share bytes share them in the output too: a stretch of
+    // the .dat runs on while the next text starts inside it.
+    void planTexts() {
+        std::sort(placed_.begin(), placed_.end(), [](const Placed& a, const Placed& b) {
+            return a.offset != b.offset ? a.offset < b.offset : a.seq < b.seq;
+        });
+        newOffsets_.assign(goes_.size(), 0);
+        struct Open {
+            std::uint64_t start = 0, end = 0, to = 0;
+            bool any = false;
+        };
+        std::array<Open, 2> open;                       // each output's last stretch
+        std::array<std::uint64_t, 2> written = {0, 0};  // each output's texts so far
+        for (const Placed& p : placed_) {
+            const Goes goes = goes_[p.seq];
+            if (goes == Goes::Nowhere) continue;
+            const auto side = static_cast<std::size_t>(goes);
+            Open& s = open[side];
+            if (!s.any || p.offset >= s.end) s = {p.offset, p.offset, written[side], true};
+            const std::uint64_t end = std::uint64_t{p.offset} + p.length;
+            if (end > s.end) {
+                written[side] += end - s.end;
+                s.end = end;
+            }
+            newOffsets_[p.seq] = static_cast<std::uint32_t>(s.to + (p.offset - s.start));
+        }
+    }
+
+    // The .dat read once, front to back: each stretch the plan made into its output, the
+    // progress counted in messages as their texts lie.
+    Status copyTexts() {
+        std::array<std::uint64_t, 2> copied = {0, 0};  // where each output's last stretch ended
+        std::array<bool, 2> any = {false, false};
+        for (std::size_t i = 0; i < placed_.size(); ++i) {
+            const Placed& p = placed_[i];
+            const Goes goes = goes_[p.seq];
+            const auto side = static_cast<std::size_t>(goes);
+            if (goes != Goes::Nowhere && (!any[side] || p.offset >= copied[side])) {
+                // A new stretch: it ends where no later text of this output starts inside it.
+                std::uint64_t end = std::uint64_t{p.offset} + p.length;
+                for (std::size_t j = i + 1; j < placed_.size() && placed_[j].offset < end; ++j) {
+                    if (goes_[placed_[j].seq] == goes) {
+                        end = std::max(end, std::uint64_t{placed_[j].offset} + placed_[j].length);
+                    }
+                }
+                FilterOutput& out = goes == Goes::Kept ? kept_ : dropped_;
+                if (auto status = out.addTexts(texts(), p.offset, end - p.offset, buffer_);
+                    !status) {
+                    return status;
+                }
+                copied[side] = end;
+                any[side] = true;
+            }
+            if ((i + 1) % kMessagesPerProgressStep == 0 && everyFifteen_) everyFifteen_();
+        }
+        return Status::Ok();
+    }
+
+    TextSource& texts() { return extras_.texts ? *extras_.texts : datFile_; }
 
     Status closeOutputs() {
         if (auto status = kept_.close(); !status) return status;
@@ -225,31 +319,46 @@ private:
     const FilterExtras& extras_;
 
     FilterOutput::Names names_;
-    std::string infName_;                 // the .inf as found; empty when there is none
+    std::string infName_;  // the .inf as found; empty when there is none
     PacketUser user_;
-    bool hasXti_ = false;                 // a missing .xti reads as an empty one
+    bool hasXti_ = false;  // a missing .xti reads as an empty one
     std::array<InputFile, kMemberCount> inputs_;
     DatFile datFile_{inputs_[kDat], names_[kDat]};
     FilterOutput kept_;
     FilterOutput dropped_;
     FtiRecord current_;
     ReadResult fti_ = ReadResult::EndOfFile;
+    std::size_t seq_ = 0;  // the current message's place in the .fti
+
+    // Where a message goes; Kept and Dropped index the outputs.
+    enum class Goes : std::uint8_t { Kept = 0, Dropped = 1, Nowhere = 2 };
+    static constexpr std::size_t kMaxMessages = std::numeric_limits<std::uint32_t>::max();
+    // A message's text in the .dat (nothing for one that goes nowhere).
+    struct Placed {
+        std::uint32_t offset;
+        std::uint32_t length;
+        std::uint32_t seq;
+    };
+    static_assert(sizeof(Placed) == 12);
+    // Per message, in the .fti's order: where it goes and its text's offset there.
+    std::vector<Goes> goes_;
+    std::vector<std::uint32_t> newOffsets_;
+    std::vector<Placed> placed_;  // in the order the texts lie, once planned
 };
 
 }  // namespace
 
-std::optional<bool> TextsLieInOrder(const std::filesystem::path& area,
-                                    const std::string& packetId) {
+std::optional<bool> TextsApart(const std::filesystem::path& area, const std::string& packetId) {
     const auto mixName = FindAreaFile(area, packetId + ".mix");
     const auto ftiName = FindAreaFile(area, packetId + ".fti");
     if (!mixName || !ftiName) return false;
     InputFile mix(area / *mixName);
     InputFile fti(area / *ftiName);
-    std::uint64_t end = 0;  // of the texts so far
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> texts;  // offset and length
     MixRecord group;
     for (;;) {
         const ReadResult read = ReadMixRecord(mix, group);
-        if (read == ReadResult::EndOfFile) return true;
+        if (read == ReadResult::EndOfFile) break;
         if (read == ReadResult::Failed) return std::nullopt;
         for (int i = 0; i < group.totalMessages(); ++i) {
             FtiRecord record;
@@ -261,11 +370,17 @@ std::optional<bool> TextsLieInOrder(const std::filesystem::path& area,
                 return false;
             }
             if (record.textLength() == 0) continue;
-            const auto offset = static_cast<std::uint64_t>(record.textOffset());
-            if (offset < end) return false;
-            end = offset + static_cast<std::uint64_t>(record.textLength());
+            texts.emplace_back(static_cast<std::uint32_t>(record.textOffset()),
+                               static_cast<std::uint32_t>(record.textLength()));
         }
     }
+    std::sort(texts.begin(), texts.end());
+    std::uint64_t end = 0;  // of the texts so far
+    for (const auto& [offset, length] : texts) {
+        if (offset < end) return false;
+        end = std::uint64_t{offset} + length;
+    }
+    return true;
 }
 
 FilterResult FilterOldMessages(const std::filesystem::path& destinationArea,

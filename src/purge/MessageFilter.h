@@ -31,8 +31,8 @@ struct FilterExtras {
     // messages, a .mix record for each of them (personalMessages: the personal mail among
     // the dropped), the texts back to back and one .xti pair per message.
     std::optional<std::filesystem::path> droppedArea;
-    // When set, the texts are read from here (in the order of the .fti: see TextsLieInOrder)
-    // and the .dat file is not read.
+    // When set, the texts are read from here, front to back (see TextsApart), and the .dat
+    // file is not read.
     TextSource* texts = nullptr;
     // When set, told every byte of the kept texts as they are written, in order.
     using Tee = std::function<void(const std::uint8_t*, std::size_t)>;
@@ -41,24 +41,26 @@ struct FilterExtras {
     std::function<void(bool kept)> judged = {};
 };
 
+// True when no two of the texts of the messages the .mix counts share a byte, so that the filter
+// can read them front to back from a source that only goes forward, whatever the .fti's order.
+// Nothing when the .mix or .fti cannot be read.
+std::optional<bool> TextsApart(const std::filesystem::path& area, const std::string& packetId);
+
 // Reads packetId's .mix, .fti, .dat and (optional) .xti from destinationArea, names matched
 // without regard to case, and writes the four files under the same names into outputArea,
 // keeping the messages whose age (differenza; one that cannot be told always keeps) is below
 // keepDays, or kept by extras.keep (JudgeMessage). Every .mix record is written, with its count
 // of kept messages and the .fti offset of its first one; the kept texts are laid back to back from
-// offset 0; the .xti gets one pair per kept message, two zero bytes where the input has none. An
-// area that loses messages loses from its personalMessages those addressed to the packet's user
-// (the .fti's to-field equal, ignoring case and trailing blanks, to the .inf header's loginName or
-// aliasName), and never counts more personal messages than it keeps; an area that loses none keeps
-// its count as read. everyFifteen (may be empty) is called after every 15th message of an area.
+// offset 0 in the order they lie in the .dat, whatever the .fti's order (texts that share bytes
+// still share them), and the .dat is read once, front to back; the .xti gets one pair per kept
+// message, two zero bytes where the input has none. An area that loses messages loses from its
+// personalMessages those addressed to the packet's user (the .fti's to-field equal, ignoring case
+// and trailing blanks, to the .inf header's loginName or aliasName), and never counts more
+// personal messages than it keeps; an area that loses none keeps its count as read. everyFifteen
+// (may be empty) is called after every 15th message, counted in the order their texts lie, as the
+// texts are copied. The plan takes 17 bytes a message.
 // Fails when a read or write fails or the packet is damaged (fewer .fti records than the .mix
 // counts, a kept text outside the .dat); the output files are then incomplete and must not be used.
-// True when the texts of the messages the .mix counts, taken in the .fti's order, lie one
-// after another in the .dat, each starting at or behind the end of the one before: the order
-// in which packers write them. Then the filter reads the texts front to back. Nothing when the
-// .mix or .fti cannot be read.
-std::optional<bool> TextsLieInOrder(const std::filesystem::path& area, const std::string& packetId);
-
 FilterResult FilterOldMessages(const std::filesystem::path& destinationArea,
                                const std::filesystem::path& outputArea, const std::string& packetId,
                                double keepDays, std::chrono::year_month_day today,

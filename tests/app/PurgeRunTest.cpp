@@ -8,6 +8,7 @@
 
 #include "app/DestinationChooser.h"
 #include "base/FaultInjector.h"
+#include "staging/WorkAreas.h"
 #include "support/DriverFixture.h"
 #include "support/PacketReader.h"
 
@@ -194,9 +195,9 @@ TEST_F(PurgeRunTest, AWorkAreaRemovedAsksForTheDestinationAgain) {
 namespace velmora {
 namespace {
 
-// As the command line purges, with the texts left in the archive: read straight from it when
-// they lie in order, unpacked first when they do not; either way the packet a purge of a
-// whole work2 gives, members and all.
+// The texts left in the archive are read straight from it when they lie in order, unpacked
+// first when they do not; either way the purge gives the packet it gives of texts an earlier
+// run unpacked into work2, members and all.
 TEST(PurgeRunHollow, TheTextsLeftInTheArchiveGiveThePacketAWholeWork2Gives) {
     // The long texts make the kept ones more than one piece: they are deflated as they are
     // filtered, into the very stream the writer makes of them.
@@ -214,11 +215,13 @@ TEST(PurgeRunHollow, TheTextsLeftInTheArchiveGiveThePacketAWholeWork2Gives) {
         }
         std::vector<std::pair<std::string, std::string>> results;
         std::string rawTexts;
-        for (const HollowTexts hollow : {HollowTexts::None, HollowTexts::Unchecked}) {
+        for (const bool hollow : {false, true}) {
             test::DriverFixture f;
-            f.hollowTexts = hollow;
             test::WritePacketArchive(spec, f.work / "kestrove.999");
             ASSERT_TRUE(f.choose("kestrove.999", false).accepted);
+            if (!hollow) {
+                ASSERT_TRUE(WorkAreas(f.program).fillHollow());
+            }
             f.inputs = {"30"};
             f.ui.answers = {true};
             const PurgeReport report = f.purge();
@@ -248,7 +251,6 @@ TEST(PurgeRunFinishing, TheWorkAfterTheCountReportsItsProgress) {
     for (const bool archiveThere : {false, true}) {
         SCOPED_TRACE(archiveThere ? "into an archive there" : "into a new archive");
         test::DriverFixture f;
-        f.hollowTexts = HollowTexts::Unchecked;  // as the command line purges: deflated ahead
         test::WritePacketArchive(spec, f.work / "kestrove.999");
         f.settings.purge.saveDropped = true;
         if (archiveThere) {
@@ -277,6 +279,48 @@ TEST(PurgeRunFinishing, TheWorkAfterTheCountReportsItsProgress) {
         EXPECT_TRUE(std::is_sorted(after.begin(), after.end()));
         // Pieces of the texts and bytes of the archive: not one jump from start to end.
         EXPECT_GE(after.size(), 5u) << ::testing::PrintToString(after);
+    }
+}
+
+// A purge right after a merge: the texts lie out of the .fti's order. Read front to back from
+// the archive or from a whole work2, every kept message keeps its text byte for byte, the
+// dropped ones go whole to the archive of the purged mail, and the two packets hold together
+// what the packet held.
+TEST(PurgeRunHollow, TextsOutOfTheIndexOrderAreKeptAndSavedWhole) {
+    test::PacketSpec spec = MixedAges();
+    spec.reverseDat = true;
+    spec.datGap = 3;
+    spec.areas[1].messages[5].text = std::string(70000, 'l') + "\r";  // more than a buffer
+    for (const bool hollow : {false, true}) {
+        SCOPED_TRACE(hollow ? "texts in the archive" : "whole work2");
+        test::DriverFixture f;
+        const fs::path destination = f.work / "kestrove.999";
+        test::WritePacketArchive(spec, destination);
+        const auto before = test::ReadPacketArchive(destination, "kestrove");
+        ASSERT_TRUE(f.choose("kestrove.999", false).accepted);
+        if (!hollow) {
+            ASSERT_TRUE(WorkAreas(f.program).fillHollow());
+        }
+        f.settings.purge = {false, false, true, ""};
+        f.inputs = {"30"};
+        f.ui.answers = {true};
+        const PurgeReport report = f.purge();
+        ASSERT_EQ(report.outcome, PurgeRunOutcome::Rebuilt) << f.ui.calls("message: ")[0];
+        EXPECT_EQ(report.kept, 100);
+        EXPECT_EQ(report.saved, 20);
+        const auto kept = test::ReadPacketArchive(destination, "kestrove");
+        const auto saved = test::ReadPacketArchive(report.savedIn, "kestrove");
+        std::size_t keptTexts = 0;
+        for (const auto& g : kept.groups) {
+            for (const auto& m : g.messages) keptTexts += m.text.size();
+        }
+        EXPECT_EQ(kept.datSize, keptTexts);  // back to back, nothing twice
+        auto together = test::MessageImages(kept);
+        const auto savedImages = test::MessageImages(saved);
+        EXPECT_EQ(savedImages.size(), 20u);
+        together.insert(together.end(), savedImages.begin(), savedImages.end());
+        std::sort(together.begin(), together.end());
+        EXPECT_EQ(together, test::MessageImages(before));
     }
 }
 

@@ -121,20 +121,42 @@ private:
     TransferBuffer buffer_;
 };
 
-// The kept texts lie back to back from 0 in .fti order and each .mix offset counts the records
-// of the groups before it.
+// The kept texts lie back to back from 0, without a gap or a byte twice, and each .mix offset
+// counts the records of the groups before it. (In the .fti's order when the input's texts lie
+// in it; in the input's order else.)
 void ExpectBackToBack(const LogicalPacket& p) {
-    std::int64_t dat = 0;
+    std::vector<std::pair<std::int64_t, std::int64_t>> texts;
     std::int32_t fti = 0;
     for (const auto& g : p.groups) {
         EXPECT_EQ(g.record.ftiOffset(), fti);
         for (const auto& m : g.messages) {
-            EXPECT_EQ(m.record.textOffset(), dat);
-            dat += m.record.textLength();
+            texts.emplace_back(m.record.textOffset(), m.record.textLength());
             fti += static_cast<std::int32_t>(kFtiRecordSize);
         }
     }
+    std::sort(texts.begin(), texts.end());
+    std::int64_t dat = 0;
+    for (const auto& [offset, length] : texts) {
+        EXPECT_EQ(offset, dat);
+        dat += length;
+    }
     EXPECT_EQ(static_cast<std::int64_t>(p.datSize), dat);
+}
+
+// The messages of p with a text, in the order their texts lie in its .dat, by subject.
+std::vector<std::string> SubjectsAsTheyLie(const LogicalPacket& p) {
+    std::vector<std::pair<std::int64_t, std::string>> lying;
+    for (const auto& g : p.groups) {
+        for (const auto& m : g.messages) {
+            // An empty text lies nowhere.
+            if (!m.text.empty()) lying.emplace_back(m.record.textOffset(), m.record.subject());
+        }
+    }
+    std::stable_sort(lying.begin(), lying.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> out;
+    for (auto& [offset, subject] : lying) out.push_back(std::move(subject));
+    return out;
 }
 
 TEST(MessageFilter, KeepsTheMessagesYoungerThanTheDaysAsked) {
@@ -403,15 +425,16 @@ TEST(MessageFilter, NothingOldGivesTheInputsLaidOutBackToBack) {
     }
 }
 
-TEST(MessageFilter, ProgressAfterEveryFifteenthMessageOfAnArea) {
+TEST(MessageFilter, ProgressAfterEveryFifteenthMessage) {
     PacketSpec spec;
     spec.areas = {YoungArea("1", 40), YoungArea("2", 14), YoungArea("3", 16)};
+    spec.areas[1].messages[0].date = DaysAgo(40);  // dropped ones count too
     FilterBench bench(spec);
     int calls = 0;
     const auto result = bench.run(30, [&] { ++calls; });
     ASSERT_TRUE(result.status.ok());
-    EXPECT_EQ(result.keptTotal, 70);
-    EXPECT_EQ(calls, 3);  // after the 15th and 30th of the first area, the 15th of the third
+    EXPECT_EQ(result.keptTotal, 69);
+    EXPECT_EQ(calls, 4);  // after the 15th, 30th, 45th and 60th of the 70
     EXPECT_TRUE(bench.run(30, {}).status.ok());  // no progress callback at all
 }
 
@@ -612,56 +635,90 @@ TEST(MessageFilter, NothingDroppedGivesAnEmptyPacketOfDroppedMail) {
 namespace velmora {
 namespace {
 
-// The texts read straight from the packet's archive give the very files the .dat gives: the
-// filter takes them front to back, skipping the dropped ones, and never reads the .dat (here
-// zeros, as the command line's work2 holds it).
-TEST(MessageFilter, TextsReadFromTheArchiveGiveWhatTheDatGives) {
-    PacketSpec spec;
-    spec.datGap = 5;
-    AreaSpec first;
-    first.number = "1";
-    first.messages = {Aged("old", 40), Aged("young", 1), Aged("empty", 1), Aged("older", 60)};
-    first.messages[2].text.clear();
-    spec.areas = {first, YoungArea("2", 20)};
-    spec.areas[1].messages[3].text = std::string(300000, 'x') + "\r";  // past the read-ahead
-    ASSERT_EQ(TextsLieInOrder(FilterBench(spec).work2(), spec.id), std::optional<bool>(true));
+// Whatever the .fti's order, the texts are read once, front to back: straight from the
+// packet's archive (the .dat, here zeros as the command line's work2 holds it, never read) they
+// give the very files the .dat gives. Every kept text comes out byte for byte, laid back to back
+// in the order it lay, and every dropped one goes intact to the packet of the dropped mail.
+TEST(MessageFilter, TextsAreReadFrontToBackWhateverTheOrderOfTheIndex) {
+    const auto layout = [](bool reversed) {
+        PacketSpec spec;
+        spec.datGap = 5;
+        spec.reverseDat = reversed;
+        AreaSpec first;
+        first.number = "1";
+        first.messages = {Aged("old", 40), Aged("young", 1), Aged("empty", 1), Aged("older", 60)};
+        first.messages[2].text.clear();
+        spec.areas = {first, YoungArea("2", 20)};
+        spec.areas[1].messages[3].text = std::string(300000, 'x') + "\r";  // past the read-ahead
+        spec.areas[1].messages[7].date = DaysAgo(45);
+        return spec;
+    };
+    for (const bool reversed : {false, true}) {
+        const PacketSpec spec = layout(reversed);
+        ASSERT_EQ(TextsApart(FilterBench(spec).work2(), spec.id), std::optional<bool>(true));
+        for (const bool saving : {false, true}) {
+            SCOPED_TRACE(std::string(reversed ? "reversed, " : "in order, ") +
+                         (saving ? "saving the dropped mail" : "dropping"));
+            FilterBench fromFile(spec);
+            FilterBench fromArchive(spec);
+            TempDir dir;
+            const fs::path archive = dir / "kestrove.999";
+            test::WritePacketArchive(spec, archive);
+            ArchiveReader reader;
+            ASSERT_TRUE(reader.open(archive));
+            const ArchiveReader::Member* dat = reader.find("kestrove.dat");
+            ASSERT_NE(dat, nullptr);
+            WriteBytes(fromArchive.member(".dat"), std::string(dat->size, '\0'));
+            MemberTexts texts(archive, dat->name, dat->size, dat->crc);
 
-    for (const bool saving : {false, true}) {
-        SCOPED_TRACE(saving ? "saving the dropped mail" : "dropping");
-        FilterBench fromFile(spec);
-        FilterBench fromArchive(spec);
-        TempDir dir;
-        const fs::path archive = dir / "kestrove.999";
-        test::WritePacketArchive(spec, archive);
-        ArchiveReader reader;
-        ASSERT_TRUE(reader.open(archive));
-        const ArchiveReader::Member* dat = reader.find("kestrove.dat");
-        ASSERT_NE(dat, nullptr);
-        WriteBytes(fromArchive.member(".dat"), std::string(dat->size, '\0'));
-        MemberTexts texts(archive, dat->name, dat->size, dat->crc);
+            FilterExtras extras;
+            if (saving) {
+                fs::create_directories(fromFile.dropped());
+                fs::create_directories(fromArchive.dropped());
+            }
+            extras.droppedArea = saving ? std::optional(fromFile.dropped()) : std::nullopt;
+            const FilterResult read = fromFile.run(30, {}, extras);
+            ASSERT_TRUE(read.status) << read.status.detail();
+            EXPECT_EQ(read.keptTotal, 21);
+            extras.droppedArea = saving ? std::optional(fromArchive.dropped()) : std::nullopt;
+            extras.texts = &texts;
+            const FilterResult streamed = fromArchive.run(30, {}, extras);
+            ASSERT_TRUE(streamed.status) << streamed.status.detail();
+            EXPECT_TRUE(texts.finish());
+            EXPECT_EQ(FilesOf(fromArchive.work3()), FilesOf(fromFile.work3()));
 
-        FilterExtras extras;
-        if (saving) {
-            fs::create_directories(fromFile.dropped());
-            fs::create_directories(fromArchive.dropped());
-        }
-        extras.droppedArea = saving ? std::optional(fromFile.dropped()) : std::nullopt;
-        ASSERT_TRUE(fromFile.run(30, {}, extras).status);
-        extras.droppedArea = saving ? std::optional(fromArchive.dropped()) : std::nullopt;
-        extras.texts = &texts;
-        const FilterResult streamed = fromArchive.run(30, {}, extras);
-        ASSERT_TRUE(streamed.status) << streamed.status.detail();
-        EXPECT_TRUE(texts.finish());
-        EXPECT_EQ(FilesOf(fromArchive.work3()), FilesOf(fromFile.work3()));
-        if (saving) {
-            EXPECT_EQ(FilesOf(fromArchive.dropped()), FilesOf(fromFile.dropped()));
+            const LogicalPacket in = fromFile.input();
+            const LogicalPacket kept = fromFile.output();
+            ExpectBackToBack(kept);
+            std::vector<std::string> keptAsTheyLay;
+            for (const auto& subject : SubjectsAsTheyLie(in)) {
+                if (subject != "old" && subject != "older" && subject != "Subject 2/8") {
+                    keptAsTheyLay.push_back(subject);
+                }
+            }
+            EXPECT_EQ(SubjectsAsTheyLie(kept), keptAsTheyLay);
+            auto together = test::MessageImages(kept);
+            if (saving) {
+                EXPECT_EQ(FilesOf(fromArchive.dropped()), FilesOf(fromFile.dropped()));
+                const LogicalPacket saved = test::ReadPacketFolder(fromFile.dropped(), spec.id);
+                ExpectBackToBack(saved);
+                EXPECT_TRUE(CheckPacket(fromFile.dropped(), spec.id).sound());
+                const auto savedImages = test::MessageImages(saved);
+                EXPECT_EQ(savedImages.size(), 3u);
+                together.insert(together.end(), savedImages.begin(), savedImages.end());
+                std::sort(together.begin(), together.end());
+                // Kept and saved together are the packet before, text for text.
+                EXPECT_EQ(together, test::MessageImages(in));
+            } else {
+                EXPECT_EQ(together.size(), 21u);
+            }
         }
     }
 }
 
-// Only texts that lie in the .fti's order are read from the archive; anything else is left to
-// the .dat, and an index that cannot be read is told.
-TEST(MessageFilter, TextsLieInOrderOnlyWhenEachStartsBehindTheOneBefore) {
+// Only texts that share no byte are read from the archive; texts that share some are left to
+// the .dat, where the filter keeps them shared; an index that cannot be read is told.
+TEST(MessageFilter, TextsApartUnlessTwoShareBytes) {
     const auto with = [](const std::function<void(PacketSpec&)>& change) {
         PacketSpec spec = test::PacketOf({YoungArea("1", 3), YoungArea("2", 2)});
         change(spec);
@@ -670,27 +727,41 @@ TEST(MessageFilter, TextsLieInOrderOnlyWhenEachStartsBehindTheOneBefore) {
     const struct {
         const char* what;
         PacketSpec spec;
-        std::optional<bool> inOrder;
+        std::optional<bool> apart;
     } cases[] = {
         {"back to back", with([](PacketSpec&) {}), true},
         {"with gaps", with([](PacketSpec& s) { s.datGap = 7; }), true},
-        {"in reverse", with([](PacketSpec& s) { s.reverseDat = true; }), false},
+        {"in reverse", with([](PacketSpec& s) { s.reverseDat = true; }), true},
     };
     for (const auto& c : cases) {
         FilterBench bench(c.spec);
-        EXPECT_EQ(TextsLieInOrder(bench.work2(), c.spec.id), c.inOrder) << c.what;
+        EXPECT_EQ(TextsApart(bench.work2(), c.spec.id), c.apart) << c.what;
     }
     FilterBench shared(with([](PacketSpec&) {}));
     // The second message's record pointed at the first one's text.
     std::string fti = ReadBytes(shared.member(".fti"));
     constexpr std::size_t at = FtiRecord::Offset::textOffset;
     std::copy_n(fti.begin() + at, 4, fti.begin() + kFtiRecordSize + at);
+    std::copy_n(fti.begin() + FtiRecord::Offset::textLength, 4,
+                fti.begin() + kFtiRecordSize + FtiRecord::Offset::textLength);
     WriteBytes(shared.member(".fti"), fti);
-    EXPECT_EQ(TextsLieInOrder(shared.work2(), "kestrove"), std::optional<bool>(false));
+    EXPECT_EQ(TextsApart(shared.work2(), "kestrove"), std::optional<bool>(false));
+    ASSERT_TRUE(shared.run(30).status);
+    const LogicalPacket out = shared.output();
+    const auto& area = out.groups.at(0).messages;
+    ASSERT_EQ(area.size(), 3u);
+    EXPECT_EQ(area[1].record.textOffset(), area[0].record.textOffset());
+    EXPECT_EQ(area[1].text, area[0].text);
+    // Once, not twice.
+    std::size_t texts = 0;
+    for (const auto& g : shared.input().groups) {
+        for (const auto& m : g.messages) texts += m.text.size();
+    }
+    EXPECT_EQ(out.datSize, texts - area[0].text.size());
 
     FilterBench unreadable(with([](PacketSpec&) {}));
     FaultInjector::arm(FaultPoint::Read, 2);
-    EXPECT_EQ(TextsLieInOrder(unreadable.work2(), "kestrove"), std::nullopt);
+    EXPECT_EQ(TextsApart(unreadable.work2(), "kestrove"), std::nullopt);
     FaultInjector::disarm();
 }
 
