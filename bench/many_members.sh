@@ -58,4 +58,12 @@ for n in $COUNTS; do
     check=$(measure "$CLI" check "$WORK/$n/bench.999")
     merge=$(measure "$CLI" merge "$WORK/$n/bench.999" "$WORK/$n/bench.mo1")
     printf "%8s | %-32s | %-32s\n" "$n" "$check" "$merge"
+    # The merged archive must hold every member of both, and pass unzip -t and check.
+    unzip -tqq "$WORK/$n/bench.999" >/dev/null || echo "    $n: unzip -t fails on the merge" >&2
+    "$CLI" check "$WORK/$n/bench.999" >/dev/null || echo "    $n: velmora-cli check fails" >&2
+    if [[ $n == 20000 ]]; then
+        peak=$(awk '{print $5}' <<<"$merge")
+        printf "%8s   merge peak %s MiB (target <= 45 MiB: %s)\n" "" "$peak" \
+            "$(awk -v p="$peak" 'BEGIN { print (p <= 45 ? "ok" : "MISSED") }')"
+    fi
 done

@@ -66,31 +66,35 @@ SourceTaken TakeSourcePacket(WorkAreas& areas, const std::filesystem::path& arch
         taken.status = Status::IoFail("cannot read " + (area / (packetId + ".inf")).string());
         return taken;
     }
-    // The rest of what the archive holds, as extraction counts it: one member per name.
-    ArchiveReader reader;
-    if (Status opened = reader.open(archive); !opened) {
-        if (taken.status) taken.status = std::move(opened);
-        return taken;
-    }
+    // The rest of what the archive holds, as extraction counts it: one member per name. Its
+    // directory is let go before the unpack opens its own: with thousands of members each
+    // takes megabytes.
     std::unordered_set<std::string> ownNames;
     for (const auto& name : own) ownNames.insert(AreaIndex::Folded(name));
     std::unordered_set<std::string> namedNames;
     for (const auto& name : named) namedNames.insert(AreaIndex::Folded(name));
     std::vector<std::string> others;
-    for (const ArchiveReader::Member* member : reader.counting()) {
-        const auto folded = AreaIndex::Folded(member->bareName);
-        if (ownNames.count(folded) != 0) continue;
-        if (namedNames.count(folded) == 0 && IsLeftInSource(member->bareName, packetId)) {
-            taken.leftInSource.push_back(member->bareName);
-            continue;
-        }
-        // Not the work area's fault: a file of that name cannot exist.
-        if (member->bareName.size() > kMaxFileName) {
-            taken.unreadable = member->bareName;
-            taken.why = "its name is too long for a file";
+    {
+        ArchiveReader reader;
+        if (Status opened = reader.open(archive); !opened) {
+            if (taken.status) taken.status = std::move(opened);
             return taken;
         }
-        others.push_back(member->bareName);
+        for (const ArchiveReader::Member* member : reader.counting()) {
+            const auto folded = AreaIndex::Folded(member->bareName);
+            if (ownNames.count(folded) != 0) continue;
+            if (namedNames.count(folded) == 0 && IsLeftInSource(member->bareName, packetId)) {
+                taken.leftInSource.push_back(member->bareName);
+                continue;
+            }
+            // Not the work area's fault: a file of that name cannot exist.
+            if (member->bareName.size() > kMaxFileName) {
+                taken.unreadable = member->bareName;
+                taken.why = "its name is too long for a file";
+                return taken;
+            }
+            others.push_back(member->bareName);
+        }
     }
     if (!others.empty()) {
         Status rest = areas.unpackNamed(archive, area, others);
@@ -101,6 +105,8 @@ SourceTaken TakeSourcePacket(WorkAreas& areas, const std::filesystem::path& arch
     if (taken.status || taken.status.cause() != Status::Cause::Input) return taken;
 
     // A member that did not come out: the first of them in the archive, and why.
+    ArchiveReader reader;
+    if (!reader.open(archive)) return taken;  // gone meanwhile: the failure found stands
     const AreaIndex present(area);
     for (const ArchiveReader::Member* member : reader.counting()) {
         const auto folded = AreaIndex::Folded(member->bareName);

@@ -79,8 +79,26 @@ void ArchiveExtractor::advance(std::uint64_t withinMember) {
 
 Status ArchiveExtractor::run(const std::filesystem::path& archivePath, std::string_view pattern,
                              const std::vector<std::string>* names) {
-    ArchiveReader reader;
-    if (Status opened = reader.open(archivePath); !opened) return opened;
+    Status outcome = Status::Ok();
+    std::vector<std::pair<std::string, ArchivedPiece>> extracted;
+    {
+        // The directory is let go before the record below is made: with thousands of members
+        // each of the two takes megabytes.
+        ArchiveReader reader;
+        if (Status opened = reader.open(archivePath); !opened) return opened;
+        if (Status done = extract(reader, archivePath, pattern, names, outcome, extracted); !done) {
+            return done;
+        }
+    }
+    RecordExtracted(folder_, archivePath, std::move(extracted));
+    return outcome;
+}
+
+Status ArchiveExtractor::extract(const ArchiveReader& reader,
+                                 const std::filesystem::path& archivePath,
+                                 std::string_view pattern, const std::vector<std::string>* names,
+                                 Status& outcome,
+                                 std::vector<std::pair<std::string, ArchivedPiece>>& extracted) {
     std::error_code absoluteError;
     archivePath_ = std::filesystem::absolute(archivePath, absoluteError).string();
     zip_t* archive = reader.handle();
@@ -90,8 +108,6 @@ Status ArchiveExtractor::run(const std::filesystem::path& archivePath, std::stri
     std::error_code ec;
     std::filesystem::create_directories(folder_, ec);
     present_ = AreaIndex(folder_);
-    Status outcome = Status::Ok();
-    std::vector<std::pair<std::string, ArchivedPiece>> extracted;
     total_ = 0;
     for (const auto& member : members) total_ += member.size;
     memberStart_ = 0;
@@ -115,8 +131,8 @@ Status ArchiveExtractor::run(const std::filesystem::path& archivePath, std::stri
         }
         if (progress_) progress_();
     }
-    RecordExtracted(folder_, archivePath, std::move(extracted));
-    return outcome;
+    present_ = AreaIndex();
+    return Status::Ok();
 }
 
 Status ArchiveExtractor::plan(const ArchiveReader& reader, std::string_view pattern,

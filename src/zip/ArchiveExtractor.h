@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/AreaIndex.h"
@@ -21,6 +22,7 @@
 namespace velmora {
 
 class ArchiveReader;
+struct ArchivedPiece;
 
 class ArchiveExtractor {
 public:
@@ -56,6 +58,12 @@ private:
         bool hollow = false;  // left as a sparse file of its length
     };
 
+    // The members of reader's archive matching pattern and names extracted, each that came out
+    // added to extracted; outcome is the failure that outweighs the others (a failure of our own
+    // side before a damaged member). Fails only when they cannot be planned.
+    Status extract(const ArchiveReader& reader, const std::filesystem::path& archivePath,
+                   std::string_view pattern, const std::vector<std::string>* names,
+                   Status& outcome, std::vector<std::pair<std::string, ArchivedPiece>>& extracted);
     // The members that count (ArchiveReader) matching pattern and names, within the bounds.
     Status plan(const ArchiveReader& reader, std::string_view pattern,
                 const std::vector<std::string>* names, std::vector<Member>& members) const;

@@ -26,6 +26,15 @@ ArchiveReader::ArchiveReader(ArchiveReader&&) noexcept = default;
 ArchiveReader& ArchiveReader::operator=(ArchiveReader&&) noexcept = default;
 
 Status ArchiveReader::open(const std::filesystem::path& path) {
+    return openSome(path, std::nullopt);
+}
+
+Status ArchiveReader::open(const std::filesystem::path& path, std::string_view only) {
+    return openSome(path, only);
+}
+
+Status ArchiveReader::openSome(const std::filesystem::path& path,
+                               std::optional<std::string_view> only) {
     members_.clear();
     length_.reset();
     Status opened = Status::Ok();
@@ -38,6 +47,10 @@ Status ArchiveReader::open(const std::filesystem::path& path) {
     const zip_int64_t count = zip_get_num_entries(archive_.get(), 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         const auto index = static_cast<zip_uint64_t>(i);
+        if (only) {
+            const char* name = zip_get_name(archive_.get(), index, 0);
+            if (!name || !EqualsIgnoreCase(BareName(name), *only)) continue;
+        }
         zip_stat_t st;
         if (zip_stat_index(archive_.get(), index, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) {
             continue;

@@ -41,6 +41,9 @@ public:
 
     // Fails, with the archive's path and the reason, when it is missing or no ZIP archive.
     Status open(const std::filesystem::path& archive);
+    // The same, holding only the entries of the bare name only (in any case): for a reader
+    // of one member, which need not keep an entry for each of thousands of others.
+    Status open(const std::filesystem::path& archive, std::string_view only);
 
     // Every entry, in archive order.
     const std::vector<Member>& members() const { return members_; }
@@ -71,6 +74,8 @@ public:
     zip* handle() const { return archive_.get(); }
 
 private:
+    Status openSome(const std::filesystem::path& archive, std::optional<std::string_view> only);
+
     struct Discarder {
         void operator()(zip* archive) const;
     };

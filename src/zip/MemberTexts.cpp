@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include "base/AreaFiles.h"
 #include "base/FaultInjector.h"
 #include "deflate/Crc32.h"
 #include "deflate/Inflate.h"
@@ -82,7 +83,9 @@ void MemberTexts::produce() {
         changed_.notify_all();
     };
     ArchiveReader reader;
-    if (!reader.open(archive_)) return end(Status::Changed("cannot open " + archive_.string()));
+    if (!reader.open(archive_, BareName(member_))) {
+        return end(Status::Changed("cannot open " + archive_.string()));
+    }
     const ArchiveReader::Member* member = reader.findUnchanged(member_, size_, crc_);
     if (!member) {
         return end(

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/AreaFiles.h"
 #include "base/UsableCores.h"
 #include "deflate/BlockInflater.h"
 #include "deflate/Inflate.h"
@@ -68,7 +69,8 @@ TextsCheck::~TextsCheck() {
 }
 
 const ArchiveReader::Member* TextsCheck::open(ArchiveReader& reader, Status& failed) const {
-    if (Status opened = reader.open(archive_); !opened) {
+    // Only the one member: the check need not hold an entry for each of the archive's others.
+    if (Status opened = reader.open(archive_, BareName(member_)); !opened) {
         failed = Status::Changed(opened.detail());
         return nullptr;
     }

@@ -39,6 +39,20 @@ TEST(ArchiveReader, TheLastOfEachNameCounts) {
     EXPECT_EQ(reader.find("sub"), nullptr);
     EXPECT_EQ(reader.find("kestrove.dat"), nullptr);
     ASSERT_TRUE(reader.length());
+
+    // Opened for one name (as the texts check and the member texts open it), it holds that
+    // name's entries alone, and the same one counts.
+    ArchiveReader one;
+    ASSERT_TRUE(one.open(dir / "kestrove.999", "KESTROVE.xti"));
+    EXPECT_EQ(one.members().size(), 2u);
+    const auto* xti = one.findUnchanged("old/Kestrove.xti", 8, reader.find("kestrove.xti")->crc);
+    ASSERT_NE(xti, nullptr);
+    EXPECT_EQ(xti->index, reader.find("kestrove.xti")->index);
+    EXPECT_EQ(one.findUnchanged("KESTROVE.XTI", 8, xti->crc), nullptr);  // not the one counting
+    EXPECT_EQ(one.find("kestrove.inf"), nullptr);
+    ArchiveReader none;
+    ASSERT_TRUE(none.open(dir / "kestrove.999", "kestrove.dat"));
+    EXPECT_TRUE(none.members().empty());
 }
 
 TEST(ArchiveReader, WhatIsNoArchiveFailsToOpen) {
