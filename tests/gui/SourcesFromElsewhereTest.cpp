@@ -179,6 +179,16 @@ void SourcesFromElsewhereTest::aDroppedPacketIsAddedOnce() {
     QStringList selected = SelectedEntries(*w);
     selected.sort();
     QCOMPARE(selected, QStringList({QString::fromStdString(source), "kestrove.tu1"}));
+    // The destination through a link in another folder is never its own source.
+    fs::create_symlink(f.work / "kestrove.999", f.elsewhere / "kestrove.999");
+    {
+        ModalAnswerer answerer;
+        answerer.press(QMessageBox::Ok);
+        QVERIFY(DropFiles(*w, {f.elsewhere / "kestrove.999"}));
+        QCOMPARE(answerer.seen,
+                 QStringList{"Velmora|Warning: you have to specify two different files"});
+    }
+    QCOMPARE(w->files().count(), before + 1);
     // A drag of no local file is not taken.
     QMimeData web;
     web.setUrls({QUrl(QStringLiteral("https://example.org/kestrove.mo1"))});
