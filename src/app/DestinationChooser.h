@@ -7,13 +7,14 @@
 #include <filesystem>
 #include <string>
 
+#include "app/Language.h"
 #include "app/FrontEnd.h"
 
 namespace velmora {
 
 struct DestinationRequest {
     std::filesystem::path programFolder;  // where the work areas lie
-    std::string language;                 // of the texts told
+    Language language;                 // of the texts told
     std::filesystem::path folder;         // the work directory
     std::string chosen;                   // the chosen file's name; empty when none is chosen
     bool offerRename = true;              // false: the packet is staged as it is (the command line)

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Language.h"
 #include "app/FrontEnd.h"
 #include "app/Session.h"
 
@@ -17,7 +18,7 @@ namespace velmora {
 
 struct HeldSettlement {
     std::filesystem::path programFolder;
-    std::string language;
+    Language language;
     std::filesystem::path destination;
     std::filesystem::path heldFolder;  // empty: nothing is held
     int heldDays = 0;                  // a source shown kept is released once held this long

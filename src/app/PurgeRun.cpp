@@ -292,7 +292,7 @@ double KeepDaysFromAnswer(const std::optional<std::string>& answer) {
     return answer ? LeadingNumber(*answer) : 0.0;
 }
 
-std::string PurgeReportText(const PurgeReport& report, std::string_view language) {
+std::string PurgeReportText(const PurgeReport& report, const Language& language) {
     const auto text = [language](Text t) { return std::string(Tr(t, language)); };
     std::string said = text(Text::PurgeDoneBefore) + std::to_string(report.kept) +
                        text(Text::PurgeDoneMiddle) + std::to_string(report.dropped) +

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/Language.h"
 #include "app/FrontEnd.h"
 #include "app/Texts.h"
 #include "base/Status.h"
@@ -23,7 +24,7 @@ enum class PurgeRunOutcome { Rebuilt, Declined, Stopped };
 
 struct PurgeRequest {
     std::filesystem::path programFolder;  // where the work areas lie
-    std::string language;                 // of the texts told
+    Language language;                 // of the texts told
     std::filesystem::path destination;    // the destination archive; empty when none is chosen
     double keepDays = 0;                  // as the user gave them; 0 or less changes nothing
     std::chrono::year_month_day today;    // the date ages are counted to
@@ -46,7 +47,7 @@ struct PurgeReport {
 };
 
 // What a rebuilt Purge tells the user: kept and dropped, and where the dropped mail went.
-std::string PurgeReportText(const PurgeReport& report, std::string_view language);
+std::string PurgeReportText(const PurgeReport& report, const Language& language);
 
 // The days as typed into the window's dialog: its leading number, 0 when cancelled.
 double KeepDaysFromAnswer(const std::optional<std::string>& answer);

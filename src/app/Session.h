@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "app/Language.h"
 #include "app/FrontEnd.h"
 #include "app/Texts.h"
 
@@ -13,7 +14,7 @@ namespace velmora {
 
 struct Session {
     std::filesystem::path programFolder;
-    std::string language;
+    Language language;
     FrontEnd& ui;
     // Where what outlives a run is kept (the record of the last run on each destination,
     // LastRun); the program folder when empty.
