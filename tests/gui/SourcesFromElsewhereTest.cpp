@@ -36,7 +36,7 @@ struct Work {
     }
     std::unique_ptr<Velmora> window() {
         auto w = MakeWindow(program.path());
-        if (!ConfirmDestination({program.path(), "English", work.path(), "kestrove.999", false}, *w)
+        if (!ConfirmDestination({program.path(), Language(), work.path(), "kestrove.999", false}, *w)
                  .accepted) {
             qFatal("destination not staged");
         }
