@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <memory>
 #include <string>
 
 #include "app/Language.h"
@@ -13,15 +12,12 @@
 
 namespace velmora {
 
-class TextsChecks;
-
 struct DestinationRequest {
     std::filesystem::path programFolder;  // where the work areas lie
     Language language;                 // of the texts told
     std::filesystem::path folder;         // the work directory
     std::string chosen;                   // the chosen file's name; empty when none is chosen
     bool offerRename = true;              // false: the packet is staged as it is (the command line)
-    std::shared_ptr<TextsChecks> textsChecks = nullptr;  // the session's (Session)
     std::chrono::year_month_day today{};  // for what a replace puts at stake; unset: the clock's
 };
 

@@ -26,7 +26,6 @@ DestinationRun::DestinationRun(Session& s, fs::path archive)
         [&s](std::uint64_t done, std::uint64_t total) { s.ui.packProgress(done, total); });
     areas_.setUnpackProgress(
         [&s](std::uint64_t done, std::uint64_t total) { s.ui.unpackProgress(done, total); });
-    areas_.setTextsChecks(s.textsChecks.get());
 }
 
 bool DestinationRun::lock() {

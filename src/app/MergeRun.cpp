@@ -81,8 +81,7 @@ class MergeRunner {
 public:
     MergeRunner(const MergeRequest& request, FrontEnd& ui)
         : request_(request),
-          session_{request.programFolder, request.language, ui, request.textsChecks,
-                   request.stateFolder},
+          session_{request.programFolder, request.language, ui, request.stateFolder},
           s_(session_),
           run_(session_, request.destination),
           areas_(run_.areas()) {
@@ -697,21 +696,14 @@ std::vector<std::size_t> SourcesLeftSelected(const MergeReport& report) {
 
 MergeReport RunMerge(const MergeRequest& request, FrontEnd& ui) {
     // A dry run changes nothing: held sources wait for the next real run on the destination.
-    if (!request.heldOnly && !request.dryRun) {
-        const HeldSettled settled =
-            SettleHeldSources({request.programFolder, request.language, request.destination,
-                               request.heldFolder, request.heldDays, request.textsChecks},
-                              ui);
-        // What stopped it (the destination busy, open elsewhere, damaged) was told once.
-        if (settled.stopped) {
-            MergeReport stopped;
-            stopped.outcome = MergeRunOutcome::Stopped;
-            for (const auto& entry : request.sources) {
-                stopped.sources.emplace_back();
-                stopped.sources.back().entry = entry;
-            }
-            return stopped;
+    if (!request.heldOnly && !request.dryRun && HeldSourcesStopped(request, ui)) {
+        MergeReport stopped;
+        stopped.outcome = MergeRunOutcome::Stopped;
+        for (const auto& entry : request.sources) {
+            stopped.sources.emplace_back();
+            stopped.sources.back().entry = entry;
         }
+        return stopped;
     }
     return MergeRunner(request, ui).run();
 }

@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,8 +20,6 @@
 
 namespace velmora {
 
-class TextsChecks;
-
 enum class PurgeRunOutcome { Rebuilt, Declined, Stopped };
 
 struct PurgeRequest {
@@ -34,7 +31,6 @@ struct PurgeRequest {
     bool keepMarked = false;              // keep what the reader marked
     bool keepUnread = false;              // keep what the reader has not read
     std::optional<std::filesystem::path> saveDroppedIn;  // the archive packet, when asked for
-    std::shared_ptr<TextsChecks> textsChecks = nullptr;  // the session's (Session)
     std::filesystem::path stateFolder = {};  // where what outlives the run is kept (Session)
     // The merged sources held for the destination (MergeRequest): looked at first.
     std::filesystem::path heldFolder{};

@@ -4,7 +4,6 @@
 // language of its texts and the user's side.
 
 #include <filesystem>
-#include <memory>
 #include <string>
 
 #include "app/Language.h"
@@ -13,19 +12,10 @@
 
 namespace velmora {
 
-class TextsChecks;
-
-// A set of checks for a session to keep.
-std::shared_ptr<TextsChecks> MakeTextsChecks();
-
 struct Session {
     std::filesystem::path programFolder;
     Language language;
     FrontEnd& ui;
-    // The checks of the destination's texts left in the archive, which go on behind the run
-    // that starts them: kept by whoever holds the session from the staging to the pack (the
-    // command line's), ended with it. None: each run's work areas keep their own.
-    std::shared_ptr<TextsChecks> textsChecks;
     // Where what outlives a run is kept (the record of the last run on each destination,
     // LastRun); the program folder when empty.
     std::filesystem::path stateFolder = {};

@@ -109,7 +109,7 @@ void SettleHeldSourcesOf(const fs::path& given) {
     if (!cli.stage()) return;
     [[maybe_unused]] const HeldSettled settled =
         SettleHeldSources({cli.session().programFolder, language, *packet, heldFolder,
-                           Settings::ReadHeldDays(places.settings), cli.session().textsChecks},
+                           Settings::ReadHeldDays(places.settings)},
                           ui);
 }
 

@@ -137,7 +137,7 @@ int MergeCommand(const std::vector<std::string>& args) {
         ui.nameAs(entries.back(), operands[i]);
     }
     MergeRequest request{cli.session().programFolder, language, dest, std::move(entries),
-                         cli.session().textsChecks, cli.session().stateFolder};
+                         cli.session().stateFolder};
     request.dryRun = dryRun;
     // Held where the window holds them: the scratch program folder lasts only for this run.
     const ProgramPlaces places = ProgramFolder::Resolve();

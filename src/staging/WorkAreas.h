@@ -45,7 +45,8 @@ public:
     // Makes every hollow file of work2 whole, before something reads its bytes.
     Status fillHollow();
     // Has the members behind work2's hollow files checked behind the run, for a run that
-    // packs them without reading them (ArchiveControl::checkTexts).
+    // packs them without reading them (ArchiveControl::checkTexts): the checks are the work
+    // areas' own, waited for by pack() and ended with them.
     void checkHollow() { control_.checkTexts(HollowFiles::All(destinationArea())); }
 
     // Extracts only the members named (bare names, any case): what the caller will use.
@@ -75,9 +76,6 @@ public:
     void setUnpackProgress(ArchiveControl::WriteProgress progress) {
         control_.setUnpackProgress(std::move(progress));
     }
-    // The run's checks of texts left in the archive (TextsChecks): started by checkHollow(),
-    // waited for by pack(). Until set, the work areas keep their own.
-    void setTextsChecks(TextsChecks* checks) { control_.setTextsChecks(checks); }
     // Waits for the checks of archive's texts still running: the first failure, if any.
     Status settleTexts(const std::filesystem::path& archive) {
         return control_.settleTexts(archive);

@@ -19,7 +19,7 @@ fs::path DriverFixture::destination() const {
 DestinationReport DriverFixture::choose(const std::string& name, bool offerRename) {
     ui.language = language();
     const DestinationReport report = ConfirmDestination(
-        {program, language(), settings.workDirectory, name, offerRename, textsChecks}, ui);
+        {program, language(), settings.workDirectory, name, offerRename}, ui);
     if (report.accepted) settings.setDestinationPacket(report.name);
     listedFor = settings.destinationPacket;
     selection.clear();
@@ -43,7 +43,7 @@ std::string DriverFixture::label4() const {
 }
 
 MergeRequest DriverFixture::mergeRequest() const {
-    MergeRequest request{program, language(), destination(), selection, textsChecks};
+    MergeRequest request{program, language(), destination(), selection};
     request.heldFolder = ProgramFolder::HeldFolder(program);  // as the window holds them
     return request;
 }
@@ -80,8 +80,7 @@ PurgeRequest DriverFixture::purgeRequest(double keepDays) const {
                          clock.today(),
                          settings.purge.keepMarked,
                          settings.purge.keepUnread,
-                         std::nullopt,
-                         textsChecks};
+                         std::nullopt};
     if (settings.purge.saveDropped) request.saveDroppedIn = settings.purgeArchive();
     request.heldFolder = ProgramFolder::HeldFolder(program);
     return request;

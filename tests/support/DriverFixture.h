@@ -42,10 +42,6 @@ public:
     // The settings' language, with the build tree's catalogue of it.
     Language language() const { return BuildLanguage(settings.language); }
 
-    // The checks of the destination's texts left in the archive, kept from the staging to the
-    // pack as the command line keeps them.
-    std::shared_ptr<TextsChecks> textsChecks = MakeTextsChecks();
-
     // The destination archive as the settings name it; empty when none is chosen.
     std::filesystem::path destination() const;
 
