@@ -5,6 +5,7 @@
 // text offset, lays their texts back to back and counts them right in every .mix record; the
 // dry run's preview drops exactly the messages the filter drops.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -98,11 +99,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                        "an ftiOffset is wrong");
         records += static_cast<std::uint32_t>(keptPerGroup[g]);
     }
-    // Texts back to back from offset 0, in .fti order.
-    std::uint32_t at = 0;
+    // The kept texts cover the .dat from offset 0 without a gap: laid out in the order they
+    // lay in the input's .dat (which need not be the .fti's), texts that shared bytes there
+    // still sharing them, and nothing else left in it.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> laid;  // new offset, length
     for (std::size_t i = 0; i < kept.size(); ++i) {
-        VELMORA_EXPECT(MemoryPacket::Long(*out.fti, i * 186 + 170) == at, "texts not back to back");
-        at += static_cast<std::uint32_t>(kept[i].text.size());
+        laid.emplace_back(MemoryPacket::Long(*out.fti, i * 186 + 170),
+                          static_cast<std::uint32_t>(kept[i].text.size()));
+    }
+    std::sort(laid.begin(), laid.end());
+    std::uint64_t at = 0;  // the end of what the texts so far cover
+    for (const auto& [offset, length] : laid) {
+        VELMORA_EXPECT(offset <= at, "texts not back to back");
+        at = std::max<std::uint64_t>(at, std::uint64_t{offset} + length);
     }
     VELMORA_EXPECT(out.dat && out.dat->size() == at, "the .dat holds more than the kept texts");
     int steps = 0;
