@@ -144,11 +144,13 @@ done
 [[ $cli_depends != *qt* ]] || fail "velmora-cli depends on Qt: $cli_depends"
 # The catalogues hold the command line's texts too: they come with velmora-cli, which the
 # window depends on, and with it alone.
+cli_files=$(dpkg-deb -c "$cli_deb")
+window_files=$(dpkg-deb -c "$window_deb")
 for code in $(grep -v '^#' "$top/po/LINGUAS"); do
     mo="./usr/share/locale/$code/LC_MESSAGES/velmora.mo"
-    dpkg-deb -c "$cli_deb" | grep -q " $mo\$" || fail "velmora-cli lacks $mo"
-    ! dpkg-deb -c "$window_deb" | grep -q "velmora.mo\$" || fail "velmora holds a catalogue too"
+    [[ $cli_files == *" $mo"* ]] || fail "velmora-cli lacks $mo"
 done
+[[ $window_files != *velmora.mo* ]] || fail "velmora holds a catalogue too"
 # What each package needs on a machine that has nothing yet: the closure of its Depends, as
 # apt resolves it, whatever this machine has installed.
 closure() {
