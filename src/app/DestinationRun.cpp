@@ -124,7 +124,7 @@ Status DestinationRun::pack() {
         }
         written_ = true;
     }
-    Interruption::Disregard();
+    Interruption::IgnoreRequests();
     stage_.recordInStepWith(archive_);
     changed_ = false;
     return Status::Ok();
@@ -135,8 +135,8 @@ Status DestinationRun::stillInPlace() const {
     return stage_.inPlace().check(ResolvedPacketPath(archive_));
 }
 
-Status DestinationRun::settleTexts() {
-    return areas_.settleTexts(archive_);
+Status DestinationRun::textsVerdict() {
+    return areas_.textsVerdict(archive_);
 }
 
 }  // namespace velmora

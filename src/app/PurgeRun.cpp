@@ -47,7 +47,7 @@ public:
     PurgeReport run() {
         report_.outcome = press();
         areas_.clear();
-        Interruption::Heed();
+        Interruption::AcceptRequests();
         return report_;
     }
 

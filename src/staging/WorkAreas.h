@@ -77,8 +77,8 @@ public:
         control_.setUnpackProgress(std::move(progress));
     }
     // Waits for the checks of archive's texts still running: the first failure, if any.
-    Status settleTexts(const std::filesystem::path& archive) {
-        return control_.settleTexts(archive);
+    Status textsVerdict(const std::filesystem::path& archive) {
+        return control_.textsVerdict(archive);
     }
 
     // Merge: replace work2's .mix, .inf, .fti, .xti and newfiles.bw by work3's (copies).

@@ -16,7 +16,7 @@ ArchiveControl::ArchiveControl(Progress progress)
 
 ArchiveControl::~ArchiveControl() = default;
 
-Status ArchiveControl::settleTexts(const std::filesystem::path& archive) {
+Status ArchiveControl::textsVerdict(const std::filesystem::path& archive) {
     return checks_->settle(archive);
 }
 

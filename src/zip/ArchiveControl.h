@@ -75,7 +75,7 @@ public:
     // checked behind it, and Add waits for the verdict.
     void checkTexts(const std::vector<HollowFile>& files);
     // Waits for the checks of archive's texts still running: the first failure, if any.
-    Status settleTexts(const std::filesystem::path& archive);
+    Status textsVerdict(const std::filesystem::path& archive);
     // Runs the action on the current settings; None does nothing and succeeds.
     Status setAction(Action action);
     // Extract, of the members matching the file specification only those whose bare names
