@@ -5,8 +5,8 @@
 
 namespace velmora {
 
-std::shared_ptr<TextsChecks> MakeTextsChecks() {
-    return std::make_shared<TextsChecks>();
+std::shared_ptr<TextsChecks> MakeTextsChecks(const std::filesystem::path& stateFolder) {
+    return std::make_shared<TextsChecks>(TextsVerdicts(stateFolder));
 }
 
 }  // namespace velmora

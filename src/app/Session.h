@@ -15,8 +15,9 @@ namespace velmora {
 
 class TextsChecks;
 
-// A set of checks for a session to keep.
-std::shared_ptr<TextsChecks> MakeTextsChecks();
+// A set of checks for a session to keep. With a state folder, what the checks find sound is
+// recorded there, and a check of the very archive an earlier run found sound is skipped.
+std::shared_ptr<TextsChecks> MakeTextsChecks(const std::filesystem::path& stateFolder = {});
 
 struct Session {
     std::filesystem::path programFolder;

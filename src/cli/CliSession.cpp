@@ -29,8 +29,9 @@ std::optional<fs::path> ResolveUserPath(const std::string& given, std::string& r
 
 CliSession::CliSession(const std::string& destination, const std::string& language, FrontEnd& ui,
                        HollowTexts hollow)
-    : given_(destination), session_{scratch_.path(), language, ui, hollow, MakeTextsChecks(),
-               ProgramFolder::StateFolder()} {
+    : given_(destination),
+      session_{scratch_.path(), language, ui, hollow,
+               MakeTextsChecks(ProgramFolder::StateFolder()), ProgramFolder::StateFolder()} {
     if (auto resolved = ResolveUserPath(destination, unresolved_)) destination_ = *resolved;
     settings_.setLanguage(language);
     settings_.setWorkDirectory(destination_.parent_path().string());
