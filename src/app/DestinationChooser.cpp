@@ -132,8 +132,7 @@ void PrepareDestinationChooser(const fs::path& programFolder) {
 }
 
 DestinationReport ConfirmDestination(const DestinationRequest& request, FrontEnd& ui) {
-    Session s{request.programFolder, request.language, ui, request.hollowTexts,
-              request.textsChecks};
+    Session s{request.programFolder, request.language, ui, request.textsChecks};
     const std::string& chosenName = request.chosen;
     const fs::path& folder = request.folder;
     WorkAreas areas(s.programFolder, [&s] { s.ui.stillWorking(); });
@@ -156,7 +155,6 @@ DestinationReport ConfirmDestination(const DestinationRequest& request, FrontEnd
     // packet for no packet.
     const fs::path chosenArchive = folder / chosenName;
     DestinationStage stage(areas);
-    stage.setHollowTexts(request.hollowTexts);
     const auto staged =
         isBareName(chosenName) ? stage.stage(chosenArchive) : DestinationStage::Outcome::NotAPacket;
     const bool valid = staged == DestinationStage::Outcome::Staged;

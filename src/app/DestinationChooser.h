@@ -9,7 +9,6 @@
 #include <string>
 
 #include "app/FrontEnd.h"
-#include "staging/HollowTexts.h"
 
 namespace velmora {
 
@@ -21,7 +20,6 @@ struct DestinationRequest {
     std::filesystem::path folder;         // the work directory
     std::string chosen;                   // the chosen file's name; empty when none is chosen
     bool offerRename = true;              // false: the packet is staged as it is (the command line)
-    HollowTexts hollowTexts = HollowTexts::None;         // work2 lasts only for this run (Session)
     std::shared_ptr<TextsChecks> textsChecks = nullptr;  // the session's (Session)
     std::chrono::year_month_day today{};  // for what a replace puts at stake; unset: the clock's
 };

@@ -26,7 +26,6 @@ DestinationRun::DestinationRun(Session& s, fs::path archive)
         [&s](std::uint64_t done, std::uint64_t total) { s.ui.packProgress(done, total); });
     areas_.setUnpackProgress(
         [&s](std::uint64_t done, std::uint64_t total) { s.ui.unpackProgress(done, total); });
-    stage_.setHollowTexts(s.hollowTexts);
     areas_.setTextsChecks(s.textsChecks.get());
 }
 
@@ -35,9 +34,12 @@ bool DestinationRun::lock() {
     return lock_.held();
 }
 
-std::optional<DestinationRun::Refusal> DestinationRun::refresh() {
+std::optional<DestinationRun::Refusal> DestinationRun::refresh(Texts texts) {
     const auto staged = stage_.refresh(archive_);
-    if (staged == DestinationStage::Outcome::Staged) return std::nullopt;
+    if (staged == DestinationStage::Outcome::Staged) {
+        if (texts == Texts::Checked) areas_.checkHollow();
+        return std::nullopt;
+    }
     return Refusal{StagingFailureText(staged, stage_.failure(), Text::DestinationInvalid),
                    stage_.failure()};
 }

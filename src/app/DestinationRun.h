@@ -41,8 +41,11 @@ public:
     // user has been told why.
     bool lock();
 
-    // work2 made to hold what the archive holds now, not what it held some runs ago.
-    std::optional<Refusal> refresh();
+    // work2 made to hold what the archive holds now, not what it held some runs ago. Its texts
+    // stay in the archive until read; checked is for a run that packs them without reading
+    // them (a merge): they are then checked behind it, and the pack waits for the verdict.
+    enum class Texts { Read, Checked };
+    std::optional<Refusal> refresh(Texts texts = Texts::Read);
 
     // The reader's marks (*.xti) from the archive into work2: it may have marked messages since
     // the packet was chosen, and a rebuild without them would lose the marks. Fails only when

@@ -29,7 +29,6 @@ HeldSettled SettleHeldSources(const HeldSettlement& settlement, FrontEnd& ui) {
                          settlement.language,
                          settlement.destination,
                          {},
-                         settlement.hollowTexts,
                          settlement.textsChecks};
     request.heldOnly = true;
     for (const auto& source : held) request.sources.push_back(source.file.string());

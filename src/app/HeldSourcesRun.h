@@ -13,7 +13,6 @@
 
 #include "app/FrontEnd.h"
 #include "app/Session.h"
-#include "staging/HollowTexts.h"
 
 namespace velmora {
 
@@ -21,7 +20,6 @@ struct HeldSettlement {
     std::filesystem::path programFolder;
     std::string language;
     std::filesystem::path destination;
-    HollowTexts hollowTexts = HollowTexts::None;
     std::filesystem::path heldFolder;  // empty: nothing is held
     int heldDays = 0;                  // a source shown kept is released once held this long
     std::shared_ptr<TextsChecks> textsChecks = nullptr;  // the session's (Session)

@@ -57,21 +57,6 @@ std::int64_t NowSeconds() {
         .count();
 }
 
-// The destination's texts filled from the archive where they were left (a hollow work2): they
-// hold what they stood for, so their record is kept, under the file's new identity, and the
-// pack still joins their stream rather than deflating them again.
-Status FillKeepingOrigin(WorkAreas& areas, const std::string& packetId) {
-    const auto before = TextsOrigin(areas.destinationArea(), packetId);
-    Status filled = areas.fillHollow();
-    if (!filled || !before) return filled;
-    if (auto now = MemberManifest::Identify(areas.destinationArea() / before->file)) {
-        now->file = before->file;
-        now->pieces = before->pieces;
-        if (now->size == before->size) MemberManifest::Record(areas.destinationArea(), {*now});
-    }
-    return filled;
-}
-
 // The destination's texts read straight from the archive for the comparison, when work2's
 // are hollow (what this run appended behind them is read from the file); nothing otherwise.
 std::unique_ptr<TextSource> TextsFromTheArchive(const WorkAreas& areas,
@@ -96,8 +81,8 @@ class MergeRunner {
 public:
     MergeRunner(const MergeRequest& request, FrontEnd& ui)
         : request_(request),
-          session_{request.programFolder, request.language, ui, request.hollowTexts,
-                   request.textsChecks, request.stateFolder},
+          session_{request.programFolder, request.language, ui, request.textsChecks,
+                   request.stateFolder},
           s_(session_),
           run_(session_, request.destination),
           areas_(run_.areas()) {
@@ -171,7 +156,7 @@ private:
     }
 
     bool refreshDestination() {
-        const auto refused = run_.refresh();
+        const auto refused = run_.refresh(DestinationRun::Texts::Checked);
         if (refused) tell(refused->text, refused->failure);
         return !refused;
     }
@@ -303,9 +288,7 @@ private:
         // The destination's texts may still be in the archive (a hollow work2): they are
         // unpacked only when a comparison needs them.
         already = SourceAlreadyMerged(areas_.sourceArea(), areas_.destinationArea(), packetId,
-                                      [this, &packetId] {
-                                          return FillKeepingOrigin(areas_, packetId);
-                                      },
+                                      [this] { return areas_.fillHollow(); },
                                       [this, &packetId] {
                                           return TextsFromTheArchive(areas_, packetId);
                                       });
@@ -717,8 +700,7 @@ MergeReport RunMerge(const MergeRequest& request, FrontEnd& ui) {
     if (!request.heldOnly && !request.dryRun) {
         const HeldSettled settled =
             SettleHeldSources({request.programFolder, request.language, request.destination,
-                               request.hollowTexts, request.heldFolder, request.heldDays,
-                               request.textsChecks},
+                               request.heldFolder, request.heldDays, request.textsChecks},
                               ui);
         // What stopped it (the destination busy, open elsewhere, damaged) was told once.
         if (settled.stopped) {

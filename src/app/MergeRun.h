@@ -14,7 +14,6 @@
 #include "app/FrontEnd.h"
 #include "app/Texts.h"
 #include "base/Status.h"
-#include "staging/HollowTexts.h"
 
 namespace velmora {
 
@@ -26,7 +25,6 @@ struct MergeRequest {
     std::filesystem::path destination;    // the destination archive; empty when none is chosen
     // The sources in order: names of files in the destination's folder, or paths.
     std::vector<std::string> sources;
-    HollowTexts hollowTexts = HollowTexts::None;         // work2 lasts only for this run (Session)
     std::shared_ptr<TextsChecks> textsChecks = nullptr;  // the session's (Session)
     std::filesystem::path stateFolder = {};  // where what outlives the run is kept (Session)
     // Where merged sources whose deletion was agreed to wait until a later run has shown

@@ -37,8 +37,8 @@ class PurgeRunner {
 public:
     PurgeRunner(const PurgeRequest& request, FrontEnd& ui)
         : r_(request),
-          session_{request.programFolder, request.language,    ui,
-                   request.hollowTexts,   request.textsChecks, request.stateFolder},
+          session_{request.programFolder, request.language, ui, request.textsChecks,
+                   request.stateFolder},
           s_(session_),
           run_(session_, request.destination),
           areas_(run_.areas()) {}
@@ -291,8 +291,7 @@ PurgeReport RunPurge(const PurgeRequest& request, FrontEnd& ui) {
     if (request.keepDays > 0) {
         const HeldSettled settled =
             SettleHeldSources({request.programFolder, request.language, request.destination,
-                               request.hollowTexts, request.heldFolder, request.heldDays,
-                               request.textsChecks},
+                               request.heldFolder, request.heldDays, request.textsChecks},
                               ui);
         // What stopped it (the destination busy, open elsewhere, damaged) was told once.
         if (settled.stopped) {

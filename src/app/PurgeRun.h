@@ -16,7 +16,6 @@
 #include "app/Texts.h"
 #include "base/Status.h"
 #include "purge/PurgePreview.h"
-#include "staging/HollowTexts.h"
 #include "staging/WorkAreas.h"
 
 namespace velmora {
@@ -34,7 +33,6 @@ struct PurgeRequest {
     bool keepMarked = false;              // keep what the reader marked
     bool keepUnread = false;              // keep what the reader has not read
     std::optional<std::filesystem::path> saveDroppedIn;  // the archive packet, when asked for
-    HollowTexts hollowTexts = HollowTexts::None;         // work2 lasts only for this run (Session)
     std::shared_ptr<TextsChecks> textsChecks = nullptr;  // the session's (Session)
     std::filesystem::path stateFolder = {};  // where what outlives the run is kept (Session)
     // The merged sources held for the destination (MergeRequest): looked at first.

@@ -9,7 +9,6 @@
 
 #include "app/FrontEnd.h"
 #include "app/Texts.h"
-#include "staging/HollowTexts.h"
 
 namespace velmora {
 
@@ -23,12 +22,9 @@ struct Session {
     std::filesystem::path programFolder;
     std::string language;
     FrontEnd& ui;
-    // How work2 is staged when the work areas last only as long as the run (the command
-    // line's scratch folder): its texts stay in the archive until something reads them.
-    HollowTexts hollowTexts = HollowTexts::None;
     // The checks of the destination's texts left in the archive, which go on behind the run
-    // that stages them: kept by whoever holds the session from the staging to the pack (the
-    // command line's), ended with it. None: the work areas keep their own.
+    // that starts them: kept by whoever holds the session from the staging to the pack (the
+    // command line's), ended with it. None: each run's work areas keep their own.
     std::shared_ptr<TextsChecks> textsChecks;
     // Where what outlives a run is kept (the record of the last run on each destination,
     // LastRun); the program folder when empty.

@@ -363,6 +363,12 @@ constexpr std::array kCatalogue{
          "perche' la guida si apra.",
          "Copy helpeng.html and helpita.html beside the program (or into one of these folders) "
          "for the help to open."},
+    Pair{Text::AddSourceButton, "Aggiungi...", "Add..."},
+    Pair{Text::ChooseSourcesToAdd, "Scegli i pacchetti da unire:", "Choose the packets to merge:"},
+    Pair{Text::PurgedMailMark, "(posta eliminata)", "(purged mail)"},
+    Pair{Text::PurgedMailTip,
+         "I messaggi salvati dalla pulizia: unirli li riporta nel pacchetto. ",
+         "The messages the purge saved: merging them brings them back into the packet. "},
 };
 
 constexpr bool catalogueInOrder() {
@@ -372,7 +378,7 @@ constexpr bool catalogueInOrder() {
     return true;
 }
 static_assert(catalogueInOrder(), "every text has its pair, in enumeration order");
-static_assert(kCatalogue.size() == static_cast<std::size_t>(Text::HelpCopyHint) + 1);
+static_assert(kCatalogue.size() == static_cast<std::size_t>(Text::PurgedMailTip) + 1);
 
 }  // namespace
 

@@ -169,6 +169,11 @@ enum class Text {
     FolderHoldsNoFiles,
     CancelButton,
     HelpCopyHint,
+    // Sources from another folder.
+    AddSourceButton,
+    ChooseSourcesToAdd,
+    PurgedMailMark,   // beside the purge's archive in the source list
+    PurgedMailTip,    // + the archive's path
 };
 
 // The text in the language the name selects (language rule).

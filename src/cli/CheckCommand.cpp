@@ -100,12 +100,11 @@ void SettleHeldSourcesOf(const fs::path& given) {
     const std::string language(LanguageFromEnvironment());
     ui.setLanguage(language);
     // Staged as merge stages its destination; a packet that cannot be is judged below.
-    CliSession cli(packet->string(), language, ui, HollowTexts::Checked);
+    CliSession cli(packet->string(), language, ui);
     if (!cli.stage()) return;
     [[maybe_unused]] const HeldSettled settled =
-        SettleHeldSources({cli.session().programFolder, language, *packet, HollowTexts::Checked,
-                           heldFolder, Settings::ReadHeldDays(places.settings),
-                           cli.session().textsChecks},
+        SettleHeldSources({cli.session().programFolder, language, *packet, heldFolder,
+                           Settings::ReadHeldDays(places.settings), cli.session().textsChecks},
                           ui);
 }
 

@@ -27,11 +27,10 @@ std::optional<fs::path> ResolveUserPath(const std::string& given, std::string& r
     return resolved;
 }
 
-CliSession::CliSession(const std::string& destination, const std::string& language, FrontEnd& ui,
-                       HollowTexts hollow)
+CliSession::CliSession(const std::string& destination, const std::string& language, FrontEnd& ui)
     : given_(destination),
-      session_{scratch_.path(), language, ui, hollow,
-               MakeTextsChecks(ProgramFolder::StateFolder()), ProgramFolder::StateFolder()} {
+      session_{scratch_.path(), language, ui, MakeTextsChecks(ProgramFolder::StateFolder()),
+               ProgramFolder::StateFolder()} {
     if (auto resolved = ResolveUserPath(destination, unresolved_)) destination_ = *resolved;
     settings_.setLanguage(language);
     settings_.setWorkDirectory(destination_.parent_path().string());
@@ -50,10 +49,10 @@ bool CliSession::stage() {
     }
     lock_ = LockPacketOrSayWhy(session_, destination_);
     if (!lock_.held()) return false;
-    const DestinationReport staged = ConfirmDestination(
-        {session_.programFolder, session_.language, destination_.parent_path(),
-         destination_.filename().string(), false, session_.hollowTexts, session_.textsChecks},
-        session_.ui);
+    const DestinationReport staged =
+        ConfirmDestination({session_.programFolder, session_.language, destination_.parent_path(),
+                            destination_.filename().string(), false, session_.textsChecks},
+                           session_.ui);
     if (staged.accepted) settings_.setDestinationPacket(staged.name);
     return staged.accepted;
 }

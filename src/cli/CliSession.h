@@ -22,10 +22,7 @@ std::optional<std::filesystem::path> ResolveUserPath(const std::string& given, s
 
 class CliSession {
 public:
-    // hollow: how DEST's texts are staged (a merge needs them checked, a purge checks them as
-    // it reads them).
-    CliSession(const std::string& destination, const std::string& language, FrontEnd& ui,
-               HollowTexts hollow);
+    CliSession(const std::string& destination, const std::string& language, FrontEnd& ui);
 
     // Locks DEST for the whole session (waiting for another run if the front end waits),
     // creates the scratch folder and stages DEST into its destination work area. False (after

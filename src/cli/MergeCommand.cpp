@@ -103,7 +103,7 @@ int MergeCommand(const std::vector<std::string>& args) {
     ui.setQuiet(quiet || (dryRun && !json));
     ui.setLanguage(language);
     ui.setAnsweringOption("--delete-sources");
-    CliSession cli(operands[0], language, ui, HollowTexts::Checked);
+    CliSession cli(operands[0], language, ui);
     ui.nameAs(cli.destination().filename().string(), operands[0]);
     if (!cli.stage()) return 1;
     const fs::path& dest = cli.destination();
@@ -135,8 +135,7 @@ int MergeCommand(const std::vector<std::string>& args) {
         ui.nameAs(entries.back(), operands[i]);
     }
     MergeRequest request{cli.session().programFolder, language, dest, std::move(entries),
-                         cli.session().hollowTexts, cli.session().textsChecks,
-                         cli.session().stateFolder};
+                         cli.session().textsChecks, cli.session().stateFolder};
     request.dryRun = dryRun;
     // Held where the window holds them: the scratch program folder lasts only for this run.
     const ProgramPlaces places = ProgramFolder::Resolve();

@@ -7,12 +7,12 @@
 #include <memory>
 #include <string_view>
 
-#include "app/ProgramFolder.h"
 #include "app/Clock.h"
 #include "app/ExportRun.h"
 #include "app/FailureText.h"
 #include "app/Language.h"
 #include "app/MailTexts.h"
+#include "app/ProgramFolder.h"
 #include "app/PurgeRun.h"
 #include "app/Settings.h"
 #include "app/Texts.h"
@@ -246,7 +246,7 @@ int PurgeCommand(const std::vector<std::string>& args) {
     } else {
         clock = std::make_unique<SystemClock>();
     }
-    CliSession cli(operands[0], language, ui, HollowTexts::Unchecked);
+    CliSession cli(operands[0], language, ui);
     cli.settings().purge = choices;
     if (dryRun) {
         return DryRun(cli, ui, operands[1], *clock, json, quiet,
@@ -267,7 +267,6 @@ int PurgeCommand(const std::vector<std::string>& args) {
                          choices.keepMarked,
                          choices.keepUnread,
                          std::nullopt,
-                         cli.session().hollowTexts,
                          cli.session().textsChecks,
                          cli.session().stateFolder};
     if (choices.saveDropped) request.saveDroppedIn = cli.settings().purgeArchive();

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/FileListBox.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFontMetrics>
+#include <QMimeData>
+#include <QUrl>
 #include <QSignalBlocker>
 #include <filesystem>
 #include <system_error>
@@ -9,6 +13,19 @@
 #include "app/SourceList.h"
 
 namespace velmora {
+namespace {
+
+// The local files a drag carries; none when it carries anything else.
+QStringList LocalFiles(const QMimeData* data) {
+    QStringList files;
+    if (!data || !data->hasUrls()) return files;
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile()) files << url.toLocalFile();
+    }
+    return files;
+}
+
+}  // namespace
 
 FileListBox::FileListBox(const QString& name, QAbstractItemView::SelectionMode mode,
                          QWidget* parent)
@@ -16,6 +33,10 @@ FileListBox::FileListBox(const QString& name, QAbstractItemView::SelectionMode m
     setObjectName(name);
     setSelectionMode(mode);
     setSortingEnabled(false);  // entries arrive sorted, without regard to case
+    // Packets dropped from a file manager; nothing is dragged out or within.
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DropOnly);
     connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &FileListBox::folderChanged);
 }
 
@@ -54,6 +75,13 @@ void FileListBox::refresh() {
         it->setToolTip(label);
         const QString both = name + QStringLiteral("  ") + label;
         if (metrics.horizontalAdvance(both) <= room) it->setText(both);
+    }
+    if (outsideLister_) {
+        for (const auto& outside : outsideLister_()) {
+            auto* it = new QListWidgetItem(outside.text, this);
+            it->setData(Qt::UserRole, QString::fromStdString(outside.path));
+            it->setToolTip(outside.tip);
+        }
     }
     setCurrentRow(-1);
 }
@@ -102,6 +130,36 @@ std::string FileListBox::chosenEntry() const {
 void FileListBox::mouseReleaseEvent(QMouseEvent* event) {
     QListWidget::mouseReleaseEvent(event);
     emit userClicked();
+}
+
+void FileListBox::dragEnterEvent(QDragEnterEvent* event) {
+    if (LocalFiles(event->mimeData()).isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void FileListBox::dragMoveEvent(QDragMoveEvent* event) {
+    if (LocalFiles(event->mimeData()).isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void FileListBox::dropEvent(QDropEvent* event) {
+    const QStringList files = LocalFiles(event->mimeData());
+    if (files.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    // The file stays where it is: the list only names it.
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    emit filesDropped(files);
 }
 
 void FileListBox::keyPressEvent(QKeyEvent* event) {

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A list of the files of one folder whose names match a pattern (case ignored), sorted by
-// name, hidden files aside. Setting the folder or the pattern reads the folder again and
-// leaves nothing selected.
+// name, hidden files aside, then the files from elsewhere that were added to it, each with its
+// mark. Setting the folder or the pattern reads the folder again and leaves nothing selected.
+// Files dropped on it are handed on, not taken: whoever owns the list decides.
 
 #include <QFileSystemWatcher>
 #include <QListWidget>
+#include <QStringList>
 #include <functional>
 #include <string>
 #include <vector>
@@ -30,6 +32,17 @@ public:
     using Lister = std::function<std::vector<ListedSource>(const std::string& folder,
                                                            const std::string& pattern)>;
     void setLister(Lister lister) { lister_ = std::move(lister); }
+    // An entry from outside the folder, shown after the folder's: its path (the entry), the
+    // text shown and the tooltip.
+    struct Outside {
+        std::string path;
+        QString text;
+        QString tip;
+    };
+    // What the list shows after the folder's entries, asked at every reading of the folder.
+    void setOutsideLister(std::function<std::vector<Outside>()> lister) {
+        outsideLister_ = std::move(lister);
+    }
     void refresh();
     // Reads the folder again, keeping selected the entries still there, and the current one.
     void refreshKeepingSelection();
@@ -46,16 +59,22 @@ signals:
     void userClicked();
     // Files appeared in the folder or left it.
     void folderChanged();
+    // Files were dropped on the list: their paths, in the order given.
+    void filesDropped(const QStringList& paths);
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     QFileSystemWatcher watcher_;
     std::string folder_;
     std::string pattern_ = "*.*";
     Lister lister_;
+    std::function<std::vector<Outside>()> outsideLister_;
 };
 
 }  // namespace velmora

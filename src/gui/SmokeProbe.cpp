@@ -30,6 +30,7 @@ void Print(const char* what, const QWidget& window) {
 }
 
 void ProbeADetailedMessage(Velmora& window);
+void ProbeTheAddDialog(Velmora& window);
 
 void ProbeTheOtherDialogs(Velmora& window) {
     QPointer<DPacket> destination = new DPacket(window);
@@ -81,6 +82,20 @@ void ProbeADetailedMessage(Velmora& window) {
         detail += "kestrove.fr1: fault " + std::to_string(line) + " of the packet's index\n";
     }
     window.notice(Notice{Text::NotAPacket, "kestrove.fr1", Status::Fail(detail)});
+    ProbeTheAddDialog(window);
+}
+
+void ProbeTheAddDialog(Velmora& window) {
+    // Add...'s file dialog, as the button opens it.
+    QFileDialog* chooser = window.sourceChooser().release();
+    chooser->setAttribute(Qt::WA_DeleteOnClose);
+    chooser->open();
+    QPointer<QFileDialog> open(chooser);
+    QTimer::singleShot(kSettleMs, &window, [open] {
+        if (!open) return;
+        Print("add dialog", *open);
+        open->close();
+    });
 }
 
 }  // namespace

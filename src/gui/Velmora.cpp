@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "app/AddedSource.h"
 #include "app/FirstWorkDirectory.h"
 #include "app/Language.h"
 #include "app/MergeRun.h"
@@ -187,7 +189,7 @@ void Velmora::buildSourceList() {
     label4_->setText(QString::fromLatin1(kInitialCount));
 
     files_ = new FileListBox(QStringLiteral("Files"), QAbstractItemView::ExtendedSelection, this);
-    files_->setGeometry(place(3360, 1320, 2412, 1968));
+    files_->setGeometry(place(3360, 1320, 2412, 1560));
     // The destination's packets in the order they were made, dated and counted (hosts name
     // them by weekday); the rest by name.
     files_->setLister([this](const std::string& folder, const std::string& pattern) {
@@ -196,6 +198,17 @@ void Velmora::buildSourceList() {
         return SourceListInOrderMade(folder, pattern, destination, {settings_.purgeArchive()},
                                      clock_.today());
     });
+    // Under the folder's packets, those from elsewhere and the purged mail.
+    files_->setOutsideLister([this] {
+        const std::filesystem::path archive =
+            settings_.destinationPacket == kNoDestination ? std::filesystem::path()
+                                                          : settings_.purgeArchive();
+        return outside_.entries(settings_.workDirectory, archive, settings_.language);
+    });
+    // Packets from any folder: Add... under the list, or dropped on it.
+    addButton_ =
+        new ThreedCommand(QStringLiteral("AddSource"), ThreedCommand::Look::TextOnly, this);
+    addButton_->setGeometry(place(3360, 2940, 1212, 372));
 }
 
 // The work directory and the destination packet: a heading, a button and what was chosen.
@@ -272,6 +285,8 @@ void Velmora::connectControls() {
     connect(destinationButton_, &QAbstractButton::clicked, this, &Velmora::chooseDestination);
     connect(exitButton_, &QAbstractButton::clicked, this, &Velmora::exitProgram);
     connect(mergeButton_, &QAbstractButton::clicked, this, &Velmora::merge);
+    connect(addButton_, &QAbstractButton::clicked, this, &Velmora::addSources);
+    connect(files_, &FileListBox::filesDropped, this, &Velmora::takeSources);
     connect(purgeButton_, &QAbstractButton::clicked, this, &Velmora::purge);
     connect(english_, &QAbstractButton::clicked, this, &Velmora::chooseEnglish);
     connect(italian_, &QAbstractButton::clicked, this, &Velmora::chooseItalian);
@@ -290,9 +305,10 @@ void Velmora::connectControls() {
 
     // Tab follows the work: where the packets are, which one is the destination, which to
     // merge, then the operations, and last help and the language.
-    const std::array<QWidget*, 9> chain{workButton_,  destinationButton_, files_,
-                                        mergeButton_, purgeButton_,       exitButton_,
-                                        helpButton_,  italian_,           english_};
+    const std::array<QWidget*, 10> chain{workButton_,  destinationButton_, files_,
+                                         addButton_,   mergeButton_,       purgeButton_,
+                                         exitButton_,  helpButton_,        italian_,
+                                         english_};
     for (std::size_t i = 1; i < chain.size(); ++i) setTabOrder(chain[i - 1], chain[i]);
     workButton_->setFocus();
 }
@@ -344,6 +360,8 @@ void Velmora::sceglilingua() {
         setCaptionOf(control(caption.control), WithAccessKey(caption.text, language));
     }
     sourceHeading_->adjustSize();  // the source list's heading sizes itself to its text
+    addButton_->setCaption(WithAccessKey(Text::AddSourceButton, language));
+    files_->refreshKeepingSelection();  // the purged mail's mark in the language
     helpButton_->setToolTip(TipText(Tip::Help, language));
     workButton_->setToolTip(TipText(Tip::WorkDirectory, language));
     destinationButton_->setToolTip(TipText(Tip::Destination, language));
@@ -538,6 +556,55 @@ void Velmora::merge() {
     mergeButton_->setFocus();
 }
 
+void Velmora::addSources() {
+    if (running_) return;
+    if (destinationArchive().empty()) {
+        notice({Text::SpecifyDestination});
+        addButton_->setFocus();
+        return;
+    }
+    const auto chooser = sourceChooser();
+    if (chooser->exec() == QDialog::Accepted) takeSources(chooser->selectedFiles());
+    addButton_->setFocus();
+}
+
+std::unique_ptr<QFileDialog> Velmora::sourceChooser() {
+    auto chooser = std::make_unique<QFileDialog>(
+        this, say(Text::ChooseSourcesToAdd), QString::fromStdString(settings_.workDirectory));
+    chooser->setFileMode(QFileDialog::ExistingFiles);
+    // Qt's own size for it runs off a small or scaled screen: it fits, over the window.
+    chooser->setMinimumSize(0, 0);
+    FitOnScreen(*chooser, chooser->sizeHint());
+    CentreOn(*chooser, *this);
+    return chooser;
+}
+
+void Velmora::takeSources(const QStringList& paths) {
+    if (running_) return;
+    const std::filesystem::path destination = destinationArchive();
+    const std::filesystem::path archive = settings_.purgeArchive();
+    QStringList chosen;
+    for (const QString& path : paths) {
+        std::error_code ec;
+        std::filesystem::path file = std::filesystem::absolute(path.toStdString(), ec);
+        if (ec) file = path.toStdString();
+        file = file.lexically_normal();
+        if (const auto refusal = RefusalOfAddedSource(destination, file)) {
+            notice(*refusal);
+            if (destination.empty()) break;  // said once: the same for every file
+            continue;
+        }
+        chosen << QString::fromStdString(outside_.add(file, settings_.workDirectory, archive));
+    }
+    if (chosen.isEmpty()) return;
+    files_->refreshKeepingSelection();
+    for (int i = 0; i < files_->count(); ++i) {
+        auto* it = files_->item(i);
+        if (chosen.contains(it->data(Qt::UserRole).toString())) it->setSelected(true);
+    }
+    recountSelection();
+}
+
 void Velmora::purge() {
     if (running_) return;
     // Nothing to purge: said before any question.
@@ -572,6 +639,9 @@ void Velmora::purge() {
                      showProgress();
                      showResult(PurgeReportText(report, settings_.language));
                  });
+    // The archive may have been made: offered for merging back from now on.
+    files_->refreshKeepingSelection();
+    recountSelection();
     purgeButton_->setFocus();
 }
 
@@ -757,7 +827,8 @@ void Velmora::setBusy(bool busy) {
     for (QWidget* w : {static_cast<QWidget*>(mergeButton_), static_cast<QWidget*>(italian_),
                        static_cast<QWidget*>(english_), static_cast<QWidget*>(workButton_),
                        static_cast<QWidget*>(destinationButton_),
-                       static_cast<QWidget*>(exitButton_), static_cast<QWidget*>(files_)}) {
+                       static_cast<QWidget*>(exitButton_), static_cast<QWidget*>(files_),
+                       static_cast<QWidget*>(addButton_)}) {
         w->setEnabled(!busy);
     }
     gauge_->setBusy(busy);
@@ -922,7 +993,9 @@ void Velmora::setDestPacketText(const std::string& text) {
     if (destPacketText_ == newText) return;
     destPacketText_ = newText;
     SetElidedText(*destPacket_, newText);
-    // The change handler: the list follows the destination held in the settings.
+    // The change handler: the list follows the destination held in the settings; packets
+    // added for another destination are not its sources.
+    outside_.clear();
     files_->setPattern(SourcePattern(settings_.destinationPacket, false));  // lists anew
 }
 

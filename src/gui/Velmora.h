@@ -4,6 +4,7 @@
 // file when it is built, and is the front end through which the destination chooser, the
 // Merge and the Purge speak to the user.
 
+#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 #include "app/Clock.h"
 #include "app/FrontEnd.h"
@@ -20,6 +22,7 @@
 #include "app/Texts.h"
 #include "gui/HelpWindow.h"
 #include "gui/OperationProgress.h"
+#include "gui/OutsideSources.h"
 
 namespace velmora {
 
@@ -81,6 +84,13 @@ public:
     void showHelpAt(HelpSection section, QWidget& over);
     void exitProgram();          // SSCommand5
     void merge();                // SSCommand6
+    // Add...: packets from any folder into the source list, through a file dialog.
+    void addSources();
+    // Add...'s file dialog, sized to the screen and centred on the window, not yet open.
+    std::unique_ptr<QFileDialog> sourceChooser();
+    // Files brought to the source list (Add..., a drop): each packet the destination can
+    // take is listed and selected, each other refused with its cause.
+    void takeSources(const QStringList& paths);
     void purge();                // Purge
     void chooseEnglish();        // SSRibbon1
     void chooseItalian();        // SSRibbon2
@@ -212,6 +222,8 @@ private:
     QLabel* sourceHeading_ = nullptr;    // Linguaggio(2)
     QLabel* label4_ = nullptr;
     FileListBox* files_ = nullptr;
+    ThreedCommand* addButton_ = nullptr;  // AddSource
+    OutsideSources outside_;
     QLabel* workHeading_ = nullptr;        // Label3(0)
     ThreedCommand* workButton_ = nullptr;  // SSCommand1
     QLabel* workDirectory_ = nullptr;

@@ -38,6 +38,7 @@ constexpr std::array kAccessKeys{
     AccessKey{Text::SourceListHeading, 's', 'S'},
     AccessKey{Text::WorkDirectoryHeading, 'L', 'W'},
     AccessKey{Text::DestinationHeading, 'd', 'D'},
+    AccessKey{Text::AddSourceButton, 'A', 'A'},
     // The Purge dialog (OK is "&OK" in both).
     AccessKey{Text::PurgeDaysLabel, 'u', 'l'},
     AccessKey{Text::KeepMarkedOption, 'c', 'r'},

@@ -12,12 +12,13 @@
 #include <system_error>
 #include <vector>
 
-#include "zip/ArchiveEntries.h"
-#include "zip/HollowFiles.h"
-#include "zip/MemberManifest.h"
 #include "base/AreaFiles.h"
 #include "base/FileIdentity.h"
 #include "base/RecordFile.h"
+#include "zip/ArchiveEntries.h"
+#include "zip/ArchiveReader.h"
+#include "zip/HollowFiles.h"
+#include "zip/MemberManifest.h"
 
 namespace fs = std::filesystem;
 
@@ -111,6 +112,7 @@ void DestinationStage::recordInStepWith(const fs::path& archive) {
     const auto stamp = Take(archive);
     inPlace_ = ArchiveInPlace::Exactly(stamp);
     inStep_ = stamp.has_value();
+    if (stamp) HollowFiles::Moved(areas_.destinationArea(), stamp->archive);
     if (stamp && WriteRecord(recordFile(), *stamp)) {
         RemoveQuietly(markerFile());
     } else {
@@ -146,9 +148,7 @@ DestinationStage::Outcome DestinationStage::stage(const fs::path& archive,
         failure_ = Status::IoFail("cannot create a folder in " + programFolder.string(), errno);
         return Outcome::IoFailed;
     }
-    const Status unpacked =
-        areas_.unpack(archive, *folder, "*.*", hollowTexts_ == HollowTexts::None ? "" : "*.dat",
-                      hollowTexts_ == HollowTexts::Checked);
+    const Status unpacked = areas_.unpack(archive, *folder, "*.*", "*.dat");
     failure_ = unpacked;
     Outcome outcome = Outcome::Staged;
     if (!unpacked && unpacked.cause() != Status::Cause::Input) {
@@ -195,6 +195,24 @@ void DestinationStage::removeLeftovers() const {
     }
 }
 
+bool DestinationStage::hollowFilesIn(const fs::path& archive) const {
+    const auto files = HollowFiles::All(areas_.destinationArea());
+    if (files.empty()) return true;
+    const auto state = StateOf(archive);
+    ArchiveReader reader;
+    if (!state || !reader.open(archive)) return false;
+    for (const auto& file : files) {
+        const auto pointed = StateOf(file.archive);
+        // The very file, and its member still the one left there (a rewrite that kept the
+        // archive's stamp is caught by the member's length and CRC).
+        if (!pointed || pointed->identity != state->identity ||
+            !reader.findUnchanged(file.member, file.memberSize, file.crc)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 DestinationStage::Outcome DestinationStage::refresh(const fs::path& archive) {
     std::error_code ec;
     // Without an archive, work2 may be all there is of the packet: it stays as it is, scratch
@@ -202,6 +220,14 @@ DestinationStage::Outcome DestinationStage::refresh(const fs::path& archive) {
     inStep_ = false;
     if (!fs::exists(archive, ec)) {
         inPlace_ = ArchiveInPlace::Exactly(std::nullopt);
+        // Texts left in the archive went with it: work2 is no longer the whole packet.
+        if (!HollowFiles::All(areas_.destinationArea()).empty()) {
+            lack_ = Lack::NoFile;
+            failure_ =
+                Status::Fail("there is no file " + archive.string() +
+                             ", which holds the texts of " + areas_.destinationArea().string());
+            return Outcome::NotAPacket;
+        }
         return Outcome::Staged;
     }
     removeLeftovers();
@@ -210,7 +236,7 @@ DestinationStage::Outcome DestinationStage::refresh(const fs::path& archive) {
     // Taken once: what the record is compared with is what a fresh staging records.
     const auto now = Take(archive);
     if ((!recorded && !changing && !areas_.destinationPresent()) ||
-        (recorded && !changing && recorded == now)) {
+        (recorded && !changing && recorded == now && hollowFilesIn(archive))) {
         inPlace_ = ArchiveInPlace::Exactly(now);
         inStep_ = recorded.has_value();
         return Outcome::Staged;

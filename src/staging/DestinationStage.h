@@ -4,20 +4,21 @@
 //
 // Between operations work2 holds what the destination archive holds. A hidden record in it
 // names that archive as it was when work2 was staged or last packed (its ArchiveStamp), and
-// a hidden marker lies there
-// while an operation is changing work2 and has not packed it yet. Before a Merge or a Purge
-// uses work2, it is staged afresh when the record does not match the archive or the marker
-// is there. Staging goes into a scratch folder of the program folder, which takes work2's
-// place only once it holds the whole packet: a staging that fails leaves work2 as it was.
+// a hidden marker lies there while an operation is changing work2 and has not packed it yet.
+// The texts (*.dat) are staged hollow: they stay in the archive (HollowFiles) until something
+// reads them. Before a Merge or a Purge uses work2, it is staged afresh when the record does
+// not match the archive, when the marker is there or when a hollow file stands for a member
+// of another file than the archive. Staging goes into a scratch folder of the program folder,
+// which takes work2's place only once it holds the whole packet: a staging that fails leaves
+// work2 as it was.
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 
-#include "zip/ArchiveStamp.h"
-#include "staging/HollowTexts.h"
 #include "staging/WorkAreas.h"
+#include "zip/ArchiveStamp.h"
 
 namespace velmora {
 
@@ -35,21 +36,21 @@ public:
 
     explicit DestinationStage(WorkAreas& areas) : areas_(areas) {}
 
-    void setHollowTexts(HollowTexts hollow) { hollowTexts_ = hollow; }
-
     // Stages the whole archive afresh and swaps it in as work2 with a new record, when every
     // member came out whole and the four packet files (any name) are there.
     Outcome stage(const std::filesystem::path& archive);
 
     // Before a Merge or a Purge: stages the archive afresh unless the record matches it and
     // no operation was cut short. A work2 without a record and without files, and a missing
-    // archive, are left as they are for the checks that follow. Scratch files that a run
-    // which died left in work2 and in the program folder are removed.
+    // archive, are left as they are for the checks that follow; a missing archive that held
+    // work2's hollow files is NotAPacket. Scratch files that a run which died left in work2
+    // and in the program folder are removed.
     Outcome refresh(const std::filesystem::path& archive);
 
     // An operation is about to change work2.
     void markChanging();
-    // work2 now matches the archive again (just packed into it, or renamed).
+    // work2 now matches the archive again (just packed into it, or renamed: the hollow files
+    // then stand for the members of the archive under its new name).
     void recordInStepWith(const std::filesystem::path& archive);
 
     // Why the last staging found no packet, in words the user can act on.
@@ -84,13 +85,14 @@ private:
     Outcome stage(const std::filesystem::path& archive, const std::optional<Stamp>& stamp);
     static Status WriteRecord(const std::filesystem::path& file, const Stamp& stamp);
     void removeLeftovers() const;
+    // True when every hollow file of work2 stands for a member archive holds (the very file).
+    bool hollowFilesIn(const std::filesystem::path& archive) const;
 
     WorkAreas& areas_;
     Status failure_ = Status::Ok();
     Lack lack_ = Lack::Nothing;
     ArchiveInPlace inPlace_ = ArchiveInPlace::Anything();
     bool inStep_ = false;
-    HollowTexts hollowTexts_ = HollowTexts::None;
 };
 
 }  // namespace velmora

@@ -6,12 +6,13 @@
 #include <system_error>
 #include <utility>
 
-#include "zip/HollowFiles.h"
 #include "base/AreaFiles.h"
 #include "base/NameCase.h"
 #include "base/Wildcard.h"
 #include "staging/AreaTransaction.h"
 #include "staging/NewMemberName.h"
+#include "zip/HollowFiles.h"
+#include "zip/MemberManifest.h"
 
 namespace fs = std::filesystem;
 
@@ -92,11 +93,11 @@ Status WorkAreas::createOutputArea() {
 }
 
 Status WorkAreas::unpack(const fs::path& archive, const fs::path& area, std::string_view spec,
-                         std::string_view hollow, bool checkHollow) {
+                         std::string_view hollow) {
     control_.setArchive(archive);
     control_.setFolder(area);
     control_.setFileSpec(std::string(spec));
-    control_.setHollow(std::string(hollow), checkHollow);
+    control_.setHollow(std::string(hollow));
     Status extracted = control_.setAction(ArchiveControl::Action::Extract);
     control_.setHollow({});
     yieldOnce();
@@ -104,9 +105,21 @@ Status WorkAreas::unpack(const fs::path& archive, const fs::path& area, std::str
 }
 
 Status WorkAreas::fillHollow() {
-    Status filled = HollowFiles::FillAll(destinationArea());
-    yieldOnce();
-    return filled;
+    for (const auto& file : HollowFiles::All(destinationArea())) {
+        const auto before = MemberManifest::Current(destinationArea(), file.file);
+        if (Status filled = HollowFiles::Fill(destinationArea(), file); !filled) return filled;
+        // It holds what it stood for: its record is kept under the file's new identity, and
+        // the pack still joins its stream rather than deflating it again.
+        auto now =
+            before ? MemberManifest::Identify(destinationArea() / before->file) : std::nullopt;
+        if (now && now->size == before->size) {
+            now->file = before->file;
+            now->pieces = before->pieces;
+            MemberManifest::Record(destinationArea(), {*now});
+        }
+        yieldOnce();
+    }
+    return Status::Ok();
 }
 
 Status WorkAreas::unpackNamed(const fs::path& archive, const fs::path& area,

@@ -12,8 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "zip/ArchiveControl.h"
 #include "base/Status.h"
+#include "zip/ArchiveControl.h"
+#include "zip/HollowFiles.h"
 
 namespace velmora {
 
@@ -38,12 +39,14 @@ public:
     // Extracts the archive's members matching spec ("*.*" or "*.xti") into the area under
     // their bare names. Most callers leave the verdict to the check that follows; the status
     // tells those that must know whether the archive could be read and written out whole.
-    // Deflated members matching hollow (none when empty) are left hollow (HollowFiles),
-    // checked or not (ArchiveExtractor::setHollow).
+    // Deflated members matching hollow (none when empty) are left hollow (HollowFiles).
     Status unpack(const std::filesystem::path& archive, const std::filesystem::path& area,
-                  std::string_view spec, std::string_view hollow = {}, bool checkHollow = true);
+                  std::string_view spec, std::string_view hollow = {});
     // Makes every hollow file of work2 whole, before something reads its bytes.
     Status fillHollow();
+    // Has the members behind work2's hollow files checked behind the run, for a run that
+    // packs them without reading them (ArchiveControl::checkTexts).
+    void checkHollow() { control_.checkTexts(HollowFiles::All(destinationArea())); }
 
     // Extracts only the members named (bare names, any case): what the caller will use.
     Status unpackNamed(const std::filesystem::path& archive, const std::filesystem::path& area,
@@ -72,8 +75,8 @@ public:
     void setUnpackProgress(ArchiveControl::WriteProgress progress) {
         control_.setUnpackProgress(std::move(progress));
     }
-    // The run's checks of texts left in the archive (TextsChecks): started by unpack(), waited
-    // for by pack(). Until set, the work areas keep their own.
+    // The run's checks of texts left in the archive (TextsChecks): started by checkHollow(),
+    // waited for by pack(). Until set, the work areas keep their own.
     void setTextsChecks(TextsChecks* checks) { control_.setTextsChecks(checks); }
     // Waits for the checks of archive's texts still running: the first failure, if any.
     Status settleTexts(const std::filesystem::path& archive) {

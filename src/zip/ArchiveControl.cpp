@@ -25,7 +25,7 @@ Status ArchiveControl::setAction(Action action) {
     switch (action) {
         case Action::Extract: {
             ArchiveExtractor extractor(folder_, progress_, unpacked_);
-            extractor.setHollow(hollow_, checkHollow_ ? checks_ : nullptr);
+            extractor.setHollow(hollow_);
             return extractor.run(archive_, fileSpec_);
         }
         case Action::Add: {
@@ -42,8 +42,16 @@ Status ArchiveControl::setAction(Action action) {
 Status ArchiveControl::extractNamed(const std::vector<std::string>& names) {
     action_ = Action::Extract;
     ArchiveExtractor extractor(folder_, progress_, unpacked_);
-    extractor.setHollow(hollow_, checkHollow_ ? checks_ : nullptr);
+    extractor.setHollow(hollow_);
     return extractor.run(archive_, fileSpec_, &names);
+}
+
+void ArchiveControl::checkTexts(const std::vector<HollowFile>& files) {
+    for (const auto& file : files) {
+        if (!checks_->find(file.archive, file.member, file.memberSize, file.crc)) {
+            checks_->start(file.archive, file.member, file.memberSize, file.crc);
+        }
+    }
 }
 
 }  // namespace velmora

@@ -38,6 +38,7 @@
 
 #include "base/Status.h"
 #include "zip/ArchiveStamp.h"
+#include "zip/HollowFiles.h"
 
 namespace velmora {
 
@@ -60,19 +61,19 @@ public:
     void setArchive(std::filesystem::path archive) { archive_ = std::move(archive); }
     void setFolder(std::filesystem::path folder) { folder_ = std::move(folder); }
     void setFileSpec(std::string spec) { fileSpec_ = std::move(spec); }
-    // Extract leaves the deflated members matching pattern hollow, checked or not
-    // (ArchiveExtractor::setHollow); none when empty, as until set. Add takes a hollow file's
-    // bytes from its member.
-    void setHollow(std::string pattern, bool checked = true) {
-        hollow_ = std::move(pattern);
-        checkHollow_ = checked;
-    }
+    // Extract leaves the deflated members matching pattern hollow (ArchiveExtractor::setHollow);
+    // none when empty, as until set. Add takes a hollow file's bytes from its member.
+    void setHollow(std::string pattern) { hollow_ = std::move(pattern); }
     // Add writes the files matching pattern so that a later Add can append another stream to
     // their member (ArchiveWriter::setJoinedLater); none until set.
     void setJoinedLater(std::string pattern) { joinedLater_ = std::move(pattern); }
-    // The run's checks of texts left in the archive: those Extract starts and Add waits for.
+    // The run's checks of texts left in the archive: those checkTexts starts and Add waits for.
     // Until set, the control keeps its own.
     void setTextsChecks(TextsChecks* checks) { checks_ = checks ? checks : ownChecks_.get(); }
+    // Starts checking the members the hollow files stand for, those not being checked already
+    // (TextsCheck): a run that copies them into its archive without reading them has them
+    // checked behind it, and Add waits for the verdict.
+    void checkTexts(const std::vector<HollowFile>& files);
     // Waits for the checks of archive's texts still running: the first failure, if any.
     Status settleTexts(const std::filesystem::path& archive);
     // Runs the action on the current settings; None does nothing and succeeds.
@@ -95,7 +96,6 @@ private:
     std::string fileSpec_ = "*.*";
     std::string hollow_;
     std::string joinedLater_;
-    bool checkHollow_ = true;
     Action action_ = Action::None;
     ArchiveInPlace inPlace_ = ArchiveInPlace::Anything();
     std::unique_ptr<TextsChecks> ownChecks_;

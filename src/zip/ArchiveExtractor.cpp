@@ -18,7 +18,6 @@
 #include "zip/HollowFiles.h"
 #include "zip/InflateBound.h"
 #include "zip/MemberManifest.h"
-#include "zip/TextsChecks.h"
 #include "zip/WriteBehind.h"
 
 namespace velmora {
@@ -227,11 +226,6 @@ Status ArchiveExtractor::extractMember(zip_t* archive, const Member& member,
 
     bool written = true;  // false once our own side (the scratch file) has failed
     OutputFile out(*scratch, OutputFile::Mode::Create);
-    // Hollow texts to be checked are checked behind the rest of the run (TextsCheck): the
-    // pack waits for what it needs of them.
-    if (member.hollow && checks_) {
-        checks_->start(archivePath_, member.stored, member.size, member.crc);
-    }
     bool good = member.hollow     ? true
                 : member.deflated ? inflateMember(archive, member, out, written, join)
                                   : copyMember(archive, member, out, written);

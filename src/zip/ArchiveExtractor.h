@@ -21,8 +21,6 @@
 
 namespace velmora {
 
-class TextsChecks;
-
 class ArchiveReader;
 struct ArchivedPiece;
 
@@ -41,15 +39,10 @@ public:
     Status run(const std::filesystem::path& archive, std::string_view pattern,
                const std::vector<std::string>* names = nullptr);
 
-    // Deflated members matching pattern are left hollow (HollowFiles): a run that reads no
-    // byte of them needs only their length. Checked, they are inflated all the same on a
-    // thread of their own (TextsCheck), which checks them and finds where their stream can be
-    // joined, while the run goes on, kept by checks (the run's); unchecked, not read at all,
-    // for a run that reads them later straight from the archive and checks them then.
-    void setHollow(std::string pattern, TextsChecks* checks) {
-        hollow_ = std::move(pattern);
-        checks_ = checks;
-    }
+    // Deflated members matching pattern are left hollow (HollowFiles), not read at all: a run
+    // that reads no byte of them needs only their length, and whoever reads or copies them
+    // checks them then (a merge starts their TextsCheck, ArchiveControl::checkTexts).
+    void setHollow(std::string pattern) { hollow_ = std::move(pattern); }
 
 private:
     struct Member {
@@ -62,7 +55,7 @@ private:
         // also finds where its stream can be joined.
         bool deflated = false;
         std::uint64_t compressed = 0;
-        bool hollow = false;  // checked, but left as a sparse file of its length
+        bool hollow = false;  // left as a sparse file of its length
     };
 
     // The members of reader's archive matching pattern and names extracted, each that came out
@@ -81,10 +74,9 @@ private:
                        std::optional<JoinPoint>& join);
 
     std::filesystem::path folder_;
-    std::string hollow_;             // pattern of the members left hollow; none when empty
-    TextsChecks* checks_ = nullptr;  // hollow members are inflated all the same, and kept here
-    std::string archivePath_;        // the archive being extracted, absolute
-    AreaIndex present_;              // the folder's files, read once
+    std::string hollow_;       // pattern of the members left hollow; none when empty
+    std::string archivePath_;  // the archive being extracted, absolute
+    AreaIndex present_;        // the folder's files, read once
     // So many bytes of the member now extracting are out (the count told does not go back).
     void advance(std::uint64_t withinMember);
 

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <sstream>
@@ -84,6 +85,18 @@ void HollowFiles::Repoint(const fs::path& area, const std::string& archive, cons
     static_cast<void>(Mark(area, *hollow));
 }
 
+void HollowFiles::Moved(const fs::path& area, const std::string& archive) {
+    std::vector<HollowFile> files = All(area);
+    if (std::all_of(files.begin(), files.end(),
+                    [&](const HollowFile& f) { return f.archive == archive; })) {
+        return;
+    }
+    for (auto& file : files) file.archive = archive;
+    // Should this fail, the entries name the old path, where a fill no longer finds the
+    // member: the next refresh stages afresh, or the run fails as a changed packet.
+    static_cast<void>(Save(area, files));
+}
+
 std::optional<HollowFile> HollowFiles::Find(const fs::path& area, std::string_view name) {
     for (const auto& file : Load(area)) {
         if (EqualsIgnoreCase(file.file, name) && StillMarked(area, file)) return file;
@@ -148,13 +161,6 @@ Status HollowFiles::Fill(const fs::path& area, const HollowFile& file) {
     // inode still matches only while the record is not rewritten. Should the rewrite fail,
     // the next Fill writes the same bytes again.
     static_cast<void>(Save(area, files));
-    return Status::Ok();
-}
-
-Status HollowFiles::FillAll(const fs::path& area) {
-    for (const auto& file : All(area)) {
-        if (Status filled = Fill(area, file); !filled) return filled;
-    }
     return Status::Ok();
 }
 

@@ -42,6 +42,9 @@ public:
     // (memberSize bytes, crc) now stands for that member's start.
     static void Repoint(const std::filesystem::path& area, const std::string& archive,
                         const std::string& file, std::uint64_t memberSize, std::uint32_t crc);
+    // After the archive the area was staged from was renamed to archive: every hollow file now
+    // stands for its member there (a fill still finds it only by name, length and CRC).
+    static void Moved(const std::filesystem::path& area, const std::string& archive);
 
     // The entry of the file (name compared without regard to case) while the file is the one
     // marked; nothing for a whole file.
@@ -54,8 +57,6 @@ public:
     // archive no longer holds that member (by name, length and CRC), as Input when the member is
     // damaged, as Io when the file cannot be written; the file is then still hollow.
     static Status Fill(const std::filesystem::path& area, const HollowFile& file);
-    // Fills every hollow file of the area.
-    static Status FillAll(const std::filesystem::path& area);
 
     // The record's file in the area.
     static std::filesystem::path Path(const std::filesystem::path& area);

@@ -12,10 +12,11 @@
 #include <vector>
 
 #include "app/MergeRun.h"
-#include "zip/HollowFiles.h"
 #include "packet/PacketCheck.h"
+#include "staging/WorkAreas.h"
 #include "support/DriverFixture.h"
 #include "support/PacketReader.h"
+#include "zip/HollowFiles.h"
 
 namespace velmora {
 namespace {
@@ -33,8 +34,9 @@ test::PacketSpec Packet(std::vector<test::AreaSpec> areas) {
 std::string Identity(const std::string& area, const test::LogicalMessage& m) {
     FtiRecord record = m.record;
     record.setTextOffset(0);
-    return area + "|" + std::string(reinterpret_cast<const char*>(record.bytes().data()),
-                                     record.bytes().size()) +
+    return area + "|" +
+           std::string(reinterpret_cast<const char*>(record.bytes().data()),
+                       record.bytes().size()) +
            "|" + m.text;
 }
 
@@ -62,8 +64,12 @@ void ExpectSound(const fs::path& archive, const std::string& what) {
 
 // kestrove.999 holds area 1 (3 messages); kestrove.mo1 (area 1: 2 others, area 2: 5) is merged
 // first, then kestrove.tu1 as each case makes it.
-test::PacketSpec Destination() { return Packet({test::Area("1", 3)}); }
-test::PacketSpec FirstSource() { return Packet({test::Area("1", 2, "x"), test::Area("2", 5)}); }
+test::PacketSpec Destination() {
+    return Packet({test::Area("1", 3)});
+}
+test::PacketSpec FirstSource() {
+    return Packet({test::Area("1", 2, "x"), test::Area("2", 5)});
+}
 
 TEST(MergeOverlap, WhatASourceSharesWithTheDestinationIsLeftOut) {
     struct Case {
@@ -152,19 +158,21 @@ TEST(MergeOverlap, WhatASourceSharesWithTheDestinationIsLeftOut) {
          },
          11, 5, Outcome::Merged},
     };
-    // Also as the command line runs: the destination's texts, hollow until the comparison
-    // needs them, are filled from the archive behind the source merged just before.
+    // The destination's texts, hollow until the comparison needs them, are filled from the
+    // archive behind the source merged just before; or an earlier run unpacked them already.
     for (const bool hollow : {false, true}) {
         for (const auto& c : cases) {
             const std::string what = std::string(c.what) + (hollow ? ", texts in the archive" : "");
             test::DriverFixture fx;
-            fx.hollowTexts = hollow ? HollowTexts::Checked : HollowTexts::None;
             const fs::path dest = fx.work / "kestrove.999";
             test::WritePacketArchive(Destination(), dest);
             test::WritePacketArchive(FirstSource(), fx.work / "kestrove.mo1");
             const auto second = c.second();
             test::WritePacketArchive(second, fx.work / "kestrove.tu1");
             ASSERT_TRUE(fx.choose("kestrove.999", false).accepted);
+            if (!hollow) {
+                ASSERT_TRUE(WorkAreas(fx.program).fillHollow());
+            }
             EXPECT_EQ(HollowFiles::Find(fx.work2(), "kestrove.dat").has_value(), hollow);
             fx.select({"kestrove.mo1"});
             ASSERT_EQ(fx.merge().outcome, MergeRunOutcome::Rebuilt) << what;
@@ -225,11 +233,13 @@ TEST(MergeOverlap, TheLeftOutCopysFlagsAndMarksAreAddedNeverTaken) {
             SCOPED_TRACE(std::string(withNew ? "merged" : "passed over") +
                          (hollow ? ", texts in the archive" : ""));
             test::DriverFixture fx;
-            fx.hollowTexts = hollow ? HollowTexts::Checked : HollowTexts::None;
             const fs::path dest = fx.work / "kestrove.999";
             test::WritePacketArchive(Destination(), dest);
             test::WritePacketArchive(source(withNew), fx.work / "kestrove.mo1");
             ASSERT_TRUE(fx.choose("kestrove.999", false).accepted);
+            if (!hollow) {
+                ASSERT_TRUE(WorkAreas(fx.program).fillHollow());
+            }
             fx.select({"kestrove.mo1"});
             const MergeReport report = fx.merge();
             ASSERT_EQ(report.outcome, MergeRunOutcome::Rebuilt);
@@ -257,7 +267,6 @@ TEST(MergeOverlap, ASourceOverlapsTheOneMergedBeforeItInTheSameRun) {
     for (const bool hollow : {false, true}) {
         SCOPED_TRACE(hollow ? "texts in the archive" : "texts unpacked");
         test::DriverFixture fx;
-        fx.hollowTexts = hollow ? HollowTexts::Checked : HollowTexts::None;
         const fs::path dest = fx.work / "kestrove.999";
         test::WritePacketArchive(Destination(), dest);
         test::WritePacketArchive(FirstSource(), fx.work / "kestrove.mo1");
@@ -266,6 +275,9 @@ TEST(MergeOverlap, ASourceOverlapsTheOneMergedBeforeItInTheSameRun) {
         second.areas[1].messages.push_back(test::Msg("One more.\r"));
         test::WritePacketArchive(second, fx.work / "kestrove.tu1");
         ASSERT_TRUE(fx.choose("kestrove.999", false).accepted);
+        if (!hollow) {
+            ASSERT_TRUE(WorkAreas(fx.program).fillHollow());
+        }
         fx.select({"kestrove.mo1", "kestrove.tu1"});
         const MergeReport report = fx.merge();
         ASSERT_EQ(report.outcome, MergeRunOutcome::Rebuilt);

@@ -12,6 +12,7 @@
 #include "app/DestinationChooser.h"
 #include "app/MergeRun.h"
 #include "app/PurgeRun.h"
+#include "staging/WorkAreas.h"
 #include "support/DriverFixture.h"
 #include "support/PacketReader.h"
 
@@ -137,8 +138,10 @@ TEST(OtherProgramWrite, APurgeDoesNotOverwriteIt) {
 }
 
 TEST(OtherProgramWrite, APacketThatAppearsWhereThereWasNoneIsNotOverwritten) {
-    // work2 is all there is of the packet (its archive was removed); a download puts one back.
+    // work2 is all there is of the packet (its texts unpacked by an earlier run, its archive
+    // removed); a download puts one back.
     Scene s;
+    ASSERT_TRUE(WorkAreas(s.f.program).fillHollow());
     fs::remove(s.archive());
     s.f.select({"kestrove.mo1"});
     s.whileWriting(kWrites.front());

@@ -8,6 +8,7 @@
 
 #include "app/DestinationChooser.h"
 #include "base/FaultInjector.h"
+#include "staging/WorkAreas.h"
 #include "support/DriverFixture.h"
 #include "support/PacketReader.h"
 
@@ -194,9 +195,9 @@ TEST_F(PurgeRunTest, AWorkAreaRemovedAsksForTheDestinationAgain) {
 namespace velmora {
 namespace {
 
-// As the command line purges, with the texts left in the archive: read straight from it when
-// they lie in order, unpacked first when they do not; either way the packet a purge of a
-// whole work2 gives, members and all.
+// The texts left in the archive are read straight from it when they lie in order, unpacked
+// first when they do not; either way the purge gives the packet it gives of texts an earlier
+// run unpacked into work2, members and all.
 TEST(PurgeRunHollow, TheTextsLeftInTheArchiveGiveThePacketAWholeWork2Gives) {
     // The long texts make the kept ones more than one piece: they are deflated as they are
     // filtered, into the very stream the writer makes of them.
@@ -214,11 +215,13 @@ TEST(PurgeRunHollow, TheTextsLeftInTheArchiveGiveThePacketAWholeWork2Gives) {
         }
         std::vector<std::pair<std::string, std::string>> results;
         std::string rawTexts;
-        for (const HollowTexts hollow : {HollowTexts::None, HollowTexts::Unchecked}) {
+        for (const bool hollow : {false, true}) {
             test::DriverFixture f;
-            f.hollowTexts = hollow;
             test::WritePacketArchive(spec, f.work / "kestrove.999");
             ASSERT_TRUE(f.choose("kestrove.999", false).accepted);
+            if (!hollow) {
+                ASSERT_TRUE(WorkAreas(f.program).fillHollow());
+            }
             f.inputs = {"30"};
             f.ui.answers = {true};
             const PurgeReport report = f.purge();
@@ -246,14 +249,16 @@ TEST(PurgeRunHollow, TextsOutOfTheIndexOrderAreKeptAndSavedWhole) {
     spec.reverseDat = true;
     spec.datGap = 3;
     spec.areas[1].messages[5].text = std::string(70000, 'l') + "\r";  // more than a buffer
-    for (const HollowTexts hollow : {HollowTexts::None, HollowTexts::Unchecked}) {
-        SCOPED_TRACE(hollow == HollowTexts::None ? "whole work2" : "texts in the archive");
+    for (const bool hollow : {false, true}) {
+        SCOPED_TRACE(hollow ? "texts in the archive" : "whole work2");
         test::DriverFixture f;
-        f.hollowTexts = hollow;
         const fs::path destination = f.work / "kestrove.999";
         test::WritePacketArchive(spec, destination);
         const auto before = test::ReadPacketArchive(destination, "kestrove");
         ASSERT_TRUE(f.choose("kestrove.999", false).accepted);
+        if (!hollow) {
+            ASSERT_TRUE(WorkAreas(f.program).fillHollow());
+        }
         f.settings.purge = {false, false, true, ""};
         f.inputs = {"30"};
         f.ui.answers = {true};

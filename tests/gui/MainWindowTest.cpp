@@ -103,7 +103,8 @@ void MainWindowTest::everyControlIsAtItsPlace_data() {
     row("SSRibbon1", 2520, 1080, 612, 372);
     row("Linguaggio(2)", 3360, 1080, 1932, 192);  // sizes itself to its text
     row("Label4", 4800, 1080, 972, 252);
-    row("Files", 3360, 1320, 2412, 1968);
+    row("Files", 3360, 1320, 2412, 1560);
+    row("AddSource", 3360, 2940, 1212, 372);  // under the list: packets from elsewhere
     row("Label3(0)", 120, 1560, 1932, 252);
     row("SSCommand1", 2520, 1440, 612, 372);
     row("WorkDirectory", 120, 1800, 3012, 492);
@@ -802,13 +803,13 @@ void MainWindowTest::tabFollowsTheWorkWithTheFocusShown() {
     QVERIFY(w->testAttribute(Qt::WA_KeyboardFocusChange));
     QStringList order;
     QWidget* at = w->focusWidget();
-    for (int i = 0; i < 9; ++i) {
+    for (int i = 0; i < 10; ++i) {
         order << at->objectName();
         do {
             at = at->nextInFocusChain();
         } while (!(at->focusPolicy() & Qt::TabFocus) || !at->isEnabled() || !at->isVisible());
     }
-    QCOMPARE(order, QStringList({"SSCommand1", "SSCommand2", "Files", "SSCommand6", "Purge",
+    QCOMPARE(order, QStringList({"SSCommand1", "SSCommand2", "Files", "AddSource", "SSCommand6", "Purge",
                                  "SSCommand5", "SSCommand4", "SSRibbon2", "SSRibbon1"}));
     QCOMPARE(at->objectName(), QStringLiteral("SSCommand1"));  // and round again
 }
@@ -865,8 +866,8 @@ void MainWindowTest::pictureButtonsHaveTipsAndCaptionsAccessKeys() {
     auto w = MakeWindow(program.path());
     const char* pictureButtons[] = {"SSCommand4", "SSCommand1", "SSCommand2", "SSRibbon2",
                                     "SSRibbon1"};
-    const char* keyed[] = {"SSCommand6",    "Purge",     "SSCommand5",
-                           "Linguaggio(2)", "Label3(0)", "Label3(1)"};
+    const char* keyed[] = {"SSCommand6", "Purge",     "SSCommand5", "Linguaggio(2)",
+                           "Label3(0)",  "Label3(1)", "AddSource"};
     QStringList englishTips;
     for (const char* language : {"SSRibbon1", "SSRibbon2"}) {
         Child<ThreedRibbon>(*w, language).click();

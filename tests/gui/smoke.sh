@@ -181,7 +181,7 @@ if [ -n "$wm" ]; then
   inside help "$hx" "$hy" "$hw" "$hh"
   inside chooser "$cx" "$cy" "$cw" "$ch"
   # Every other dialog too, the file dialog and a box with its details open included.
-  for dialog in destination purge "file dialog" details; do
+  for dialog in destination purge "file dialog" details "add dialog"; do
     read -r dx dy dw dh < <(sed -n "s/^$dialog: //p" "$folder/output.txt")
     [ -n "${dx:-}" ] || fail "the program reported no $dialog"
     inside "$dialog" "$dx" "$dy" "$dw" "$dh"

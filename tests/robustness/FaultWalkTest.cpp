@@ -92,8 +92,7 @@ const Packets& ThePackets() {
 
 // A fixture with the destination chosen and staged, ready for a run.
 struct Scene {
-    explicit Scene(const std::string& destination, HollowTexts hollowTexts = HollowTexts::None) {
-        f.hollowTexts = hollowTexts;
+    explicit Scene(const std::string& destination) {
         ThePackets().copyInto(f.work);
         EXPECT_TRUE(f.choose(destination, false).accepted);
         archive = f.work / destination;
@@ -119,7 +118,6 @@ struct Operation {
     // Prepares the front end for one run and starts it; true when it reports a rebuilt packet.
     std::function<bool(test::DriverFixture&)> run;
     std::string success;  // the start of the success text, which a failed run must not show
-    HollowTexts hollowTexts = HollowTexts::None;  // as the command line: texts left in the archive
 };
 
 Observed RunOnce(const Operation& op, Scene& scene) {
@@ -162,7 +160,7 @@ std::vector<std::string> FailOne(const Operation& op, FaultPoint point, std::uin
                                  const std::vector<std::string>& expected,
                                  const std::vector<std::string>& expectedTexts) {
     std::vector<std::string> wrong;
-    Scene scene(op.destination, op.hollowTexts);
+    Scene scene(op.destination);
     const std::string sourcesBefore =
         ReadBytes(scene.f.work / "kestrove.mo1") + ReadBytes(scene.f.work / "kestrove.tu1");
     FaultInjector::arm(point, n);
@@ -208,7 +206,7 @@ void WalkEveryFault(const Operation& op) {
     std::vector<std::string> expected;
     std::vector<std::string> expectedTexts;
     {
-        Scene clean(op.destination, op.hollowTexts);
+        Scene clean(op.destination);
         FaultInjector::disarm();
         const auto seen = RunOnce(op, clean);
         for (std::size_t p = 0; p < kPoints.size(); ++p)
@@ -235,7 +233,7 @@ void WalkEveryFault(const Operation& op) {
 }
 
 // The two sources merged into kestrove.999, their deletion declined.
-Operation MergeOfTwoSources(HollowTexts hollow = HollowTexts::None) {
+Operation MergeOfTwoSources() {
     return {"merge", "kestrove.999",
             [](test::DriverFixture& f) {
                 f.selection.clear();
@@ -243,29 +241,24 @@ Operation MergeOfTwoSources(HollowTexts hollow = HollowTexts::None) {
                 f.ui.answers = {false};
                 return f.merge().outcome == MergeRunOutcome::Rebuilt;
             },
-            "Merge successfully", hollow};
+            "Merge successfully"};
 }
 
 // kestrove.998 purged of what is 30 days old or older.
-Operation PurgeOf30Days(HollowTexts hollow = HollowTexts::None) {
+Operation PurgeOf30Days() {
     return {"purge", "kestrove.998",
             [](test::DriverFixture& f) {
                 f.inputs = {"30"};
                 f.ui.answers = {true};
                 return f.purge().outcome == PurgeRunOutcome::Rebuilt;
             },
-            "Purge sucessfully", hollow};
+            "Purge sucessfully"};
 }
 
+// The destination's texts stay in the archive until read, and the pack takes them from there
+// (or inflates them into the file when it cannot join them).
 TEST(FaultWalk, EveryStepOfAMergeOfTwoSources) {
     WalkEveryFault(MergeOfTwoSources());
-}
-
-// As the command line runs them: the destination's texts stay in the archive until read, and
-// the pack takes them from there (or inflates them into the file when it cannot join them).
-TEST(FaultWalk, EveryStepOfAMergeAndAPurgeWithTheTextsLeftInTheArchive) {
-    WalkEveryFault(MergeOfTwoSources(HollowTexts::Checked));
-    WalkEveryFault(PurgeOf30Days(HollowTexts::Unchecked));
 }
 
 TEST(FaultWalk, EveryStepOfAPurge) {

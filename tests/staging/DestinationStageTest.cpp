@@ -7,14 +7,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <functional>
 
 #include "app/MergeRun.h"
 #include "app/PurgeRun.h"
 #include "base/FaultInjector.h"
 #include "base/FolderFiles.h"
+#include "packet/PacketCheck.h"
 #include "support/DriverFixture.h"
 #include "support/PacketReader.h"
+#include "zip/HollowFiles.h"
 
 namespace velmora {
 namespace {
@@ -104,6 +108,58 @@ TEST(DestinationStage, AStaleWork2IsStagedAfresh) {
     }
 }
 
+// The texts of work2 stay in the archive until read. Another program's packet put in the
+// archive's place, or the archive rewritten in place, between the choice and the run: the run
+// takes the texts of the packet there now, each message once, whether the record of the
+// staging still matches the archive or not.
+TEST(DestinationStage, TextsLeftInAnArchiveRewrittenMeanwhileAreTakenFromTheNewOne) {
+    const auto other = test::PacketOf({test::Area("1", 3, "o"), test::Area("3", 1, "o")});
+    struct Case {
+        const char* what;
+        std::function<void(Scene&)> meanwhile;
+    };
+    const Case cases[] = {
+        {"renamed into its place",
+         [&](Scene& s) {
+             test::WritePacketArchive(other, s.f.root.path() / "other.999");
+             fs::rename(s.f.root.path() / "other.999", s.f.work / "kestrove.999");
+         }},
+        {"rewritten in place",
+         [&](Scene& s) {
+             test::WritePacketArchive(other, s.f.root.path() / "other.999");
+             std::ofstream(s.f.work / "kestrove.999", std::ios::binary | std::ios::trunc)
+                 << ReadBytes(s.f.root.path() / "other.999");
+         }},
+        {"rewritten in place, and its stamp the one recorded",
+         [&](Scene& s) {
+             test::WritePacketArchive(other, s.f.root.path() / "other.999");
+             std::ofstream(s.f.work / "kestrove.999", std::ios::binary | std::ios::trunc)
+                 << ReadBytes(s.f.root.path() / "other.999");
+             s.stage.recordInStepWith(s.f.work / "kestrove.999");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene s;
+        ASSERT_TRUE(HollowFiles::Find(s.f.work2(), "kestrove.dat"));
+        c.meanwhile(s);
+        EXPECT_TRUE(s.merge("kestrove.mo1"));
+        // What the other packet holds, then the source, each message once.
+        test::WritePacketArchive(other, s.f.root.path() / "expected.999");
+        auto expected = test::DescribeAll(
+            test::ReadPacketArchive(s.f.root.path() / "expected.999", "kestrove"));
+        const auto source =
+            test::DescribeAll(test::ReadPacketArchive(s.f.work / "kestrove.mo1", "kestrove"));
+        expected.insert(expected.end(), source.begin(), source.end());
+        auto merged =
+            test::DescribeAll(test::ReadPacketArchive(s.f.work / "kestrove.999", "kestrove"));
+        std::sort(expected.begin(), expected.end());
+        std::sort(merged.begin(), merged.end());
+        EXPECT_EQ(merged, expected);
+        EXPECT_TRUE(CheckPacket(s.f.work2(), "kestrove").sound());
+    }
+}
+
 TEST(DestinationStage, AStagingThatFailsLeavesWork2AsItWas) {
     Scene s;
     const auto before = test::ReadBytes(WorkAreas::packetFile(s.f.work2(), "kestrove", ".dat"));
@@ -122,18 +178,20 @@ TEST(DestinationStage, AStagingThatFailsLeavesWork2AsItWas) {
     }
 }
 
-// With the archive gone, work2 is all there is of the packet: a pack that fails keeps it,
-// and the next run packs it.
+// Once a run has unpacked the texts, work2 is all there is of the packet when the archive is
+// gone: a pack that fails keeps it, and the next run packs it.
 TEST(DestinationStage, TheArchiveGoneAndAFailedPackKeepWork2) {
     Scene s;
     const auto renamesOfARun =
         s.f.countOnACopy(FaultPoint::Rename, "kestrove.999", [](test::DriverFixture& copy) {
+            ASSERT_TRUE(WorkAreas(copy.program).fillHollow());
             fs::remove(copy.work / "kestrove.999");
             copy.selection.clear();
             copy.select({"kestrove.mo1"});
             EXPECT_EQ(copy.merge().outcome, MergeRunOutcome::Rebuilt);
         });
     ASSERT_GT(renamesOfARun, 0u);
+    ASSERT_TRUE(s.areas.fillHollow());
     fs::remove(s.f.work / "kestrove.999");
     FaultInjector::arm(FaultPoint::Rename, renamesOfARun);  // the new archive's
     EXPECT_FALSE(s.merge("kestrove.mo1"));
@@ -150,6 +208,40 @@ TEST(DestinationStage, TheArchiveGoneAndAFailedPackKeepWork2) {
     EXPECT_TRUE(s.merge("kestrove.tu1"));
     EXPECT_EQ(Areas(s.f.work / "kestrove.999"), "1:3 2:2 3:4");
     EXPECT_EQ(Areas(test::ReadPacketFolder(s.f.work2(), "kestrove")), "1:3 2:2 3:4");
+}
+
+// Texts still left in the archive went with it: a merge and a purge refuse the destination,
+// write no packet and keep the source; choosing the packet again makes work2 whole.
+TEST(DestinationStage, TheArchiveGoneWithTheTextsLeftInItIsRefused) {
+    const std::vector<std::pair<const char*, std::function<bool(test::DriverFixture&)>>> runs = {
+        {"merge",
+         [](test::DriverFixture& f) {
+             f.select({"kestrove.mo1"});
+             return f.merge().outcome == MergeRunOutcome::Stopped;
+         }},
+        {"purge", [](test::DriverFixture& f) {
+             f.inputs = {"30"};
+             f.ui.answers = {true};
+             return f.purge().outcome == PurgeRunOutcome::Stopped;
+         }}};
+    for (const auto& [what, stopped] : runs) {
+        SCOPED_TRACE(what);
+        Scene s;
+        const std::string packet = ReadBytes(s.f.work / "kestrove.999");
+        fs::remove(s.f.work / "kestrove.999");
+        EXPECT_TRUE(stopped(s.f));
+        EXPECT_EQ(s.f.ui.told(), (std::vector<test::ScriptedFrontEnd::Told>{
+                                     {Text::DestinationInvalid, "kestrove.999"}}));
+        EXPECT_FALSE(fs::exists(s.f.work / "kestrove.999"));
+        EXPECT_TRUE(fs::exists(s.f.work / "kestrove.mo1"));
+
+        test::WriteBytes(s.f.work / "kestrove.999", packet);
+        ASSERT_TRUE(s.f.choose("kestrove.999", false).accepted);
+        s.f.ui.log.clear();
+        s.f.ui.notices.clear();
+        EXPECT_TRUE(s.merge("kestrove.mo1"));
+        EXPECT_EQ(Areas(s.f.work / "kestrove.999"), "1:3 2:2");
+    }
 }
 
 }  // namespace

@@ -18,10 +18,8 @@ fs::path DriverFixture::destination() const {
 
 DestinationReport DriverFixture::choose(const std::string& name, bool offerRename) {
     ui.language = settings.language;
-    const DestinationReport report =
-        ConfirmDestination({program, settings.language, settings.workDirectory, name, offerRename,
-                            hollowTexts, textsChecks},
-                           ui);
+    const DestinationReport report = ConfirmDestination(
+        {program, settings.language, settings.workDirectory, name, offerRename, textsChecks}, ui);
     if (report.accepted) settings.setDestinationPacket(report.name);
     listedFor = settings.destinationPacket;
     selection.clear();
@@ -45,8 +43,7 @@ std::string DriverFixture::label4() const {
 }
 
 MergeRequest DriverFixture::mergeRequest() const {
-    MergeRequest request{program, settings.language, destination(), selection, hollowTexts,
-                         textsChecks};
+    MergeRequest request{program, settings.language, destination(), selection, textsChecks};
     request.heldFolder = ProgramFolder::HeldFolder(program);  // as the window holds them
     return request;
 }
@@ -84,7 +81,6 @@ PurgeRequest DriverFixture::purgeRequest(double keepDays) const {
                          settings.purge.keepMarked,
                          settings.purge.keepUnread,
                          std::nullopt,
-                         hollowTexts,
                          textsChecks};
     if (settings.purge.saveDropped) request.saveDroppedIn = settings.purgeArchive();
     request.heldFolder = ProgramFolder::HeldFolder(program);

@@ -39,11 +39,8 @@ public:
 
     std::filesystem::path work2() const { return program / "work2"; }
 
-    // Staging and runs as the command line makes them: the destination's texts left in the
-    // archive (Checked as for a merge, Unchecked as for a purge).
-    HollowTexts hollowTexts = HollowTexts::None;
-    // The checks of those texts, kept from the staging to the pack as the command line keeps
-    // them.
+    // The checks of the destination's texts left in the archive, kept from the staging to the
+    // pack as the command line keeps them.
     std::shared_ptr<TextsChecks> textsChecks = MakeTextsChecks();
 
     // The destination archive as the settings name it; empty when none is chosen.
@@ -75,7 +72,6 @@ public:
     std::uint64_t countOnACopy(FaultPoint point, const std::string& destination,
                                const std::function<void(DriverFixture&)>& run) const {
         DriverFixture copy(settings.language);
-        copy.hollowTexts = hollowTexts;
         std::filesystem::copy(work, copy.work,
                               std::filesystem::copy_options::recursive |
                                   std::filesystem::copy_options::overwrite_existing);

@@ -167,7 +167,8 @@ struct Scene {
     // keeps them.
     TextsChecks checks;
 
-    // hollow: the texts left in the archive, as the command line stages a destination.
+    // hollow: the texts left in the archive, as a destination is staged, and checked behind
+    // the run as a merge has them checked.
     Status extract(const fs::path& archive, const fs::path& area, bool hollow = false) {
         fs::remove_all(area);
         ArchiveControl control;
@@ -176,7 +177,9 @@ struct Scene {
         control.setFileSpec("*.*");
         control.setTextsChecks(&checks);
         if (hollow) control.setHollow("*.dat");
-        return control.setAction(ArchiveControl::Action::Extract);
+        Status extracted = control.setAction(ArchiveControl::Action::Extract);
+        if (hollow) control.checkTexts(HollowFiles::All(area));
+        return extracted;
     }
 
     // One merge pass's effect on the texts: the source's .dat appended in work2.
