@@ -26,6 +26,10 @@ struct Progress {
     int packets = 0;
     std::int64_t done = 0;  // messages processed, of total (Merging and Purging)
     std::int64_t total = 0;
+    // Purging, once every message is judged: how far the work that follows has come (the kept
+    // texts' last pieces deflated, the purged messages saved), of kFinishingScale; -1 before.
+    static constexpr int kFinishingScale = 1000;
+    int finishing = -1;
 };
 
 // The status text of a step.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/PurgeArchive.h"
 
+#include <algorithm>
 #include <system_error>
 #include <vector>
 
@@ -220,9 +221,27 @@ AlreadyMergedResult PurgeArchive::DestinationHolds(const fs::path& destination,
     return SourceAlreadyMerged(areas_.sourceArea(), areas_.destinationArea(), packetId_);
 }
 
-std::optional<PurgeArchive::Refusal> PurgeArchive::save(std::int64_t dropped,
-                                                        TransferBuffer& buffer) {
+std::optional<PurgeArchive::Refusal> PurgeArchive::save(
+    std::int64_t dropped, TransferBuffer& buffer, const std::function<void(double)>& advanced) {
     if (dropped == 0) return std::nullopt;
+    // Unpacking the archive is the first third of the work, writing it the second half.
+    const auto within = [advanced](double from, double to) {
+        return [advanced, from, to](std::uint64_t done, std::uint64_t total) {
+            if (advanced && total > 0) {
+                advanced(from + (to - from) * static_cast<double>(std::min(done, total)) /
+                                    static_cast<double>(total));
+            }
+        };
+    };
+    areas_.setUnpackProgress(within(0.0, 0.3));
+    areas_.setPackProgress(within(0.5, 1.0));
+    struct Quiet {  // the callbacks live no longer than this run of save()
+        WorkAreas& areas;
+        ~Quiet() {
+            areas.setUnpackProgress({});
+            areas.setPackProgress({});
+        }
+    } quiet{areas_};
     const fs::path kept = PurgeSaveRecord::KeptPathFor(archive_);
     if (archiveExists_) {
         if (auto refused = mergeIntoArchive(buffer)) return refused;

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,7 +58,9 @@ public:
     const std::filesystem::path& droppedArea() const { return droppedArea_; }
     // Puts the dropped mail (dropped messages of it; none leaves the archive as it is) into
     // the archive.
-    std::optional<Refusal> save(std::int64_t dropped, TransferBuffer& buffer);
+    // advanced is told how far it has come, 0 to 1, as the archive is unpacked and written.
+    std::optional<Refusal> save(std::int64_t dropped, TransferBuffer& buffer,
+                                const std::function<void(double)>& advanced = {});
 
     // The archive back as it was before save() (no archive, when there was none).
     void undo();

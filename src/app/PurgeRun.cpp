@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/PurgeRun.h"
 
+#include <algorithm>
+
 #include "app/HeldSourcesRun.h"
 
 #include <filesystem>
@@ -171,17 +173,39 @@ private:
                 return stop(FailureText(whole, Text::DestinationNotWhole), whole);
             }
         }
+        // Every message judged; what follows can take seconds of a big purge: the kept texts'
+        // last pieces deflated (a third of it when mail is saved, else all), then the purged
+        // mail saved. The gauge follows it, forward only.
+        purging.done = purging.total;
+        purging.finishing = 0;
+        s_.ui.progress(purging);
+        const bool saving = saved && filtered.droppedTotal > 0;
+        const double deflateShare = saving ? 1.0 / 3.0 : 1.0;
+        const auto finishing = [this, &purging](double fraction) {
+            const int at = std::clamp(static_cast<int>(fraction * Progress::kFinishingScale), 0,
+                                      Progress::kFinishingScale);
+            if (at <= purging.finishing) return;
+            purging.finishing = at;
+            s_.ui.progress(purging);
+        };
         if (ahead) {
-            if (Status deflated = ahead->finish(); !deflated)
+            const auto drained = [&](std::uint64_t done, std::uint64_t total) {
+                if (total > 0) finishing(deflateShare * static_cast<double>(done) / total);
+                s_.ui.stillWorking();
+            };
+            if (Status deflated = ahead->finish(drained); !deflated)
                 return stop(Text::WriteFailed, deflated);
         }
-        purging.done = purging.total;
-        s_.ui.progress(purging);
+        finishing(deflateShare);
         if (saved) {
-            if (auto refused = saved->save(filtered.droppedTotal, buffer)) {
+            const auto advanced = [&](double fraction) {
+                finishing(deflateShare + (1.0 - deflateShare) * fraction);
+            };
+            if (auto refused = saved->save(filtered.droppedTotal, buffer, advanced)) {
                 return stop(refused->text, refused->failure);
             }
         }
+        finishing(1.0);
 
         s_.ui.progress({Step::Writing});
         s_.ui.stillWorking();

@@ -365,7 +365,7 @@ constexpr std::array kCatalogue{
          "for the help to open."},
     Pair{Text::AddSourceButton, "Aggiungi...", "Add..."},
     Pair{Text::ChooseSourcesToAdd, "Scegli i pacchetti da unire:", "Choose the packets to merge:"},
-    Pair{Text::PurgedMailMark, "(posta eliminata)", "(purged mail)"},
+    Pair{Text::PurgedMailMark, "(posta tolta)", "(purged mail)"},
     Pair{Text::PurgedMailTip,
          "I messaggi salvati dalla pulizia: unirli li riporta nel pacchetto. ",
          "The messages the purge saved: merging them brings them back into the packet. "},

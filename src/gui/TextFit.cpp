@@ -45,4 +45,33 @@ void SetElidedText(QLabel& label, const QString& text) {
     label.setToolTip(cut ? text : QString());
 }
 
+QString BreakablePaths(const QString& text) {
+    static const QChar kZeroWidthSpace(0x200B);
+    static const QChar kWordJoiner(0x2060);
+    QString out;
+    out.reserve(text.size() + text.size() / 8);
+    for (qsizetype i = 0; i < text.size();) {
+        // One blank-free run at a time; a path is one that holds a '/'.
+        qsizetype end = i;
+        while (end < text.size() && !text.at(end).isSpace()) ++end;
+        const QStringView run = QStringView(text).sliced(i, end - i);
+        const bool path = run.contains(QLatin1Char('/'));
+        for (qsizetype k = 0; k < run.size(); ++k) {
+            out += run.at(k);
+            if (!path || k + 1 == run.size()) continue;
+            // After a separator a line may break; after the hyphen or the dot of a name
+            // ("kestrove-old", "kestrove.999") it may not.
+            const QChar c = run.at(k);
+            if (c == QLatin1Char('/')) {
+                if (run.at(k + 1) != QLatin1Char('/')) out += kZeroWidthSpace;
+            } else if ((c.isPunct() || c.isSymbol()) && run.at(k + 1) != QLatin1Char('/')) {
+                out += kWordJoiner;
+            }
+        }
+        while (end < text.size() && text.at(end).isSpace()) out += text.at(end++);
+        i = end;
+    }
+    return out;
+}
+
 }  // namespace velmora

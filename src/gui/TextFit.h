@@ -24,4 +24,9 @@ void SetFittedText(QLabel& label, const QFont& base, const QString& text);
 // text as tooltip when something was cut.
 void SetElidedText(QLabel& label, const QString& text);
 
+// The text with a break opportunity (a zero-width space) after every '/' inside a path and
+// none after the other signs of its names (a word joiner after '-', '.' ...), so that a
+// wrapped line breaks a long path between its folders, never inside a name.
+QString BreakablePaths(const QString& text);
+
 }  // namespace velmora

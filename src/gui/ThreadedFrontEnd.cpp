@@ -11,8 +11,12 @@ ThreadedFrontEnd::~ThreadedFrontEnd() = default;
 
 namespace {
 
-// A count on the way to a counting step's last: the only progress that need not wait.
+// A count on the way to a counting step's last, or the purge's work after its count on the
+// way to its end: the only progress that need not wait.
 bool IsPassingCount(const Progress& p) {
+    if (p.step == Step::Purging && p.finishing > 0 && p.finishing < Progress::kFinishingScale) {
+        return true;
+    }
     return (p.step == Step::Merging || p.step == Step::Purging) && p.done > 0 && p.done < p.total;
 }
 

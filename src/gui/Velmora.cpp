@@ -777,6 +777,21 @@ int CountGaugeValue(const Progress& p) {
     return static_cast<int>(p.done / kMessagesPerStep * kGaugeStep);
 }
 
+// Within a purge's share of the bar: the count most of it, the work after it the rest.
+constexpr int kPurgeGaugeMaximum = 1000;
+constexpr double kPurgeCountPart = 0.8;
+
+int PurgeGaugeValue(const Progress& p) {
+    const int maximum = CountGaugeMaximum(p);
+    const double counted = p.done >= p.total ? 1.0
+                           : maximum > 0     ? static_cast<double>(CountGaugeValue(p)) / maximum
+                                             : 0.0;
+    const double after =
+        p.finishing < 0 ? 0.0 : static_cast<double>(p.finishing) / Progress::kFinishingScale;
+    return static_cast<int>(kPurgeGaugeMaximum *
+                            (kPurgeCountPart * counted + (1.0 - kPurgeCountPart) * after));
+}
+
 }  // namespace
 
 void Velmora::progress(const Progress& p) {
@@ -812,6 +827,8 @@ void Velmora::progress(const Progress& p) {
         progress_.packetStarted();
     } else if (p.step == Step::Writing) {
         progress_.writingStarted();
+    } else if (p.step == Step::Purging) {
+        progress_.counted(PurgeGaugeValue(p), kPurgeGaugeMaximum);
     } else if (counting) {
         progress_.counted(CountGaugeValue(p), CountGaugeMaximum(p));
     } else {
@@ -886,9 +903,10 @@ bool Velmora::ask(const Question& question) {
 
 void Velmora::showMessageBox(const std::string& text, const std::string& detail,
                              QMessageBox::Icon icon, const QString& note) {
-    QMessageBox box(icon, QString::fromLatin1(kDialogTitle), QString::fromStdString(text),
-                    QMessageBox::Ok, this);
-    box.setInformativeText(note);
+    // A long path wraps between its folders; the details keep it as it is, to be copied.
+    QMessageBox box(icon, QString::fromLatin1(kDialogTitle),
+                    BreakablePaths(QString::fromStdString(text)), QMessageBox::Ok, this);
+    box.setInformativeText(BreakablePaths(note));
     if (!detail.empty()) {
         box.setDetailedText(QString::fromStdString(detail));
         // Opened, the details must not take the box past the screen's bottom.
@@ -932,7 +950,8 @@ QString Velmora::noticeNote(const Notice& notice) const {
 
 bool Velmora::askYesNo(const std::string& text) {
     QMessageBox box(QMessageBox::Question, QString::fromLatin1(kDialogTitle),
-                    QString::fromStdString(text), QMessageBox::Yes | QMessageBox::No, this);
+                    BreakablePaths(QString::fromStdString(text)),
+                    QMessageBox::Yes | QMessageBox::No, this);
     // Every question of the program either deletes or replaces mail on Yes or offers a change
     // that can be made later: Enter pressed by reflex must keep what is there.
     box.setDefaultButton(QMessageBox::No);

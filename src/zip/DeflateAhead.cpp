@@ -90,9 +90,15 @@ void DeflateAhead::drain(std::size_t keep) {
     }
 }
 
-Status DeflateAhead::finish() {
+Status DeflateAhead::finish(const Drained& drained) {
     if (finished_) return failure_;
     if (failure_) submit();
+    const std::uint64_t total = pending_.size();
+    if (drained) drained(0, total);
+    while (failure_ && !pending_.empty()) {
+        drain(pending_.size() - 1);
+        if (drained) drained(total - pending_.size(), total);
+    }
     drain(0);
     if (failure_) {
         if (Status written = out_.write(kClosingBlock.data(), kClosingBlock.size()); !written) {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -44,8 +45,10 @@ public:
     // The file's next bytes. A failure (the stream cannot be written) is kept for finish().
     void put(const std::uint8_t* bytes, std::size_t size);
     // The last piece deflated and the stream closed; what it holds, or why it failed (the
-    // stream file is then removed).
-    Status finish();
+    // stream file is then removed). The pieces still deflating when it is called can take
+    // seconds on a loaded machine: drained is told each one written, as pieces done of them.
+    using Drained = std::function<void(std::uint64_t done, std::uint64_t total)>;
+    Status finish(const Drained& drained = {});
     const DeflatedAhead& result() const { return result_; }
 
     // Records that file (a name in area) is deflated in result while it is the file it is now.

@@ -282,5 +282,47 @@ TEST(PurgeRunHollow, TextsOutOfTheIndexOrderAreKeptAndSavedWhole) {
     }
 }
 
+// After the count the purge still works (the kept texts' last pieces deflated, the purged
+// mail saved into an archive that is unpacked and written again): the gauge's step says how
+// far, forward only, in several steps, up to its end before the writing begins.
+TEST(PurgeRunFinishing, TheWorkAfterTheCountReportsItsProgress) {
+    test::PacketSpec spec = MixedAges();
+    for (auto& area : spec.areas) {
+        for (auto& message : area.messages) message.text = std::string(60000, 'm') + message.text;
+    }
+    for (const bool archiveThere : {false, true}) {
+        SCOPED_TRACE(archiveThere ? "into an archive there" : "into a new archive");
+        test::DriverFixture f;
+        test::WritePacketArchive(spec, f.work / "kestrove.999");
+        f.settings.purge.saveDropped = true;
+        if (archiveThere) {
+            fs::create_directories(f.work / "archive");
+            test::PacketSpec old = test::PacketOf({test::Area("1", 30, "old")});
+            for (auto& m : old.areas[0].messages) m.text = std::string(60000, 'o') + m.text;
+            test::WritePacketArchive(old, f.work / "archive" / "kestrove.999");
+        }
+        ASSERT_TRUE(f.choose("kestrove.999", false).accepted);
+        f.inputs = {"30"};
+        f.ui.answers = {true};
+        f.ui.progressed.clear();
+        ASSERT_EQ(f.purge().outcome, PurgeRunOutcome::Rebuilt) << f.ui.calls("message: ")[0];
+        std::vector<int> after;
+        bool writingSeen = false;
+        for (const Progress& p : f.ui.progressed) {
+            if (p.step == Step::Writing) writingSeen = true;
+            if (p.step != Step::Purging || p.finishing < 0) continue;
+            EXPECT_FALSE(writingSeen) << "the work after the count reported after the writing";
+            EXPECT_EQ(p.done, p.total);  // every message judged before it
+            after.push_back(p.finishing);
+        }
+        ASSERT_FALSE(after.empty());
+        EXPECT_EQ(after.front(), 0);
+        EXPECT_EQ(after.back(), Progress::kFinishingScale);
+        EXPECT_TRUE(std::is_sorted(after.begin(), after.end()));
+        // Pieces of the texts and bytes of the archive: not one jump from start to end.
+        EXPECT_GE(after.size(), 5u) << ::testing::PrintToString(after);
+    }
+}
+
 }  // namespace
 }  // namespace velmora

@@ -218,7 +218,7 @@ void DestinationChooserTest::okWithNothingChosenOrANonArchive() {
     QString details = QStringLiteral("unset");
     answerer.then([&](QWidget& box) {
         auto& m = dynamic_cast<QMessageBox&>(box);
-        informative = m.informativeText();
+        informative = Readable(m.informativeText());
         details = m.detailedText();
         // With the details open, Enter still closes the box.
         QAbstractButton* more = nullptr;
@@ -446,35 +446,49 @@ void DestinationChooserTest::renameThatFailsSaysWhyAndKeepsTheName() {
         FaultInjector::disarm();
         QVERIFY(fs::exists(f.work / "kestrove.999"));
     }
-    Fixture f;
-    auto w = MakeWindow(f.program.path());
-    ModalAnswerer answerer;
-    answerer.press(QMessageBox::Yes);
-    QString details;
-    answerer.then([&](QWidget& box) {
-        auto& m = dynamic_cast<QMessageBox&>(box);
-        details = m.detailedText();
-        SaveShot(m, QStringLiteral("rename-refused-en"));
-        m.button(QMessageBox::Ok)->click();
-    });
-    DPacket chooser(*w);
-    chooser.show();
-    Choose(chooser, QStringLiteral("kestrove.mo1"));
-    FaultInjector::arm(FaultPoint::Rename, renames, EROFS);
-    Ok(chooser);
-    FaultInjector::disarm();
-    QCOMPARE(answerer.seen,
-             QStringList({"Velmora|Do you wont rename selected file into kestrove.999 ?",
-                          "Velmora|Could not rename kestrove.mo1 into kestrove.999: the work "
-                          "directory cannot be changed (it is read-only). The chosen file is the "
-                          "destination under its own name."}));
-    QVERIFY2(details.contains(QStringLiteral("rename kestrove.mo1 to kestrove.999")),
-             qPrintable(details));
-    QCOMPARE(w->settings().destinationPacket, std::string("kestrove.mo1"));
-    QCOMPARE(Text(*w, "DestPacket"), QStringLiteral("kestrove.mo1"));
-    QVERIFY(fs::exists(f.work / "kestrove.mo1"));
-    QVERIFY(!fs::exists(f.work / "kestrove.999"));
-    QCOMPARE(Text(*w, "Label1(0)"), QStringLiteral("Ready"));
+    for (const bool italian : {false, true}) {
+        Fixture f;
+        auto w = MakeWindow(f.program.path());
+        if (italian) w->chooseItalian();
+        ModalAnswerer answerer;
+        answerer.press(QMessageBox::Yes);
+        QString details;
+        answerer.then([&](QWidget& box) {
+            auto& m = dynamic_cast<QMessageBox&>(box);
+            details = m.detailedText();
+            SaveShot(m, italian ? QStringLiteral("rename-refused-it")
+                                : QStringLiteral("rename-refused-en"));
+            m.button(QMessageBox::Ok)->click();
+        });
+        DPacket chooser(*w);
+        chooser.show();
+        Choose(chooser, QStringLiteral("kestrove.mo1"));
+        FaultInjector::arm(FaultPoint::Rename, renames, EROFS);
+        Ok(chooser);
+        FaultInjector::disarm();
+        if (italian) {
+            QCOMPARE(answerer.seen.size(), 2);
+            QCOMPARE(answerer.seen.back(),
+                     QStringLiteral("Velmora|Impossibile rinominare kestrove.mo1 in kestrove.999: "
+                                    "la directory di lavoro non si puo' modificare (sola "
+                                    "lettura). Il file scelto resta la destinazione con il suo "
+                                    "nome."));
+        } else {
+            QCOMPARE(answerer.seen,
+                     QStringList({"Velmora|Do you wont rename selected file into kestrove.999 ?",
+                                  "Velmora|Could not rename kestrove.mo1 into kestrove.999: the "
+                                  "work directory cannot be changed (it is read-only). The "
+                                  "chosen file is the destination under its own name."}));
+        }
+        QVERIFY2(details.contains(QStringLiteral("rename kestrove.mo1 to kestrove.999")),
+                 qPrintable(details));
+        QCOMPARE(w->settings().destinationPacket, std::string("kestrove.mo1"));
+        QCOMPARE(Text(*w, "DestPacket"), QStringLiteral("kestrove.mo1"));
+        QVERIFY(fs::exists(f.work / "kestrove.mo1"));
+        QVERIFY(!fs::exists(f.work / "kestrove.999"));
+        QCOMPARE(Text(*w, "Label1(0)"),
+                 italian ? QStringLiteral("Pronto") : QStringLiteral("Ready"));
+    }
 }
 
 // While a destination is checked the gauge shows that check, from empty: not what the last
@@ -512,30 +526,38 @@ void DestinationChooserTest::validationHasAGaugeOfItsOwn() {
 
 // Nothing to choose in the folder: that is said, not "Specified File is invalid".
 void DestinationChooserTest::anEmptyFolderIsToldAsSuch() {
-    TempDir program;
-    TempDir work;
-    fs::create_directories(work / "sub");
-    WriteBytes(work / ".hidden", "x");
-    WriteBytes(program / "Velmora.ini",
-               "[Velmora]\nPercorso=" + work.path().string() + "\nDestinazione=*\n");
-    auto w = MakeWindow(program.path());
-    ModalAnswerer answerer;
-    QString informative;
-    answerer.then([&](QWidget& box) {
-        auto& m = dynamic_cast<QMessageBox&>(box);
-        informative = m.informativeText();
-        SaveShot(m, QStringLiteral("empty-folder-en"));
-        m.button(QMessageBox::Ok)->click();
-    });
-    DPacket chooser(*w);
-    chooser.show();
-    QCOMPARE(chooser.fileList().count(), 0);
-    Ok(chooser);
-    QCOMPARE(answerer.seen, QStringList{"Velmora|The work directory holds no files: choose the "
-                                        "folder of your packets with the button beside Work "
-                                        "Directory."});
-    QCOMPARE(informative, QString::fromStdString(work.path().string()));
-    QCOMPARE(Text(*w, "Label1(0)"), QStringLiteral("Ready"));
+    for (const bool italian : {false, true}) {
+        TempDir program;
+        TempDir work;
+        fs::create_directories(work / "sub");
+        WriteBytes(work / ".hidden", "x");
+        WriteBytes(program / "Velmora.ini",
+                   "[Velmora]\nPercorso=" + work.path().string() + "\nDestinazione=*\n");
+        auto w = MakeWindow(program.path());
+        if (italian) w->chooseItalian();
+        ModalAnswerer answerer;
+        QString informative;
+        answerer.then([&](QWidget& box) {
+            auto& m = dynamic_cast<QMessageBox&>(box);
+            informative = Readable(m.informativeText());
+            SaveShot(m, italian ? QStringLiteral("empty-folder-it")
+                                : QStringLiteral("empty-folder-en"));
+            m.button(QMessageBox::Ok)->click();
+        });
+        DPacket chooser(*w);
+        chooser.show();
+        QCOMPARE(chooser.fileList().count(), 0);
+        Ok(chooser);
+        QCOMPARE(answerer.seen,
+                 QStringList{italian ? QStringLiteral("Velmora|") +
+                                           QString::fromUtf8(TrItalian(Text::FolderHoldsNoFiles))
+                                     : QStringLiteral(
+                                           "Velmora|The work directory holds no files: choose "
+                                           "the folder of your packets with the button beside "
+                                           "Work Directory.")});
+        QCOMPARE(informative, QString::fromStdString(work.path().string()));
+        QCOMPARE(Text(*w, "Label1(0)"), italian ? QStringLiteral("Pronto") : QStringLiteral("Ready"));
+    }
 }
 
 }  // namespace velmora::test

@@ -52,6 +52,12 @@ inline void SaveShot(QWidget& window, const QString& name) {
     window.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
+// A box's text as the user reads it: without the invisible marks that say where its paths
+// may wrap.
+inline QString Readable(QString text) {
+    return text.remove(QChar(0x200B)).remove(QChar(0x2060));
+}
+
 template <typename T>
 T& Child(QWidget& parent, const char* name) {
     auto* found = parent.findChild<T*>(QString::fromLatin1(name));
@@ -90,7 +96,7 @@ private:
         if (!modal || !modal->isVisible() || modal->property(kHandled).toBool()) return;
         modal->setProperty(kHandled, true);
         if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            seen << box->windowTitle() + QLatin1Char('|') + box->text();
+            seen << box->windowTitle() + QLatin1Char('|') + Readable(box->text());
         }
         if (actions_.empty()) return;
         auto action = std::move(actions_.front());

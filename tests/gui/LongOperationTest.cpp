@@ -421,7 +421,7 @@ void LongOperationTest::rejectedSourceIsNamedUnderItsMessage() {
     answerer.then([&detail, &cause](QWidget& box) {
         auto& m = dynamic_cast<QMessageBox&>(box);
         QCOMPARE(m.icon(), QMessageBox::Warning);
-        detail = m.informativeText();
+        detail = Readable(m.informativeText());
         cause = m.detailedText();
         m.button(QMessageBox::Ok)->click();
     });
@@ -445,7 +445,7 @@ void LongOperationTest::detailJoinsTheMessageItFollows() {
     for (int i = 0; i < 3; ++i) {
         answerer.then([&boxes](QWidget& box) {
             auto& m = dynamic_cast<QMessageBox&>(box);
-            boxes << m.text() + "|" + m.detailedText() + "|" + m.informativeText();
+            boxes << Readable(m.text()) + "|" + m.detailedText() + "|" + Readable(m.informativeText());
             m.button(QMessageBox::Ok)->click();
         });
     }

@@ -6,6 +6,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextLayout>
 
 #include "GuiSupport.h"
 #include "app/DestinationChooser.h"
@@ -75,6 +76,7 @@ private slots:
     void helpShowsTheFileOfTheLanguage();
     void helpWithoutFilesSaysSo();
     void messageAndInputBoxes();
+    void aLongPathWrapsOnlyBetweenItsFolders();
     void mergeAndPurgeButtonsStartTheOperations();
     void purgeDialogKeepsItsChoicesAndTheQuestionNamesThem();
     void mergeWithoutSourcesSaysWhatToDo();
@@ -528,7 +530,7 @@ void MainWindowTest::helpWithoutFilesSaysSo() {
     QString where;
     answerer.then([&where](QWidget& box) {
         auto& m = dynamic_cast<QMessageBox&>(box);
-        where = m.informativeText();
+        where = Readable(m.informativeText());
         m.button(QMessageBox::Ok)->click();
     });
     Child<ThreedCommand>(*w, "SSCommand4").click();
@@ -548,12 +550,63 @@ void MainWindowTest::helpWithoutFilesSaysSo() {
     Child<ThreedRibbon>(*w, "SSRibbon2").click();
     answerer.then([&where](QWidget& box) {
         auto& m = dynamic_cast<QMessageBox&>(box);
-        where = m.informativeText();
+        where = Readable(m.informativeText());
         m.button(QMessageBox::Ok)->click();
     });
     Child<ThreedCommand>(*w, "SSCommand4").click();
     QVERIFY2(where.startsWith(QStringLiteral("Ho cercato il file helpita.html in:\n")),
              qPrintable(where));
+}
+
+// Where a box's label, as wide as the box made it, wraps its text: the characters that end
+// each line but the last.
+QStringList LineEnds(const QLabel& label) {
+    QTextLayout layout(label.text(), label.font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    QStringList ends;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(label.contentsRect().width());
+        const qsizetype end = line.textStart() + line.textLength();
+        if (end < label.text().size()) ends << Readable(label.text().mid(end - 3, 3).trimmed());
+    }
+    layout.endLayout();
+    return ends;
+}
+
+void MainWindowTest::aLongPathWrapsOnlyBetweenItsFolders() {
+    TempDir program;
+    auto w = MakeWindow(program.path());
+    const std::string path =
+        "/home/a-user/mail-folders/kestrove-archive-of-the-old-years/purged-mail-of-1996/"
+        "purged-mail-of-august/kestrove.999";
+    for (const bool asNote : {false, true}) {
+        ModalAnswerer answerer;
+        QStringList ends;
+        QString shown;
+        answerer.then([&](QWidget& box) {
+            auto& m = dynamic_cast<QMessageBox&>(box);
+            const auto* label = m.findChild<QLabel*>(
+                asNote ? QStringLiteral("qt_msgbox_informativelabel") : QStringLiteral("qt_msgbox_label"));
+            QVERIFY(label);
+            ends = LineEnds(*label);
+            shown = Readable(label->text());
+            m.button(QMessageBox::Ok)->click();
+        });
+        if (asNote) {
+            w->notice(Notice{Text::SourceInvalid, path});
+        } else {
+            w->showResult("Saved: 14 messages in " + path + ".");
+        }
+        QVERIFY2(shown.contains(QString::fromStdString(path)), qPrintable(shown));
+        QVERIFY2(!ends.isEmpty(), "the path did not wrap at all");
+        for (const QString& end : ends) {
+            QVERIFY2(end.endsWith(QLatin1Char('/')) || end.endsWith(QLatin1String("in")),
+                     qPrintable(ends.join(QStringLiteral(" | "))));
+        }
+    }
 }
 
 void MainWindowTest::messageAndInputBoxes() {

@@ -64,6 +64,7 @@ private slots:
     void f1OpensTheHelpAtTheDialogsSection();
     void enterInTheSourceListMerges();
     void theReportEndsItsSentencesAndNamesOnlyWhatItWrote();
+    void theQuestionAndTheReportSpeakItalian();
     void aPressedFlagShowsTheFocusToo();
 };
 
@@ -260,6 +261,44 @@ void PurgeDialogTest::theReportEndsItsSentencesAndNamesOnlyWhatItWrote() {
             QVERIFY(!fs::exists(archive));
         }
     }
+}
+
+void PurgeDialogTest::theQuestionAndTheReportSpeakItalian() {
+    Fixture f;
+    auto w = MakeWindow(f.program.path());
+    w->chooseItalian();
+    QVERIFY(ConfirmDestination(
+                {f.program.path(), "Italiano", f.work.path(), "kestrove.999", false}, *w)
+                .accepted);
+    const fs::path archive = f.work / "archive" / "kestrove.999";
+    ModalAnswerer answerer;
+    answerer.then([](QWidget& box) {
+        auto& dialog = dynamic_cast<PurgeDialog&>(box);
+        dialog.saveDropped().setChecked(true);
+        dialog.setTextValue(QStringLiteral("12"));
+        dialog.accept();
+    });
+    answerer.then([](QWidget& box) {
+        SaveShot(box, QStringLiteral("purge-question-it"));
+        dynamic_cast<QMessageBox&>(box).button(QMessageBox::Yes)->click();
+    });
+    answerer.then([](QWidget& box) {
+        SaveShot(box, QStringLiteral("purge-report-it"));
+        dynamic_cast<QMessageBox&>(box).button(QMessageBox::Ok)->click();
+    });
+    Child<ThreedCommand>(*w, "Purge").click();
+    QCOMPARE(answerer.pending(), 0);
+    QCOMPARE(answerer.seen.size(), 2);
+    const QString& question = answerer.seen.front();
+    QVERIFY2(question.contains(QStringLiteral(
+                 "3 dei 3 messaggi vanno eliminati, quelli di 12 giorni o piu': 3 da TAG1.")),
+             qPrintable(question));
+    QVERIFY2(!question.contains(QStringLiteral("messages")), qPrintable(question));
+    QCOMPARE(answerer.seen.back(),
+             QStringLiteral("Velmora|La cancellazione ha avuto buon esito. Ora il pacchetto di "
+                            "destinazione contiene 0 messaggi. Sono stati eliminati 3 messaggi. "
+                            "Salvati: 3 messaggi in ") +
+                 QString::fromStdString(archive.string()) + QLatin1Char('.'));
 }
 
 // Tab onto a flag, pressed or not: the focus is a dotted line in the text's colour inside the

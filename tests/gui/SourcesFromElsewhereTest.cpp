@@ -121,6 +121,7 @@ void SourcesFromElsewhereTest::addMergesAPacketFromAnotherFolder() {
         answerer.then([&](QWidget& widget) {
             auto& chooser = dynamic_cast<QFileDialog&>(widget);
             title = chooser.windowTitle();
+            SaveShot(chooser, QStringLiteral("add-dialog-en"));
             // Typed, as a user may: the dialog's list fills itself later.
             chooser.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
                 ->setText(QString::fromStdString(source));
@@ -137,6 +138,7 @@ void SourcesFromElsewhereTest::addMergesAPacketFromAnotherFolder() {
     QCOMPARE(w->files().item(row)->toolTip(), QString::fromStdString(source));
     QCOMPARE(SelectedEntries(*w), QStringList{QString::fromStdString(source)});
     QCOMPARE(Child<QLabel>(*w, "Label4").text(), QStringLiteral("( 1 Sel.)"));
+    SaveShot(*w, QStringLiteral("added-source-en"));
 
     const QStringList boxes = MergeKeepingTheSources(*w);
     QVERIFY2(
@@ -145,9 +147,20 @@ void SourcesFromElsewhereTest::addMergesAPacketFromAnotherFolder() {
     QCOMPARE(f.messages().size(), std::size_t{5});
     QVERIFY(fs::exists(source));  // kept, as asked
 
-    // In Italian the button speaks Italian too.
+    // In Italian the button and its dialog speak Italian too.
     w->chooseItalian();
     QCOMPARE(add.caption(), QStringLiteral("&Aggiungi..."));
+    SaveShot(*w, QStringLiteral("added-source-it"));
+    ModalAnswerer answerer;
+    answerer.then([&](QWidget& widget) {
+        auto& chooser = dynamic_cast<QFileDialog&>(widget);
+        title = chooser.windowTitle();
+        SaveShot(chooser, QStringLiteral("add-dialog-it"));
+        chooser.reject();
+    });
+    add.click();
+    QCOMPARE(answerer.pending(), 0);
+    QCOMPARE(title, QStringLiteral("Scegli i pacchetti da unire:"));
 }
 
 void SourcesFromElsewhereTest::aDroppedPacketIsAddedOnce() {
@@ -183,19 +196,27 @@ void SourcesFromElsewhereTest::aDropOfWhatCannotBeMergedIsRefusedWithItsCause_da
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("cause");
+    QTest::addColumn<QString>("language");
     enum Kind { Text, OtherName, OtherSystem, Folder };
-    QTest::newRow("no packet") << "kestrove.mo1" << int(Text) << "kestrove.mo1";
+    QTest::newRow("no packet") << "kestrove.mo1" << int(Text) << "kestrove.mo1"
+                               << "English";
+    QTest::newRow("no packet, in Italian") << "kestrove.mo1" << int(Text) << "kestrove.mo1"
+                                           << "Italiano";
     QTest::newRow("another packet's name")
-        << "other.mo1" << int(OtherName) << "a packet of other, not of kestrove";
+        << "other.mo1" << int(OtherName) << "a packet of other, not of kestrove"
+        << "English";
     QTest::newRow("another system")
-        << "kestrove.mo1" << int(OtherSystem) << "a packet of the system \"Elsewhere BBS\"";
-    QTest::newRow("a folder") << "kestrove.mo1" << int(Folder) << "not a file";
+        << "kestrove.mo1" << int(OtherSystem) << "a packet of the system \"Elsewhere BBS\""
+        << "English";
+    QTest::newRow("a folder") << "kestrove.mo1" << int(Folder) << "not a file"
+                              << "English";
 }
 
 void SourcesFromElsewhereTest::aDropOfWhatCannotBeMergedIsRefusedWithItsCause() {
     QFETCH(QString, name);
     QFETCH(int, kind);
     QFETCH(QString, cause);
+    QFETCH(QString, language);
     Work f(PacketOf({Area("1", 2)}));
     const fs::path file = f.elsewhere / name.toStdString();
     switch (kind) {
@@ -218,19 +239,26 @@ void SourcesFromElsewhereTest::aDropOfWhatCannotBeMergedIsRefusedWithItsCause() 
             fs::create_directory(file);
     }
     auto w = f.window();
+    const bool italian = language == QLatin1String("Italiano");
+    if (italian) w->chooseItalian();
     const QStringList listed = Entries(w->files());
     ModalAnswerer answerer;
     QString note;
     QString details;
     answerer.then([&](QWidget& widget) {
         auto& box = dynamic_cast<QMessageBox&>(widget);
-        note = box.informativeText();
+        note = Readable(box.informativeText());
         details = box.detailedText();
+        if (kind == 0) {
+            SaveShot(box, italian ? QStringLiteral("drop-refused-it")
+                                  : QStringLiteral("drop-refused-en"));
+        }
         box.button(QMessageBox::Ok)->click();
     });
     DropFiles(*w, {file});
     QCOMPARE(answerer.pending(), 0);
-    QCOMPARE(answerer.seen, QStringList{"Velmora|Source file is invalid"});
+    QCOMPARE(answerer.seen, QStringList{italian ? "Velmora|Il file sorgente non e' valido"
+                                                : "Velmora|Source file is invalid"});
     QCOMPARE(note, QString::fromStdString(file.string()));
     QVERIFY2(details.contains(cause), qPrintable(details));
     QCOMPARE(Entries(w->files()), listed);
@@ -271,7 +299,7 @@ void SourcesFromElsewhereTest::thePurgedMailIsOfferedAndMergesBackOnce() {
     SaveShot(*w, QStringLiteral("purged-mail-offered-en"));
     w->chooseItalian();
     QCOMPARE(w->files().item(RowOf(*w, archive))->text(),
-             QStringLiteral("kestrove.999 (posta eliminata)"));
+             QStringLiteral("kestrove.999 (posta tolta)"));
     SaveShot(*w, QStringLiteral("purged-mail-offered-it"));
     w->chooseEnglish();
 
