@@ -35,8 +35,9 @@ namespace velmora {
 
 // Merged texts of at most this many bytes are deflated afresh, whole, rather than joined: each
 // join costs about a kilobyte whatever the size (three packets of 140 KB in all came out
-// 1.024 x zip -6 joined, four 1.035 x; four of 300 KB 1.023 x), and zlib deflates this much in
-// about 20 ms on one core. No more than a piece, so that it is one stream like zip's.
+// 1.024 x zip -6 joined, four 1.035 x; four of 300 KB 1.023 x), and zlib -6 deflates this much
+// in 20 to 60 ms on one core, once a merge. No more than a piece, so that it is one stream like
+// zip's.
 inline constexpr std::uint64_t kDeflateAfreshBelow = std::uint64_t{1} << 20;
 static_assert(kDeflateAfreshBelow == 1048576);
 static_assert(kDeflateAfreshBelow <= kDeflatePieceSize);
