@@ -31,7 +31,8 @@ struct State {
     void closeFile() {
         if (file) zip_fclose(file);
         file = nullptr;
-        ahead.clear();
+        // Let go: libzip keeps every member's source until the archive is closed.
+        std::vector<std::uint8_t>().swap(ahead);
         aheadAt = 0;
     }
 
