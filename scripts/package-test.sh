@@ -142,6 +142,15 @@ for lib in libzip4 libdeflate0 libstdc++6 libc6; do
     [[ $cli_depends == *"$lib"* ]] || fail "velmora-cli's Depends lacks $lib: $cli_depends"
 done
 [[ $cli_depends != *qt* ]] || fail "velmora-cli depends on Qt: $cli_depends"
+# The catalogues hold the command line's texts too: they come with velmora-cli, which the
+# window depends on, and with it alone.
+cli_files=$(dpkg-deb -c "$cli_deb")
+window_files=$(dpkg-deb -c "$window_deb")
+for code in $(grep -v '^#' "$top/po/LINGUAS"); do
+    mo="./usr/share/locale/$code/LC_MESSAGES/velmora.mo"
+    [[ $cli_files == *" $mo"* ]] || fail "velmora-cli lacks $mo"
+done
+[[ $window_files != *velmora.mo* ]] || fail "velmora holds a catalogue too"
 # What each package needs on a machine that has nothing yet: the closure of its Depends, as
 # apt resolves it, whatever this machine has installed.
 closure() {

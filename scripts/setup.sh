@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 # What the window and velmora-cli are built from (debian/control's Build-Depends, with the
 # compiler), and what the window needs at run time.
 build_packages=(cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n libxcb1-dev
-                libzip-dev zlib1g-dev libdeflate-dev librsvg2-bin)
+                libzip-dev zlib1g-dev libdeflate-dev librsvg2-bin gettext)
 # The window's own build uses Ninja: its check that nothing changed takes a tenth of a second,
 # make's several (it runs Qt's moc step each time).
 window_packages=(ninja-build)

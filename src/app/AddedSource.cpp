@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "app/PacketInfoReader.h"
+#include "base/FileIdentity.h"
 #include "base/NameCase.h"
 #include "staging/PacketNames.h"
 
@@ -19,6 +20,8 @@ std::optional<Notice> RefusalOfAddedSource(const fs::path& destination, const fs
         return Notice{Text::SourceInvalid, shown,
                       Status::Fail(shown + ": " + (ec ? ec.message() : "not a file"))};
     }
+    // The destination under another name or through a link: never its own source.
+    if (SameFile(file, destination)) return Notice{Text::SameSourceAndDestination, shown};
     // A merge takes from a source the members that bear the destination's packet name.
     const std::string id = PacketId(destination.filename().string());
     const std::string sourceId = PacketId(file.filename().string());

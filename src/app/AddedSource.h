@@ -12,8 +12,8 @@
 namespace velmora {
 
 // Nothing when the file may join the sources of the destination archive; else the notice
-// that says why not: no destination chosen, not a file, not a packet (with what it lacks),
-// a packet of another name or of another system than the destination's.
+// that says why not: no destination chosen, not a file, the destination itself, not a packet
+// (with what it lacks), a packet of another name or of another system than the destination's.
 std::optional<Notice> RefusalOfAddedSource(const std::filesystem::path& destination,
                                            const std::filesystem::path& file);
 

@@ -132,11 +132,10 @@ void PrepareDestinationChooser(const fs::path& programFolder) {
 }
 
 DestinationReport ConfirmDestination(const DestinationRequest& request, FrontEnd& ui) {
-    Session s{request.programFolder, request.language, ui, request.textsChecks};
+    Session s{request.programFolder, request.language, ui};
     const std::string& chosenName = request.chosen;
     const fs::path& folder = request.folder;
     WorkAreas areas(s.programFolder, [&s] { s.ui.stillWorking(); });
-    areas.setTextsChecks(request.textsChecks.get());
     // The check shows how far the unpacking has come, as a run does.
     areas.setUnpackProgress(
         [&s](std::uint64_t done, std::uint64_t total) { s.ui.unpackProgress(done, total); });

@@ -5,22 +5,19 @@
 
 #include <chrono>
 #include <filesystem>
-#include <memory>
 #include <string>
 
+#include "app/Language.h"
 #include "app/FrontEnd.h"
 
 namespace velmora {
 
-class TextsChecks;
-
 struct DestinationRequest {
     std::filesystem::path programFolder;  // where the work areas lie
-    std::string language;                 // of the texts told
+    Language language;                 // of the texts told
     std::filesystem::path folder;         // the work directory
     std::string chosen;                   // the chosen file's name; empty when none is chosen
     bool offerRename = true;              // false: the packet is staged as it is (the command line)
-    std::shared_ptr<TextsChecks> textsChecks = nullptr;  // the session's (Session)
     std::chrono::year_month_day today{};  // for what a replace puts at stake; unset: the clock's
 };
 

@@ -22,11 +22,11 @@ DestinationRun::DestinationRun(Session& s, fs::path archive)
           return s.ui.waitForPacket(packet, Text::WaitingForOtherProgram);
       }),
       lastRun_(s.stateFolder.empty() ? s.programFolder : s.stateFolder, archive_) {
+    areas_.setTextsVerdicts(s.stateFolder.empty() ? s.programFolder : s.stateFolder);
     areas_.setPackProgress(
         [&s](std::uint64_t done, std::uint64_t total) { s.ui.packProgress(done, total); });
     areas_.setUnpackProgress(
         [&s](std::uint64_t done, std::uint64_t total) { s.ui.unpackProgress(done, total); });
-    areas_.setTextsChecks(s.textsChecks.get());
 }
 
 bool DestinationRun::lock() {
@@ -125,7 +125,7 @@ Status DestinationRun::pack() {
         }
         written_ = true;
     }
-    Interruption::Disregard();
+    Interruption::IgnoreRequests();
     stage_.recordInStepWith(archive_);
     changed_ = false;
     return Status::Ok();
@@ -136,8 +136,8 @@ Status DestinationRun::stillInPlace() const {
     return stage_.inPlace().check(ResolvedPacketPath(archive_));
 }
 
-Status DestinationRun::settleTexts() {
-    return areas_.settleTexts(archive_);
+Status DestinationRun::textsVerdict() {
+    return areas_.textsVerdict(archive_);
 }
 
 }  // namespace velmora

@@ -84,7 +84,7 @@ public:
     // Waits for the checks of the destination's texts still running behind the run (texts
     // left in the archive are checked while the run goes on): the first failure, if any. A
     // run that packs needs no call: the pack waits for them itself.
-    Status settleTexts();
+    Status textsVerdict();
 
     // Ok while the archive in place is still the one this run's pack put there: another
     // program's packet renamed in since (a reader's late repack) is a Changed failure. Ok

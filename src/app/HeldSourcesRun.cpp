@@ -28,8 +28,7 @@ HeldSettled SettleHeldSources(const HeldSettlement& settlement, FrontEnd& ui) {
     MergeRequest request{settlement.programFolder,
                          settlement.language,
                          settlement.destination,
-                         {},
-                         settlement.textsChecks};
+                         {}};
     request.heldOnly = true;
     for (const auto& source : held) request.sources.push_back(source.file.string());
     const MergeReport report = RunMerge(request, ui);

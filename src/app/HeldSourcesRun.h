@@ -7,10 +7,10 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/Language.h"
 #include "app/FrontEnd.h"
 #include "app/Session.h"
 
@@ -18,11 +18,10 @@ namespace velmora {
 
 struct HeldSettlement {
     std::filesystem::path programFolder;
-    std::string language;
+    Language language;
     std::filesystem::path destination;
     std::filesystem::path heldFolder;  // empty: nothing is held
     int heldDays = 0;                  // a source shown kept is released once held this long
-    std::shared_ptr<TextsChecks> textsChecks = nullptr;  // the session's (Session)
 };
 
 struct HeldSettled {
@@ -35,6 +34,17 @@ struct HeldSettled {
 };
 
 HeldSettled SettleHeldSources(const HeldSettlement& settlement, FrontEnd& ui);
+
+// What a merge or a purge does first: the held sources of its destination settled. True when
+// that stopped on the destination itself (the user was told once, and the run has nothing to
+// add).
+template <typename Request>
+bool HeldSourcesStopped(const Request& request, FrontEnd& ui) {
+    return SettleHeldSources({request.programFolder, request.language, request.destination,
+                              request.heldFolder, request.heldDays},
+                             ui)
+        .stopped;
+}
 
 // A source held for a destination, as velmora-cli info lists it.
 struct HeldSourceEntry {

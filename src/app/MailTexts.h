@@ -2,6 +2,7 @@
 #pragma once
 // The texts of the export and the search, as Italian/English pairs like every other text.
 
+#include "app/Language.h"
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,12 +22,12 @@ enum class MailText {
     CannotSearch,     // + the packet's name
 };
 
-std::string_view Tr(MailText id, std::string_view language);
+std::string_view Tr(MailText id, const Language& language);
 
 // "3 written, 2 already there." in the language.
-std::string CountsText(std::int64_t written, std::int64_t alreadyThere, std::string_view language);
+std::string CountsText(std::int64_t written, std::int64_t alreadyThere, const Language& language);
 // "NAME: 3 written, 2 already there." in the language.
 std::string MailboxCountText(std::string_view name, std::int64_t written, std::int64_t alreadyThere,
-                             std::string_view language);
+                             const Language& language);
 
 }  // namespace velmora

@@ -81,8 +81,7 @@ class MergeRunner {
 public:
     MergeRunner(const MergeRequest& request, FrontEnd& ui)
         : request_(request),
-          session_{request.programFolder, request.language, ui, request.textsChecks,
-                   request.stateFolder},
+          session_{request.programFolder, request.language, ui, request.stateFolder},
           s_(session_),
           run_(session_, request.destination),
           areas_(run_.areas()) {
@@ -112,12 +111,12 @@ private:
         // The whole run is the only one on the destination packet: from here to the deletion
         // of the merged sources nobody else rebuilds it.
         if (!noDestination() && !run_.lock()) {
-            wayOut();
+            leaveRun();
             return MergeRunOutcome::Stopped;
         }
         // work2 must hold what the archive holds now, not what it held some runs ago.
         if (!noDestination() && !refreshDestination()) {
-            wayOut();
+            leaveRun();
             return MergeRunOutcome::Stopped;
         }
         TransferBuffer buffer;
@@ -127,7 +126,7 @@ private:
         // the archive. If they cannot be taken, merging would rebuild the packet without them.
         if (const Status marks = run_.takeReaderMarks(); !marks) {
             tell(FailureText(marks, Text::WriteFailed), marks);
-            wayOut();
+            leaveRun();
             return MergeRunOutcome::Stopped;
         }
 
@@ -135,7 +134,7 @@ private:
         for (int i = 0; i < entries && !stopped; ++i) stopped = !pass(i, buffer);
         MergeRunOutcome outcome = MergeRunOutcome::Stopped;
         if (!stopped) outcome = finish();
-        wayOut();
+        leaveRun();
         return outcome;
     }
 
@@ -456,7 +455,7 @@ private:
     bool failPass(int i, Text message, Status failure) {
         // Reading the destination's texts fails when they are damaged: told as such once their
         // check, still running behind the run, has found it.
-        if (Status texts = run_.settleTexts(); !texts) {
+        if (Status texts = run_.textsVerdict(); !texts) {
             message = Text::DestinationNotWhole;
             failure = std::move(texts);
         }
@@ -473,14 +472,14 @@ private:
         MergeRunOutcome outcome = MergeRunOutcome::NothingMerged;
         if (packetsToMerge_ == 0) {
             // Nothing to write, but a destination whose texts are damaged is still told.
-            if (const Status texts = run_.settleTexts(); !texts) {
+            if (const Status texts = run_.textsVerdict(); !texts) {
                 tell(Text::DestinationNotWhole, texts);
                 areas_.clear();
                 return MergeRunOutcome::Stopped;
             }
         } else if (request_.dryRun) {
             // What the run would tell at its end: the destination's texts found damaged.
-            if (const Status texts = run_.settleTexts(); !texts) {
+            if (const Status texts = run_.textsVerdict(); !texts) {
                 tell(Text::DestinationNotWhole, texts);
                 areas_.clear();
                 return MergeRunOutcome::Stopped;
@@ -495,7 +494,7 @@ private:
             if (const Status packed = run_.pack(); !packed) {
                 // The destination's texts, checked behind the run, found damaged: told as
                 // the staging tells a packet that cannot be unpacked whole.
-                const Status texts = run_.settleTexts();
+                const Status texts = run_.textsVerdict();
                 if (!texts) {
                     tell(Text::DestinationNotWhole, texts);
                 } else {
@@ -644,15 +643,15 @@ private:
         return names;
     }
 
-    void wayOut() {
+    void leaveRun() {
         areas_.clear();
         // Passes merged in a run that stopped before packing are not kept for the next run,
         // which could not tell them from its own: their sources are all still there.
         if (run_.changed()) run_.restore();
         // No check of the destination's texts outlives the run (a failure it found after the
         // run had stopped for another reason adds nothing to what was told).
-        [[maybe_unused]] const Status settled = run_.settleTexts();
-        Interruption::Heed();
+        [[maybe_unused]] const Status settled = run_.textsVerdict();
+        Interruption::AcceptRequests();
     }
 
     struct Merged {
@@ -697,21 +696,14 @@ std::vector<std::size_t> SourcesLeftSelected(const MergeReport& report) {
 
 MergeReport RunMerge(const MergeRequest& request, FrontEnd& ui) {
     // A dry run changes nothing: held sources wait for the next real run on the destination.
-    if (!request.heldOnly && !request.dryRun) {
-        const HeldSettled settled =
-            SettleHeldSources({request.programFolder, request.language, request.destination,
-                               request.heldFolder, request.heldDays, request.textsChecks},
-                              ui);
-        // What stopped it (the destination busy, open elsewhere, damaged) was told once.
-        if (settled.stopped) {
-            MergeReport stopped;
-            stopped.outcome = MergeRunOutcome::Stopped;
-            for (const auto& entry : request.sources) {
-                stopped.sources.emplace_back();
-                stopped.sources.back().entry = entry;
-            }
-            return stopped;
+    if (!request.heldOnly && !request.dryRun && HeldSourcesStopped(request, ui)) {
+        MergeReport stopped;
+        stopped.outcome = MergeRunOutcome::Stopped;
+        for (const auto& entry : request.sources) {
+            stopped.sources.emplace_back();
+            stopped.sources.back().entry = entry;
         }
+        return stopped;
     }
     return MergeRunner(request, ui).run();
 }

@@ -6,26 +6,23 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/Language.h"
 #include "app/FrontEnd.h"
 #include "app/Texts.h"
 #include "base/Status.h"
 
 namespace velmora {
 
-class TextsChecks;
-
 struct MergeRequest {
     std::filesystem::path programFolder;  // where the work areas lie
-    std::string language;                 // of the texts told
+    Language language;                 // of the texts told
     std::filesystem::path destination;    // the destination archive; empty when none is chosen
     // The sources in order: names of files in the destination's folder, or paths.
     std::vector<std::string> sources;
-    std::shared_ptr<TextsChecks> textsChecks = nullptr;  // the session's (Session)
     std::filesystem::path stateFolder = {};  // where what outlives the run is kept (Session)
     // Where merged sources whose deletion was agreed to wait until a later run has shown
     // their mail kept (HeldSources, one folder per destination); empty: deleted at once.

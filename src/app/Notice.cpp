@@ -25,7 +25,7 @@ std::string StopDetail() {
 
 }  // namespace
 
-std::string NoticeText(const Notice& n, std::string_view language) {
+std::string NoticeText(const Notice& n, const Language& language) {
     const auto text = [language](Text id) { return std::string(Tr(id, language)); };
     switch (n.text) {
         case Text::HeldSourceMergedAgainBefore:
@@ -56,7 +56,7 @@ std::string NoticeText(const Notice& n, std::string_view language) {
     }
 }
 
-std::string NoticeDetail(const Notice& n, std::string_view language) {
+std::string NoticeDetail(const Notice& n, const Language& language) {
     if (n.explanation) return std::string(Tr(*n.explanation, language));
     if (!n.failure && Interruption::requested()) return StopDetail();
     return n.failure ? std::string() : n.failure.detail();

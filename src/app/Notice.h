@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "app/Language.h"
 #include "app/Texts.h"
 #include "base/Status.h"
 
@@ -25,9 +26,9 @@ struct Notice {
 };
 
 // The notice's sentence in the language, as the window and the command line show it.
-std::string NoticeText(const Notice& notice, std::string_view language);
+std::string NoticeText(const Notice& notice, const Language& language);
 // What is told beside it for those who can use it: the explanation, else the failure's
 // detail; empty when there is neither.
-std::string NoticeDetail(const Notice& notice, std::string_view language);
+std::string NoticeDetail(const Notice& notice, const Language& language);
 
 }  // namespace velmora

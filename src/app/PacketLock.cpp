@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/PacketLock.h"
 
+#include <cerrno>
+
 #include "zip/ArchiveScratch.h"
 #include "base/FileIdentity.h"
 #include "base/Interruption.h"
@@ -40,10 +42,17 @@ PacketLockResult LockPacket(Session& s, const fs::path& given, Text busyText, Te
 }
 
 RunLock LockPacketOrSayWhy(Session& s, const fs::path& archive) {
+    errno = 0;
     PacketLockResult lock = LockPacket(s, archive);
     if (lock) return std::move(lock).value();
-    if (lock.error() == RunLock::Outcome::Failed)
-        s.ui.notice({Text::PacketLockFailed, archive.filename().string()});
+    if (lock.error() == RunLock::Outcome::Failed) {
+        // The system's words for it, behind the message: what a user can look into.
+        const int error = errno;
+        const std::string file = RunLock::ForPacket(ResolvedPacketPath(archive)).string();
+        s.ui.notice({Text::PacketLockFailed, archive.filename().string(),
+                     error != 0 ? Status::IoFail("cannot lock " + file, error)
+                                : Status::IoFail("cannot lock " + file)});
+    }
     return RunLock();
 }
 

@@ -21,7 +21,7 @@ Text StepText(Step step) {
     return Text::Ready;
 }
 
-std::string PacketOrdinalText(int packet, int packets, std::string_view language) {
+std::string PacketOrdinalText(int packet, int packets, const Language& language) {
     return std::string(Tr(Text::PacketOrdinalBefore, language)) + std::to_string(packet) +
            std::string(Tr(Text::PacketOrdinalMiddle, language)) + std::to_string(packets) +
            std::string(Tr(Text::PacketOrdinalAfter, language));

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/Language.h"
 #include "app/Texts.h"
 
 namespace velmora {
@@ -35,6 +36,6 @@ struct Progress {
 // The status text of a step.
 Text StepText(Step step);
 // "Packet n of m." in the language.
-std::string PacketOrdinalText(int packet, int packets, std::string_view language);
+std::string PacketOrdinalText(int packet, int packets, const Language& language);
 
 }  // namespace velmora

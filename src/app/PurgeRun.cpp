@@ -39,8 +39,7 @@ class PurgeRunner {
 public:
     PurgeRunner(const PurgeRequest& request, FrontEnd& ui)
         : r_(request),
-          session_{request.programFolder, request.language, ui, request.textsChecks,
-                   request.stateFolder},
+          session_{request.programFolder, request.language, ui, request.stateFolder},
           s_(session_),
           run_(session_, request.destination),
           areas_(run_.areas()) {}
@@ -48,7 +47,7 @@ public:
     PurgeReport run() {
         report_.outcome = press();
         areas_.clear();
-        Interruption::Heed();
+        Interruption::AcceptRequests();
         return report_;
     }
 
@@ -293,7 +292,7 @@ double KeepDaysFromAnswer(const std::optional<std::string>& answer) {
     return answer ? LeadingNumber(*answer) : 0.0;
 }
 
-std::string PurgeReportText(const PurgeReport& report, std::string_view language) {
+std::string PurgeReportText(const PurgeReport& report, const Language& language) {
     const auto text = [language](Text t) { return std::string(Tr(t, language)); };
     std::string said = text(Text::PurgeDoneBefore) + std::to_string(report.kept) +
                        text(Text::PurgeDoneMiddle) + std::to_string(report.dropped) +
@@ -312,17 +311,10 @@ std::string PurgeReportText(const PurgeReport& report, std::string_view language
 PurgeReport RunPurge(const PurgeRequest& request, FrontEnd& ui) {
     // A held source whose mail is missing is merged again before anything is dropped: its
     // mail is then judged with the rest.
-    if (request.keepDays > 0) {
-        const HeldSettled settled =
-            SettleHeldSources({request.programFolder, request.language, request.destination,
-                               request.heldFolder, request.heldDays, request.textsChecks},
-                              ui);
-        // What stopped it (the destination busy, open elsewhere, damaged) was told once.
-        if (settled.stopped) {
-            PurgeReport stopped;
-            stopped.outcome = PurgeRunOutcome::Stopped;
-            return stopped;
-        }
+    if (request.keepDays > 0 && HeldSourcesStopped(request, ui)) {
+        PurgeReport stopped;
+        stopped.outcome = PurgeRunOutcome::Stopped;
+        return stopped;
     }
     return PurgeRunner(request, ui).run();
 }

@@ -7,11 +7,11 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "app/Language.h"
 #include "app/FrontEnd.h"
 #include "app/Texts.h"
 #include "base/Status.h"
@@ -20,20 +20,17 @@
 
 namespace velmora {
 
-class TextsChecks;
-
 enum class PurgeRunOutcome { Rebuilt, Declined, Stopped };
 
 struct PurgeRequest {
     std::filesystem::path programFolder;  // where the work areas lie
-    std::string language;                 // of the texts told
+    Language language;                 // of the texts told
     std::filesystem::path destination;    // the destination archive; empty when none is chosen
     double keepDays = 0;                  // as the user gave them; 0 or less changes nothing
     std::chrono::year_month_day today;    // the date ages are counted to
     bool keepMarked = false;              // keep what the reader marked
     bool keepUnread = false;              // keep what the reader has not read
     std::optional<std::filesystem::path> saveDroppedIn;  // the archive packet, when asked for
-    std::shared_ptr<TextsChecks> textsChecks = nullptr;  // the session's (Session)
     std::filesystem::path stateFolder = {};  // where what outlives the run is kept (Session)
     // The merged sources held for the destination (MergeRequest): looked at first.
     std::filesystem::path heldFolder{};
@@ -50,7 +47,7 @@ struct PurgeReport {
 };
 
 // What a rebuilt Purge tells the user: kept and dropped, and where the dropped mail went.
-std::string PurgeReportText(const PurgeReport& report, std::string_view language);
+std::string PurgeReportText(const PurgeReport& report, const Language& language);
 
 // The days as typed into the window's dialog: its leading number, 0 when cancelled.
 double KeepDaysFromAnswer(const std::optional<std::string>& answer);

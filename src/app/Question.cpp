@@ -11,7 +11,7 @@ namespace {
 constexpr std::size_t kAreasNamed = 8;
 
 std::string Holds(const std::string& name, const std::optional<PacketHoldings>& holds,
-                  std::string_view language) {
+                  const Language& language) {
     const auto text = [language](Text id) { return std::string(Tr(id, language)); };
     if (!holds) return " " + name + text(Text::HoldsUnreadable);
     std::string said = " " + name + text(Text::HoldsBefore) + std::to_string(holds->messages) +
@@ -20,7 +20,7 @@ std::string Holds(const std::string& name, const std::optional<PacketHoldings>& 
     return said + ".";
 }
 
-std::string ReplaceText(const Question& q, std::string_view language) {
+std::string ReplaceText(const Question& q, const Language& language) {
     const auto text = [language](Text id) { return std::string(Tr(id, language)); };
     std::string said = text(Text::NameTakenBefore) + q.prefix + text(Text::NameTakenAfter);
     if (q.replacedName.empty()) return said;
@@ -31,7 +31,7 @@ std::string ReplaceText(const Question& q, std::string_view language) {
 }
 
 // How many of the packet's messages go, and from which areas.
-std::string GoingText(const Question& q, std::string_view language) {
+std::string GoingText(const Question& q, const Language& language) {
     const auto text = [language](Text id) { return std::string(Tr(id, language)); };
     std::string said = text(Text::PurgeGoingBefore) + std::to_string(q.going) +
                        text(Text::PurgeGoingOf) + std::to_string(q.total) +
@@ -56,7 +56,7 @@ std::string GoingText(const Question& q, std::string_view language) {
 
 }  // namespace
 
-std::string QuestionText(const Question& q, std::string_view language) {
+std::string QuestionText(const Question& q, const Language& language) {
     const auto text = [language](Text id) { return std::string(Tr(id, language)); };
     switch (q.kind) {
         case Question::Kind::RenameDestination:

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/Language.h"
 #include "app/PacketHoldings.h"
 
 namespace velmora {
@@ -70,6 +71,6 @@ struct Question {
 };
 
 // The question's sentence in the language, as the window and the command line show it.
-std::string QuestionText(const Question& question, std::string_view language);
+std::string QuestionText(const Question& question, const Language& language);
 
 }  // namespace velmora

@@ -4,28 +4,18 @@
 // language of its texts and the user's side.
 
 #include <filesystem>
-#include <memory>
 #include <string>
 
+#include "app/Language.h"
 #include "app/FrontEnd.h"
 #include "app/Texts.h"
 
 namespace velmora {
 
-class TextsChecks;
-
-// A set of checks for a session to keep. With a state folder, what the checks find sound is
-// recorded there, and a check of the very archive an earlier run found sound is skipped.
-std::shared_ptr<TextsChecks> MakeTextsChecks(const std::filesystem::path& stateFolder = {});
-
 struct Session {
     std::filesystem::path programFolder;
-    std::string language;
+    Language language;
     FrontEnd& ui;
-    // The checks of the destination's texts left in the archive, which go on behind the run
-    // that starts them: kept by whoever holds the session from the staging to the pack (the
-    // command line's), ended with it. None: each run's work areas keep their own.
-    std::shared_ptr<TextsChecks> textsChecks;
     // Where what outlives a run is kept (the record of the last run on each destination,
     // LastRun); the program folder when empty.
     std::filesystem::path stateFolder = {};

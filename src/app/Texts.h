@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Every text the program shows, as Italian/English pairs. Texts are quoted as users know them.
+// Every text the program shows, by name. Texts are quoted as users know them: the English ones
+// here are the catalogues' source texts, the translations are in po/.
 
 #include <string>
 #include <string_view>
+
+#include "app/Language.h"
 
 namespace velmora {
 
@@ -176,9 +179,9 @@ enum class Text {
     PurgedMailTip,    // + the archive's path
 };
 
-// The text in the language the name selects (language rule).
-std::string_view Tr(Text id, std::string_view language);
-std::string_view TrItalian(Text id);
+// The text in the language.
+std::string_view Tr(Text id, const Language& language);
+// The English text: the catalogues' source text.
 std::string_view TrEnglish(Text id);
 
 }  // namespace velmora

@@ -8,9 +8,9 @@
 namespace velmora {
 namespace {
 
-// The signal that asked; kDisregarded once the run is past stopping.
+// The signal that asked; kIgnored once the run is past stopping.
 std::atomic<int> requestedBy{0};
-constexpr int kDisregarded = -1;
+constexpr int kIgnored = -1;
 static_assert(std::atomic<int>::is_always_lock_free, "used from a signal handler");
 
 extern "C" void OnStopSignal(int signal) {
@@ -35,13 +35,13 @@ int Interruption::signal() noexcept {
     return s > 0 ? s : 0;
 }
 
-void Interruption::Disregard() noexcept {
-    requestedBy.store(kDisregarded);
+void Interruption::IgnoreRequests() noexcept {
+    requestedBy.store(kIgnored);
 }
 
-void Interruption::Heed() noexcept {
-    int disregarded = kDisregarded;
-    requestedBy.compare_exchange_strong(disregarded, 0);
+void Interruption::AcceptRequests() noexcept {
+    int ignored = kIgnored;
+    requestedBy.compare_exchange_strong(ignored, 0);
 }
 
 void Interruption::reset() noexcept {

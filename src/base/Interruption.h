@@ -20,10 +20,10 @@ public:
     static void reset() noexcept;
     // The run is past the point where stopping would leave less done than finishing (its
     // archive is in place): a request made so far is dropped and later ones are not made, so
-    // it ends its work and reports, with the status of what it did. Heed() at the run's end
+    // it ends its work and reports, with the status of what it did. AcceptRequests() at the run's end
     // listens again (a request made in between is not carried over).
-    static void Disregard() noexcept;
-    static void Heed() noexcept;
+    static void IgnoreRequests() noexcept;
+    static void AcceptRequests() noexcept;
 
     // Installs a handler that requests the interruption for SIGINT, SIGTERM and SIGHUP.
     // System calls it interrupts are not restarted, so a wait for a lock or for an answer on

@@ -13,6 +13,8 @@
 #include "app/Language.h"
 #include "app/ProgramFolder.h"
 #include "app/Settings.h"
+#include "app/Translatable.h"
+#include "cli/CliLanguage.h"
 #include "cli/CliFrontEnd.h"
 #include "cli/CliSession.h"
 #include "cli/Commands.h"
@@ -59,31 +61,34 @@ private:
     int fd_ = -1;
 };
 
-// The kinds named as the check prints them, from the one list of kinds.
-std::string CheckDescription() {
+// The kinds named as the check prints them, from the one list of kinds: the help's "KIND one
+// of" list.
+std::string FaultKindList() {
     std::string kinds;
     const std::size_t count = std::size(kPacketFaultKinds);
     for (std::size_t i = 0; i < count; ++i) {
         kinds += FaultKindName(kPacketFaultKinds[i]);
-        kinds += i + 2 < count ? ", " : i + 1 < count ? " or " : "";
+        kinds += i + 1 < count ? ", " : "";
     }
-    return "Judges each PACKET as merge and purge judge a packet before they write: its .inf, "
-           ".mix, .fti and .dat under the archive's own name (the part before the first dot, "
-           "any case), the record lengths its header declares, the .fti against the counts of "
-           "the .mix, every text inside the .dat, the length of the .xti, the areas of the .mix "
-           "in the order of the .inf, each area listed once, no more personal messages than "
-           "messages. Prints one line per fault, \"KIND: detail\", KIND one of " +
-           kinds +
-           "; a fault that merge and purge get past ends in \"(merge and purge go on)\". "
-           "Prints \"ok\" when the packet is sound. With several packets each line starts with "
-           "the packet's name and \": \". Sources merged into a PACKET with --delete-sources "
-           "and still held are looked at first, as merge and purge do.\n"
-           "Exit status 0 when every PACKET is sound, 1 when one is not, is no readable archive, "
-           "would unpack to far more than any packet needs, or cannot be unpacked here (no "
-           "space, say: the reason on standard error).";
+    return kinds;
 }
 
-const std::string kCheckDescription = CheckDescription();
+const std::string kFaultKindList = FaultKindList();
+
+constexpr const char* kCheckDescription = N_(
+    "Judges each PACKET as merge and purge judge a packet before they write: its .inf, "
+    ".mix, .fti and .dat under the archive's own name (the part before the first dot, "
+    "any case), the record lengths its header declares, the .fti against the counts of "
+    "the .mix, every text inside the .dat, the length of the .xti, the areas of the .mix "
+    "in the order of the .inf, each area listed once, no more personal messages than "
+    "messages. Prints one line per fault, \"KIND: detail\", KIND one of %s; a fault that "
+    "merge and purge get past ends in \"(merge and purge go on)\". "
+    "Prints \"ok\" when the packet is sound. With several packets each line starts with "
+    "the packet's name and \": \". Sources merged into a PACKET with --delete-sources "
+    "and still held are looked at first, as merge and purge do.\n"
+    "Exit status 0 when every PACKET is sound, 1 when one is not, is no readable archive, "
+    "would unpack to far more than any packet needs, or cannot be unpacked here (no "
+    "space, say: the reason on standard error).");
 
 // A packet that sources were merged into with --delete-sources is looked at first, as every
 // run on it does: a held source whose mail went missing is merged again (told on standard
@@ -97,25 +102,25 @@ void SettleHeldSourcesOf(const fs::path& given) {
     if (HeldSourcesFor(heldFolder, *packet).empty()) return;
     CliFrontEnd ui(std::cerr, CliFrontEnd::Answer::No);
     ui.setQuiet(true);
-    const std::string language(LanguageFromEnvironment());
+    const Language language = CliLanguage();
     ui.setLanguage(language);
     // Staged as merge stages its destination; a packet that cannot be is judged below.
     CliSession cli(packet->string(), language, ui);
     if (!cli.stage()) return;
     [[maybe_unused]] const HeldSettled settled =
         SettleHeldSources({cli.session().programFolder, language, *packet, heldFolder,
-                           Settings::ReadHeldDays(places.settings), cli.session().textsChecks},
+                           Settings::ReadHeldDays(places.settings)},
                           ui);
 }
 
 const OptionSpec kCheckOptions[] = {
     {"json", 0, "",
-     "Prints one JSON document: \"format_version\", then per packet its name, \"sound\", the "
+     N_("Prints one JSON document: \"format_version\", then per packet its name, \"sound\", the "
      "faults (kind, detail, whether merge and purge go on) and, when it could not be judged, "
-     "why."},
+     "why.")},
     {"quiet", 'q', "",
-     "Prints nothing on standard output: the exit status tells. Why a packet could not be "
-     "judged still goes to standard error."},
+     N_("Prints nothing on standard output: the exit status tells. Why a packet could not be "
+     "judged still goes to standard error.")},
 };
 
 // What the check found of one packet.
@@ -126,7 +131,7 @@ struct Verdict {
     bool sound() const { return judged && faults.empty(); }
 };
 
-Verdict Judge(const fs::path& given, const fs::path& folder) {
+Verdict Judge(const fs::path& given, const fs::path& folder, const Language& language) {
     // Read through one open file: a packet replaced while it is judged (a merge renaming its
     // new archive into place) is judged whole, as the one that was opened.
     const OpenedFile held(given);
@@ -142,10 +147,11 @@ Verdict Judge(const fs::path& given, const fs::path& folder) {
     fs::remove_all(folder, ec);  // one packet's files at a time
     switch (check.outcome) {
         case ArchiveCheck::Outcome::CannotJudge:
-            verdict.reason = "cannot judge the packet: " + held.named(check.detail);
+            verdict.reason = Say(language, N_("cannot judge the packet: %s"), {SayDetail(language, held.named(check.detail))});
             return verdict;
         case ArchiveCheck::Outcome::Refused:
-            verdict.reason = "refused, as merge and purge refuse it: " + held.named(check.detail);
+            verdict.reason = Say(language, N_("refused, as merge and purge refuse it: %s"),
+                                 {SayDetail(language, held.named(check.detail))});
             return verdict;
         case ArchiveCheck::Outcome::Judged:
             break;
@@ -156,7 +162,8 @@ Verdict Judge(const fs::path& given, const fs::path& folder) {
     return verdict;
 }
 
-void WriteText(const std::string& given, const Verdict& verdict, bool named) {
+void WriteText(const std::string& given, const Verdict& verdict, bool named,
+               const Language& language) {
     const std::string lead = named ? given + ": " : "";
     if (!verdict.judged) {
         std::cerr << "velmora-cli check: " << lead << verdict.reason << "\n";
@@ -164,7 +171,7 @@ void WriteText(const std::string& given, const Verdict& verdict, bool named) {
     }
     for (const auto& fault : verdict.faults) {
         std::cout << lead << FaultKindName(fault.kind) << ": " << fault.detail;
-        if (!BlocksEngines(fault.kind)) std::cout << " (merge and purge go on)";
+        if (!BlocksEngines(fault.kind)) std::cout << language.text(N_(" (merge and purge go on)"));
         std::cout << '\n';
     }
     if (verdict.faults.empty()) std::cout << lead << "ok\n";
@@ -201,7 +208,7 @@ void WriteJson(JsonWriter& json, const std::string& given, const Verdict& verdic
 }  // namespace
 
 const CommandSpec kCheckSpec{"check", "[--json | --quiet] PACKET...", kCheckDescription,
-                             kCheckOptions};
+                             kCheckOptions, kFaultKindList};
 
 int CheckCommand(const std::vector<std::string>& args) {
     const ParsedCommandLine line = ParseCommandLine(kCheckSpec, args);
@@ -209,11 +216,12 @@ int CheckCommand(const std::vector<std::string>& args) {
     const std::vector<std::string>& operands = line.operands();
     const bool json = line.has("json");
     const bool quiet = line.has("quiet");
-    if (operands.empty()) return UsageError(kCheckSpec, "needs at least one PACKET");
-    if (json && quiet) return UsageError(kCheckSpec, "--json and --quiet do not go together");
+    const Language language = line.language();
+    if (operands.empty()) return UsageError(kCheckSpec, line.language(), N_("needs at least one PACKET"));
+    if (json && quiet) return UsageError(kCheckSpec, line.language(), N_("--json and --quiet do not go together"));
     ScratchFolder scratch;
     if (!scratch.ok()) {
-        std::cerr << "velmora-cli: cannot create a temporary folder\n";
+        std::cerr << "velmora-cli: " << language.text(N_("cannot create a temporary folder")) << "\n";
         return 1;
     }
 
@@ -228,12 +236,13 @@ int CheckCommand(const std::vector<std::string>& args) {
     bool allSound = true;
     for (std::size_t i = 0; i < operands.size(); ++i) {
         SettleHeldSourcesOf(operands[i]);
-        const Verdict verdict = Judge(operands[i], scratch.path() / ("packet" + std::to_string(i)));
+        const Verdict verdict =
+            Judge(operands[i], scratch.path() / ("packet" + std::to_string(i)), language);
         allSound = allSound && verdict.sound();
         if (json) {
             WriteJson(writer, operands[i], verdict);
         } else if (!quiet) {
-            WriteText(operands[i], verdict, operands.size() > 1);
+            WriteText(operands[i], verdict, operands.size() > 1, language);
         } else if (!verdict.judged) {
             std::cerr << "velmora-cli check: " << operands[i] << ": " << verdict.reason << "\n";
         }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/CliFrontEnd.h"
 
+#include "cli/CliLanguage.h"
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -98,7 +100,7 @@ void CliFrontEnd::showResult(const std::string& text) {
 }
 
 void CliFrontEnd::showDetail(const std::string& detail) {
-    if (!detail.empty()) err_ << "velmora-cli: " << detail << '\n' << std::flush;
+    if (!detail.empty()) err_ << "velmora-cli: " << SayDetail(language_, detail) << '\n' << std::flush;
 }
 
 bool CliFrontEnd::ask(const Question& question) {

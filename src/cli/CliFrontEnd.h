@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "app/Language.h"
 #include "app/FrontEnd.h"
 
 namespace velmora {
@@ -23,7 +24,7 @@ public:
     // options.
     void setQuiet(bool quiet) { quiet_ = quiet; }
     // The language of the front end's own texts (the terminal's prompt and its refusal).
-    void setLanguage(std::string language) { language_ = std::move(language); }
+    void setLanguage(Language language) { language_ = std::move(language); }
 
     // Whether to wait for another run, or another program, that holds the destination packet
     // (--no-wait: no).
@@ -73,7 +74,7 @@ private:
     std::ostream& out_;
     std::ostream& err_;  // failures, refusals, and questions asked on the terminal
     bool quiet_ = false;
-    std::string language_;
+    Language language_;
     Answer questions_;
     Step lastStep_ = Step::Done;
     bool holdDone_ = false;

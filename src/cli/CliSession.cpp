@@ -27,12 +27,11 @@ std::optional<fs::path> ResolveUserPath(const std::string& given, std::string& r
     return resolved;
 }
 
-CliSession::CliSession(const std::string& destination, const std::string& language, FrontEnd& ui)
+CliSession::CliSession(const std::string& destination, const Language& language, FrontEnd& ui)
     : given_(destination),
-      session_{scratch_.path(), language, ui, MakeTextsChecks(ProgramFolder::StateFolder()),
-               ProgramFolder::StateFolder()} {
+      session_{scratch_.path(), language, ui, ProgramFolder::StateFolder()} {
     if (auto resolved = ResolveUserPath(destination, unresolved_)) destination_ = *resolved;
-    settings_.setLanguage(language);
+    settings_.setLanguage(language.name());
     settings_.setWorkDirectory(destination_.parent_path().string());
 }
 
@@ -51,7 +50,7 @@ bool CliSession::stage() {
     if (!lock_.held()) return false;
     const DestinationReport staged =
         ConfirmDestination({session_.programFolder, session_.language, destination_.parent_path(),
-                            destination_.filename().string(), false, session_.textsChecks},
+                            destination_.filename().string(), false},
                            session_.ui);
     if (staged.accepted) settings_.setDestinationPacket(staged.name);
     return staged.accepted;

@@ -22,7 +22,7 @@ std::optional<std::filesystem::path> ResolveUserPath(const std::string& given, s
 
 class CliSession {
 public:
-    CliSession(const std::string& destination, const std::string& language, FrontEnd& ui);
+    CliSession(const std::string& destination, const Language& language, FrontEnd& ui);
 
     // Locks DEST for the whole session (waiting for another run if the front end waits),
     // creates the scratch folder and stages DEST into its destination work area. False (after

@@ -4,33 +4,27 @@
 #include <array>
 
 #include "app/Language.h"
+#include "app/Translatable.h"
 
 namespace velmora {
 namespace {
 
-struct Pair {
+struct Entry {
     CliText id;
-    std::string_view italian;
     std::string_view english;
 };
 
-// In the order of the enumeration; checked at compile time below.
+// In the order of the enumeration; checked at compile time below. Italian in po/it.po.
 constexpr std::array kCliTexts{
-    Pair{CliText::NoSuchPacket, "il file non esiste: nessun pacchetto e' stato modificato.",
-         "no such file: no packet was changed."},
-    Pair{CliText::AnswerGivenYes, " Si' (", " Yes ("},
-    Pair{CliText::SourcesKept,
-         "I pacchetti sorgente sono stati tenuti (--delete-sources li cancella).",
-         "The source packets were kept (--delete-sources deletes them)."},
-    Pair{CliText::NothingToPurge,
-         "DAYS e' 0: una pulizia a 0 giorni non elimina nessun messaggio, e il pacchetto non "
-         "e' stato modificato.",
-         "DAYS is 0: a purge of 0 days drops no message, so the packet was left as it was."},
-    Pair{CliText::ReportNotWritten, "impossibile scrivere il resoconto sullo standard output",
-         "cannot write the report to standard output"},
-    Pair{CliText::ReportNotWrittenAfter,
-         ": il pacchetto di destinazione e' stato comunque ricostruito.",
-         ": the destination packet was rebuilt all the same."},
+    Entry{CliText::NoSuchPacket, N_("no such file: no packet was changed.")},
+    Entry{CliText::AnswerGivenYes, N_(" Yes (")},
+    Entry{CliText::SourcesKept, N_(
+         "The source packets were kept (--delete-sources deletes them).")},
+    Entry{CliText::NothingToPurge, N_(
+         "DAYS is 0: a purge of 0 days drops no message, so the packet was left as it "
+         "was.")},
+    Entry{CliText::ReportNotWritten, N_("cannot write the report to standard output")},
+    Entry{CliText::ReportNotWrittenAfter, N_(": the destination packet was rebuilt all the same.")},
 };
 
 constexpr bool InOrder() {
@@ -44,9 +38,8 @@ static_assert(kCliTexts.size() == static_cast<std::size_t>(CliText::ReportNotWri
 
 }  // namespace
 
-std::string_view Tr(CliText id, std::string_view language) {
-    const Pair& pair = kCliTexts[static_cast<std::size_t>(id)];
-    return IsItalian(language) ? pair.italian : pair.english;
+std::string_view Tr(CliText id, const Language& language) {
+    return language.text(kCliTexts[static_cast<std::size_t>(id)].english);
 }
 
 }  // namespace velmora

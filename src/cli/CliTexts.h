@@ -4,6 +4,7 @@
 // mislead on a command line (a file "no longer in the work directory", a question that is not
 // asked), velmora-cli says what happened in its own.
 
+#include "app/Language.h"
 #include <string_view>
 
 namespace velmora {
@@ -17,6 +18,6 @@ enum class CliText {
     ReportNotWrittenAfter,
 };
 
-std::string_view Tr(CliText id, std::string_view language);
+std::string_view Tr(CliText id, const Language& language);
 
 }  // namespace velmora

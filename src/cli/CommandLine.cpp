@@ -6,13 +6,16 @@
 #include <iostream>
 #include <sstream>
 
+#include "app/Translatable.h"
+#include "cli/CliLanguage.h"
+
 namespace velmora {
 namespace {
 
 constexpr int kFirstLongOnly = 256;  // getopt_long's code of a long option without a letter
 constexpr std::size_t kOptionColumn = 22;
 
-const OptionSpec kHelpOption{"help", 'h', "", "Prints the help of the command."};
+const OptionSpec kHelpOption{"help", 'h', "", N_("Prints the help of the command.")};
 
 // The command's options with --help after them, as the parser and the help see them.
 std::vector<OptionSpec> AllOptions(const CommandSpec& command) {
@@ -49,6 +52,10 @@ std::string Label(const OptionSpec& option) {
 }
 
 }  // namespace
+
+Language ParsedCommandLine::language() const {
+    return CliLanguage(value("lang"));
+}
 
 bool ParsedCommandLine::has(std::string_view name) const {
     for (const auto& [given, value] : given_) {
@@ -98,6 +105,9 @@ ParsedCommandLine ParseCommandLine(const CommandSpec& command,
     argv.push_back(nullptr);
     const int argc = static_cast<int>(argv.size()) - 1;
 
+    // A command line that cannot be read is told in the locale's language: --lang may be what
+    // could not be read. Its catalogue is read only then.
+    const auto language = [] { return CliLanguage(); };
     optind = 0;  // glibc starts afresh
     opterr = 0;
     for (;;) {
@@ -109,7 +119,7 @@ ParsedCommandLine ParseCommandLine(const CommandSpec& command,
             const std::string given = argv[optind - 1];
             parsed.offending_ = given.rfind("--", 0) == 0 ? LongNameGiven(given)
                                                           : "-" + std::string(1, char(optopt));
-            parsed.error_ = "option " + parsed.offending_ + " needs a value";
+            parsed.error_ = Say(language(), N_("option %s needs a value"), {parsed.offending_});
             for (std::size_t i = 0; i < options.size(); ++i) {
                 if (CodeOf(options[i], i) == optopt) {
                     parsed.error_ += " (" + std::string(options[i].valueName) + ")";
@@ -125,22 +135,23 @@ ParsedCommandLine ParseCommandLine(const CommandSpec& command,
             if (optopt != 0 && known) {
                 // Only "--name=value" of an option without a value fails on a known option.
                 parsed.offending_ = "--" + std::string(known->name);
-                parsed.error_ = "option " + parsed.offending_ + " takes no value";
+                parsed.error_ = Say(language(), N_("option %s takes no value"), {parsed.offending_});
             } else if (optopt != 0) {
                 parsed.offending_ = "-" + std::string(1, char(optopt));
-                parsed.error_ = "unknown option " + parsed.offending_;
+                parsed.error_ = Say(language(), N_("unknown option %s"), {parsed.offending_});
             } else {
                 // An unknown or ambiguous long option: getopt_long has stepped past it.
                 parsed.offending_ = LongNameGiven(argv[optind - 1]);
                 const auto found = Matching(options, parsed.offending_.substr(2));
                 if (found.size() > 1) {
-                    parsed.error_ = "ambiguous option " + parsed.offending_ + " (";
+                    parsed.error_ =
+                        Say(language(), N_("ambiguous option %s"), {parsed.offending_}) + " (";
                     for (std::size_t i = 0; i < found.size(); ++i) {
                         parsed.error_ += (i ? ", --" : "--") + std::string(found[i]->name);
                     }
                     parsed.error_ += ")";
                 } else {
-                    parsed.error_ = "unknown option " + parsed.offending_;
+                    parsed.error_ = Say(language(), N_("unknown option %s"), {parsed.offending_});
                 }
             }
             return parsed;
@@ -190,25 +201,29 @@ std::string Wrap(std::string_view text, std::size_t indent, std::size_t startCol
     return out + '\n';
 }
 
-std::string CommandUsage(const CommandSpec& command, bool first) {
+std::string CommandUsage(const CommandSpec& command, const Language& language, bool first) {
     std::string out;
     std::istringstream lines{std::string(command.usage)};
     std::string line;
     const std::string lead = "velmora-cli " + std::string(command.name);
+    const std::string usage(language.text(UsageLead()));
     while (std::getline(lines, line)) {
-        out += first ? "usage: " : "       ";
+        out += first ? usage : std::string(usage.size(), ' ');
         first = false;
         // A line too long goes on under the command's first option.
-        const std::size_t used = std::string_view("usage: ").size();
+        const std::size_t used = usage.size();
         out += lead + " ";
         out += Wrap(line, used + lead.size() + 1, used + lead.size() + 1);
     }
     return out;
 }
 
-std::string CommandSection(const CommandSpec& command) {
+std::string CommandSection(const CommandSpec& command, const Language& language) {
     std::string out;
-    std::istringstream paragraphs{std::string(command.description)};
+    std::istringstream paragraphs{
+        command.descriptionValue.empty()
+            ? std::string(language.text(command.description))
+            : Say(language, command.description, {command.descriptionValue})};
     std::string paragraph;
     const std::string lead = "  " + std::string(command.name);
     bool first = true;
@@ -221,30 +236,36 @@ std::string CommandSection(const CommandSpec& command) {
         const std::string label = "    " + Label(option);
         out += label;
         if (label.size() + 2 > kOptionColumn) {
-            out += '\n' + Wrap(option.help, kOptionColumn, 0);
+            out += '\n' + Wrap(language.text(option.help), kOptionColumn, 0);
         } else {
             out += std::string(kOptionColumn - label.size(), ' ');
-            out += Wrap(option.help, kOptionColumn, kOptionColumn);
+            out += Wrap(language.text(option.help), kOptionColumn, kOptionColumn);
         }
     }
     return out;
 }
 
-std::string CommandHelp(const CommandSpec& command) {
-    return CommandUsage(command) + "\n" + CommandSection(command);
+std::string CommandHelp(const CommandSpec& command, const Language& language) {
+    return CommandUsage(command, language) + "\n" + CommandSection(command, language);
 }
 
-int UsageError(const CommandSpec& command, const std::string& why) {
-    std::cerr << "velmora-cli " << command.name << ": " << why << "\n"
-              << CommandUsage(command) << "Try 'velmora-cli " << command.name
-              << " --help' for more.\n";
+std::string_view UsageLead() {
+    return N_("usage: ");
+}
+
+int UsageError(const CommandSpec& command, const Language& language, std::string_view english,
+               std::initializer_list<std::string_view> values) {
+    const std::string lead = "velmora-cli " + std::string(command.name);
+    std::cerr << lead << ": " << Say(language, english, values) << "\n"
+              << CommandUsage(command, language)
+              << Say(language, N_("Try '%s --help' for more.\n"), {lead});
     return 2;
 }
 
 std::optional<int> AnswerUsageOrHelp(const CommandSpec& command, const ParsedCommandLine& line) {
-    if (!line.error().empty()) return UsageError(command, line.error());
+    if (!line.error().empty()) return UsageError(command, CliLanguage(), line.error());
     if (line.helpAsked()) {
-        std::cout << CommandHelp(command);
+        std::cout << CommandHelp(command, line.language());
         return 0;
     }
     return std::nullopt;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Translatable.h"
 #include "cli/CommandLine.h"
 
 namespace velmora {
@@ -35,15 +36,17 @@ extern const CommandSpec kSearchSpec;
 
 // The options merge and purge share.
 inline constexpr OptionSpec kQuietOption{"quiet", 'q', "",
-                                         "Prints only the result: no status texts."};
+                                         N_("Prints only the result: no status texts.")};
 inline constexpr OptionSpec kNoWaitOption{
     "no-wait", 0, "",
-    "When another run (a window or velmora-cli) is working on DEST, or another program (a "
-    "reader, a packer) holds DEST open as it is about to be replaced, gives up at once with "
-    "exit status 1 instead of waiting for it."};
+    N_("When another run (a window or velmora-cli) is working on DEST, or another program (a "
+       "reader, a packer) holds DEST open as it is about to be replaced, gives up at once with "
+       "exit status 1 instead of waiting for it.")};
 inline constexpr OptionSpec kLangOption{
     "lang", 0, "NAME",
-    "Texts in Italian when NAME is Italiano (any case), else in English. Without it, Italian "
-    "when the locale (LC_ALL, LC_MESSAGES, LANG: the first one set) is Italian."};
+    N_("Texts in Italian when NAME is Italiano (any case), in the language of a catalogue when "
+       "NAME is its code (it), else in English. Without it, the locale's language: the first of "
+       "LANGUAGE (a colon-separated list) that has a catalogue, else that of the first set of "
+       "LC_ALL, LC_MESSAGES, LANG.")};
 
 }  // namespace velmora

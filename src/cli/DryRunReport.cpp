@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/Translatable.h"
 #include "app/IsoDate.h"
 #include "app/Texts.h"
 #include "cli/JsonWriter.h"
@@ -97,13 +98,13 @@ KeptSplit SplitKept(const DryRunRequest& request, std::int64_t kept, std::int64_
     KeptSplit split;
     if (!request.keep.any()) return split;
     const auto add = [&](const char* heading, std::string_view key, std::int64_t count) {
-        split.headings.emplace_back(heading);
+        split.headings.emplace_back(request.language.text(heading));
         split.keys.push_back(key);
         split.counts.push_back(count);
     };
-    add("Age", "keptForAge", kept - marked - unread);
-    if (request.keep.marked) add("Marked", "keptForMark", marked);
-    if (request.keep.unread) add("Unread", "keptForUnread", unread);
+    add(N_("Age"), "keptForAge", kept - marked - unread);
+    if (request.keep.marked) add(N_("Marked"), "keptForMark", marked);
+    if (request.keep.unread) add(N_("Unread"), "keptForUnread", unread);
     return split;
 }
 
@@ -115,6 +116,17 @@ Status WriteDryRunText(std::ostream& out, const PurgePreview& purgePreview,
     const PacketInfo& info = preview.info();
     Tally tally;
     if (Status counted = Count(preview, request, tally); !counted) return counted;
+    const auto heading = [&request](const char* english) {
+        return std::string(request.language.text(english));
+    };
+    const std::string areaHeading = heading(N_("Area")), numberHeading = heading(N_("Number")),
+                      dateHeading = heading(N_("Date")), ageHeading = heading(N_("Age")),
+                      fromHeading = heading(N_("From")), subjectHeading = heading(N_("Subject"));
+    tally.areaWidth = std::max(tally.areaWidth, Columns(areaHeading));
+    tally.numberWidth = std::max(tally.numberWidth, Columns(numberHeading));
+    tally.dateWidth = std::max(tally.dateWidth, Columns(dateHeading));
+    tally.ageWidth = std::max(tally.ageWidth, Columns(ageHeading));
+    tally.fromWidth = std::max(tally.fromWidth, Columns(fromHeading));
 
     if (!request.quiet) {
         const auto say = [&](Text id) { return Tr(id, request.language); };
@@ -134,7 +146,8 @@ Status WriteDryRunText(std::ostream& out, const PurgePreview& purgePreview,
     };
     // The messages the test picks, one table; the dropped, then those kept for their date.
     const auto list = [&](bool (*picked)(const KeepVerdict&)) {
-        messageRow("Area", "Number", "Date", "Age", "From", "Subject");
+        messageRow(areaHeading, numberHeading, dateHeading, ageHeading, fromHeading,
+                   subjectHeading);
         const Status listed = preview.walk(
             request.keepDays, request.today,
             [&](const PurgeForecast::Message& m) {
@@ -158,9 +171,18 @@ Status WriteDryRunText(std::ostream& out, const PurgePreview& purgePreview,
     }
 
     const std::string total = std::to_string(info.totalMessages());
-    std::size_t numberWidth = std::string_view("Total").size();
-    std::size_t tagWidth = std::string_view("Tag").size();
-    const std::size_t countWidth = std::max(std::string_view("Messages").size(), total.size());
+    const std::string totalLabel = heading(N_("Total")), tagHeading = heading(N_("Tag")),
+                      messagesHeading = heading(N_("Messages")),
+                      droppedHeading = heading(N_("Dropped")), keptHeading = heading(N_("Kept"));
+    std::size_t numberWidth = std::max(Columns(totalLabel), Columns(areaHeading));
+    std::size_t tagWidth = Columns(tagHeading);
+    std::size_t countWidth = total.size();
+    for (const std::string* h : {&messagesHeading, &droppedHeading, &keptHeading}) {
+        countWidth = std::max(countWidth, Columns(*h));
+    }
+    for (const auto& h : SplitKept(request, 0, 0, 0).headings) {
+        countWidth = std::max(countWidth, Columns(h));
+    }
     for (const auto& area : info.areas()) {
         numberWidth = std::max(numberWidth, Columns(area.number));
         tagWidth = std::max(tagWidth, Columns(area.tag));
@@ -179,7 +201,8 @@ Status WriteDryRunText(std::ostream& out, const PurgePreview& purgePreview,
         for (const auto count : counts) out.push_back(std::to_string(count));
         return out;
     };
-    row("Area", "Tag", "Messages", "Dropped", "Kept", SplitKept(request, 0, 0, 0).headings);
+    row(areaHeading, tagHeading, messagesHeading, droppedHeading, keptHeading,
+        SplitKept(request, 0, 0, 0).headings);
     for (std::size_t a = 0; a < info.areas().size(); ++a) {
         const auto& area = info.areas()[a];
         const std::int64_t kept = area.messages - tally.dropped[a];
@@ -188,7 +211,7 @@ Status WriteDryRunText(std::ostream& out, const PurgePreview& purgePreview,
             texts(SplitKept(request, kept, tally.marked[a], tally.unread[a]).counts));
     }
     const std::int64_t keptTotal = info.totalMessages() - tally.droppedTotal;
-    row("Total", "", total, std::to_string(tally.droppedTotal), std::to_string(keptTotal),
+    row(totalLabel, "", total, std::to_string(tally.droppedTotal), std::to_string(keptTotal),
         texts(SplitKept(request, keptTotal, tally.markedTotal, tally.unreadTotal).counts));
     return Status::Ok();
 }

@@ -7,6 +7,7 @@
 #include <iosfwd>
 #include <string>
 
+#include "app/Language.h"
 #include "app/PurgeForecast.h"
 #include "base/Status.h"
 
@@ -16,7 +17,7 @@ struct DryRunRequest {
     double keepDays = 0;
     std::chrono::year_month_day today;
     bool quiet = false;    // the tables only, without the line that tells what they are
-    std::string language;  // of that line
+    Language language;  // of that line
     // The keep options the purge would run with. When one is on, each area also tells how many
     // stay for their age and for each option on (columns and JSON fields that are otherwise
     // left out).

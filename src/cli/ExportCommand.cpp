@@ -7,6 +7,8 @@
 #include "app/ExportRun.h"
 #include "app/Language.h"
 #include "app/MailTexts.h"
+#include "app/Translatable.h"
+#include "cli/CliLanguage.h"
 #include "cli/Commands.h"
 #include "cli/JsonWriter.h"
 #include "cli/ScratchFolder.h"
@@ -17,13 +19,13 @@ namespace {
 
 const OptionSpec kExportOptions[] = {
     {"mbox", 0, "DIR",
-     "Writes one mbox file (mboxrd) per area into DIR, created when missing: DIR/TAG."},
+     N_("Writes one mbox file (mboxrd) per area into DIR, created when missing: DIR/TAG.")},
     {"maildir", 0, "DIR",
-     "Writes one Maildir folder per area into DIR, created when missing: DIR/TAG with cur, new "
-     "and tmp."},
+     N_("Writes one Maildir folder per area into DIR, created when missing: DIR/TAG with cur, new "
+     "and tmp.")},
     {"json", 0, "",
-     "The report as one JSON document: per packet whether it was exported, per mailbox the "
-     "messages written and those already there."},
+     N_("The report as one JSON document: per packet whether it was exported, per mailbox the "
+     "messages written and those already there.")},
     kQuietOption,
     kLangOption,
 };
@@ -93,7 +95,7 @@ int ExitStatus(const ExportReport& report) {
 const CommandSpec kExportSpec{
     "export",
     "--mbox DIR | --maildir DIR [--json] [--quiet] [--lang NAME] PACKET...",
-    "Writes every message of each PACKET (a destination, an archive of purged mail, a source) "
+    N_("Writes every message of each PACKET (a destination, an archive of purged mail, a source) "
     "as Internet mail that mail tools read, one mailbox per area named after its tag (letters, "
     "digits, '.', '-' and '_' kept, anything else as '_'). Each message gets From, To, Subject "
     "and Date (RFC 5322; a date that cannot be read is kept as written in X-Velmora-Date), "
@@ -110,7 +112,7 @@ const CommandSpec kExportSpec{
     "stopped or killed export leaves no half message: the next export takes back what a killed "
     "one appended.\n"
     "Exit status 0 when every PACKET was exported, 3 when some could not be (each told on "
-    "standard error), 1 when none was or DIR cannot be used.",
+    "standard error), 1 when none was or DIR cannot be used."),
     kExportOptions,
 };
 
@@ -119,18 +121,18 @@ int ExportCommand(const std::vector<std::string>& args) {
     if (const auto answered = AnswerUsageOrHelp(kExportSpec, line)) return *answered;
     const bool json = line.has("json");
     const bool quiet = line.has("quiet") || json;
-    const std::string language =
-        line.value("lang").value_or(std::string(LanguageFromEnvironment()));
+    const Language language =
+        CliLanguage(line.value("lang"));
     const auto mbox = line.value("mbox");
     const auto maildir = line.value("maildir");
     if (mbox.has_value() == maildir.has_value()) {
-        return UsageError(kExportSpec, "needs one of --mbox DIR and --maildir DIR");
+        return UsageError(kExportSpec, line.language(), N_("needs one of --mbox DIR and --maildir DIR"));
     }
-    if (line.operands().empty()) return UsageError(kExportSpec, "needs a PACKET");
+    if (line.operands().empty()) return UsageError(kExportSpec, line.language(), N_("needs a PACKET"));
 
     ScratchFolder scratch;
     if (!scratch.ok()) {
-        std::cerr << "velmora-cli: cannot create a temporary folder\n";
+        std::cerr << "velmora-cli: " << language.text(N_("cannot create a temporary folder")) << "\n";
         return 1;
     }
     ExportRequest request;

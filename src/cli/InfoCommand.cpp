@@ -5,6 +5,8 @@
 #include "app/Clock.h"
 #include "app/PacketInfoReader.h"
 #include "app/ProgramFolder.h"
+#include "app/Translatable.h"
+#include "cli/CliLanguage.h"
 #include "cli/Commands.h"
 #include "cli/InfoReport.h"
 #include "cli/ScratchFolder.h"
@@ -15,11 +17,11 @@ namespace {
 
 const OptionSpec kInfoOptions[] = {
     {"json", 0, "",
-     "One JSON document with the same and one entry per message (area, number, from, to, "
-     "subject, date, textLength, and the reader's flags: read, replied, marked)."},
+     N_("One JSON document with the same and one entry per message (area, number, from, to, "
+     "subject, date, textLength, and the reader's flags: read, replied, marked).")},
     {"text", 0, "",
-     "With --json: each message's text too, in UTF-8 as a reader shows it, without its kludge "
-     "lines (the packet's texts are unpacked into a temporary folder for it)."},
+     N_("With --json: each message's text too, in UTF-8 as a reader shows it, without its kludge "
+     "lines (the packet's texts are unpacked into a temporary folder for it).")},
 };
 
 }  // namespace
@@ -27,13 +29,13 @@ const OptionSpec kInfoOptions[] = {
 const CommandSpec kInfoSpec{
     "info",
     "[--json [--text]] PACKET",
-    "Shows what PACKET holds, read from the archive in place: the packet id, the login name, "
+    N_("Shows what PACKET holds, read from the archive in place: the packet id, the login name, "
     "system name, host address (zone:net/node.point) and packet version of its header; each "
     "area with its number, tag, title, message count and personal count (from the message "
     "index), the total; the archive's members with their sizes; the merged sources held for "
     "PACKET (see merge --delete-sources), each with the time it was held, where it was and "
     "the held file. Texts are shown in UTF-8.\n"
-    "Exit status 0, or 1 when the packet cannot be read (the reason on standard error).",
+    "Exit status 0, or 1 when the packet cannot be read (the reason on standard error)."),
     kInfoOptions,
 };
 
@@ -42,9 +44,9 @@ int InfoCommand(const std::vector<std::string>& args) {
     if (const auto answered = AnswerUsageOrHelp(kInfoSpec, line)) return *answered;
     const bool json = line.has("json");
     const bool texts = line.has("text");
-    if (texts && !json) return UsageError(kInfoSpec, "--text goes with --json");
+    if (texts && !json) return UsageError(kInfoSpec, line.language(), N_("--text goes with --json"));
     const std::vector<std::string>& operands = line.operands();
-    if (operands.size() != 1) return UsageError(kInfoSpec, "needs one PACKET");
+    if (operands.size() != 1) return UsageError(kInfoSpec, line.language(), N_("needs one PACKET"));
 
     PacketInfoReader packet;
     Status status = packet.read(operands[0]);
@@ -55,7 +57,8 @@ int InfoCommand(const std::vector<std::string>& args) {
             if (texts) {
                 ScratchFolder scratch;
                 if (!scratch.ok()) {
-                    std::cerr << "velmora-cli: cannot create a temporary folder\n";
+                    std::cerr << "velmora-cli: " << line.language().text(N_("cannot create a temporary folder"))
+                              << "\n";
                     return 1;
                 }
                 const InfoTexts source{operands[0], scratch.path() / "packet"};
@@ -64,12 +67,12 @@ int InfoCommand(const std::vector<std::string>& args) {
                 status = WriteInfoJson(std::cout, packet, SystemClock().today(), nullptr, held);
             }
         } else {
-            WriteInfoText(std::cout, packet, held);
+            WriteInfoText(std::cout, packet, held, line.language());
         }
     }
     std::cout << std::flush;
     if (!status) {
-        std::cerr << "velmora-cli info: " << status.detail() << "\n";
+        std::cerr << "velmora-cli info: " << SayDetail(line.language(), status.detail()) << "\n";
         return 1;
     }
     return 0;

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/Translatable.h"
 #include "cli/InfoReport.h"
 
 #include <algorithm>
@@ -214,21 +215,37 @@ Status WriteJsonMessagesWithTexts(JsonWriter& json, const InfoTexts& texts,
 }  // namespace
 
 void WriteInfoText(std::ostream& out, const PacketInfoReader& packet,
-                   const std::vector<HeldSourceEntry>& held) {
+                   const std::vector<HeldSourceEntry>& held, const Language& language) {
+    const auto say = [&language](std::string_view english) {
+        return std::string(language.text(english));
+    };
     const PacketInfo& info = packet.info();
-    out << "Packet id:       " << Printable(packet.packetId()) << '\n'
-        << "Login name:      " << Printable(info.loginName()) << '\n'
-        << "System name:     " << Printable(info.systemName()) << '\n'
-        << "Host address:    " << info.hostAddress() << '\n'
-        << "Packet version:  " << info.packetVersion() << '\n'
-        << '\n';
+    const std::pair<std::string, std::string> header[] = {
+        {say(N_("Packet id:")), Printable(packet.packetId())},
+        {say(N_("Login name:")), Printable(info.loginName())},
+        {say(N_("System name:")), Printable(info.systemName())},
+        {say(N_("Host address:")), info.hostAddress()},
+        {say(N_("Packet version:")), std::to_string(info.packetVersion())},
+    };
+    std::size_t labelWidth = 0;
+    for (const auto& [label, value] : header) labelWidth = std::max(labelWidth, Columns(label));
+    // The values start in one column, two blanks after the widest label at least.
+    for (const auto& [label, value] : header) {
+        out << PadRight(label, std::max<std::size_t>(labelWidth + 1, 16)) << ' ' << value << '\n';
+    }
+    out << '\n';
 
+    const std::string areaHeading = say(N_("Area"));
+    const std::string tagHeading = say(N_("Tag"));
+    const std::string messagesHeading = say(N_("Messages"));
+    const std::string personalHeading = say(N_("Personal"));
+    const std::string totalLabel = say(N_("Total"));
     const std::string total = std::to_string(info.totalMessages());
     const std::string personal = std::to_string(info.totalPersonal());
-    std::size_t numberWidth = std::string_view("Total").size();
-    std::size_t tagWidth = std::string_view("Tag").size();
-    std::size_t messagesWidth = std::max(std::string_view("Messages").size(), total.size());
-    std::size_t personalWidth = std::max(std::string_view("Personal").size(), personal.size());
+    std::size_t numberWidth = std::max(Columns(areaHeading), Columns(totalLabel));
+    std::size_t tagWidth = Columns(tagHeading);
+    std::size_t messagesWidth = std::max(Columns(messagesHeading), total.size());
+    std::size_t personalWidth = std::max(Columns(personalHeading), personal.size());
     for (const auto& area : info.areas()) {
         numberWidth = std::max(numberWidth, Columns(area.number));
         tagWidth = std::max(tagWidth, Columns(area.tag));
@@ -243,24 +260,27 @@ void WriteInfoText(std::ostream& out, const PacketInfoReader& packet,
         if (!title.empty()) line += std::string(kGap) + Printable(title);
         out << line << '\n';
     };
-    row("Area", "Tag", "Messages", "Personal", "Title");
+    row(areaHeading, tagHeading, messagesHeading, personalHeading, say(N_("Title")));
     for (const auto& area : info.areas()) {
         row(area.number, area.tag, std::to_string(area.messages), std::to_string(area.personal),
-            area.listed ? area.title : "(only in the .mix, not in the .inf)");
+            area.listed ? area.title : say(N_("(only in the .mix, not in the .inf)")));
     }
-    row("Total", "", total, personal, "");
+    row(totalLabel, "", total, personal, "");
     out << '\n';
 
-    std::size_t nameWidth = std::string_view("Member").size();
+    const std::string memberHeading = say(N_("Member"));
+    std::size_t nameWidth = Columns(memberHeading);
     for (const auto& member : packet.archive().members()) {
         nameWidth = std::max(nameWidth, Columns(member.name));
     }
-    out << PadRight("Member", nameWidth) << kGap << "Size\n";
+    out << PadRight(memberHeading, nameWidth) << kGap << say(N_("Size")) << '\n';
     for (const auto& member : packet.archive().members()) {
         out << PadRight(Printable(member.name), nameWidth) << kGap << member.size << '\n';
     }
     if (held.empty()) return;
-    out << '\n' << "Held sources (merged, kept until a run on this packet finds their mail):\n";
+    out << '\n'
+        << say(N_("Held sources (merged, kept until a run on this packet finds their mail):"))
+        << '\n';
     for (const auto& source : held) {
         out << LocalTime(source.heldSince) << kGap << Printable(source.from.string()) << kGap
             << Printable(source.heldAs.string()) << '\n';

@@ -7,6 +7,7 @@
 #include <iosfwd>
 #include <vector>
 
+#include "app/Language.h"
 #include "app/HeldSourcesRun.h"
 #include "app/PacketInfoReader.h"
 #include "base/Status.h"
@@ -16,7 +17,7 @@ namespace velmora {
 // The header's names and host address, the areas with their counts, the total, the members;
 // then the merged sources held for the packet, when there are any.
 void WriteInfoText(std::ostream& out, const PacketInfoReader& packet,
-                   const std::vector<HeldSourceEntry>& held = {});
+                   const std::vector<HeldSourceEntry>& held, const Language& language);
 // Where the messages' texts are read from for `info --json --text`: the archive, unpacked into
 // the scratch folder.
 struct InfoTexts {

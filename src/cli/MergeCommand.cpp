@@ -9,6 +9,8 @@
 #include "app/MergeRun.h"
 #include "app/PacketsInOrder.h"
 #include "app/Texts.h"
+#include "app/Translatable.h"
+#include "cli/CliLanguage.h"
 #include "cli/CliFrontEnd.h"
 #include "cli/CliSession.h"
 #include "cli/Commands.h"
@@ -22,28 +24,28 @@ namespace {
 
 const OptionSpec kMergeOptions[] = {
     {"delete-sources", 0, "",
-     "Deletes the merged sources once DEST has been rebuilt (the window's final question "
+     N_("Deletes the merged sources once DEST has been rebuilt (the window's final question "
      "answered Yes, which the report says); without it they are kept, and the report says "
      "so. They are held first, beside the program's state (info DEST lists them), and "
      "deleted for good by the next run on DEST (merge, purge, check) that finds their mail "
      "there; one whose mail has gone from DEST (a reader put it back as it was, a backup was "
-     "restored) is merged again, and said so."},
+     "restored) is merged again, and said so.")},
     {"dry-run", 0, "",
-     "Changes nothing and asks nothing: merges in the scratch folder only and prints per "
+     N_("Changes nothing and asks nothing: merges in the scratch folder only and prints per "
      "SOURCE its outcome (merged, passed over, refused with why, given twice, not reached), "
      "the messages it adds and those left out as already in DEST, per area, and the messages "
-     "DEST would hold. Exit status as the merge would end, but for a deletion that fails."},
+     "DEST would hold. Exit status as the merge would end, but for a deletion that fails.")},
     {"json", 0, "",
-     "The result (or, with --dry-run, the forecast) as one JSON document on standard output, "
-     "with \"format_version\": 1; the status texts go to standard error."},
+     N_("The result (or, with --dry-run, the forecast) as one JSON document on standard output, "
+     "with \"format_version\": 1; the status texts go to standard error.")},
     {"all", 0, "",
-     "Merges, in place of SOURCE..., every packet of DEST's system in DEST's folder, in the "
+     N_("Merges, in place of SOURCE..., every packet of DEST's system in DEST's folder, in the "
      "order they were made (the newest message's date, then the file's time, then the name): "
      "not DEST, not the archive packet, not reply packets (.new, .rep), not files that are no "
-     "packets."},
+     "packets.")},
     {"archive", 0, "ARCHIVE",
-     "With --all: the purge's archive packet, never taken as a source (DEST's folder's "
-     "archive/ holds it by default)."},
+     N_("With --all: the purge's archive packet, never taken as a source (DEST's folder's "
+     "archive/ holds it by default).")},
     kQuietOption,
     kNoWaitOption,
     kLangOption,
@@ -57,7 +59,7 @@ const CommandSpec kMergeSpec{
     "SOURCE...\n"
     "--all [--archive ARCHIVE] [--delete-sources] [--dry-run] [--json] [--quiet] [--no-wait] "
     "[--lang NAME] DEST",
-    "Merges each SOURCE packet, in the order given, into the DEST packet, area by area, and "
+    N_("Merges each SOURCE packet, in the order given, into the DEST packet, area by area, and "
     "rebuilds DEST. The sources must bear DEST's packet name (the part of the file name before "
     "the first dot) inside.\n"
     "A message already in DEST (the same area, the same index record but where its text lies, "
@@ -69,7 +71,7 @@ const CommandSpec kMergeSpec{
     "merged once); 3 when DEST was rebuilt but one or more sources were refused, a merged "
     "source could not be deleted, or the report could not be written to standard output (the "
     "write failure on standard error); 1 when the merge stopped or changed nothing; 2 for a "
-    "usage error.",
+    "usage error."),
     kMergeOptions,
 };
 
@@ -82,18 +84,18 @@ int MergeCommand(const std::vector<std::string>& args) {
     const bool dryRun = line.has("dry-run");
     const bool json = line.has("json");
     const bool all = line.has("all");
-    const std::string language =
-        line.value("lang").value_or(std::string(LanguageFromEnvironment()));
+    const Language language =
+        CliLanguage(line.value("lang"));
     const std::vector<std::string>& operands = line.operands();
     if (all) {
-        if (operands.size() != 1) return UsageError(kMergeSpec, "--all takes DEST alone");
+        if (operands.size() != 1) return UsageError(kMergeSpec, line.language(), N_("--all takes DEST alone"));
     } else if (line.value("archive")) {
-        return UsageError(kMergeSpec, "--archive goes with --all");
+        return UsageError(kMergeSpec, line.language(), N_("--archive goes with --all"));
     } else if (operands.size() < 2) {
-        return UsageError(kMergeSpec, "needs DEST and at least one SOURCE");
+        return UsageError(kMergeSpec, line.language(), N_("needs DEST and at least one SOURCE"));
     }
     if (dryRun && deleteSources) {
-        return UsageError(kMergeSpec, "--delete-sources does not go with --dry-run");
+        return UsageError(kMergeSpec, line.language(), N_("--delete-sources does not go with --dry-run"));
     }
 
     // With --json standard output holds the document alone.
@@ -135,7 +137,7 @@ int MergeCommand(const std::vector<std::string>& args) {
         ui.nameAs(entries.back(), operands[i]);
     }
     MergeRequest request{cli.session().programFolder, language, dest, std::move(entries),
-                         cli.session().textsChecks, cli.session().stateFolder};
+                         cli.session().stateFolder};
     request.dryRun = dryRun;
     // Held where the window holds them: the scratch program folder lasts only for this run.
     const ProgramPlaces places = ProgramFolder::Resolve();

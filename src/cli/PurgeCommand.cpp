@@ -16,6 +16,8 @@
 #include "app/PurgeRun.h"
 #include "app/Settings.h"
 #include "app/Texts.h"
+#include "app/Translatable.h"
+#include "cli/CliLanguage.h"
 #include "cli/CliFrontEnd.h"
 #include "cli/CliSession.h"
 #include "cli/CliTexts.h"
@@ -90,10 +92,10 @@ std::optional<ExportRequest> DroppedExport(const std::string& target) {
 
 // The archive of purged mail exported once DEST is rebuilt: 0 when it was, kExitSomeRefused
 // when not (DEST was rebuilt all the same).
-int ExportDropped(ExportRequest request, bool quiet, const std::string& language) {
+int ExportDropped(ExportRequest request, bool quiet, const Language& language) {
     ScratchFolder scratch;
     if (!scratch.ok()) {
-        std::cerr << "velmora-cli: cannot create a temporary folder\n";
+        std::cerr << "velmora-cli: " << language.text(N_("cannot create a temporary folder")) << "\n";
         return kExitSomeRefused;
     }
     request.scratch = scratch.path() / "packet";
@@ -122,35 +124,35 @@ int ExportDropped(ExportRequest request, bool quiet, const std::string& language
 namespace {
 
 const OptionSpec kPurgeOptions[] = {
-    {"yes", 0, "", "Answers the confirmation with yes."},
+    {"yes", 0, "", N_("Answers the confirmation with yes.")},
     {"dry-run", 0, "",
-     "Changes nothing and asks nothing: lists the messages the purge would drop (area, number, "
+     N_("Changes nothing and asks nothing: lists the messages the purge would drop (area, number, "
      "date as written, age, from, subject) and the counts per area, judged by the purge's own "
-     "rule. Exit status 0 when listed, 1 when the purge would refuse DEST."},
+     "rule. Exit status 0 when listed, 1 when the purge would refuse DEST.")},
     {"json", 0, "",
-     "With --dry-run: the same as one JSON document. Without: the result (kept, dropped, saved, "
+     N_("With --dry-run: the same as one JSON document. Without: the result (kept, dropped, saved, "
      "saved before, where) as one JSON document with \"format_version\": 1, the status texts "
-     "on standard error."},
+     "on standard error.")},
     kQuietOption,
-    {"today", 0, "YYYY-MM-DD", "The date ages are counted to (default: today)."},
+    {"today", 0, "YYYY-MM-DD", N_("The date ages are counted to (default: today).")},
     kNoWaitOption,
     kLangOption,
     {"keep-marked", 0, "",
-     "Keeps, whatever its age, every message the reader marked for saving, replying or "
-     "printing."},
+     N_("Keeps, whatever its age, every message the reader marked for saving, replying or "
+     "printing.")},
     {"keep-unread", 0, "",
-     "Keeps, whatever its age, every message the reader has not read (one the reader has no "
+     N_("Keeps, whatever its age, every message the reader has not read (one the reader has no "
      "record of counts as unread and unmarked). With either keep option the dry run also tells "
-     "per area how many stay for their age, for a mark, for being unread."},
+     "per area how many stay for their age, for a mark, for being unread.")},
     {"save-dropped", 0, "ARCHIVE",
-     "Merges the dropped messages into the packet ARCHIVE (created with DEST's header and the "
+     N_("Merges the dropped messages into the packet ARCHIVE (created with DEST's header and the "
      "areas that received mail when missing), which must bear DEST's packet name and not be "
      "DEST by any name. ARCHIVE is written before DEST is replaced; when it cannot be, neither "
-     "changes. A run killed in between is finished or undone by the next one saving there."},
+     "changes. A run killed in between is finished or undone by the next one saving there.")},
     {"export-dropped", 0, "mbox:DIR|maildir:DIR",
-     "With --save-dropped: once DEST is rebuilt, exports ARCHIVE's mail into the mailboxes of "
+     N_("With --save-dropped: once DEST is rebuilt, exports ARCHIVE's mail into the mailboxes of "
      "DIR as velmora-cli export does (what is there already is not written again), so that the "
-     "dropped messages can be read with mail tools."},
+     "dropped messages can be read with mail tools.")},
 };
 
 // DAYS as typed on the command line: digits only, so that a sign or a fraction is refused
@@ -160,7 +162,7 @@ bool IsWholeNumber(const std::string& text) {
            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-constexpr const char* kDaysRule = "DAYS must be a whole number, 0 or more";
+constexpr const char* kDaysRule = N_("DAYS must be a whole number, 0 or more, not %s");
 
 }  // namespace
 
@@ -171,14 +173,14 @@ const CommandSpec kPurgeSpec{
     "DEST DAYS\n"
     "--dry-run [--json] [--quiet] [--today YYYY-MM-DD] [--no-wait] [--keep-marked] "
     "[--keep-unread] DEST DAYS",
-    "Drops from DEST every message DAYS days old or older and rebuilds DEST. DAYS is a whole "
+    N_("Drops from DEST every message DAYS days old or older and rebuilds DEST. DAYS is a whole "
     "number, 0 or more; 0 changes nothing, and says so. The confirmation is answered by --yes "
     "(the report says so), or asked on the terminal; without a terminal and without --yes it "
     "is refused.\n"
     "Exit status 0 when DEST was rebuilt; 3 when DEST was rebuilt but the report could not be "
     "written to standard output (the write failure on standard error) or, with "
     "--export-dropped, the dropped mail could not be exported (it is in ARCHIVE all the same); "
-    "1 when the purge stopped or changed nothing; 2 for a usage error.",
+    "1 when the purge stopped or changed nothing; 2 for a usage error."),
     kPurgeOptions,
 };
 
@@ -189,7 +191,7 @@ int PurgeCommand(const std::vector<std::string>& args) {
         for (const auto& arg : args) {
             if (arg == "--") break;
             if (arg.size() > 1 && arg[0] == '-' && arg[1] >= '0' && arg[1] <= '9') {
-                return UsageError(kPurgeSpec, std::string(kDaysRule) + ", not " + arg);
+                return UsageError(kPurgeSpec, line.language(), kDaysRule, {arg});
             }
         }
     }
@@ -199,17 +201,17 @@ int PurgeCommand(const std::vector<std::string>& args) {
     const bool dryRun = line.has("dry-run");
     const bool json = line.has("json");
     const bool quiet = line.has("quiet");
-    const std::string language =
-        line.value("lang").value_or(std::string(LanguageFromEnvironment()));
+    const Language language =
+        CliLanguage(line.value("lang"));
     std::optional<std::chrono::year_month_day> today;
     if (const auto date = line.value("today")) {
         today = parseDate(*date);
-        if (!today) return UsageError(kPurgeSpec, "--today takes a date YYYY-MM-DD, not " + *date);
+        if (!today) return UsageError(kPurgeSpec, line.language(), N_("--today takes a date YYYY-MM-DD, not %s"), {*date});
     }
     const std::vector<std::string>& operands = line.operands();
-    if (operands.size() != 2) return UsageError(kPurgeSpec, "needs DEST and DAYS");
+    if (operands.size() != 2) return UsageError(kPurgeSpec, line.language(), N_("needs DEST and DAYS"));
     if (!IsWholeNumber(operands[1])) {
-        return UsageError(kPurgeSpec, std::string(kDaysRule) + ", not " + operands[1]);
+        return UsageError(kPurgeSpec, line.language(), kDaysRule, {operands[1]});
     }
     PurgeChoices choices;
     choices.keepMarked = line.has("keep-marked");
@@ -217,16 +219,17 @@ int PurgeCommand(const std::vector<std::string>& args) {
     std::optional<ExportRequest> exportDropped;
     if (const auto target = line.value("export-dropped")) {
         if (!line.has("save-dropped")) {
-            return UsageError(kPurgeSpec, "--export-dropped goes with --save-dropped");
+            return UsageError(kPurgeSpec, line.language(), N_("--export-dropped goes with --save-dropped"));
         }
         exportDropped = DroppedExport(*target);
         if (!exportDropped) {
-            return UsageError(kPurgeSpec,
-                              "--export-dropped takes mbox:DIR or maildir:DIR, not " + *target);
+            return UsageError(kPurgeSpec, line.language(),
+                              N_("--export-dropped takes mbox:DIR or maildir:DIR, not %s"),
+                              {*target});
         }
     }
     if (const auto archive = line.value("save-dropped")) {
-        if (dryRun) return UsageError(kPurgeSpec, "--save-dropped does not go with --dry-run");
+        if (dryRun) return UsageError(kPurgeSpec, line.language(), N_("--save-dropped does not go with --dry-run"));
         choices.saveDropped = true;
         choices.archive = *archive;
     }
@@ -267,7 +270,6 @@ int PurgeCommand(const std::vector<std::string>& args) {
                          choices.keepMarked,
                          choices.keepUnread,
                          std::nullopt,
-                         cli.session().textsChecks,
                          cli.session().stateFolder};
     if (choices.saveDropped) request.saveDroppedIn = cli.settings().purgeArchive();
     const ProgramPlaces places = ProgramFolder::Resolve();

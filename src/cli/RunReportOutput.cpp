@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "app/Translatable.h"
 #include "app/Notice.h"
 #include "app/Texts.h"
 #include "cli/JsonWriter.h"
@@ -62,32 +63,33 @@ std::int64_t Added(const MergeSourceReport& source) {
 }
 
 // The refusal's sentence as the run told it.
-std::string RefusalText(const MergeSourceReport& source, std::string_view language) {
+std::string RefusalText(const MergeSourceReport& source, const Language& language) {
     if (!source.refusal) return {};
     return NoticeText(Notice{*source.refusal, source.entry}, language);
 }
 
 }  // namespace
 
+// The JSON token; marked, as the table shows it translated.
 std::string_view OutcomeWord(MergeSourceReport::Outcome outcome) {
     switch (outcome) {
         case MergeSourceReport::Outcome::NotReached:
-            return "not reached";
+            return N_("not reached");
         case MergeSourceReport::Outcome::Merged:
-            return "merged";
+            return N_("merged");
         case MergeSourceReport::Outcome::AlreadyMerged:
-            return "passed over";
+            return N_("passed over");
         case MergeSourceReport::Outcome::Refused:
-            return "refused";
+            return N_("refused");
         case MergeSourceReport::Outcome::GivenTwice:
             break;
     }
-    return "given twice";
+    return N_("given twice");
 }
 
 void WriteMergeJson(std::ostream& out, const MergeReport& report,
                     const std::filesystem::path& destination, bool dryRun,
-                    std::string_view language) {
+                    const Language& language) {
     JsonWriter json(out);
     json.beginObject();
     json.key("format_version");
@@ -150,7 +152,7 @@ void WriteMergeJson(std::ostream& out, const MergeReport& report,
     json.finish();
 }
 
-void WriteMergeTable(std::ostream& out, const MergeReport& report, std::string_view language) {
+void WriteMergeTable(std::ostream& out, const MergeReport& report, const Language& language) {
     const auto text = [language](Text t) { return std::string(Tr(t, language)); };
     std::size_t width = text(Text::MergeTableSource).size();
     for (const auto& source : report.sources) width = std::max(width, source.entry.size());
@@ -164,7 +166,7 @@ void WriteMergeTable(std::ostream& out, const MergeReport& report, std::string_v
     row(text(Text::MergeTableSource), text(Text::MergeTableOutcome), text(Text::MergeTableAdded),
         text(Text::MergeTableLeftOut));
     for (const auto& source : report.sources) {
-        const std::string word(OutcomeWord(source.outcome));
+        const std::string word(language.text(OutcomeWord(source.outcome)));
         if (source.outcome != MergeSourceReport::Outcome::Merged &&
             source.outcome != MergeSourceReport::Outcome::AlreadyMerged) {
             const std::string why = RefusalText(source, language);

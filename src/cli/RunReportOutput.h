@@ -8,6 +8,7 @@
 #include <iosfwd>
 #include <string_view>
 
+#include "app/Language.h"
 #include "app/MergeRun.h"
 #include "app/PurgeRun.h"
 
@@ -22,8 +23,8 @@ std::string_view OutcomeWord(MergeSourceReport::Outcome outcome);
 
 void WriteMergeJson(std::ostream& out, const MergeReport& report,
                     const std::filesystem::path& destination, bool dryRun,
-                    std::string_view language);
-void WriteMergeTable(std::ostream& out, const MergeReport& report, std::string_view language);
+                    const Language& language);
+void WriteMergeTable(std::ostream& out, const MergeReport& report, const Language& language);
 void WritePurgeJson(std::ostream& out, const PurgeReport& report,
                     const std::filesystem::path& destination);
 

@@ -7,6 +7,8 @@
 #include "app/Language.h"
 #include "app/MailTexts.h"
 #include "app/SearchRun.h"
+#include "app/Translatable.h"
+#include "cli/CliLanguage.h"
 #include "cli/Commands.h"
 #include "cli/JsonWriter.h"
 #include "cli/ScratchFolder.h"
@@ -16,19 +18,19 @@ namespace velmora {
 namespace {
 
 const OptionSpec kSearchOptions[] = {
-    {"area", 0, "TAG", "Only the area of this tag (any case)."},
-    {"from", 0, "RE", "Only messages whose sender matches RE."},
-    {"to", 0, "RE", "Only messages whose addressee matches RE."},
-    {"subject", 0, "RE", "Only messages whose subject matches RE."},
+    {"area", 0, "TAG", N_("Only the area of this tag (any case).")},
+    {"from", 0, "RE", N_("Only messages whose sender matches RE.")},
+    {"to", 0, "RE", N_("Only messages whose addressee matches RE.")},
+    {"subject", 0, "RE", N_("Only messages whose subject matches RE.")},
     {"text", 0, "RE",
-     "Only messages with a line of text that matches RE (the kludge lines left out)."},
-    {"since", 0, "YYYY-MM-DD", "Only messages dated on that day or later."},
-    {"until", 0, "YYYY-MM-DD", "Only messages dated on that day or earlier."},
-    {"unread", 0, "", "Only messages the reader has not read."},
-    {"marked", 0, "", "Only messages the reader marked (to save, reply, print or delete)."},
-    {"case-sensitive", 0, "", "Letters match only in the case written."},
-    {"show", 0, "", "Prints each message's text after its line, then a blank line."},
-    {"json", 0, "", "One JSON document: the messages found (with --show, their texts)."},
+     N_("Only messages with a line of text that matches RE (the kludge lines left out).")},
+    {"since", 0, "YYYY-MM-DD", N_("Only messages dated on that day or later.")},
+    {"until", 0, "YYYY-MM-DD", N_("Only messages dated on that day or earlier.")},
+    {"unread", 0, "", N_("Only messages the reader has not read.")},
+    {"marked", 0, "", N_("Only messages the reader marked (to save, reply, print or delete).")},
+    {"case-sensitive", 0, "", N_("Letters match only in the case written.")},
+    {"show", 0, "", N_("Prints each message's text after its line, then a blank line.")},
+    {"json", 0, "", N_("One JSON document: the messages found (with --show, their texts).")},
 };
 
 std::string FlagsText(const SearchHit& hit) {
@@ -47,7 +49,7 @@ const CommandSpec kSearchSpec{
     "search",
     "[--area TAG] [--from RE] [--to RE] [--subject RE] [--text RE] [--since YYYY-MM-DD] "
     "[--until YYYY-MM-DD] [--unread] [--marked] [--case-sensitive] [--show] [--json] PACKET...",
-    "Lists the messages of each PACKET that meet every condition given, read from the archive "
+    N_("Lists the messages of each PACKET that meet every condition given, read from the archive "
     "one message at a time: one line each, \"AREA  NUMBER  DATE  FLAGS  FROM  SUBJECT\" (the "
     "packet's file name first when there are several), DATE as YYYY-MM-DD HH:MM:SS or as "
     "written when it cannot be read, FLAGS three letters S (read), R (replied), F (marked) or "
@@ -56,17 +58,17 @@ const CommandSpec kSearchSpec{
     "--case-sensitive (letters outside ASCII match only in the case written). Texts are "
     "shown and matched in UTF-8.\n"
     "Exit status 0 when a message was found, 1 when none was or no PACKET could be read, 3 "
-    "when some PACKET could not be read (the reason on standard error).",
+    "when some PACKET could not be read (the reason on standard error)."),
     kSearchOptions,
 };
 
 int SearchCommand(const std::vector<std::string>& args) {
     const ParsedCommandLine line = ParseCommandLine(kSearchSpec, args);
     if (const auto answered = AnswerUsageOrHelp(kSearchSpec, line)) return *answered;
-    if (line.operands().empty()) return UsageError(kSearchSpec, "needs a PACKET");
+    if (line.operands().empty()) return UsageError(kSearchSpec, line.language(), N_("needs a PACKET"));
     const bool json = line.has("json");
     const bool show = line.has("show");
-    const std::string language(LanguageFromEnvironment());
+    const Language language = CliLanguage();
 
     SearchRequest request;
     for (const auto& packet : line.operands()) request.packets.emplace_back(packet);
@@ -82,11 +84,11 @@ int SearchCommand(const std::vector<std::string>& args) {
     request.caseSensitive = line.has("case-sensitive");
     request.thisYear = static_cast<int>(SystemClock().today().year());
     if (const std::string error = SearchRequestError(request); !error.empty()) {
-        return UsageError(kSearchSpec, error);
+        return UsageError(kSearchSpec, line.language(), error);  // the pattern's own words
     }
     ScratchFolder scratch;
     if (!scratch.ok()) {
-        std::cerr << "velmora-cli: cannot create a temporary folder\n";
+        std::cerr << "velmora-cli: " << language.text(N_("cannot create a temporary folder")) << "\n";
         return 1;
     }
     request.scratch = scratch.path() / "packet";

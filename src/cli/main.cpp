@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "app/Translatable.h"
+#include "cli/CliLanguage.h"
 #include "cli/Commands.h"
 #include "base/Interruption.h"
 #include "version/Version.h"
@@ -23,48 +25,56 @@ const CommandSpec* const kCommands[] = {&velmora::kMergeSpec, &velmora::kPurgeSp
                                         &velmora::kExportSpec, &velmora::kSearchSpec};
 
 const char* const kAbout =
-    "velmora-cli works on Blue Wave mail packets (ZIP archives), like the Velmora window.";
+    N_("velmora-cli works on Blue Wave mail packets (ZIP archives), like the Velmora window.");
 
 const char* const kNotes[] = {
-    "The report (status texts, the result, info and check output) goes to standard output, one "
-    "line each; failures and refusals go to standard error, each naming its file. Nothing is "
-    "coloured. A failed write to standard output is told on standard error; the exit status "
-    "follows what happened to the packets: 3 when merge or purge rebuilt DEST, else 1. The "
-    "tool works in a "
-    "temporary folder of its own and never touches the window's settings or work areas.",
-    "DEST is replaced only by a complete new archive; on any failure it stays as it was. One "
-    "run at a time works on a packet: merge and purge wait (saying so) while another run holds "
-    "DEST, and a source that another run holds is not merged. SIGINT, SIGTERM and SIGHUP stop a "
-    "run at its next file step: DEST stays as it was, nothing is left behind, and the run ends "
-    "by that signal (status 130, 143 or 129 in the shell), so that a script or loop running it "
-    "stops too. A signal that comes once DEST is rebuilt is disregarded: the status is that of "
-    "what was done.",
-    "Every command exits with status 2 for a usage error. What a failure is owed to (the file, "
-    "the member, the system's error) follows its message on standard error.",
+    N_("The report (status texts, the result, info and check output) goes to standard output, "
+       "one line each; failures and refusals go to standard error, each naming its file. "
+       "Nothing is coloured. A failed write to standard output is told on standard error; the "
+       "exit status follows what happened to the packets: 3 when merge or purge rebuilt DEST, "
+       "else 1. The tool works in a temporary folder of its own and never touches the window's "
+       "settings or work areas."),
+    N_("DEST is replaced only by a complete new archive; on any failure it stays as it was. One "
+       "run at a time works on a packet: merge and purge wait (saying so) while another run "
+       "holds DEST, and a source that another run holds is not merged. SIGINT, SIGTERM and "
+       "SIGHUP stop a run at its next file step: DEST stays as it was, nothing is left behind, "
+       "and the run ends by that signal (status 130, 143 or 129 in the shell), so that a script "
+       "or loop running it stops too. A signal that comes once DEST is rebuilt is disregarded: "
+       "the status is that of what was done."),
+    N_("Every command exits with status 2 for a usage error. What a failure is owed to (the "
+       "file, the member, the system's error) follows its message on standard error."),
 };
 
-std::string Usage() {
+std::string Usage(const velmora::Language& language) {
     std::string usage;
     for (const CommandSpec* command : kCommands)
-        usage += velmora::CommandUsage(*command, usage.empty());
-    return usage +
-           "       velmora-cli COMMAND --help\n"
-           "       velmora-cli --help | --version\n";
+        usage += velmora::CommandUsage(*command, language, usage.empty());
+    const std::string indent(language.text(velmora::UsageLead()).size(), ' ');
+    return usage + indent + "velmora-cli COMMAND --help\n" + indent +
+           "velmora-cli --help | --version\n";
 }
 
-std::string Help() {
-    std::string help = "velmora-cli " + std::string(velmora::kVersion) + "\n\n" + Usage() + "\n" +
-                       velmora::Wrap(kAbout, 0, 0) + "\n";
-    for (const CommandSpec* command : kCommands) help += velmora::CommandSection(*command) + "\n";
-    for (const char* note : kNotes) help += velmora::Wrap(note, 0, 0);
-    return help + "\nReport bugs to: " + std::string(velmora::kBugReportAddress) +
-           "\nVelmora home page: <" + std::string(velmora::kHomePage) + ">\n";
+std::string Help(const velmora::Language& language) {
+    std::string help = "velmora-cli " + std::string(velmora::kVersion) + "\n\n" +
+                       Usage(language) + "\n" + velmora::Wrap(language.text(kAbout), 0, 0) + "\n";
+    for (const CommandSpec* command : kCommands) {
+        help += velmora::CommandSection(*command, language) + "\n";
+    }
+    for (const char* note : kNotes) help += velmora::Wrap(language.text(note), 0, 0);
+    return help + "\n" + std::string(language.text(N_("Report bugs to: "))) +
+           std::string(velmora::kBugReportAddress) + "\n" +
+           std::string(language.text(N_("Velmora home page: "))) + "<" +
+           std::string(velmora::kHomePage) + ">\n";
 }
 
 int UnknownCommand(const std::string& command) {
-    std::cerr << "velmora-cli: unknown " << (command.rfind('-', 0) == 0 ? "option " : "command ")
-              << command << "\n"
-              << Usage() << "Try 'velmora-cli --help' for more.\n";
+    const velmora::Language language = velmora::CliLanguage();
+    std::cerr << "velmora-cli: "
+              << velmora::Say(language, command.rfind('-', 0) == 0 ? N_("unknown option %s")
+                                                                   : N_("unknown command %s"),
+                              {command})
+              << "\n"
+              << Usage(language) << language.text(N_("Try 'velmora-cli --help' for more.\n"));
     return velmora::kExitUsage;
 }
 
@@ -72,7 +82,7 @@ int Run(std::vector<std::string> args) {
     // "--" before the command only ends the options there are none of.
     if (!args.empty() && args.front() == "--") args.erase(args.begin());
     if (args.empty()) {
-        std::cerr << Usage();
+        std::cerr << Usage(velmora::CliLanguage());
         return velmora::kExitUsage;
     }
     const std::string command = args.front();
@@ -82,13 +92,13 @@ int Run(std::vector<std::string> args) {
         if (command == "help" && !args.empty()) {
             for (const CommandSpec* spec : kCommands) {
                 if (spec->name == args.front()) {
-                    std::cout << velmora::CommandHelp(*spec);
+                    std::cout << velmora::CommandHelp(*spec, velmora::CliLanguage());
                     return 0;
                 }
             }
             return UnknownCommand(args.front());
         }
-        std::cout << Help();
+        std::cout << Help(velmora::CliLanguage());
         return 0;
     }
     if (command == "--version") {
@@ -121,7 +131,7 @@ int CheckStandardOutput(int status) {
     const bool flushed = std::fflush(stdout) == 0;
     const int error = errno;
     if (flushed && !std::ferror(stdout) && std::cout.good()) return status;
-    std::cerr << "velmora-cli: cannot write to standard output";
+    std::cerr << "velmora-cli: " << velmora::CliLanguage().text(N_("cannot write to standard output"));
     if (!flushed && error != 0) std::cerr << ": " << std::strerror(error);
     std::cerr << "\n";
     return status == 0 ? 1 : status;

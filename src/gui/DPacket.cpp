@@ -78,7 +78,7 @@ DPacket::DPacket(Velmora& main)
 
     // Load.
     PrepareDestinationChooser(main_.programFolder());
-    const std::string_view heading = Tr(Text::ChooseDestination, main_.settings().language);
+    const std::string_view heading = Tr(Text::ChooseDestination, main_.language());
     label1_->setText(QString::fromUtf8(heading.data(), static_cast<qsizetype>(heading.size())));
     SetElidedText(*label2_, main_.workDirectoryText());
     file1_->setPattern(kEveryFile);
@@ -101,7 +101,7 @@ void DPacket::accept() {
     const std::string chosen = file1_->chosenEntry();
     hide();
     main_.yield();
-    DestinationRequest request{main_.programFolder(), main_.settings().language,
+    DestinationRequest request{main_.programFolder(), main_.language(),
                                main_.settings().workDirectory, chosen, true};
     request.today = main_.clock().today();
     DestinationReport report;

@@ -41,7 +41,7 @@ std::string OutsideSources::add(const fs::path& file, const fs::path& folder,
 
 std::vector<FileListBox::Outside> OutsideSources::entries(const fs::path& folder,
                                                           const fs::path& archive,
-                                                          std::string_view language) const {
+                                                          const Language& language) const {
     std::vector<FileListBox::Outside> out;
     const bool archiveThere = !archive.empty() && IsFile(archive);
     for (const auto& added : added_) {

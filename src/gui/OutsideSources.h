@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/Language.h"
 #include "gui/FileListBox.h"
 
 namespace velmora {
@@ -27,7 +28,7 @@ public:
     // when it exists, with its mark; each with its path as tooltip.
     std::vector<FileListBox::Outside> entries(const std::filesystem::path& folder,
                                               const std::filesystem::path& archive,
-                                              std::string_view language) const;
+                                              const Language& language) const;
 
 private:
     std::vector<std::string> added_;

@@ -28,22 +28,24 @@ constexpr int kButtonWidth = 1212;
 constexpr int kButtonHeight = 492;
 constexpr char kDialogTitle[] = "Velmora";
 
-QString Say(Text id, const Settings& settings) {
-    const std::string_view text = Tr(id, settings.language);
+QString Say(Text id, const Language& language) {
+    const std::string_view text = Tr(id, language);
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 // With its access key, so that Alt and the letter reach every control.
-QString Keyed(Text id, const Settings& settings) {
-    return WithAccessKey(id, settings.language);
+QString Keyed(Text id, const Language& language) {
+    return WithAccessKey(id, language);
 }
 
 }  // namespace
 
-PurgeDialog::PurgeDialog(QWidget* parent, Settings& settings, const std::string& daysPrompt,
+PurgeDialog::PurgeDialog(QWidget* parent, Settings& settings, Language language,
+                         const std::string& daysPrompt,
                          const std::string& defaultDays)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      settings_(settings) {
+      settings_(settings),
+      language_(std::move(language)) {
     setObjectName(QStringLiteral("PurgeDialog"));
     setWindowTitle(QString::fromLatin1(kDialogTitle));
     setModal(true);
@@ -51,7 +53,7 @@ PurgeDialog::PurgeDialog(QWidget* parent, Settings& settings, const std::string&
     setFixedSize(TwipsRect(0, 0, kClientWidth, kClientHeight, dpi).size());
 
     static_cast<void>(daysPrompt);  // the label is the same text, with its access key
-    label1_ = new QLabel(Keyed(Text::PurgeDaysLabel, settings), this);
+    label1_ = new QLabel(Keyed(Text::PurgeDaysLabel, language_), this);
     label1_->setObjectName(QStringLiteral("Label1"));
     label1_->setGeometry(TwipsRect(kLeft, 180, kInnerWidth - 1000, kRowHeight, dpi));
     days_ = new QLineEdit(QString::fromStdString(defaultDays), this);
@@ -61,7 +63,7 @@ PurgeDialog::PurgeDialog(QWidget* parent, Settings& settings, const std::string&
 
     const PurgeChoices& choices = settings.purge;
     const auto check = [&](const char* name, Text caption, bool on, int top) {
-        auto* box = new QCheckBox(Keyed(caption, settings), this);
+        auto* box = new QCheckBox(Keyed(caption, language_), this);
         box->setObjectName(QLatin1String(name));
         box->setGeometry(TwipsRect(kLeft, top, kInnerWidth, kRowHeight, dpi));
         box->setChecked(on);
@@ -81,7 +83,7 @@ PurgeDialog::PurgeDialog(QWidget* parent, Settings& settings, const std::string&
     browse_ = new ThreedCommand(QStringLiteral("Browse"), ThreedCommand::Look::TextOnly, this);
     browse_->setGeometry(
         TwipsRect(kClientWidth - kLeft - kBrowseWidth, 1710, kBrowseWidth, 372, dpi));
-    browse_->setCaption(Keyed(Text::BrowseButton, settings));
+    browse_->setCaption(Keyed(Text::BrowseButton, language_));
     const auto follow = [this](bool on) {
         archive_->setEnabled(on);
         browse_->setEnabled(on);
@@ -95,7 +97,7 @@ PurgeDialog::PurgeDialog(QWidget* parent, Settings& settings, const std::string&
     ok_->setCaption(QStringLiteral("&OK"));
     cancel_ = new ThreedCommand(QStringLiteral("SSCommand2"), ThreedCommand::Look::TextOnly, this);
     cancel_->setGeometry(TwipsRect(kClientWidth / 2 + 120, 2520, kButtonWidth, kButtonHeight, dpi));
-    cancel_->setCaption(Keyed(Text::CancelButton, settings));
+    cancel_->setCaption(Keyed(Text::CancelButton, language_));
 
     connect(ok_, &QAbstractButton::clicked, this, &PurgeDialog::accept);
     connect(cancel_, &QAbstractButton::clicked, this, &PurgeDialog::reject);
@@ -116,7 +118,7 @@ void PurgeDialog::showEvent(QShowEvent* event) {
 }
 
 void PurgeDialog::browse() {
-    QFileDialog chooser(this, Say(Text::ChooseArchive, settings_), archive_->text());
+    QFileDialog chooser(this, Say(Text::ChooseArchive, language_), archive_->text());
     chooser.setAcceptMode(QFileDialog::AcceptSave);
     chooser.setOption(QFileDialog::DontConfirmOverwrite);  // an archive there is merged into
     chooser.selectFile(archive_->text());
@@ -160,7 +162,7 @@ bool PurgeDialog::refuseArchive() {
         return false;
     }
     QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kDialogTitle),
-                    Say(Text::ArchiveMisnamed, settings_), QMessageBox::Ok, this);
+                    Say(Text::ArchiveMisnamed, language_), QMessageBox::Ok, this);
     box.setInformativeText(QString::fromStdString(archivePath().string()));
     box.exec();
     archive_->setFocus();
@@ -182,9 +184,10 @@ void PurgeDialog::accept() {
 }
 
 std::optional<std::string> PurgeDialog::Ask(QWidget* parent, Settings& settings,
+                                            const Language& language,
                                             const std::string& daysPrompt,
                                             const std::string& defaultDays) {
-    PurgeDialog dialog(parent, settings, daysPrompt, defaultDays);
+    PurgeDialog dialog(parent, settings, language, daysPrompt, defaultDays);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.textValue().toStdString();
 }

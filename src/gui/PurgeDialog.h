@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "app/Language.h"
 #include "app/Settings.h"
 
 namespace velmora {
@@ -21,7 +22,8 @@ class ThreedCommand;
 class PurgeDialog : public QDialog {
     Q_OBJECT
 public:
-    PurgeDialog(QWidget* parent, Settings& settings, const std::string& daysPrompt,
+    PurgeDialog(QWidget* parent, Settings& settings, Language language,
+                const std::string& daysPrompt,
                 const std::string& defaultDays);
 
     // The days field, as an input box has it.
@@ -38,6 +40,7 @@ public:
 
     // Shows the dialog; the days as typed, nullopt when cancelled.
     static std::optional<std::string> Ask(QWidget* parent, Settings& settings,
+                                          const Language& language,
                                           const std::string& daysPrompt,
                                           const std::string& defaultDays);
 
@@ -55,6 +58,7 @@ private:
     bool refuseArchive();
 
     Settings& settings_;
+    Language language_;
     QString defaultArchive_;  // shown when no archive was named; stored as none
     QLabel* label1_;
     QLineEdit* days_;

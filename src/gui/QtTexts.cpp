@@ -7,7 +7,7 @@
 
 namespace velmora {
 
-void UseQtTexts(bool italian) {
+void UseQtTexts(std::string_view code) {
     static QTranslator* installed = nullptr;
     if (!QCoreApplication::instance()) return;
     if (installed) {
@@ -15,9 +15,11 @@ void UseQtTexts(bool italian) {
         delete installed;
         installed = nullptr;
     }
-    if (!italian) return;
+    if (code.empty() || code == "en") return;
     auto* translator = new QTranslator;
-    if (translator->load(QStringLiteral("qtbase_it"),
+    const QString name = QStringLiteral("qtbase_") +
+                         QString::fromUtf8(code.data(), static_cast<qsizetype>(code.size()));
+    if (translator->load(name,
                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
         QCoreApplication::installTranslator(translator)) {
         installed = translator;

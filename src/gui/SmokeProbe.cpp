@@ -41,7 +41,7 @@ void ProbeTheOtherDialogs(Velmora& window) {
             Print("destination", *destination);
             destination->reject();
         }
-        QPointer<PurgeDialog> purge = new PurgeDialog(&window, window.settings(), "", "30");
+        QPointer<PurgeDialog> purge = new PurgeDialog(&window, window.settings(), window.language(), "", "30");
         purge->setAttribute(Qt::WA_DeleteOnClose);
         purge->saveDropped().setChecked(true);  // Browse enabled
         purge->open();

@@ -98,6 +98,7 @@ Velmora::Velmora(const ProgramPlaces& places, const Clock& clock, QWidget* paren
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       settingsFolder_(ProgramFolder::Tidy(places.settings)),
       programFolder_(ProgramFolder::Tidy(places.state)),
+      languages_(Languages::Folders(ProgramFolder::ExecutableFolder())),
       clock_(clock),
       dpi_(logicalDpiY()) {
     setObjectName(QStringLiteral("Velmora"));
@@ -203,7 +204,7 @@ void Velmora::buildSourceList() {
         const std::filesystem::path archive =
             settings_.destinationPacket == kNoDestination ? std::filesystem::path()
                                                           : settings_.purgeArchive();
-        return outside_.entries(settings_.workDirectory, archive, settings_.language);
+        return outside_.entries(settings_.workDirectory, archive, language());
     });
     // Packets from any folder: Add... under the list, or dropped on it.
     addButton_ =
@@ -346,16 +347,18 @@ void Velmora::setCaptionOf(QWidget* control, const QString& text) {
     }
 }
 
+Language Velmora::language() const { return languages_.named(settings_.language); }
+
 QString Velmora::say(Text id) const {
-    const std::string_view text = Tr(id, settings_.language);
+    const std::string_view text = Tr(id, language());
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 void Velmora::sceglilingua() {
-    const bool italian = IsItalian(settings_.language);
+    const Language language = this->language();
+    const bool italian = language.isItalian();
     (italian ? italian_ : english_)->setPressed(true);
-    const std::string_view language = italian ? kItalianName : kEnglishName;
-    UseQtTexts(italian);
+    UseQtTexts(language.code());
     for (const auto& caption : CaptionOrder()) {
         setCaptionOf(control(caption.control), WithAccessKey(caption.text, language));
     }
@@ -530,7 +533,7 @@ std::filesystem::path Velmora::destinationArchive() const {
 void Velmora::merge() {
     if (running_) return;
     // The selected entries, in the list's order.
-    MergeRequest request{programFolder_, settings_.language, destinationArchive(), {}};
+    MergeRequest request{programFolder_, language(), destinationArchive(), {}};
     request.heldFolder = ProgramFolder::HeldFolder(programFolder_);
     request.heldDays = settings_.heldDays;
     std::vector<int> rows;
@@ -616,10 +619,10 @@ void Velmora::purge() {
     // The dialog is the operation's first step: nothing else starts while it is open.
     running_ = true;
     const auto answer = PurgeDialog::Ask(
-        this, settings_, std::string(Tr(Text::KeepDaysPrompt, settings_.language)), "30");
+        this, settings_, language(), std::string(Tr(Text::KeepDaysPrompt, language())), "30");
     running_ = false;
     PurgeRequest request{programFolder_,
-                         settings_.language,
+                         language(),
                          destinationArchive(),
                          KeepDaysFromAnswer(answer),
                          clock_.today(),
@@ -637,7 +640,7 @@ void Velmora::purge() {
                      // Full while the report is read.
                      progress_.finish(true);
                      showProgress();
-                     showResult(PurgeReportText(report, settings_.language));
+                     showResult(PurgeReportText(report, language()));
                  });
     // The archive may have been made: offered for merging back from now on.
     files_->refreshKeepingSelection();
@@ -811,7 +814,7 @@ void Velmora::progress(const Progress& p) {
     }
     setStatus(say(StepText(p.step)).toStdString());
     if (p.step == Step::Unpacking && p.packets > 0) {
-        setPacketText(PacketOrdinalText(p.packet, p.packets, settings_.language));
+        setPacketText(PacketOrdinalText(p.packet, p.packets, language()));
     } else if (p.step == Step::Writing) {
         setPacketText("");
     }
@@ -866,7 +869,7 @@ void Velmora::showMessage(const std::string& text) {
 
 void Velmora::notice(const Notice& notice) {
     setHourglass(false);
-    showMessageBox(NoticeText(notice, settings_.language), NoticeDetail(notice, settings_.language),
+    showMessageBox(NoticeText(notice, language()), NoticeDetail(notice, language()),
                    QMessageBox::Warning, noticeNote(notice));
 }
 
@@ -898,7 +901,7 @@ Status Velmora::moveToTrash(const std::filesystem::path& file) {
 bool Velmora::ask(const Question& question) {
     setHourglass(false);
 
-    return askYesNo(QuestionText(question, settings_.language));
+    return askYesNo(QuestionText(question, language()));
 }
 
 void Velmora::showMessageBox(const std::string& text, const std::string& detail,

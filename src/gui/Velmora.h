@@ -17,6 +17,7 @@
 
 #include "app/Clock.h"
 #include "app/FrontEnd.h"
+#include "app/Languages.h"
 #include "app/ProgramPlaces.h"
 #include "app/Settings.h"
 #include "app/Texts.h"
@@ -61,6 +62,8 @@ public:
 
     const std::filesystem::path& programFolder() const { return programFolder_; }
     Settings& settings() { return settings_; }
+    // The language of the settings, with its catalogue.
+    Language language() const;
     const Clock& clock() const { return clock_; }
     bool isBusy() const { return busy_; }
     // An operation (destination check, Merge, Purge) is running on its worker thread.
@@ -201,6 +204,8 @@ private:
     std::filesystem::path settingsFolder_;
     std::filesystem::path programFolder_;
     Settings settings_;
+    // The catalogues, each read once when its language is first chosen.
+    mutable Languages languages_;
     const Clock& clock_;
     double dpi_;
     bool busy_ = false;

@@ -64,7 +64,7 @@ WDirectory::WDirectory(Velmora& main, std::vector<std::string> volumes)
             [this] { main_.showHelpAt(Velmora::HelpSection::WorkDirectory, *this); });
 
     // Load: the prompt, then the folder list on the work directory, then its volume.
-    const std::string_view prompt = Tr(Text::ChooseWorkDirectory, main_.settings().language);
+    const std::string_view prompt = Tr(Text::ChooseWorkDirectory, main_.language());
     label1_->setText(QString::fromUtf8(prompt.data(), static_cast<qsizetype>(prompt.size())));
     const std::string& work = main_.settings().workDirectory;
     dir1_->setPath(work.empty() ? main_.programFolder().string() : work);

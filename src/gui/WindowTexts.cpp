@@ -4,23 +4,22 @@
 #include <array>
 
 #include "app/Language.h"
+#include "app/Translatable.h"
 
 namespace velmora {
 namespace {
 
-struct TipPair {
+struct TipEntry {
     Tip tip;
-    const char* italian;
-    const char* english;
+    std::string_view english;
 };
 
 constexpr std::array kTips{
-    TipPair{Tip::Help, "Guida", "Help"},
-    TipPair{Tip::WorkDirectory, "Scegli la directory di lavoro", "Choose the work directory"},
-    TipPair{Tip::Destination, "Scegli il pacchetto di destinazione",
-            "Choose the destination packet"},
-    TipPair{Tip::Italian, "Italiano", "Italian"},
-    TipPair{Tip::English, "Inglese", "English"},
+    TipEntry{Tip::Help, N_("Help")},
+    TipEntry{Tip::WorkDirectory, N_("Choose the work directory")},
+    TipEntry{Tip::Destination, N_("Choose the destination packet")},
+    TipEntry{Tip::Italian, N_("Italian")},
+    TipEntry{Tip::English, N_("English")},
 };
 
 struct AccessKey {
@@ -54,20 +53,18 @@ QString FromView(std::string_view text) {
 
 }  // namespace
 
-QString TipText(Tip tip, std::string_view language) {
-    for (const auto& pair : kTips) {
-        if (pair.tip == tip) {
-            return QString::fromUtf8(IsItalian(language) ? pair.italian : pair.english);
-        }
+QString TipText(Tip tip, const Language& language) {
+    for (const auto& entry : kTips) {
+        if (entry.tip == tip) return FromView(language.text(entry.english));
     }
     return {};
 }
 
-QString WithAccessKey(Text id, std::string_view language) {
+QString WithAccessKey(Text id, const Language& language) {
     QString text = FromView(Tr(id, language));
     for (const auto& key : kAccessKeys) {
         if (key.id != id) continue;
-        const QChar letter = QLatin1Char(IsItalian(language) ? key.italian : key.english);
+        const QChar letter = QLatin1Char(language.isItalian() ? key.italian : key.english);
         const qsizetype at = text.indexOf(letter);
         if (at >= 0) text.insert(at, QLatin1Char('&'));
         break;

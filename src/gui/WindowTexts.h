@@ -6,6 +6,7 @@
 #include <QString>
 #include <string_view>
 
+#include "app/Language.h"
 #include "app/Texts.h"
 
 namespace velmora {
@@ -13,12 +14,12 @@ namespace velmora {
 enum class Tip { Help, WorkDirectory, Destination, Italian, English };
 
 // The tooltip in the language the name selects (the same rule as every other text).
-QString TipText(Tip tip, std::string_view language);
+QString TipText(Tip tip, const Language& language);
 
 // The caption with its access key marked ("&Merge!"): the letter is fixed per caption and
 // language so that no two controls of the main window share one. Texts without an access key
 // come back unchanged.
-QString WithAccessKey(Text id, std::string_view language);
+QString WithAccessKey(Text id, const Language& language);
 
 // The caption without its access-key marker.
 QString WithoutAccessKey(QString caption);

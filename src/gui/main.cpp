@@ -13,11 +13,13 @@
 
 #include "app/Clock.h"
 #include "app/Language.h"
+#include "app/Languages.h"
 #include "app/OldLayoutMove.h"
 #include "app/PacketLock.h"
 #include "app/ProgramFolder.h"
 #include "app/Settings.h"
 #include "app/Texts.h"
+#include "app/Translatable.h"
 #include "base/Interruption.h"
 #include "gui/SmokeProbe.h"
 #include "gui/ThreedCommand.h"
@@ -106,66 +108,52 @@ Asked WhatIsAsked(int argc, char** argv, std::string& wrong) {
     return Asked::Window;
 }
 
-constexpr const char* kUsageLine = "usage: velmora [--help | --version]\n";
-constexpr const char* kUsageLineItalian = "uso: velmora [--help | --version]\n";
+constexpr const char* kUsageLine = N_("usage: velmora [--help | --version]\n");
+
+// The language of what the program says before its window opens: the locale's.
+velmora::Language LocaleLanguage() {
+    velmora::Languages languages(
+        velmora::Languages::Folders(velmora::ProgramFolder::ExecutableFolder()));
+    return languages.fromEnvironment();
+}
 
 // An unknown option or an operand: the usage on standard error, status 2, no window.
 int WrongCommandLine(const std::string& wrong) {
-    const bool italian = velmora::IsItalian(velmora::LanguageFromEnvironment());
+    const velmora::Language language = LocaleLanguage();
     const bool option = !wrong.empty() && wrong[0] == '-';
-    if (italian) {
-        std::cerr << "velmora: " << (option ? "opzione sconosciuta " : "argomento inatteso ")
-                  << wrong << "\n"
-                  << kUsageLineItalian << "Per saperne di piu': velmora --help\n";
-    } else {
-        std::cerr << "velmora: " << (option ? "unknown option " : "unexpected operand ") << wrong
-                  << "\n"
-                  << kUsageLine << "Try 'velmora --help' for more.\n";
-    }
+    std::cerr << "velmora: "
+              << language.text(option ? N_("unknown option ") : N_("unexpected operand "))
+              << wrong << "\n"
+              << language.text(kUsageLine) << language.text(N_("Try 'velmora --help' for more.\n"));
     return 2;
 }
 
 void PrintHelp() {
-    const bool italian = velmora::IsItalian(velmora::LanguageFromEnvironment());
+    const velmora::Language language = LocaleLanguage();
+    const auto say = [&language](std::string_view english) { return language.text(english); };
     const auto exe = velmora::ProgramFolder::ExecutableFolder();
     const bool portable = velmora::ProgramFolder::IsPortable(exe);
     const auto settings = portable ? exe : velmora::ProgramFolder::ConfigFolder();
     const auto state = portable ? exe : velmora::ProgramFolder::StateFolder();
-    if (italian) {
-        std::cout << kUsageLineItalian
-                  << "\n"
-                     "Velmora unisce i pacchetti di posta Blue Wave e ne elimina i messaggi\n"
-                     "vecchi, in una finestra. Le stesse operazioni da riga di comando:\n"
-                     "velmora-cli.\n\n"
-                     "Impostazioni: "
-                  << (settings / velmora::kSettingsFileName).string()
-                  << "\nAree di lavoro: " << state.string()
-                  << "\n\n  --help, -h   mostra questo aiuto\n"
-                     "  --version    mostra la versione\n\n"
-                     "Segnalare i bug a: "
-                  << velmora::kBugReportAddress << "\nSito di Velmora: <" << velmora::kHomePage
-                  << ">\n";
-        return;
-    }
-    std::cout << kUsageLine
+    std::cout << say(kUsageLine) << "\n"
+              << say(N_("Velmora merges Blue Wave mail packets and purges old messages from them, "
+                        "in a\nwindow. The same from the command line: velmora-cli.\n"))
               << "\n"
-                 "Velmora merges Blue Wave mail packets and purges old messages from them, in a\n"
-                 "window. The same from the command line: velmora-cli.\n\n"
-                 "Settings: "
-              << (settings / velmora::kSettingsFileName).string()
-              << "\nWork areas: " << state.string()
-              << "\n\n  --help, -h   prints this help\n"
-                 "  --version    prints the version\n\n"
-                 "Report bugs to: "
-              << velmora::kBugReportAddress << "\nVelmora home page: <" << velmora::kHomePage
-              << ">\n";
+              << say(N_("Settings: ")) << (settings / velmora::kSettingsFileName).string() << "\n"
+              << say(N_("Work areas: ")) << state.string() << "\n\n"
+              << say(N_("  --help, -h   prints this help\n"
+                        "  --version    prints the version\n"))
+              << "\n"
+              << say(N_("Report bugs to: ")) << velmora::kBugReportAddress << "\n"
+              << say(N_("Velmora home page: ")) << "<" << velmora::kHomePage << ">\n";
 }
 
 // The exit status of --help and --version: 1, said on standard error, when standard output
 // could not take them.
 int Written() {
     if (std::cout.flush()) return 0;
-    std::cerr << "velmora: cannot write to standard output\n";
+    std::cerr << "velmora: " << LocaleLanguage().text(N_("cannot write to standard output"))
+              << "\n";
     return 1;
 }
 
@@ -174,20 +162,20 @@ int Written() {
 void MoveOldLayout(const velmora::ProgramPlaces& places) {
     const auto old = velmora::ProgramFolder::OldUserDataFolder();
     const auto moved = velmora::OldLayoutMove::Run(old, places);
-    const bool italian = velmora::IsItalian(velmora::LanguageFromEnvironment());
+    const velmora::Language language = LocaleLanguage();
     if (moved.busy) {
         std::cerr << "velmora: " << old.string()
-                  << (italian ? ": in uso da un altro Velmora, sara' spostata a un prossimo avvio\n"
-                              : ": in use by another Velmora, to be moved at a later start\n");
+                  << language.text(N_(": in use by another Velmora, to be moved at a later start"))
+                  << "\n";
     }
     for (const auto& name : moved.kept) {
         std::cerr << "velmora: " << (old / name).string()
-                  << (italian ? " resta dov'e': il nome e' gia' preso nella nuova posizione\n"
-                              : " stays where it is: its name is taken in the new place\n");
+                  << language.text(N_(" stays where it is: its name is taken in the new place"))
+                  << "\n";
     }
     for (const auto& failure : moved.failed) {
-        std::cerr << "velmora: " << (italian ? "non spostato: " : "not moved: ")
-                  << (old / failure).string() << '\n';
+        std::cerr << "velmora: " << language.text(N_("not moved: ")) << (old / failure).string()
+                  << '\n';
     }
 }
 
@@ -239,7 +227,10 @@ int main(int argc, char** argv) {
     if (!lock && lock.error() == velmora::RunLock::Outcome::Busy) {
         velmora::Settings settings;
         settings.load(places.settings, programFolder);
-        const auto text = velmora::Tr(velmora::Text::ProgramFolderBusy, settings.language);
+        velmora::Languages languages(
+            velmora::Languages::Folders(velmora::ProgramFolder::ExecutableFolder()));
+        const auto text = velmora::Tr(velmora::Text::ProgramFolderBusy,
+                                      languages.named(settings.language));
         std::cerr << "velmora: " << text << std::endl;
         QMessageBox::warning(nullptr, QStringLiteral("Velmora"),
                              QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));

@@ -27,10 +27,10 @@ namespace {
 
 // Hidden files of work2 (scratch names: never listed, packed or counted as packet files).
 const std::string kRecordName = std::string(kScratchPrefix) + "staged";
-const std::string kMarkerName = std::string(kScratchPrefix) + "changing";
 // Scratch folders for a staging, in the program folder.
 const std::string kStagingPrefix = std::string(kScratchPrefix) + "stage-";
 constexpr std::string_view kRecordHeading = "velmora staged 2";
+constexpr std::string_view kChanging = "changing";  // the record's line in place of the archive
 
 std::optional<fs::path> MakeStagingFolder(const fs::path& programFolder) {
     std::string pattern = (programFolder / (std::string(kStagingPrefix) + "XXXXXX")).string();
@@ -74,10 +74,6 @@ fs::path DestinationStage::recordFile() const {
     return areas_.destinationArea() / kRecordName;
 }
 
-fs::path DestinationStage::markerFile() const {
-    return areas_.destinationArea() / kMarkerName;
-}
-
 Status DestinationStage::WriteRecord(const fs::path& file, const Stamp& stamp) {
     std::ostringstream out;
     out << kRecordHeading << '\n'
@@ -87,12 +83,14 @@ Status DestinationStage::WriteRecord(const fs::path& file, const Stamp& stamp) {
     return WriteRecordFile(file, out.str());
 }
 
-std::optional<DestinationStage::Stamp> DestinationStage::readRecord() const {
+std::optional<DestinationStage::Stamp> DestinationStage::readRecord(bool& changing) const {
     std::ifstream in(recordFile(), std::ios::binary);
     std::string heading;
     Stamp stamp;
+    changing = false;
     if (!std::getline(in, heading) || heading != kRecordHeading) return std::nullopt;
     if (!std::getline(in, stamp.archive)) return std::nullopt;
+    changing = stamp.archive == kChanging;
     if (!(in >> stamp.device >> stamp.inode >> stamp.size >> stamp.modifiedNs >> stamp.members)) {
         return std::nullopt;
     }
@@ -101,11 +99,11 @@ std::optional<DestinationStage::Stamp> DestinationStage::readRecord() const {
 
 void DestinationStage::markChanging() {
     inStep_ = false;
-    // The record goes first: should the marker fail to be written (a full disk), a folder
+    // The stamp goes first: should the new record fail to be written (a full disk), a folder
     // without a record is staged afresh all the same.
     RemoveQuietly(recordFile());
-    std::ofstream out(markerFile(), std::ios::binary | std::ios::trunc);
-    out << "an operation is changing this folder\n";
+    static_cast<void>(WriteRecordFile(
+        recordFile(), std::string(kRecordHeading) + '\n' + std::string(kChanging) + '\n'));
 }
 
 void DestinationStage::recordInStepWith(const fs::path& archive) {
@@ -113,12 +111,8 @@ void DestinationStage::recordInStepWith(const fs::path& archive) {
     inPlace_ = ArchiveInPlace::Exactly(stamp);
     inStep_ = stamp.has_value();
     if (stamp) HollowFiles::Moved(areas_.destinationArea(), stamp->archive);
-    if (stamp && WriteRecord(recordFile(), *stamp)) {
-        RemoveQuietly(markerFile());
-    } else {
-        // Without a record the next operation stages afresh.
-        RemoveQuietly(recordFile());
-    }
+    // Without a record the next operation stages afresh.
+    if (!stamp || !WriteRecord(recordFile(), *stamp)) RemoveQuietly(recordFile());
 }
 
 DestinationStage::Outcome DestinationStage::stage(const fs::path& archive) {
@@ -185,8 +179,8 @@ void DestinationStage::removeLeftovers() const {
          it.increment(ec)) {
         const auto name = it->path().filename().string();
         std::error_code typeError;
-        // Our own hidden files stay: the record, the marker, what the files came from.
-        if (IsScratchName(name) && name != kRecordName && name != kMarkerName &&
+        // Our own hidden files stay: the record, what the files came from.
+        if (IsScratchName(name) && name != kRecordName &&
             it->path() != MemberManifest::Path(areas_.destinationArea()) &&
             it->path() != HollowFiles::Path(areas_.destinationArea()) &&
             !it->is_directory(typeError)) {
@@ -231,8 +225,8 @@ DestinationStage::Outcome DestinationStage::refresh(const fs::path& archive) {
         return Outcome::Staged;
     }
     removeLeftovers();
-    const auto recorded = readRecord();
-    const bool changing = fs::exists(markerFile(), ec);
+    bool changing = false;
+    const auto recorded = readRecord(changing);
     // Taken once: what the record is compared with is what a fresh staging records.
     const auto now = Take(archive);
     if ((!recorded && !changing && !areas_.destinationPresent()) ||

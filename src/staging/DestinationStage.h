@@ -3,14 +3,14 @@
 // The destination work area and the archive it mirrors.
 //
 // Between operations work2 holds what the destination archive holds. A hidden record in it
-// names that archive as it was when work2 was staged or last packed (its ArchiveStamp), and
-// a hidden marker lies there while an operation is changing work2 and has not packed it yet.
+// names that archive as it was when work2 was staged or last packed (its ArchiveStamp), or
+// says that an operation is changing work2 and has not packed it yet.
 // The texts (*.dat) are staged hollow: they stay in the archive (HollowFiles) until something
-// reads them. Before a Merge or a Purge uses work2, it is staged afresh when the record does
-// not match the archive, when the marker is there or when a hollow file stands for a member
-// of another file than the archive. Staging goes into a scratch folder of the program folder,
-// which takes work2's place only once it holds the whole packet: a staging that fails leaves
-// work2 as it was.
+// reads them. Before a Merge or a Purge uses work2, it is staged afresh when the record is
+// missing, does not match the archive or tells of a change, and when a hollow file stands for
+// a member the archive no longer holds. Staging goes into a scratch folder of the program
+// folder, which takes work2's place only once it holds the whole packet: a staging that fails
+// leaves work2 as it was.
 
 #include <cstdint>
 #include <filesystem>
@@ -79,8 +79,8 @@ public:
 
 private:
     std::filesystem::path recordFile() const;
-    std::filesystem::path markerFile() const;
-    std::optional<Stamp> readRecord() const;
+    // The stamp recorded; nothing, and changing set, when an operation is changing work2.
+    std::optional<Stamp> readRecord(bool& changing) const;
     // stamp: the archive as taken just before (nothing when it cannot be read).
     Outcome stage(const std::filesystem::path& archive, const std::optional<Stamp>& stamp);
     static Status WriteRecord(const std::filesystem::path& file, const Stamp& stamp);

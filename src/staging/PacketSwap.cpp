@@ -116,7 +116,7 @@ Status PacketSwap::place(const fs::path& newArchive, const fs::path& target,
         }
         // Ours is in place: a stop asked from here on would leave less done than finishing.
         // Should it have to be put back, stop signals are heeded again.
-        Interruption::Disregard();
+        Interruption::IgnoreRequests();
         // An open of the old packet that came after the last look waits on the lease: it
         // would read the packet as it was and may put it back over ours.
         const bool leased = lease.held();
@@ -129,7 +129,7 @@ Status PacketSwap::place(const fs::path& newArchive, const fs::path& target,
             placed_ = ours;
             return Status::Ok();
         }
-        Interruption::Heed();
+        Interruption::AcceptRequests();
         // Put back, if what is in place is still ours.
         const auto inPlace = StateOf(target);
         if (!inPlace || !(inPlace->identity == ours->identity) ||

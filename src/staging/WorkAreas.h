@@ -45,8 +45,14 @@ public:
     // Makes every hollow file of work2 whole, before something reads its bytes.
     Status fillHollow();
     // Has the members behind work2's hollow files checked behind the run, for a run that
-    // packs them without reading them (ArchiveControl::checkTexts).
+    // packs them without reading them (ArchiveControl::checkTexts): the checks are the work
+    // areas' own, waited for by pack() and ended with them.
     void checkHollow() { control_.checkTexts(HollowFiles::All(destinationArea())); }
+    // What those checks find sound is recorded in folder, and what an earlier run found sound
+    // in the very same archive is not checked again (TextsVerdicts). Before the first check.
+    void setTextsVerdicts(const std::filesystem::path& folder) {
+        control_.setTextsVerdicts(TextsVerdicts(folder));
+    }
 
     // Extracts only the members named (bare names, any case): what the caller will use.
     Status unpackNamed(const std::filesystem::path& archive, const std::filesystem::path& area,
@@ -75,12 +81,9 @@ public:
     void setUnpackProgress(ArchiveControl::WriteProgress progress) {
         control_.setUnpackProgress(std::move(progress));
     }
-    // The run's checks of texts left in the archive (TextsChecks): started by checkHollow(),
-    // waited for by pack(). Until set, the work areas keep their own.
-    void setTextsChecks(TextsChecks* checks) { control_.setTextsChecks(checks); }
     // Waits for the checks of archive's texts still running: the first failure, if any.
-    Status settleTexts(const std::filesystem::path& archive) {
-        return control_.settleTexts(archive);
+    Status textsVerdict(const std::filesystem::path& archive) {
+        return control_.textsVerdict(archive);
     }
 
     // Merge: replace work2's .mix, .inf, .fti, .xti and newfiles.bw by work3's (copies).

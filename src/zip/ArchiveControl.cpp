@@ -16,7 +16,7 @@ ArchiveControl::ArchiveControl(Progress progress)
 
 ArchiveControl::~ArchiveControl() = default;
 
-Status ArchiveControl::settleTexts(const std::filesystem::path& archive) {
+Status ArchiveControl::textsVerdict(const std::filesystem::path& archive) {
     return checks_->settle(archive);
 }
 
@@ -44,6 +44,12 @@ Status ArchiveControl::extractNamed(const std::vector<std::string>& names) {
     ArchiveExtractor extractor(folder_, progress_, unpacked_);
     extractor.setHollow(hollow_);
     return extractor.run(archive_, fileSpec_, &names);
+}
+
+void ArchiveControl::setTextsVerdicts(TextsVerdicts verdicts) {
+    const bool own = checks_ == ownChecks_.get();
+    ownChecks_ = std::make_unique<TextsChecks>(std::move(verdicts));
+    if (own) checks_ = ownChecks_.get();
 }
 
 void ArchiveControl::checkTexts(const std::vector<HollowFile>& files) {

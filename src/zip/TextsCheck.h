@@ -4,9 +4,10 @@
 // that leaves the destination's texts in the archive needs two things of them: where their
 // stream can be joined, and that they are sound (their length and CRC). Inflating 200 MB to
 // know takes about as long as all the rest before the pack, so the check runs on a thread of
-// its own from the moment the texts are staged. The pack waits for the join point only where it
-// must follow the stream to find it (a stream we wrote ends in a way that tells it), and the new
-// archive takes the old one's place only once the check has found the texts sound.
+// its own from the moment the merge has found work2 in step with the archive. The pack waits
+// for the join point only where it must follow the stream to find it (a stream we wrote ends
+// in a way that tells it), and the new archive takes the old one's place only once the check
+// has found the texts sound.
 // The run that starts checks keeps them (TextsChecks).
 
 #include <condition_variable>

@@ -65,6 +65,9 @@ std::optional<TextsVerdicts::Stamp> TextsVerdicts::StampOf(const fs::path& archi
     stamp.size = static_cast<std::uint64_t>(st.st_size);
     stamp.modifiedNs = Nanoseconds(st.st_mtim);
     stamp.changedNs = Nanoseconds(st.st_ctim);
+    stamp.takenNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                        std::chrono::system_clock::now().time_since_epoch())
+                        .count();
     return stamp;
 }
 
@@ -92,7 +95,10 @@ void TextsVerdicts::recordSound(const fs::path& archive, const Stamp& started,
                                 const std::string& member, std::uint64_t size,
                                 std::uint32_t crc) const {
     const fs::path record = recordOf(archive);
-    if (record.empty() || StampOf(archive) != started) return;
+    if (record.empty() || started.changedNs + settled_.count() > started.takenNs ||
+        StampOf(archive) != started) {
+        return;
+    }
     std::error_code ec;
     fs::create_directories(record.parent_path(), ec);
     if (ec) return;

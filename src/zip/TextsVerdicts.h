@@ -7,6 +7,7 @@
 // place, or the file written since (its change time moves with every write, whatever a
 // program sets its modification time back to), is checked as one never seen.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -16,8 +17,12 @@ namespace velmora {
 
 class TextsVerdicts {
 public:
-    // Nothing is recorded or found without a folder.
-    explicit TextsVerdicts(std::filesystem::path folder = {}) : folder_(std::move(folder)) {}
+    // Nothing is recorded or found without a folder. A file changed less than settled before
+    // its check began is not recorded: a write in the same step of the file system's clock
+    // would not show in its times.
+    explicit TextsVerdicts(std::filesystem::path folder = {},
+                           std::chrono::nanoseconds settled = std::chrono::seconds(1))
+        : folder_(std::move(folder)), settled_(settled) {}
 
     // Whether the member of the file now at archive was found sound by an earlier check of
     // this very file.
@@ -28,7 +33,11 @@ public:
     struct Stamp {
         std::uint64_t device = 0, inode = 0, size = 0;
         std::int64_t modifiedNs = 0, changedNs = 0;
-        bool operator==(const Stamp&) const = default;
+        std::int64_t takenNs = 0;  // when the stamp was taken: no part of the file's
+        bool operator==(const Stamp& o) const {
+            return device == o.device && inode == o.inode && size == o.size &&
+                   modifiedNs == o.modifiedNs && changedNs == o.changedNs;
+        }
     };
     static std::optional<Stamp> StampOf(const std::filesystem::path& archive);
 
@@ -42,6 +51,7 @@ private:
     std::filesystem::path recordOf(const std::filesystem::path& archive) const;
 
     std::filesystem::path folder_;
+    std::chrono::nanoseconds settled_;
 };
 
 }  // namespace velmora

@@ -5,6 +5,7 @@
 
 #include "app/Notice.h"
 #include "base/Interruption.h"
+#include "support/BuildLanguages.h"
 
 #include <cerrno>
 #include <csignal>
@@ -60,13 +61,13 @@ TEST(FailureText, WhatHappenedIsTold) {
 TEST(FailureText, AStopIsToldByItsSignalNotAsAnInputOutputError) {
     const Notice notice{Text::StoppedBySignal, "kestrove.999",
                         Status::IoFail("cannot write kestrove.dat", EIO)};
-    EXPECT_NE(NoticeDetail(notice, "English").find("Input/output error"), std::string::npos);
+    EXPECT_NE(NoticeDetail(notice, Language()).find("Input/output error"), std::string::npos);
     for (const auto& [signal, name] : {std::pair{SIGINT, "stopped by SIGINT"},
                                        std::pair{SIGTERM, "stopped by SIGTERM"},
                                        std::pair{SIGHUP, "stopped by SIGHUP"}}) {
         Interruption::request(signal);
-        EXPECT_EQ(NoticeDetail(notice, "English"), name);
-        EXPECT_EQ(NoticeDetail(Notice{Text::StoppedBySignal}, "English"), "");
+        EXPECT_EQ(NoticeDetail(notice, Language()), name);
+        EXPECT_EQ(NoticeDetail(Notice{Text::StoppedBySignal}, Language()), "");
         Interruption::reset();
     }
 }
@@ -100,14 +101,15 @@ TEST(FailureText, AStagingThatFailedIsToldByWhatFailed) {
 }
 
 TEST(FailureText, OurOwnTextsSpeakBothLanguages) {
-    EXPECT_EQ(Tr(Text::NoSpace, "italiano"),
+    const Language italian = test::BuildLanguage("italiano");
+    EXPECT_EQ(Tr(Text::NoSpace, italian),
               "Spazio insufficiente nella cartella di lavoro: nessun pacchetto e' stato "
               "modificato.");
-    EXPECT_EQ(Tr(Text::NoSpace, "Inglese"),
+    EXPECT_EQ(Tr(Text::NoSpace, test::BuildLanguage("Inglese")),
               "Not enough free space in the work folder: no packet was changed.");
     for (const Text id : {Text::MemberNotWritten, Text::UnpackTooLarge, Text::SourceGivenTwice}) {
-        EXPECT_NE(TrItalian(id), TrEnglish(id));
-        EXPECT_FALSE(TrItalian(id).empty());
+        EXPECT_NE(Tr(id, italian), TrEnglish(id));
+        EXPECT_FALSE(Tr(id, italian).empty());
     }
 }
 

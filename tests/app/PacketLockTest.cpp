@@ -10,6 +10,7 @@
 
 #include "app/MergeRun.h"
 #include "app/PurgeRun.h"
+#include "base/FileIdentity.h"
 #include "support/DriverFixture.h"
 #include "support/PacketReader.h"
 
@@ -119,6 +120,14 @@ TEST_F(PacketLockTest, ALockThatCannotBeTakenIsToldAsSuch) {
     f.ui.answers = {true};
     EXPECT_EQ(f.merge().outcome, MergeRunOutcome::Stopped);
     EXPECT_EQ(f.ui.calls("message: "), lockFailed);
+    // The cause behind the message, with the file it is about.
+    const auto details = f.ui.calls("detail: ");
+    ASSERT_EQ(details.size(), 1u);
+    EXPECT_NE(details[0].find("cannot lock " +
+                              RunLock::ForPacket(ResolvedPacketPath(f.work / "kestrove.999")).string() +
+                              ": "),
+              std::string::npos)
+        << details[0];
 
     f.ui.notices.clear();
     f.inputs = {"30"};

@@ -170,7 +170,7 @@ TEST_F(PurgeArchiveTest, NothingDroppedLeavesTheArchiveAlone) {
     EXPECT_EQ(last.saved, 0);
     // Nothing saved, no archive named: "Saved: 0 messages in" a packet that is not there misled.
     EXPECT_TRUE(last.savedIn.empty());
-    EXPECT_EQ(PurgeReportText(last, "English").find("Saved"), std::string::npos);
+    EXPECT_EQ(PurgeReportText(last, Language()).find("Saved"), std::string::npos);
     // Nor is the folder made for it left behind.
     EXPECT_FALSE(fs::exists(archive().parent_path()));
 }

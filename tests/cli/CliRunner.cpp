@@ -38,7 +38,7 @@ CliRun RunProgram(const std::filesystem::path& binary, const std::string& argume
     TempDir scratch;
     const auto errors = scratch / "stderr";
     // The language follows the locale: the one the test asks for, else none.
-    const std::string command = "env LC_ALL= LC_MESSAGES= LANG=C.UTF-8 " + environment + " " +
+    const std::string command = "env LANGUAGE= LC_ALL= LC_MESSAGES= LANG=C.UTF-8 " + environment + " " +
                                 Quoted(binary) + " " + arguments + " </dev/null 2>" +
                                 Quoted(errors);
     FILE* pipe = ::popen(command.c_str(), "r");

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -180,6 +182,74 @@ TEST(CliStreams, OwnLinesOfMergeAndPurgeFollowTheLanguage) {
             EXPECT_NE(stream.find(italian ? c.italian : c.english), std::string::npos) << stream;
             EXPECT_EQ(stream.find(italian ? c.english : c.italian), std::string::npos) << stream;
         }
+    }
+}
+
+// English words that no Italian text of ours holds. A token with "-" or "_" in it is an option, a
+// header or a JSON name, and a capitalised one may be a header (From, Status): data either way.
+std::vector<std::string> EnglishWords(const std::string& text) {
+    static const std::set<std::string> kEnglish = {
+        "the",     "and",   "of",     "is",      "are",     "when",    "with",   "without",
+        "which",   "every", "each",   "its",     "that",    "this",    "was",    "not",
+        "for",     "from",  "into",   "only",    "usage",   "Try",     "Prints", "needs",
+        "option",  "unknown", "command", "Report", "messages", "Total", "Title",  "Size",
+        "Member",  "Personal", "Login", "version", "Held",   "packet",  "folder", "takes",
+        "goes",    "does",  "bugs",   "home",    "merged",  "Messages", "Tag",   "System"};
+    std::vector<std::string> found;
+    std::string token;
+    const auto end = [&] {
+        if (token.find_first_of("-_") == std::string::npos && kEnglish.count(token)) {
+            found.push_back(token);
+        }
+        token.clear();
+    };
+    for (const char c : text) {
+        if (std::isalpha(static_cast<unsigned char>(c)) || c == '-' || c == '_') {
+            token += c;
+        } else {
+            end();
+        }
+    }
+    end();
+    return found;
+}
+
+// Under an Italian locale, or LANGUAGE=it beside a C locale, the help of every command, the
+// usage errors and the info and check tables hold no English word; in English the same runs
+// do (which shows the word list would see them).
+TEST(CliStreams, AnItalianLocaleLeavesNoEnglishWordInHelpUsageErrorsAndTables) {
+    test::TempDir dir;
+    test::PacketSpec spec;
+    spec.areas = {test::Area("1", 2), test::Area("5", 1)};
+    test::WritePacketArchive(spec, dir / "kestrove.999");
+    test::WritePacketArchive(spec, dir / "kestrove.mo1");
+    const std::string dest = Quoted(dir / "kestrove.999");
+    const std::string source = Quoted(dir / "kestrove.mo1");
+    const std::vector<std::string> runs = {
+        // The help, whole and per command.
+        "--help", "merge --help", "purge --help", "info --help", "check --help",
+        "export --help", "search --help", "help merge",
+        // Usage errors: of the command line, of a command's options, of its operands.
+        "", "--bogus", "frobnicate", "help frobnicate", "merge --bogus " + dest,
+        "merge --d " + dest, "purge --today", "merge " + dest, "merge --all " + dest + " " + source,
+        "merge --dry-run --delete-sources " + dest + " " + source, "purge " + dest,
+        "purge " + dest + " -5", "purge " + dest + " many", "purge --today 14.12.2026 " + dest + " 3",
+        "info", "info --text " + dest, "check", "check --json --quiet " + dest,
+        "export " + dest,
+        // The tables.
+        "info " + dest, "check " + dest, "check " + dest + " " + source};
+    for (const std::string environment : {"LANG=it_IT.UTF-8", "LANGUAGE=it"}) {
+        for (const std::string& arguments : runs) {
+            SCOPED_TRACE(environment + " velmora-cli " + arguments);
+            const auto run = RunCli(arguments, environment);
+            EXPECT_FALSE(run.out.empty() && run.err.empty());
+            EXPECT_EQ(EnglishWords(run.out), std::vector<std::string>{}) << run.out;
+            EXPECT_EQ(EnglishWords(run.err), std::vector<std::string>{}) << run.err;
+        }
+    }
+    for (const std::string& arguments : {std::string("--help"), "merge " + dest, "info " + dest}) {
+        const auto run = RunCli(arguments);
+        EXPECT_NE(EnglishWords(run.out + run.err), std::vector<std::string>{}) << arguments;
     }
 }
 

@@ -77,6 +77,7 @@ TEST(CliInstall, InstalledTreeHoldsEveryFileAndRuns) {
     const fs::path root = prefix / "usr";
     std::vector<fs::path> expected = {
         bin / "velmora-cli", man / "man1" / "velmora-cli.1",
+        data / "locale" / "it" / "LC_MESSAGES" / "velmora.mo",
         folder("VELMORA_BASH_COMPLETION_DIR", data / "bash-completion" / "completions") /
             "velmora-cli"};
     const std::vector<fs::path> windowFiles = {
@@ -188,6 +189,10 @@ TEST(CliInstall, InstalledTreeHoldsEveryFileAndRuns) {
     const auto checked = test::RunProgram(cli, "check " + Quoted(work / "kestrove.999"));
     EXPECT_EQ(checked.status, 0) << checked.out;
     EXPECT_EQ(checked.out, "ok\n");
+    // The installed copy finds its catalogues under the prefix's share/locale.
+    const auto italian = test::RunProgram(cli, "purge " + Quoted(work / "kestrove.999") + " 0",
+                                          "LANGUAGE=it");
+    EXPECT_NE(italian.err.find("DAYS e' 0"), std::string::npos) << italian.err;
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ fail() {
 }
 
 # No display, no Qt platform: Qt would abort if it were started.
-run() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LC_ALL= LC_MESSAGES= "$@"; }
+run() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LANGUAGE= LC_ALL= LC_MESSAGES= "$@"; }
 
 out=$(run LANG=C.UTF-8 "$velmora" --help 2>&1)
 status=$?
@@ -43,6 +43,14 @@ done
 err=$(run LANG=it_IT.UTF-8 "$velmora" --bogus 2>&1 >/dev/null)
 [[ $err == "velmora: opzione sconosciuta --bogus"$'\n'"uso: velmora"* ]] ||
     fail "LANG=it_IT.UTF-8 velmora --bogus says: $err"
+
+# LANGUAGE chooses first, under the C locale too.
+err=$(run LANGUAGE=it LANG=C.UTF-8 "$velmora" --bogus 2>&1 >/dev/null)
+[[ $err == "velmora: opzione sconosciuta --bogus"$'\n'"uso: velmora"* ]] ||
+    fail "LANGUAGE=it velmora --bogus says: $err"
+out=$(run LANGUAGE=fr:it LANG=en_US.UTF-8 "$velmora" --help 2>&1)
+[[ $out == "uso: velmora [--help | --version]"* && $out == *"Segnalare i bug a: "* ]] ||
+    fail "LANGUAGE=fr:it --help says: $out"
 
 err=$(run LANG=C.UTF-8 "$velmora" --help 2>&1 >/dev/full)
 status=$?

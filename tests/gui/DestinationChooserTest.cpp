@@ -550,7 +550,8 @@ void DestinationChooserTest::anEmptyFolderIsToldAsSuch() {
         Ok(chooser);
         QCOMPARE(answerer.seen,
                  QStringList{italian ? QStringLiteral("Velmora|") +
-                                           QString::fromUtf8(TrItalian(Text::FolderHoldsNoFiles))
+                                           QString::fromUtf8(
+                                               Tr(Text::FolderHoldsNoFiles, w->language()).data())
                                      : QStringLiteral(
                                            "Velmora|The work directory holds no files: choose "
                                            "the folder of your packets with the button beside "

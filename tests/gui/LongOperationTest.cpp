@@ -454,7 +454,7 @@ void LongOperationTest::detailJoinsTheMessageItFollows() {
         ui.notice({Text::SameSourceAndDestination, "kestrove.999"});
         ui.notice({Text::NotAPacket});
     });
-    const QString pick = QString::fromUtf8(Tr(Text::PickAPacket, "Inglese").data());
+    const QString pick = QString::fromUtf8(Tr(Text::PickAPacket, Language()).data());
     QCOMPARE(boxes, (QStringList{"Source file is invalid|first's cause|kestrove.tu1",
                                  "Warning: you have to specify two different files||",
                                  "Specified File is invalid||" + pick}));

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTextLayout>
+#include <utility>
 
 #include "GuiSupport.h"
 #include "app/DestinationChooser.h"
@@ -21,6 +22,7 @@
 #include "gui/ThreedRibbon.h"
 #include "gui/Twips.h"
 #include "gui/WindowTexts.h"
+#include "support/BuildLanguages.h"
 #include "support/PacketBuilder.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
@@ -159,20 +161,26 @@ void MainWindowTest::startsInEnglishWithoutSettings() {
     QCOMPARE(w->minimumSize(), w->maximumSize());
 }
 
-// No language in the settings: LANG=it_IT.UTF-8 starts the window in Italian, and Exit keeps
-// that choice in the settings file.
+// No language in the settings: LANG=it_IT.UTF-8, or LANGUAGE=it beside a C locale, starts the
+// window in Italian (its catalogue found beside the program), and Exit keeps that choice in
+// the settings file.
 void MainWindowTest::startsInItalianUnderAnItalianLocale() {
-    const ScopedEnv all("LC_ALL", nullptr);
-    const ScopedEnv messages("LC_MESSAGES", nullptr);
-    const ScopedEnv lang("LANG", "it_IT.UTF-8");
-    TempDir dir;
-    WriteBytes(dir / "Velmora.ini", "[Velmora]\nPercorso=" + dir.path().string() + "\n");
-    auto w = MakeWindow(dir.path());
-    QVERIFY(Child<ThreedRibbon>(*w, "SSRibbon2").isPressed());
-    QCOMPARE(LabelText(*w, "Label1(0)"), QStringLiteral("Pronto"));
-    Child<ThreedCommand>(*w, "SSCommand5").click();
-    // Written as the default is: unpadded, since no language button was pressed.
-    QVERIFY(SettingsText(dir.path()).find("Lingua=Italiano\n") != std::string::npos);
+    for (const auto& [languageList, locale] : {std::pair<const char*, const char*>{nullptr,
+                                                                                "it_IT.UTF-8"},
+                                               {"it", "C.UTF-8"}}) {
+        const ScopedEnv language("LANGUAGE", languageList);
+        const ScopedEnv all("LC_ALL", nullptr);
+        const ScopedEnv messages("LC_MESSAGES", nullptr);
+        const ScopedEnv lang("LANG", locale);
+        TempDir dir;
+        WriteBytes(dir / "Velmora.ini", "[Velmora]\nPercorso=" + dir.path().string() + "\n");
+        auto w = MakeWindow(dir.path());
+        QVERIFY2(Child<ThreedRibbon>(*w, "SSRibbon2").isPressed(), locale);
+        QCOMPARE(LabelText(*w, "Label1(0)"), QStringLiteral("Pronto"));
+        Child<ThreedCommand>(*w, "SSCommand5").click();
+        // Written as the default is: unpadded, since no language button was pressed.
+        QVERIFY(SettingsText(dir.path()).find("Lingua=Italiano\n") != std::string::npos);
+    }
 }
 
 void MainWindowTest::exitWritesTheThreeKeys() {
@@ -699,7 +707,7 @@ void MainWindowTest::purgeDialogKeepsItsChoicesAndTheQuestionNamesThem() {
                "[Velmora]\nPercorso=" + work.path().string() + "\nDestinazione=kestrove.999\n");
     auto w = MakeWindow(program.path());
     // Staged as the destination chooser stages it.
-    QVERIFY(ConfirmDestination({program.path(), "English", work.path(), "kestrove.999", false}, *w)
+    QVERIFY(ConfirmDestination({program.path(), Language(), work.path(), "kestrove.999", false}, *w)
                 .accepted);
     const std::string archive = (work / "archive" / "kestrove.999").string();
     ModalAnswerer answerer;
@@ -798,7 +806,7 @@ void MainWindowTest::refusalsLeaveTheWindowReadyAndTheGaugeEmpty() {
     WriteBytes(program / "Velmora.ini",
                "[Velmora]\nPercorso=" + work.path().string() + "\nDestinazione=kestrove.999\n");
     auto w = MakeWindow(program.path());
-    QVERIFY(ConfirmDestination({program.path(), "English", work.path(), "kestrove.999", false}, *w)
+    QVERIFY(ConfirmDestination({program.path(), Language(), work.path(), "kestrove.999", false}, *w)
                 .accepted);
     auto& gauge = Child<Gauge>(*w, "Gauge1");
     auto& status = Child<QLabel>(*w, "Label1(0)");
@@ -873,7 +881,7 @@ void MainWindowTest::everyStatusTextFitsInBothLanguages() {
     auto& status = Child<QLabel>(*w, "Label1(0)");
     const QSize box = status.contentsRect().size();
     QCOMPARE(status.size(), TwipsRect(0, 0, 2772, 372, w->logicalDpiY()).size());
-    for (const char* language : {"Italiano", "Inglese"}) {
+    for (const Language& language : {BuildLanguage("Italiano"), Language()}) {
         for (Text id : {Text::Ready, Text::ValidatingDestination, Text::UnpackingAndChecking,
                         Text::Merging, Text::WritingDestination, Text::Purging}) {
             w->setStatus(std::string(Tr(id, language)));

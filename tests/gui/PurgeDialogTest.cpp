@@ -81,7 +81,7 @@ void PurgeDialogTest::everyControlHasItsOwnAccessKeyInBothLanguages() {
     Fixture f;
     auto w = MakeWindow(f.program.path());
     if (italian) w->chooseItalian();
-    PurgeDialog dialog(w.get(), w->settings(), "", "30");
+    PurgeDialog dialog(w.get(), w->settings(), w->language(), "", "30");
     QCOMPARE(Child<ThreedCommand>(dialog, "SSCommand2").caption(), cancel);
     dialog.show();
     SaveShot(dialog,
@@ -116,7 +116,7 @@ void PurgeDialogTest::enterIsOkWhereverTheFocusIs() {
     Fixture f;
     auto w = MakeWindow(f.program.path());
     w->settings().purge.saveDropped = true;  // the archive's field enabled
-    PurgeDialog dialog(w.get(), w->settings(), "", "30");
+    PurgeDialog dialog(w.get(), w->settings(), w->language(), "", "30");
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     auto& target = Child<QWidget>(dialog, focus.toLatin1().constData());
@@ -187,7 +187,7 @@ void PurgeDialogTest::f1OpensTheHelpAtTheDialogsSection() {
     if (italian) w->chooseItalian();
     std::unique_ptr<QDialog> shown;
     if (dialog == QLatin1String("purge")) {
-        shown = std::make_unique<PurgeDialog>(w.get(), w->settings(), "", "30");
+        shown = std::make_unique<PurgeDialog>(w.get(), w->settings(), w->language(), "", "30");
     } else if (dialog == QLatin1String("destination")) {
         shown = std::make_unique<DPacket>(*w);
     } else {
@@ -225,7 +225,7 @@ void PurgeDialogTest::theReportEndsItsSentencesAndNamesOnlyWhatItWrote() {
     Fixture f;
     auto w = MakeWindow(f.program.path());
     QVERIFY(
-        ConfirmDestination({f.program.path(), "English", f.work.path(), "kestrove.999", false}, *w)
+        ConfirmDestination({f.program.path(), Language(), f.work.path(), "kestrove.999", false}, *w)
             .accepted);
     const fs::path archive = f.work / "archive" / "kestrove.999";
     for (const bool first : {true, false}) {
@@ -268,7 +268,7 @@ void PurgeDialogTest::theQuestionAndTheReportSpeakItalian() {
     auto w = MakeWindow(f.program.path());
     w->chooseItalian();
     QVERIFY(ConfirmDestination(
-                {f.program.path(), "Italiano", f.work.path(), "kestrove.999", false}, *w)
+                {f.program.path(), w->language(), f.work.path(), "kestrove.999", false}, *w)
                 .accepted);
     const fs::path archive = f.work / "archive" / "kestrove.999";
     ModalAnswerer answerer;

@@ -11,6 +11,7 @@
 
 #include "GuiSupport.h"
 #include "app/DestinationChooser.h"
+#include "app/ProgramFolder.h"
 #include "gui/PurgeDialog.h"
 #include "gui/ThreedCommand.h"
 #include "support/PacketBuilder.h"
@@ -35,7 +36,7 @@ struct Work {
     }
     std::unique_ptr<Velmora> window() {
         auto w = MakeWindow(program.path());
-        if (!ConfirmDestination({program.path(), "English", work.path(), "kestrove.999", false}, *w)
+        if (!ConfirmDestination({program.path(), Language(), work.path(), "kestrove.999", false}, *w)
                  .accepted) {
             qFatal("destination not staged");
         }
@@ -103,6 +104,7 @@ class SourcesFromElsewhereTest : public QObject {
 private slots:
     void addMergesAPacketFromAnotherFolder();
     void aDroppedPacketIsAddedOnce();
+    void anAddedPacketLetGoIsHeldNotDeleted();
     void aDropOfWhatCannotBeMergedIsRefusedWithItsCause_data();
     void aDropOfWhatCannotBeMergedIsRefusedWithItsCause();
     void thePurgedMailIsOfferedAndMergesBackOnce();
@@ -177,6 +179,16 @@ void SourcesFromElsewhereTest::aDroppedPacketIsAddedOnce() {
     QStringList selected = SelectedEntries(*w);
     selected.sort();
     QCOMPARE(selected, QStringList({QString::fromStdString(source), "kestrove.tu1"}));
+    // The destination through a link in another folder is never its own source.
+    fs::create_symlink(f.work / "kestrove.999", f.elsewhere / "kestrove.999");
+    {
+        ModalAnswerer answerer;
+        answerer.press(QMessageBox::Ok);
+        QVERIFY(DropFiles(*w, {f.elsewhere / "kestrove.999"}));
+        QCOMPARE(answerer.seen,
+                 QStringList{"Velmora|Warning: you have to specify two different files"});
+    }
+    QCOMPARE(w->files().count(), before + 1);
     // A drag of no local file is not taken.
     QMimeData web;
     web.setUrls({QUrl(QStringLiteral("https://example.org/kestrove.mo1"))});
@@ -190,6 +202,34 @@ void SourcesFromElsewhereTest::aDroppedPacketIsAddedOnce() {
     w->settings().setDestinationPacket("*");
     w->setDestPacketText("*");
     QCOMPARE(RowOf(*w, source), -1);
+}
+
+// Yes to deleting the merged sources: one from another folder goes where the list's go, held
+// until a later run has shown its mail kept, not deleted at once.
+void SourcesFromElsewhereTest::anAddedPacketLetGoIsHeldNotDeleted() {
+    Work f(PacketOf({Area("1", 2)}));
+    const PacketSpec source = PacketOf({Area("1", 3, "b")});
+    WritePacketArchive(source, f.elsewhere / "kestrove.mo1");
+    const std::string bytes = ReadBytes(f.elsewhere / "kestrove.mo1");
+    auto w = f.window();
+    QVERIFY(DropFiles(*w, {f.elsewhere / "kestrove.mo1"}));
+    {
+        ModalAnswerer answerer;
+        answerer.press(QMessageBox::Yes);
+        Child<ThreedCommand>(*w, "SSCommand6").click();
+        QCOMPARE(answerer.pending(), 0);
+    }
+    QCOMPARE(f.messages().size(), std::size_t{5});
+    QVERIFY(!fs::exists(f.elsewhere / "kestrove.mo1"));
+    QCOMPARE(RowOf(*w, (f.elsewhere / "kestrove.mo1").string()), -1);  // no longer listed
+    std::vector<fs::path> held;
+    for (const auto& e :
+         fs::recursive_directory_iterator(ProgramFolder::HeldFolder(f.program.path()))) {
+        if (e.is_regular_file() && e.path().extension() != ".held") held.push_back(e.path());
+    }
+    QCOMPARE(held.size(), std::size_t{1});
+    QVERIFY(held.front().filename().string().ends_with("kestrove.mo1"));
+    QCOMPARE(ReadBytes(held.front()), bytes);
 }
 
 void SourcesFromElsewhereTest::aDropOfWhatCannotBeMergedIsRefusedWithItsCause_data() {

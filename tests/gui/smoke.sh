@@ -132,7 +132,7 @@ for attempt in 1 2 3; do
     echo "attempt $attempt: the virtual X server did not start"; cat "$folder/xvfb.txt"
     continue
   fi
-  env -u QT_QPA_PLATFORM DISPLAY="$display" LC_ALL= LC_MESSAGES= LANG=C.UTF-8 HOME="$folder/home" \
+  env -u QT_QPA_PLATFORM DISPLAY="$display" LANGUAGE= LC_ALL= LC_MESSAGES= LANG=C.UTF-8 HOME="$folder/home" \
     XDG_CONFIG_HOME="$folder/config" XDG_STATE_HOME="$folder/state" XDG_DATA_HOME="$folder/data" \
     timeout 90 bash "$folder/inside.sh" "$folder" "$wm"
   status=$?

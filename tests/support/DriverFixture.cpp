@@ -17,9 +17,9 @@ fs::path DriverFixture::destination() const {
 }
 
 DestinationReport DriverFixture::choose(const std::string& name, bool offerRename) {
-    ui.language = settings.language;
+    ui.language = language();
     const DestinationReport report = ConfirmDestination(
-        {program, settings.language, settings.workDirectory, name, offerRename, textsChecks}, ui);
+        {program, language(), settings.workDirectory, name, offerRename}, ui);
     if (report.accepted) settings.setDestinationPacket(report.name);
     listedFor = settings.destinationPacket;
     selection.clear();
@@ -43,13 +43,13 @@ std::string DriverFixture::label4() const {
 }
 
 MergeRequest DriverFixture::mergeRequest() const {
-    MergeRequest request{program, settings.language, destination(), selection, textsChecks};
+    MergeRequest request{program, language(), destination(), selection};
     request.heldFolder = ProgramFolder::HeldFolder(program);  // as the window holds them
     return request;
 }
 
 MergeReport DriverFixture::merge() {
-    ui.language = settings.language;
+    ui.language = language();
     MergeReport report = RunMerge(mergeRequest(), ui);
     std::vector<std::string> left;
     for (const std::size_t i : SourcesLeftSelected(report)) left.push_back(report.sources[i].entry);
@@ -63,25 +63,24 @@ PurgeReport DriverFixture::purge() {
         answer = inputs.front();
         inputs.pop_front();
     }
-    ui.language = settings.language;
+    ui.language = language();
     PurgeReport report = RunPurge(purgeRequest(KeepDaysFromAnswer(answer)), ui);
     // Told as the front ends tell it.
     if (report.outcome == PurgeRunOutcome::Rebuilt) {
-        ui.showResult(PurgeReportText(report, settings.language));
+        ui.showResult(PurgeReportText(report, language()));
     }
     return report;
 }
 
 PurgeRequest DriverFixture::purgeRequest(double keepDays) const {
     PurgeRequest request{program,
-                         settings.language,
+                         language(),
                          destination(),
                          keepDays,
                          clock.today(),
                          settings.purge.keepMarked,
                          settings.purge.keepUnread,
-                         std::nullopt,
-                         textsChecks};
+                         std::nullopt};
     if (settings.purge.saveDropped) request.saveDroppedIn = settings.purgeArchive();
     request.heldFolder = ProgramFolder::HeldFolder(program);
     return request;

@@ -22,6 +22,7 @@
 #include "app/Settings.h"
 #include "base/FaultInjector.h"
 #include "support/PacketBuilder.h"
+#include "support/BuildLanguages.h"
 #include "support/ScriptedFrontEnd.h"
 #include "support/TempDir.h"
 
@@ -38,10 +39,8 @@ public:
     }
 
     std::filesystem::path work2() const { return program / "work2"; }
-
-    // The checks of the destination's texts left in the archive, kept from the staging to the
-    // pack as the command line keeps them.
-    std::shared_ptr<TextsChecks> textsChecks = MakeTextsChecks();
+    // The settings' language, with the build tree's catalogue of it.
+    Language language() const { return BuildLanguage(settings.language); }
 
     // The destination archive as the settings name it; empty when none is chosen.
     std::filesystem::path destination() const;

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/Language.h"
 #include "app/FrontEnd.h"
 #include "app/Settings.h"
 
@@ -59,7 +60,7 @@ public:
     // results too.
     bool ask(const Question& question) override;
     std::vector<Question> questions;  // every question asked, in order
-    std::string language = "Inglese";
+    Language language;  // English unless a test sets it
     // The Purge's report as the front ends word it: logged as a message, and kept in results.
     void showResult(const std::string& text);
 

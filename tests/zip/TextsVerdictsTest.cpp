@@ -44,9 +44,13 @@ Checked TextsOf(const fs::path& archive) {
     return dat ? Checked{archive, dat->name, dat->size, dat->crc} : Checked{archive, {}, 0, 0};
 }
 
+// What the tests take for a file at rest: changed this long before its check.
+constexpr std::chrono::milliseconds kSettled{40};
+
 // One run's set of checks: the check started on the archive's texts, or skipped (false).
-bool RunChecks(const fs::path& state, const Checked& texts, bool& sound) {
-    TextsChecks checks{TextsVerdicts(state)};
+bool RunChecks(const fs::path& state, const Checked& texts, bool& sound,
+               std::chrono::nanoseconds settled = kSettled) {
+    TextsChecks checks{TextsVerdicts(state, settled)};
     checks.start(texts.archive, texts.member, texts.size, texts.crc);
     const bool checked =
         checks.find(texts.archive, texts.member, texts.size, texts.crc) != nullptr;
@@ -96,10 +100,12 @@ TEST(TextsVerdicts, OnlyTheVeryArchiveFoundSoundBeforeIsNotCheckedAgain) {
         const fs::path archive = dir / "kestrove.999";
         test::WriteZip(archive, {{"kestrove.inf", "inf"}, {"kestrove.dat", Texts()}});
         const Checked texts = TextsOf(archive);
+        std::this_thread::sleep_for(2 * kSettled);
         bool sound = false;
         EXPECT_TRUE(RunChecks(dir / "state", texts, sound)) << "never seen before";
         EXPECT_TRUE(sound);
         c.between(archive);
+        std::this_thread::sleep_for(2 * kSettled);
         EXPECT_EQ(RunChecks(dir / "state", texts, sound), c.checkedAgain);
         EXPECT_TRUE(sound);
     }
@@ -107,6 +113,14 @@ TEST(TextsVerdicts, OnlyTheVeryArchiveFoundSoundBeforeIsNotCheckedAgain) {
     test::TempDir dir;
     const fs::path archive = dir / "kestrove.999";
     test::WriteZip(archive, {{"kestrove.dat", Texts()}});
+    // Just written: a write in the same step of the clock would not show, so it is not recorded.
+    for (int run = 0; run < 2; ++run) {
+        bool sound = false;
+        EXPECT_TRUE(RunChecks(dir / "state", TextsOf(archive), sound, std::chrono::hours(1)))
+            << "changed too lately, run " << run;
+        EXPECT_TRUE(sound);
+    }
+    std::this_thread::sleep_for(2 * kSettled);
     Checked wrong = TextsOf(archive);
     wrong.crc ^= 1;  // not what the archive holds: never found sound, never skipped
     for (int run = 0; run < 2; ++run) {
@@ -126,8 +140,8 @@ TEST(TextsVerdicts, OnlyTheVeryArchiveFoundSoundBeforeIsNotCheckedAgain) {
     EXPECT_FALSE(RunChecks(dir / "state", texts, sound));
     Checked other = texts;
     other.member = "other.dat";
-    EXPECT_FALSE(TextsVerdicts(dir / "state").foundSound(archive, other.member, other.size,
-                                                         other.crc));
+    EXPECT_FALSE(TextsVerdicts(dir / "state", kSettled)
+                     .foundSound(archive, other.member, other.size, other.crc));
 }
 
 }  // namespace
