@@ -5,8 +5,9 @@
 # same files packed by `zip -q -j -6`. Also lists every member that came out bigger than its
 # file (a member deflate did not shrink must be stored), and every member more than 2 % bigger
 # than zip's. STYLES picks the kinds of text (make_packets.py --style; all of them by
-# default). Sizes only: no timing.
-#   VELMORA_CLI=build/src/cli/velmora-cli [STYLES="prose short"] bench/sizes.sh [MB ...]
+# default). Then merges of three and four packets of 140 to 750 KB of texts in all (JOINED),
+# where the joins of the packets' streams show most. Sizes only: no timing.
+#   VELMORA_CLI=build/src/cli/velmora-cli [STYLES="prose short"] [JOINED="0.14 0.75"] bench/sizes.sh [MB ...]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 CLI=${VELMORA_CLI:-$here/../build/src/cli/velmora-cli}
@@ -70,5 +71,40 @@ for mb in "${sizes[@]}"; do
             "$(worse_members "$d/run/bench.999" "$d/ref.zip")"
     done
     rm -rf "$d"
+done
+done
+
+# Merges of three and four packets: the destination and two or three sources, each a share of
+# the merged packet's texts (JOINED sizes in MB, 140 to 750 KB by default), merged one after
+# the other into the destination, set beside zip -6 of the merged files. Each source joined to
+# the destination's stream costs what a fresh start of the dictionary costs, so these are where
+# joins show most.
+read -r -a joined <<<"${JOINED:-0.14 0.3 0.5 0.75}"
+for style in "${styles[@]}"; do
+for mb in "${joined[@]}"; do
+for packets in 3 4; do
+    d=$work/$style-$mb-$packets
+    mkdir -p "$d/run"
+    share=$(python3 -c "print($mb / $packets)")
+    python3 "$here/make_packets.py" --out "$d/run/bench.999" --dat-mb "$share" --areas 10 \
+        --style "$style" --seed 1 >/dev/null
+    sources=()
+    for ((s = 1; s < packets; s++)); do
+        python3 "$here/make_packets.py" --out "$d/run/bench.mo$s" --id bench --dat-mb "$share" \
+            --areas 10 --style "$style" --seed $((s + 2)) >/dev/null
+        sources+=("$d/run/bench.mo$s")
+    done
+    "$CLI" merge --quiet "$d/run/bench.999" "${sources[@]}" >/dev/null
+    rm -rf "$d/x" "$d/ref.zip" && mkdir "$d/x"
+    unzip -qq -d "$d/x" "$d/run/bench.999"
+    (cd "$d/x" && zip -q -j -6 "$d/ref.zip" ./*)
+    unzip -tqq "$d/run/bench.999" >/dev/null || echo "$style $mb MB $packets: unzip -t fails" >&2
+    "$CLI" check "$d/run/bench.999" >/dev/null || echo "$style $mb MB $packets: check fails" >&2
+    printf '%-7s %-8s %-6s %12d %12d %7s  %-18s %s\n' "$style" "$mb MB" "${packets}-way" \
+        "$(stat -c %s "$d/run/bench.999")" "$(stat -c %s "$d/ref.zip")" \
+        "$(ratio "$d/run/bench.999" "$d/ref.zip")" "$(larger_than_stored "$d/run/bench.999")" \
+        "$(worse_members "$d/run/bench.999" "$d/ref.zip")"
+    rm -rf "$d"
+done
 done
 done

@@ -22,6 +22,7 @@ DestinationRun::DestinationRun(Session& s, fs::path archive)
           return s.ui.waitForPacket(packet, Text::WaitingForOtherProgram);
       }),
       lastRun_(s.stateFolder.empty() ? s.programFolder : s.stateFolder, archive_) {
+    areas_.setTextsVerdicts(s.stateFolder.empty() ? s.programFolder : s.stateFolder);
     areas_.setPackProgress(
         [&s](std::uint64_t done, std::uint64_t total) { s.ui.packProgress(done, total); });
     areas_.setUnpackProgress(

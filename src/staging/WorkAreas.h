@@ -48,6 +48,11 @@ public:
     // packs them without reading them (ArchiveControl::checkTexts): the checks are the work
     // areas' own, waited for by pack() and ended with them.
     void checkHollow() { control_.checkTexts(HollowFiles::All(destinationArea())); }
+    // What those checks find sound is recorded in folder, and what an earlier run found sound
+    // in the very same archive is not checked again (TextsVerdicts). Before the first check.
+    void setTextsVerdicts(const std::filesystem::path& folder) {
+        control_.setTextsVerdicts(TextsVerdicts(folder));
+    }
 
     // Extracts only the members named (bare names, any case): what the caller will use.
     Status unpackNamed(const std::filesystem::path& archive, const std::filesystem::path& area,

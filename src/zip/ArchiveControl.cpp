@@ -46,6 +46,12 @@ Status ArchiveControl::extractNamed(const std::vector<std::string>& names) {
     return extractor.run(archive_, fileSpec_, &names);
 }
 
+void ArchiveControl::setTextsVerdicts(TextsVerdicts verdicts) {
+    const bool own = checks_ == ownChecks_.get();
+    ownChecks_ = std::make_unique<TextsChecks>(std::move(verdicts));
+    if (own) checks_ = ownChecks_.get();
+}
+
 void ArchiveControl::checkTexts(const std::vector<HollowFile>& files) {
     for (const auto& file : files) {
         if (!checks_->find(file.archive, file.member, file.memberSize, file.crc)) {

@@ -39,6 +39,7 @@
 #include "base/Status.h"
 #include "zip/ArchiveStamp.h"
 #include "zip/HollowFiles.h"
+#include "zip/TextsVerdicts.h"
 
 namespace velmora {
 
@@ -70,6 +71,9 @@ public:
     // The run's checks of texts left in the archive: those checkTexts starts and Add waits for.
     // Until set, the control keeps its own.
     void setTextsChecks(TextsChecks* checks) { checks_ = checks ? checks : ownChecks_.get(); }
+    // Its own checks record what they find sound in verdicts, and skip what an earlier run
+    // found sound in the very same file (TextsVerdicts). Before any check starts.
+    void setTextsVerdicts(TextsVerdicts verdicts);
     // Starts checking the members the hollow files stand for, those not being checked already
     // (TextsCheck): a run that copies them into its archive without reading them has them
     // checked behind it, and Add waits for the verdict.

@@ -29,6 +29,7 @@ zip_source_t* ArchiveSink::source(zip_error_t* error) {
 }
 
 void ArchiveSink::discard() {
+    held_.clear();
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     if (!file_.empty()) RemoveQuietly(file_);
@@ -68,23 +69,44 @@ zip_int64_t ArchiveSink::beginWrite() {
     return 0;
 }
 
-zip_int64_t ArchiveSink::write(const void* data, zip_uint64_t length) {
-    if (FaultInjector::shouldFail(FaultPoint::Write)) return fail(ZIP_ER_WRITE, EIO);
-    const auto* bytes = static_cast<const char*>(data);
-    zip_uint64_t left = length;
+bool ArchiveSink::flush() {
+    if (!writeOut(held_.data(), held_.size())) return false;
+    held_.clear();
+    return true;
+}
+
+bool ArchiveSink::writeOut(const char* bytes, std::size_t left) {
     while (left > 0) {
         const ssize_t put = ::write(fd_, bytes, left);
         if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return fail(ZIP_ER_WRITE, put < 0 ? errno : ENOSPC);
+        if (put <= 0) {
+            fail(ZIP_ER_WRITE, put < 0 ? errno : ENOSPC);
+            return false;
+        }
         bytes += put;
-        left -= static_cast<zip_uint64_t>(put);
+        left -= static_cast<std::size_t>(put);
     }
+    return true;
+}
+
+zip_int64_t ArchiveSink::write(const void* data, zip_uint64_t length) {
+    if (FaultInjector::shouldFail(FaultPoint::Write)) return fail(ZIP_ER_WRITE, EIO);
+    const auto* bytes = static_cast<const char*>(data);
+    if (held_.capacity() < kArchiveSinkBuffer) held_.reserve(kArchiveSinkBuffer);
+    if (held_.size() + length > kArchiveSinkBuffer && !flush()) return -1;
+    if (length >= kArchiveSinkBuffer) {
+        // As big as the buffer: straight to the file.
+        if (!writeOut(bytes, static_cast<std::size_t>(length))) return -1;
+        return static_cast<zip_int64_t>(length);
+    }
+    held_.insert(held_.end(), bytes, bytes + length);
     return static_cast<zip_int64_t>(length);
 }
 
 zip_int64_t ArchiveSink::seekWrite(void* data, zip_uint64_t length) {
     auto* args = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, length, &error_);
     if (!args) return -1;
+    if (!flush()) return -1;
     if (::lseek(fd_, static_cast<off_t>(args->offset), args->whence) < 0) {
         return fail(ZIP_ER_SEEK, errno);
     }
@@ -94,12 +116,16 @@ zip_int64_t ArchiveSink::seekWrite(void* data, zip_uint64_t length) {
 zip_int64_t ArchiveSink::tellWrite() {
     const off_t at = ::lseek(fd_, 0, SEEK_CUR);
     if (at < 0) return fail(ZIP_ER_TELL, errno);
-    return static_cast<zip_int64_t>(at);
+    return static_cast<zip_int64_t>(at) + static_cast<zip_int64_t>(held_.size());
 }
 
 zip_int64_t ArchiveSink::commitWrite() {
     // The old archive's owner and permissions, and on disk before it can replace the old
     // archive, or a crash could leave neither.
+    if (!flush()) {
+        discard();
+        return -1;
+    }
     int error = 0;
     if (!TakeArchiveOwnership(fd_, archive_).ok() || ::fsync(fd_) != 0) error = errno;
     if (FaultInjector::shouldFail(FaultPoint::Close) && error == 0) error = EIO;

@@ -7,11 +7,16 @@
 
 #include <zip.h>
 
+#include <cstddef>
 #include <filesystem>
+#include <vector>
 
 #include "base/Status.h"
 
 namespace velmora {
+
+inline constexpr std::size_t kArchiveSinkBuffer = std::size_t{1} << 20;
+static_assert(kArchiveSinkBuffer >= 65536);
 
 class ArchiveSink {
 public:
@@ -42,11 +47,17 @@ private:
     zip_int64_t tellWrite();
     zip_int64_t commitWrite();  // owner, mode and fsync before the file can count as done
     zip_int64_t fail(int code, int system);
+    // Writes out what is held: false (error_ set) when it cannot be.
+    bool flush();
+    bool writeOut(const char* bytes, std::size_t length);
     void discard();
 
     std::filesystem::path archive_;
     std::filesystem::path file_;
     int fd_ = -1;
+    // libzip writes a few kilobytes at a time; the file gets them in pieces of
+    // kArchiveSinkBuffer.
+    std::vector<char> held_;
     bool committed_ = false;
     zip_error_t error_{};
 };

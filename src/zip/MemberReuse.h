@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "base/Status.h"
+#include "deflate/PieceDeflate.h"
 #include "zip/ArchiveEntries.h"
 #include "zip/MemberManifest.h"
 #include "zip/ReusedMemberSource.h"
@@ -32,11 +33,14 @@
 
 namespace velmora {
 
-// Merged texts of at most this many bytes are deflated afresh rather than joined: a join
-// costs about a kilobyte whatever the size (a 100 KB file comes out 3 % bigger than deflated
-// whole), and deflating this much takes milliseconds.
-inline constexpr std::uint64_t kDeflateAfreshBelow = 128 * 1024;
-static_assert(kDeflateAfreshBelow == 131072);
+// Merged texts of at most this many bytes are deflated afresh, whole, rather than joined: each
+// join costs about a kilobyte whatever the size (three packets of 140 KB in all came out
+// 1.024 x zip -6 joined, four 1.035 x; four of 300 KB 1.023 x), and zlib -6 deflates this much
+// in 20 to 60 ms on one core, once a merge. No more than a piece, so that it is one stream like
+// zip's.
+inline constexpr std::uint64_t kDeflateAfreshBelow = std::uint64_t{1} << 20;
+static_assert(kDeflateAfreshBelow == 1048576);
+static_assert(kDeflateAfreshBelow <= kDeflatePieceSize);
 
 struct ReusePlan {
     ReusedMember member;

@@ -5,12 +5,17 @@
 #include <cerrno>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "base/FaultInjector.h"
 #include "zip/ZipCallbackGuard.h"
 
 namespace velmora {
 namespace {
+
+// libzip asks for a few kilobytes at a time; the old archive is read in pieces of this.
+constexpr std::size_t kReadAhead = std::size_t{1} << 20;
+static_assert(kReadAhead >= 65536);
 
 struct State {
     ReusedMember member;
@@ -19,10 +24,36 @@ struct State {
     std::uint64_t position = 0;  // within the segment
     zip_file_t* file = nullptr;
     zip_error_t error{};
+    // The segment's raw bytes read ahead of position: ahead[aheadAt, ahead.size()).
+    std::vector<std::uint8_t> ahead;
+    std::size_t aheadAt = 0;
 
     void closeFile() {
         if (file) zip_fclose(file);
         file = nullptr;
+        // Let go: libzip keeps every member's source until the archive is closed.
+        std::vector<std::uint8_t>().swap(ahead);
+        aheadAt = 0;
+    }
+
+    // At most n raw bytes of the segment's member from position on (less than n only at the
+    // read-ahead's end); 0 when the member holds no more (-1 on failure).
+    zip_int64_t readRaw(std::uint8_t* out, std::uint64_t n, std::uint64_t left) {
+        if (aheadAt == ahead.size()) {
+            ahead.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kReadAhead, left)));
+            aheadAt = 0;
+            const zip_int64_t got = zip_fread(file, ahead.data(), ahead.size());
+            if (got <= 0) {
+                ahead.clear();
+                return got;
+            }
+            ahead.resize(static_cast<std::size_t>(got));
+        }
+        const std::size_t take =
+            static_cast<std::size_t>(std::min<std::uint64_t>(n, ahead.size() - aheadAt));
+        std::copy_n(ahead.data() + aheadAt, take, out);
+        aheadAt += take;
+        return static_cast<zip_int64_t>(take);
     }
 
     zip_int64_t open() {
@@ -57,7 +88,7 @@ struct State {
                     return -1;
                 }
                 const std::uint64_t piece = std::min(want, s.joint.keep - position);
-                const zip_int64_t got = zip_fread(file, out + produced, piece);
+                const zip_int64_t got = readRaw(out + produced, piece, s.joint.keep - position);
                 if (got <= 0) {  // the member holds fewer bytes than it declares
                     zip_error_set(&error, ZIP_ER_READ, EIO);
                     return -1;

@@ -42,12 +42,15 @@ bool TextsCheck::checks(const FileState& archive, const std::string& member, std
     return startedOn(archive) && member_ == member && size_ == size && crc_ == crc;
 }
 
-TextsCheck::TextsCheck(fs::path archive, std::string member, std::uint64_t size, std::uint32_t crc)
+TextsCheck::TextsCheck(fs::path archive, std::string member, std::uint64_t size, std::uint32_t crc,
+                       std::optional<TextsVerdicts> verdicts)
     : archive_(std::move(archive)),
       member_(std::move(member)),
       size_(size),
       crc_(crc),
-      state_(StateOf(archive_)) {
+      state_(StateOf(archive_)),
+      verdicts_(std::move(verdicts)),
+      stamp_(verdicts_ ? TextsVerdicts::StampOf(archive_) : std::nullopt) {
     try {
         thread_ = WorkerThread(Work::TextsCheck, [this] { run(); });
     } catch (const std::system_error&) {
@@ -139,8 +142,16 @@ void TextsCheck::finish(Status verdict, std::optional<JoinPoint> join) {
         }
         if (!walked_) join_ = verdict ? join : std::nullopt;
         walked_ = true;
+        verdict_ = verdict;
+    }
+    changed_.notify_all();  // the join point is out
+    // Recorded before the verdict is out, so that a run after this one's answer finds it.
+    if (verdict && verdicts_ && stamp_) {
+        verdicts_->recordSound(archive_, *stamp_, member_, size_, crc_);
+    }
+    {
+        const std::lock_guard lock(mutex_);
         done_ = true;
-        verdict_ = std::move(verdict);
     }
     changed_.notify_all();
 }

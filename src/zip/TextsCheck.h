@@ -23,13 +23,15 @@
 #include "base/WorkerThread.h"
 #include "deflate/DeflateJoint.h"
 #include "zip/ArchiveReader.h"
+#include "zip/TextsVerdicts.h"
 
 namespace velmora {
 
 class TextsCheck {
 public:
+    // With verdicts, a check that finds the texts sound records it there.
     TextsCheck(std::filesystem::path archive, std::string member, std::uint64_t size,
-               std::uint32_t crc);
+               std::uint32_t crc, std::optional<TextsVerdicts> verdicts = std::nullopt);
     ~TextsCheck();  // waits for the check
     TextsCheck(const TextsCheck&) = delete;
     TextsCheck& operator=(const TextsCheck&) = delete;
@@ -63,6 +65,8 @@ private:
     const std::uint64_t size_;
     const std::uint32_t crc_;
     std::optional<FileState> state_;  // the file when the check started: another differs
+    std::optional<TextsVerdicts> verdicts_;
+    std::optional<TextsVerdicts::Stamp> stamp_;  // the file when the check started, for those
 
     std::mutex mutex_;
     std::condition_variable changed_;

@@ -11,7 +11,9 @@ namespace velmora {
 
 void TextsChecks::start(const std::filesystem::path& archive, std::string member,
                         std::uint64_t size, std::uint32_t crc) {
-    auto check = std::make_shared<TextsCheck>(archive, std::move(member), size, crc);
+    // A check of the very file an earlier run found sound buys nothing.
+    if (verdicts_.foundSound(archive, member, size, crc)) return;
+    auto check = std::make_shared<TextsCheck>(archive, std::move(member), size, crc, verdicts_);
     const std::lock_guard lock(mutex_);
     checks_.push_back(std::move(check));
 }

@@ -12,21 +12,26 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/Status.h"
 #include "zip/TextsCheck.h"
+#include "zip/TextsVerdicts.h"
 
 namespace velmora {
 
 class TextsChecks {
 public:
-    TextsChecks() = default;
+    // With verdicts, a member an earlier run found sound in the very same file is not checked
+    // again (find() then finds no check of it), and what this run's checks find sound is
+    // recorded there.
+    explicit TextsChecks(TextsVerdicts verdicts = TextsVerdicts()) : verdicts_(std::move(verdicts)) {}
     TextsChecks(const TextsChecks&) = delete;
     TextsChecks& operator=(const TextsChecks&) = delete;
 
     // Starts checking the member stored as member (inflated size and CRC as the archive
-    // declares them) of archive.
+    // declares them) of archive, unless the verdicts hold it sound.
     void start(const std::filesystem::path& archive, std::string member, std::uint64_t size,
                std::uint32_t crc);
     // The newest check of that member of the file now at archive; nothing when none was
@@ -41,6 +46,7 @@ public:
     void forget(const std::shared_ptr<TextsCheck>& check);
 
 private:
+    const TextsVerdicts verdicts_;
     std::mutex mutex_;
     std::vector<std::shared_ptr<TextsCheck>> checks_;  // newest last
 };

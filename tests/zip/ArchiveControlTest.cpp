@@ -321,28 +321,33 @@ TEST(ArchiveControlExtract, AFullFolderIsToldApartFromABadArchive) {
 TEST(ArchiveControlPack, AFullDiskWhileWritingTheArchiveIsToldAsSuchAndKeepsTheOldOne) {
     test::TinyTmpfs full(256 * 1024);
     if (!full.ok()) GTEST_SKIP() << "needs root to mount a tmpfs";
-    TempDir dir;
-    fs::create_directory(dir / "area");
-    std::string noise(1024 * 1024, '\0');  // does not deflate: more than the disk holds
-    std::uint32_t state = 12345;
-    for (char& c : noise) {
-        state = state * 1103515245u + 12345u;
-        c = static_cast<char>(state >> 24);
-    }
-    WriteBytes(dir / "area" / "p.dat", noise);
-    const fs::path archive = full.path() / "p.zip";
-    WriteZip(archive, {{"p.dat", "old"}});
-    const std::string before = ReadBytes(archive);
+    // More than the disk holds, either more than the writes held back at once (the disk fills
+    // while the archive is written) or less (it fills when the archive is completed).
+    for (const std::size_t size : {std::size_t{1024 * 1024}, std::size_t{300 * 1024}}) {
+        SCOPED_TRACE(size);
+        TempDir dir;
+        fs::create_directory(dir / "area");
+        std::string noise(size, '\0');  // does not deflate
+        std::uint32_t state = 12345;
+        for (char& c : noise) {
+            state = state * 1103515245u + 12345u;
+            c = static_cast<char>(state >> 24);
+        }
+        WriteBytes(dir / "area" / "p.dat", noise);
+        const fs::path archive = full.path() / "p.zip";
+        WriteZip(archive, {{"p.dat", "old"}});
+        const std::string before = ReadBytes(archive);
 
-    ArchiveControl control;
-    control.setArchive(archive);
-    control.setFolder(dir / "area");
-    control.setFileSpec("*.*");
-    const Status packed = control.setAction(ArchiveControl::Action::Add);
-    EXPECT_EQ(packed.cause(), Status::Cause::NoSpace) << packed.detail();
-    EXPECT_EQ(ReadBytes(archive), before);
-    EXPECT_EQ(std::distance(fs::directory_iterator(full.path()), fs::directory_iterator()), 1)
-        << "a scratch archive is left";
+        ArchiveControl control;
+        control.setArchive(archive);
+        control.setFolder(dir / "area");
+        control.setFileSpec("*.*");
+        const Status packed = control.setAction(ArchiveControl::Action::Add);
+        EXPECT_EQ(packed.cause(), Status::Cause::NoSpace) << packed.detail();
+        EXPECT_EQ(ReadBytes(archive), before);
+        EXPECT_EQ(std::distance(fs::directory_iterator(full.path()), fs::directory_iterator()), 1)
+            << "a scratch archive is left";
+    }
 }
 
 TEST(ArchiveControlExtract, DropsMembersThatDoNotHoldWhatTheyDeclare) {

@@ -26,6 +26,7 @@
 #include "zip/ArchiveControl.h"
 #include "zip/HollowFiles.h"
 #include "zip/MemberManifest.h"
+#include "zip/MemberReuse.h"
 #include "zip/ParallelDeflateSource.h"
 #include "zip/TextsChecks.h"
 
@@ -225,15 +226,17 @@ std::vector<JoinCase> Packers() {
 
 TEST(ArchiveReuse, MergedTextsJoinTheStreamsOfAnyPacker) {
     const std::string big = Text(700000, 1) + Noise(90000, 2) + Text(200000, 3);
+    // Merged texts up to kDeflateAfreshBelow are deflated whole: these are joined.
+    const std::size_t joined = kDeflateAfreshBelow;
     const struct {
         const char* what;
         std::string destination, source, second;
     } contents[] = {
         {"text and noise", big, Text(150000, 4), Noise(5000, 5)},
-        {"empty destination", "", Text(150000, 6), Text(3, 7)},
-        {"empty source", Text(150000, 8), "", Text(20000, 9)},
+        {"empty destination", "", Text(joined + 1, 6), Text(3, 7)},
+        {"empty source", Text(joined + 1, 8), "", Text(20000, 9)},
         // Deflated a thousand to one: inflate holds output back once it has all the input.
-        {"runs of one byte", std::string(300000, 'x'), std::string(200000, 'y'), Text(10, 11)},
+        {"runs of one byte", std::string(joined, 'x'), std::string(200000, 'y'), Text(10, 11)},
     };
     for (const auto& packer : Packers()) {
         for (const auto& content : contents) {
@@ -328,8 +331,8 @@ TEST(ArchiveReuse, TextsLeftInTheArchiveAreTakenFromItOrThePackFails) {
 
 TEST(ArchiveReuse, SeveralSourcesJoinInTurn) {
     Scene scene;
-    scene.makeArchive(scene.destination, InfoZip(6), {{kDat, Text(80000, 1)}});
-    std::string expected = Text(80000, 1);
+    scene.makeArchive(scene.destination, InfoZip(6), {{kDat, Text(kDeflateAfreshBelow, 1)}});
+    std::string expected = Text(kDeflateAfreshBelow, 1);
     ASSERT_TRUE(scene.extract(scene.destination, scene.work2));
     for (unsigned i = 0; i < 3; ++i) {
         const auto source = scene.dir / ("kestrove.mo" + std::to_string(i));
@@ -341,6 +344,42 @@ TEST(ArchiveReuse, SeveralSourcesJoinInTurn) {
     ASSERT_TRUE(scene.pack());
     EXPECT_EQ(Inflated(scene.destination, kDat), expected);
     EXPECT_TRUE(UnzipTests(scene.destination));
+}
+
+// Texts merged from several packets, up to kDeflateAfreshBelow in all, are deflated whole and
+// come out as tight as zip makes them; one byte more and the packets' streams are joined, each
+// join costing what a fresh start of the dictionary costs.
+TEST(ArchiveReuse, MergedTextsUpToTheBoundAreDeflatedWholeBeyondItJoined) {
+    constexpr std::size_t kSource = 60000;
+    for (const bool over : {false, true}) {
+        SCOPED_TRACE(over ? "one byte over the bound" : "at the bound");
+        Scene scene;
+        const std::size_t destination = kDeflateAfreshBelow - 3 * kSource + (over ? 1 : 0);
+        scene.makeArchive(scene.destination, InfoZip(6), {{kDat, Text(destination, 1)}});
+        std::string merged = Text(destination, 1);
+        std::uint64_t parts = StatOf(scene.destination, kDat).compressed;
+        ASSERT_TRUE(scene.extract(scene.destination, scene.work2, true));
+        for (unsigned i = 0; i < 3; ++i) {
+            const auto source = scene.dir / ("kestrove.mo" + std::to_string(i));
+            scene.makeArchive(source, InfoZip(6), {{kDat, Text(kSource, 30 + i)}});
+            parts += StatOf(source, kDat).compressed;
+            scene.mergeTexts(source);
+            merged += Text(kSource, 30 + i);
+        }
+        ASSERT_TRUE(scene.pack());
+        EXPECT_EQ(Inflated(scene.destination, kDat), merged);
+        EXPECT_TRUE(UnzipTests(scene.destination));
+        const std::uint64_t ours = StatOf(scene.destination, kDat).compressed;
+        scene.makeArchive(scene.dir / "merged.zip", InfoZip(6), {{kDat, merged}});
+        const std::uint64_t zips = StatOf(scene.dir / "merged.zip", kDat).compressed;
+        if (over) {
+            EXPECT_NEAR(static_cast<double>(ours), static_cast<double>(parts), 64.0);
+        } else {
+            // zlib's deflate against zip's own: a few bytes in ten thousand apart.
+            EXPECT_LE(ours, zips + zips / 1000);
+            EXPECT_LT(ours + 1000, parts) << "the joins' cost saved";
+        }
+    }
 }
 
 // An archive changed in place after it was unpacked: its date is no longer the one recorded.
@@ -359,8 +398,9 @@ TEST(ArchiveReuse, ADamagedDestinationStreamRefusesThePackAndLeavesTheArchive) {
             SCOPED_TRACE(std::string(packedByUs ? "packed by us" : "as the host packed it") +
                          (hollow ? ", damaged before it was staged hollow" : ", damaged after"));
             Scene scene;
+            // Long enough to be joined, not deflated afresh from work2.
             scene.makeArchive(scene.destination, InfoZip(6),
-                              {{kDat, Text(200000, 1)}, {kBulletin, "bulletin"}});
+                              {{kDat, Text(kDeflateAfreshBelow + 1, 1)}, {kBulletin, "bulletin"}});
             scene.makeArchive(scene.dir / "kestrove.mo1", InfoZip(6), {{kDat, Text(1000, 2)}});
             if (packedByUs) {
                 ASSERT_TRUE(scene.extract(scene.destination, scene.work2));
