@@ -2,9 +2,10 @@
 // The Purge's message filter on a fuzzed packet, a fuzzed number of days and a fuzzed today.
 // The inputs are never written. On a packet the check would pass, the filter keeps exactly the
 // messages younger than the days asked (by differenza) or of a date it cannot read, in order and unchanged but for their
-// text offset, lays their texts back to back and counts them right in every .mix record; the
+// text offset, lays their texts back to back in the order they lay and counts them right in every .mix record; the
 // dry run's preview drops exactly the messages the filter drops.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -98,15 +99,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                        "an ftiOffset is wrong");
         records += static_cast<std::uint32_t>(keptPerGroup[g]);
     }
-    // Texts back to back from offset 0, in .fti order.
-    std::uint32_t at = 0;
-    for (std::size_t i = 0; i < kept.size(); ++i) {
-        VELMORA_EXPECT(MemoryPacket::Long(*out.fti, i * 186 + 170) == at, "texts not back to back");
-        at += static_cast<std::uint32_t>(kept[i].text.size());
+    // Texts back to back from offset 0 in the order they lay in the input, whatever the .fti's
+    // order: no gap between them, nothing beyond them, and a text that lay before another
+    // still lies before it (texts that shared bytes share them still).
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> places;  // old offset, new offset
+    std::uint64_t longest = 0;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> spans;  // new offset, length
+    for (std::size_t i = 0, k = 0; k < young.size(); ++k) {
+        if (!young[k]) continue;
+        const std::uint32_t at = MemoryPacket::Long(*out.fti, i * 186 + 170);
+        places.emplace_back(MemoryPacket::Long(*packet.fti, k * 186 + 170), at);
+        spans.emplace_back(at, static_cast<std::uint32_t>(kept[i].text.size()));
+        ++i;
     }
-    VELMORA_EXPECT(out.dat && out.dat->size() == at, "the .dat holds more than the kept texts");
-    int steps = 0;
-    for (const auto& group : in.groups()) steps += group.second / 15;
-    VELMORA_EXPECT(progress == steps, "progress not told after every 15th message of an area");
+    std::sort(places.begin(), places.end());
+    for (std::size_t i = 1; i < places.size(); ++i) {
+        VELMORA_EXPECT(places[i - 1].second <= places[i].second,
+                       "the texts are not in the order they lay");
+    }
+    std::sort(spans.begin(), spans.end());
+    for (const auto& [at, length] : spans) {
+        VELMORA_EXPECT(at <= longest, "a gap between the kept texts");
+        longest = std::max<std::uint64_t>(longest, std::uint64_t{at} + length);
+    }
+    VELMORA_EXPECT(out.dat && out.dat->size() == longest,
+                   "the .dat holds more than the kept texts");
+    // The progress counts the messages as their texts lie, every 15th of the whole packet.
+    std::size_t messages = 0;
+    for (const auto& group : in.groups()) messages += static_cast<std::size_t>(group.second);
+    VELMORA_EXPECT(progress == static_cast<int>(messages / 15),
+                   "progress not told after every 15th message");
     return 0;
 }
