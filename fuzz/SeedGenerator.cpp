@@ -232,6 +232,47 @@ void DeflateWalkSeeds(const fs::path& out) {
     }
 }
 
+// A .mo file as msgfmt lays it out (little-endian): header, the tables of the English texts and
+// of their translations, then the strings, each ended by its NUL.
+std::string MoFile(const std::vector<std::pair<std::string, std::string>>& entries) {
+    std::string out;
+    const auto word = [&out](std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+    };
+    const auto count = static_cast<std::uint32_t>(entries.size());
+    std::uint32_t at = 28 + 16 * count;
+    for (const std::uint32_t value : {0x950412deu, 0u, count, 28u, 28 + 8 * count, 0u, at}) {
+        word(value);
+    }
+    std::string strings;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> table;
+    for (const bool translated : {false, true}) {
+        for (const auto& [english, italian] : entries) {
+            const std::string& text = translated ? italian : english;
+            table.emplace_back(static_cast<std::uint32_t>(text.size()), at);
+            strings += text;
+            strings.push_back('\0');
+            at += static_cast<std::uint32_t>(text.size() + 1);
+        }
+    }
+    for (const auto& [length, offset] : table) {
+        word(length);
+        word(offset);
+    }
+    return out + strings;
+}
+
+void CatalogueSeeds(const fs::path& out) {
+    const std::string header = "Content-Type: text/plain; charset=UTF-8\n";
+    Save(out, "small", MoFile({{"", header}, {"Exit", "Esci"}, {"Merge!", "Unisci!"}}));
+    Save(out, "context", MoFile({{"", header}, {"dry run\004 of ", " messaggi su "}}));
+    // A plural entry holds its forms parted by NULs.
+    const std::string plural = std::string("%s message") + '\0' + "%s messages";
+    const std::string plurals = std::string("%s messaggio") + '\0' + "%s messaggi";
+    Save(out, "plural", MoFile({{"", header}, {plural, plurals}}));
+    Save(out, "untranslated", MoFile({{"Purge", ""}}));
+}
+
 }  // namespace
 }  // namespace velmora::fuzz
 
@@ -248,5 +289,6 @@ int main(int argc, char** argv) {
     MessageAgeSeeds(out / "message_age");
     ArchiveSeeds(out / "archive_extract");
     DeflateWalkSeeds(out / "deflate_walk");
+    CatalogueSeeds(out / "catalogue");
     return 0;
 }

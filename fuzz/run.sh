@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 
 seconds="${1:-60}"; shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(packet_check merge_pass message_filter message_age archive_extract deflate_walk)
+[ ${#targets[@]} -eq 0 ] && targets=(packet_check merge_pass message_filter message_age archive_extract deflate_walk catalogue)
 build="${FUZZ_BUILD:-build-fuzz}"
 
 packages=(clang libclang-rt-14-dev cmake make pkg-config libzip-dev zlib1g-dev libdeflate-dev)

@@ -38,6 +38,7 @@ std::string SayDetail(const Language& language, const std::string& detail) {
         {"cannot read ", N_("cannot read %s")},
         {"cannot write ", N_("cannot write %s")},
         {"cannot create ", N_("cannot create %s")},
+        {"cannot lock ", N_("cannot lock %s")},
     };
     for (const auto& [lead, text] : kLeads) {
         if (detail.rfind(lead, 0) == 0) return Say(language, text, {detail.substr(lead.size())});
