@@ -194,6 +194,14 @@ TEST(CliCheck, EachDamageIsNamed) {
             EXPECT_EQ(lines[i].substr(0, c.lines[i].size()), c.lines[i]);
             EXPECT_EQ(lines[i].ends_with(" (merge and purge go on)"), c.enginesGoOn) << lines[i];
         }
+        // The KIND stays the token scripts read; what follows the detail is in the language.
+        if (c.enginesGoOn) {
+            const auto italian = RunCli("check " + Quoted(dir / "kestrove.999"), "LANGUAGE=it");
+            EXPECT_EQ(italian.out.rfind(c.lines[0].substr(0, c.lines[0].find(':') + 1), 0), 0u)
+                << italian.out;
+            EXPECT_NE(italian.out.find(" (unione e pulizia proseguono)\n"), std::string::npos)
+                << italian.out;
+        }
     }
 }
 
