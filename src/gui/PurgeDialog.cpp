@@ -126,6 +126,7 @@ void PurgeDialog::browse() {
     chooser.setMinimumSize(0, 0);
     FitOnScreen(chooser, chooser.sizeHint());
     CentreOn(chooser, *this);
+    HoldOnScreen(chooser);
     if (chooser.exec() == QDialog::Accepted && !chooser.selectedFiles().isEmpty()) {
         archive_->setText(chooser.selectedFiles().front());
         refuseArchive();  // the destination itself, picked: said at once

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gui/ScreenFit.h"
 
+#include <QEvent>
+#include <QObject>
 #include <QScreen>
 #include <algorithm>
 #include <optional>
@@ -87,5 +89,43 @@ void CentreOn(QWidget& window, const QWidget& over) {
     const QRect available = screen ? screen->availableGeometry() : QRect(wanted, room);
     window.move(PlaceInside(QRect(wanted, room), available));
 }
+
+namespace {
+
+// Watches its window's moves and resizes; owned by the window, gone with it.
+class ScreenHolder : public QObject {
+public:
+    explicit ScreenHolder(QWidget& window) : QObject(&window), window_(window) {
+        window.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const auto type = event->type();
+        if (watched == &window_ && window_.isVisible() && !holding_ &&
+            (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show)) {
+            holding_ = true;  // the resize and the move below come back through here
+            hold();
+            holding_ = false;
+        }
+        return false;
+    }
+
+private:
+    void hold() {
+        const QScreen* screen = window_.screen();
+        if (!screen) return;
+        const QSize fitting =
+            FitInside(window_.size(), RoomForFrame(window_), screen->availableGeometry());
+        if (fitting != window_.size()) window_.resize(fitting);
+        KeepOnScreen(window_);
+    }
+
+    QWidget& window_;
+    bool holding_ = false;
+};
+
+}  // namespace
+
+void HoldOnScreen(QWidget& window) { new ScreenHolder(window); }
 
 }  // namespace velmora

@@ -29,4 +29,9 @@ void FitOnScreen(QWidget& window, QSize wanted);
 // places a window that is moved while it maps by its client area, not its frame.
 void CentreOn(QWidget& window, const QWidget& over);
 
+// Keeps the top-level window on its screen's free area from then on: whenever it is moved or
+// resized while shown (a window manager may place a dialog by its own rule after the program
+// placed it, and frame it a pixel wider at a scale), it is made to fit and moved back inside.
+void HoldOnScreen(QWidget& window);
+
 }  // namespace velmora

@@ -579,6 +579,7 @@ std::unique_ptr<QFileDialog> Velmora::sourceChooser() {
     chooser->setMinimumSize(0, 0);
     FitOnScreen(*chooser, chooser->sizeHint());
     CentreOn(*chooser, *this);
+    HoldOnScreen(*chooser);
     return chooser;
 }
 

@@ -3,6 +3,7 @@
 // screen), offers no minimise or maximise button, and the help window fits on the screen at
 // any scale, can be resized and closes from the keyboard.
 
+#include <QDialog>
 #include <QScreen>
 #include <QTest>
 
@@ -66,6 +67,7 @@ private slots:
     void f1OpensHelpInTheLanguageInUse();
     void fitInsideKeepsRoomForTheFrame_data();
     void fitInsideKeepsRoomForTheFrame();
+    void aHeldDialogComesBackOnScreenWhenPlacedOrFramedPastIt();
 };
 
 void DialogsTest::choosersOpenOverTheMainWindow() {
@@ -175,6 +177,39 @@ void DialogsTest::fitInsideKeepsRoomForTheFrame() {
     QFETCH(QRect, available);
     QFETCH(QSize, expected);
     QCOMPARE(FitInside(wanted, QSize(8, 36), available), expected);  // a frame's borders
+}
+
+// A window manager may place a dialog by its own rule once it maps, or frame it a pixel wider
+// than the program reckoned: a held dialog moved or grown past the screen's free area comes
+// back whole inside it; one that lies inside is left where it is.
+void DialogsTest::aHeldDialogComesBackOnScreenWhenPlacedOrFramedPastIt() {
+    QWidget owner;
+    owner.show();
+    QDialog dialog(&owner);
+    const QRect available = dialog.screen()->availableGeometry();
+    dialog.resize(300, 200);
+    HoldOnScreen(dialog);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QPoint inside = available.topLeft() + QPoint(20, 30);
+    dialog.move(inside);
+    QTRY_COMPARE(dialog.frameGeometry().topLeft(), inside);
+    struct Case {
+        const char* what;
+        QPoint place;
+        QSize size;
+    };
+    const Case cases[] = {
+        {"past the right edge", available.topRight() - QPoint(100, -20), {300, 200}},
+        {"past the bottom by a pixel", QPoint(available.left() + 10, available.bottom() - 198),
+         {300, 200}},
+        {"wider than the screen", available.topLeft(), {available.width() + 1, 200}},
+    };
+    for (const Case& c : cases) {
+        dialog.resize(c.size);
+        dialog.move(c.place);
+        QTRY_VERIFY2(available.contains(dialog.frameGeometry()), c.what);
+    }
 }
 
 }  // namespace velmora::test
