@@ -3,7 +3,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -13,6 +12,7 @@
 
 #include "base/AreaFiles.h"
 #include "base/FileIdentity.h"
+#include "base/Fnv1a.h"
 #include "base/FolderFiles.h"
 #include "base/RecordFile.h"
 #include "packet/XtiRecord.h"
@@ -61,16 +61,7 @@ void RemoveOldRecords(const fs::path& folder) {
 }
 
 // The packet's path as a file name: FNV-1a, 64 bits.
-std::string KeyOf(const std::string& path) {
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const unsigned char c : path) {
-        hash ^= c;
-        hash *= 1099511628211ull;
-    }
-    char key[17];
-    std::snprintf(key, sizeof key, "%016llx", static_cast<unsigned long long>(hash));
-    return key;
-}
+std::string KeyOf(const std::string& path) { return Hex64(Fnv1a(path)); }
 
 struct Member {
     std::uint64_t size = 0;

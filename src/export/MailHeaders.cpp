@@ -204,15 +204,6 @@ std::string FieldName(std::string_view text) {
     return name;
 }
 
-std::uint64_t Fnv1a(std::string_view bytes, std::uint64_t hash) {
-    constexpr std::uint64_t kPrime = 1099511628211ull;
-    for (const char c : bytes) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= kPrime;
-    }
-    return hash;
-}
-
 namespace {
 
 std::uint64_t Mix(std::uint64_t state, std::uint64_t word) {
@@ -254,12 +245,6 @@ std::uint64_t TextHash::value() const {
     std::uint64_t h = Mix(state_, LittleEndianWord(last));
     h = Mix(h, length_);
     return h ^ (h >> 31);
-}
-
-std::string Hex64(std::uint64_t value) {
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
-    return text;
 }
 
 std::string MessageIdFromMsgid(std::string_view value) {

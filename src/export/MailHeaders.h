@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/Fnv1a.h"
+
 namespace velmora {
 
 // "Name: value\n", value folded at blanks to keep lines near 78 columns.
@@ -28,10 +30,6 @@ std::string FtnDomain(int zone, int net, int node, int point);
 // A header field's name made of what a field name may hold (printable ASCII but ':').
 std::string FieldName(std::string_view text);
 
-// The FNV-1a hash: stable across runs and machines, for the ids derived from a message.
-inline constexpr std::uint64_t kFnvOffset = 14695981039346656037ull;
-std::uint64_t Fnv1a(std::string_view bytes, std::uint64_t hash = kFnvOffset);
-std::string Hex64(std::uint64_t value);
 
 // A hash of a long text, eight bytes at a time (read as little-endian on every machine), for
 // the text's part in a derived Message-ID: stable across runs and machines, and several times

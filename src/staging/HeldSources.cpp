@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <fstream>
 #include <string_view>
 #include <system_error>
@@ -13,6 +12,7 @@
 #include "base/FileCopy.h"
 #include "base/FileHolders.h"
 #include "base/FileIdentity.h"
+#include "base/Fnv1a.h"
 
 namespace fs = std::filesystem;
 
@@ -24,11 +24,7 @@ constexpr int kMostHeldNumbers = 100000;  // a number is looked for no further
 
 std::string FolderName(const fs::path& destination) {
     // The packet's name to be read by people, a hash of its whole path to tell two apart.
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const unsigned char c : destination.string()) hash = (hash ^ c) * 1099511628211ull;
-    char hex[17];
-    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
-    return destination.filename().string() + "-" + hex;
+    return destination.filename().string() + "-" + Hex64(Fnv1a(destination.string()));
 }
 
 fs::path RecordOf(const fs::path& file) {

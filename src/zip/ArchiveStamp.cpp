@@ -3,9 +3,11 @@
 
 #include <zip.h>
 
+#include <string_view>
 #include <system_error>
 
 #include "base/FileIdentity.h"
+#include "base/Fnv1a.h"
 #include "zip/ArchiveEntries.h"
 
 namespace fs = std::filesystem;
@@ -13,12 +15,8 @@ namespace fs = std::filesystem;
 namespace velmora {
 namespace {
 
-constexpr std::uint64_t kFnvOffset = 14695981039346656037ull;
-constexpr std::uint64_t kFnvPrime = 1099511628211ull;
-
 void Mix(std::uint64_t& hash, const void* data, std::size_t length) {
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < length; ++i) hash = (hash ^ bytes[i]) * kFnvPrime;
+    hash = Fnv1a(std::string_view(static_cast<const char*>(data), length), hash);
 }
 
 template <typename T>

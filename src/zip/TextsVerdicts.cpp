@@ -4,11 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <system_error>
+
+#include "base/Fnv1a.h"
 
 namespace velmora {
 
@@ -24,16 +25,7 @@ std::int64_t Nanoseconds(const struct timespec& t) {
 }
 
 // The archive's absolute path, the name of its record: FNV-1a, 64 bits.
-std::string KeyOf(const std::string& path) {
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const unsigned char c : path) {
-        hash ^= c;
-        hash *= 1099511628211ull;
-    }
-    char key[17];
-    std::snprintf(key, sizeof key, "%016llx", static_cast<unsigned long long>(hash));
-    return key;
-}
+std::string KeyOf(const std::string& path) { return Hex64(Fnv1a(path)); }
 
 std::string Absolute(const fs::path& archive) {
     std::error_code ec;
