@@ -201,7 +201,9 @@ TEST(KilledSavingPurge, AMergeBeforeTheRerunDoesNotMakeTheDroppedMailTwice) {
             scene.f.select({"kestrove.mo1"});
             scene.f.ui.answers = {false};  // the source is not deleted
             const auto mergeOutcome = scene.f.merge().outcome;
-            EXPECT_EQ(mergeOutcome, MergeRunOutcome::Rebuilt);
+            // What the run told, to see why should the merge stop.
+            EXPECT_EQ(mergeOutcome, MergeRunOutcome::Rebuilt)
+                << ::testing::PrintToString(scene.f.ui.calls(""));
 
             EXPECT_TRUE(scene.purge());
             EXPECT_EQ(Joined(Images(scene.destination()), Images(scene.archive())),
