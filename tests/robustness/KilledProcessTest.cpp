@@ -256,6 +256,16 @@ TEST_F(KilledProcess, AStopSignalLeavesNothingBehind) {
             }
             while (!child.finished() && !moment.reached()) std::this_thread::yield();
             child.signal(stop);
+#if defined(__SANITIZE_THREAD__)
+            // ThreadSanitizer runs a signal's handler only at the thread's next intercepted call
+            // and has been seen to lose one sent while the run waits for the packet, which then
+            // waits for ever: under it a stop not taken within 20 s is asked again. Everywhere
+            // else one signal must do.
+            for (int tenth = 0; tenth < 200 && !child.finished(); ++tenth) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            if (!child.finished()) child.signal(stop);
+#endif
             const auto result = child.wait();
             held.reset();
             if (result.signal == stop) {
